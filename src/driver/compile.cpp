@@ -1,0 +1,58 @@
+#include "driver/compile.h"
+
+#include <cstdio>
+
+#include "driver/command.h"
+#include "tables/diagnostics.h"
+
+namespace kav {
+
+namespace {
+
+void print_line(const char* text)
+{
+    std::printf("%s\n", text);
+}
+
+}  // namespace
+
+CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
+{
+    // Index origin and parameter shapes.
+    if (rparm.empty()) {
+        print_line("RPARM is empty.");
+        stop_run(ExitCompile);
+    }
+    IndexOrigin = rparm[0];
+    MainParmShapes.assign(rparm.begin() + 1, rparm.end());
+
+    // Main function name and type specification.
+    size_t blank = lparm.find(' ');
+    MainFnName.assign(lparm.substr(0, blank));
+    MainTypeSpec.clear();
+    if (blank != std::string_view::npos)
+        for (char c : lparm.substr(blank + 1))
+            if (c != ' ')
+                MainTypeSpec.push_back(c);
+
+    QTYPES(MainTypeSpec);
+    UndefinedMark = {-1};
+    ChkcallsResult = 0;
+
+    // Valence: the specification and the shapes are both given or both not.
+    if (MainTypeSpec.empty() != MainParmShapes.empty()) {
+        print_line("** MAIN FN VALENCE INCONSISTENCY DUE TO PARAMETER TYPE-SHAPE SPECIF.**");
+        print_line("** PLEASE READ USERS MANUAL TO SEE COMPILATION COMMAND. **");
+        return CompileEnd::CommandRejected;
+    }
+    // The name becomes the C file's name and identifiers: at most 8
+    // characters, no underline.
+    if (MainFnName.find('_') != std::string::npos || MainFnName.size() > 8) {
+        print_line("** Main function name must be 8 characters long or less, and not  **");
+        print_line("** contain any underline characters or delta Please change name. **");
+        return CompileEnd::CommandRejected;
+    }
+    return CompileEnd::Done;
+}
+
+}  // namespace kav

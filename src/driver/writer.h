@@ -1,0 +1,24 @@
+// C file writer and the code-line trace.
+//
+// Code generation hands the rows of its code-line matrix to writecode,
+// which writes them as "<name>.c" (trailing blanks cut, blank rows
+// dropped).  The file appears only whole: the rows go to a temporary file
+// in the same directory, which replaces "<name>.c" once every write and
+// the close succeeded.  dispchar traces a line on standard output.
+#pragma once
+
+#include <string_view>
+
+namespace kav {
+
+// Writes nrows rows of width characters from `rows` (row-major) to
+// "<name>.c"; 0 when written, 1 when the file could not be written.
+int writecode(std::string_view name, const char* rows, int nrows, int width);
+
+// writecode, and on failure the write-error line and exit status 90.
+void WRITEFILE(std::string_view name, const char* rows, int nrows, int width);
+
+// Prints "<label>: <count characters of text>" and a line end.
+void dispchar(std::string_view label, const char* text, int count);
+
+}  // namespace kav
