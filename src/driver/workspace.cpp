@@ -47,6 +47,8 @@ bool read_line(std::FILE* f, std::string& line)
             break;
         line.push_back(static_cast<char>(c));
     }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return any;
 }
 
