@@ -4,6 +4,7 @@
 
 #include "driver/command.h"
 #include "tables/diagnostics.h"
+#include "tables/store.h"
 
 namespace kav {
 
@@ -18,6 +19,8 @@ void print_line(const char* text)
 
 CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
 {
+    initables();
+
     // Index origin and parameter shapes.
     if (rparm.empty()) {
         print_line("RPARM is empty.");

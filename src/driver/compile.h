@@ -1,8 +1,8 @@
 // COMPILE, the compiler's main sequence.
 //
 // Called once by the start-up with the compile command (LPARM's characters,
-// RPARM's integers).  It takes the command apart, checks it, and runs the
-// phases in their fixed order.  The two checks of the command end it early
+// RPARM's integers).  It creates the tables, takes the command apart,
+// checks it, and runs the phases in their fixed order.  The two checks of the command end it early
 // (CompileEnd::CommandRejected: no C file, exit status 99); every other
 // failure stops the run inside the phase that finds it.
 #pragma once

@@ -1,0 +1,113 @@
+#include "analysis/typeshape/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tables/static_tables.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+bool tolerant_equal(double a, double b)
+{
+    return std::fabs(a - b) <= QDCTValue * std::max(std::fabs(a), std::fabs(b));
+}
+
+// Whether two more-lengths values of shapes of the given rank describe the
+// same lengths: equal markers or indices, or NCVTAIL runs of equal values.
+bool same_more_lengths(int a, int b, double rank)
+{
+    if (a == b)
+        return true;
+    if (a < 0 || b < 0 || rank < 2)
+        return false;
+    int further = real_to_int(rank) - 1;
+    for (int i = 0; i < further; ++i)
+        if (NCVTAIL[a + i] != NCVTAIL[b + i])
+            return false;
+    return true;
+}
+
+int find_shape(double rank, double first, int more)
+{
+    for (int s = 0; s <= ShapeCount; ++s)
+        if (tolerant_equal(ShapeRank[s], rank) && tolerant_equal(ShapeFirstLength[s], first) &&
+            same_more_lengths(ShapeMoreLengths[s], more, rank))
+            return s;
+    return -1;
+}
+
+int add_shape(double rank, double first, int more)
+{
+    int s = iNCX('S');
+    ShapeRank[s] = rank;
+    ShapeFirstLength[s] = first;
+    ShapeMoreLengths[s] = more;
+    return s;
+}
+
+int intern(double rank, double first, int more)
+{
+    int s = find_shape(rank, first, more);
+    return s >= 0 ? s : add_shape(rank, first, more);
+}
+
+// Finds a row of rank n >= 2 whose lengths are `lengths`.
+int find_lengths(const std::vector<double>& lengths)
+{
+    double rank = static_cast<double>(lengths.size());
+    for (int s = 0; s <= ShapeCount; ++s) {
+        if (!tolerant_equal(ShapeRank[s], rank) || !tolerant_equal(ShapeFirstLength[s], lengths[0]))
+            continue;
+        int more = ShapeMoreLengths[s];
+        if (more < 0)
+            continue;
+        bool equal = true;
+        for (size_t i = 1; i < lengths.size() && equal; ++i)
+            equal = NCVTAIL[more + i - 1] == lengths[i];
+        if (equal)
+            return s;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int aSHAPE(int flag)
+{
+    if (flag == 0)
+        return add_shape(ShapeProbeRank, ShapeProbeFirst, ShapeProbeRest);
+    return intern(ShapeProbeRank, ShapeProbeFirst, ShapeProbeRest);
+}
+
+int sHAPE(const std::vector<double>& lengths)
+{
+    if (lengths.empty())
+        return 0;
+    if (lengths.size() == 1) {
+        double x = lengths[0];
+        if (x == -1 || x == -2)
+            return 3;
+        return intern(1, x, -1);
+    }
+    int s = find_lengths(lengths);
+    if (s >= 0)
+        return s;
+    int more = iNCX0(static_cast<double>(lengths.size() - 1), 'Y');
+    for (size_t i = 1; i < lengths.size(); ++i)
+        NCVTAIL[more + i - 1] = lengths[i];
+    return add_shape(static_cast<double>(lengths.size()), lengths[0], more);
+}
+
+int cHECKSHPRK(double rank)
+{
+    if (rank == 0)
+        return 0;
+    if (rank == 1)
+        return 3;
+    return intern(rank, -2, -2);
+}
+
+}  // namespace kav

@@ -1,0 +1,299 @@
+#include "tables/static_tables.h"
+
+#include <algorithm>
+
+namespace kav {
+
+namespace {
+
+template <size_t N>
+constexpr bool all_fit(const std::array<std::string_view, N>& texts, size_t width)
+{
+    for (std::string_view t : texts)
+        if (t.size() > width)
+            return false;
+    return true;
+}
+
+constexpr std::array<std::string_view, 53> Messages = {
+    "0 THERE IS NO FUNCTION SO NAMED",
+    "1 FUNCTION NAME MUST START WITH A NAME",
+    "2 ILLEGAL CHARACTER AT LINE",
+    "3 NAME EXPECTED",
+    "4 FUNCTION NAME EXPECTED",
+    "5 NUMERAL EXPECTED",
+    "6 ILLEGAL NAME,NUMBER MUST BE SEPARATED FROM A NAME",
+    "7 LABEL MUST START WITH A LETTER",
+    "8 LOCAL VARIABLE NAME CAN'T BE USE AS A LABEL",
+    "9 LABLE MUST CONSIST OF ALPHANUMERICAL CHARACTERS",
+    "10 LABEL EXRESSION IS RESTRICTED FOR THE COMPILER",
+    "11 WRONG LABEL EXPRESSION",
+    "12 DUPLICATE NAME",
+    "13 SYNTAX ERROR",
+    "14 LABEL REQUIRED",
+    "15 RIGHT PARENTHESIS REQUIRED",
+    "16 LEFT BRACKET EXPECTED",
+    "17 RIGHT BRACKET EXPECTED",
+    "18 FUNCTION VALINCE DOES NOT FIT",
+    "19 FUNCTION VALINCE IS ZERO",
+    "20 UNBALANCED PARENTHESIS OR BRACKET",
+    "21 OUTER PRODUCT MUST PRODUCE DYADIC DERIVED FUNCTION",
+    "22 ILLEGAL APPEARANCE OF VAR., DUE TO A MISSING FN or non-exist label",
+    "23 '.' EXPECTED FOR OUTER PRODUCT",
+    "24 ONLY DYADIC FUNCTION CAN BE USED IN OUTER PRODUCT",
+    "25 LEFT ARGUMENT MISSING",
+    "26 INNER PRODUCT CAN ONLY APPLY TO SCALAR DYADIC FUNCTION",
+    "27 NAME FOLLOW '->' MUST BE A LABEL",
+    "28 BY BRANCH FORMAT RESTRICTION,'/' IS EXPECTED",
+    "29 NO MULTIDIMENSIONAL INDEXING FOR LABEL SELECTION",
+    "30 END OF LINE EXPECTED",
+    "31 A NILADIC FUNCTION CALL MUST BE ALONE IN A LINE",
+    "32 DOMAIN ERROR: ARGUMENT MUST BE NUMERIC",
+    "33 INDEXED VARIABLE ASSIGNMENT EXPECTED",
+    "34 SHAPES OF TWO CONSTANT OPERANDS IN COMPATIBLE",
+    "35 NUMERICAL AND CHARACTER DATA CAN'T BE CONCATENATED",
+    "36 LEFT RESHAPE ARGUMENT MUST BE A VECTOR",
+    "37 ARGUMENT MUST BE BOOLEAN",
+    "38 IOTA APPLEDS TO INTEGER SCALER ONLY",
+    "39 VALUE ERROR: VARIABLE NOT INITIALIZED",
+    "40 LEFT ARGUMENT MUST BE AN INTEGRAL VECTOR",
+    "41 TWO ARGUMENTS NOT CONFORMABLE FOR CONCATENATE LENGTH ERROR",
+    "42 RANK ERROR",
+    "43 DOMAIN ERROR: LEFT ARGUMENT MUST BE NUMERICAL",
+    "44 ILLEGAL LEFT ARGUMENT FOR TRANSPOSE",
+    "45 TYPE ERROR",
+    "46 SHAPE INCOMPATIBLE",
+    "47 LEFT ARGUMENT MUST BE A VECTOR OR A SCALOR",
+    "48 SHAPE ERROR OR VALUE ERROR",
+    "49 INDEXING ERROR",
+    "50 SHAPE ERROR IN INNER PRODUCT",
+    "51 CIRCLE FUNCTION LEFT ARGUMENT MUST BE INTEGRAL",
+    "52 ILLEGAL APPEARANCE OF '(', LIKELY DUE TO A MISSING FUNCTION",
+};
+static_assert(all_fit(Messages, ErrorMessageWidth));
+
+constexpr std::array<std::string_view, 5> Messages2 = {
+    "0 CHAR CLASSIFICATION CAN ONLY BE 'TEX'",
+    "1 THIS CONSTANT SHOULD HAVE MORE THAN ONE ELEMENT",
+    "2 VSINASM CAN ONLY BE _1 0 1",
+    "3 DYADIC PRIMITIVE FUNCTIONS ONLY",
+    "4 MONADIC PRIMITIVE FUNCTION ONLY",
+};
+static_assert(all_fit(Messages2, ErrorMessage2Width));
+
+std::string padded(std::string_view text, int width)
+{
+    std::string row(text);
+    row.resize(width, ' ');
+    return row;
+}
+
+constexpr std::array<char, 256> make_char_list()
+{
+    std::array<char, 256> list{};
+    for (int i = 0; i < 256; ++i)
+        list[i] = i >= 33 && i <= 126 ? static_cast<char>(i) : ' ';
+    return list;
+}
+
+constexpr char class_of(int code)
+{
+    if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'))
+        return 'A';
+    if (code >= '0' && code <= '9')
+        return 'N';
+    switch (code) {
+    case '_': return 'M';
+    case '.': return 'P';
+    case '\'': return 'C';
+    case '(': case '[': return 'D';
+    case ')': case ']': return 'T';
+    case ';': return 'E';
+    case ':': return 'J';
+    case '!': case '#': case '$': case '%': case '&': case '*': case '+': case ',': case '-':
+    case '/': case '<': case '=': case '>': case '?': case '@': case '\\': case '^': case '|':
+    case '~':
+        return 'F';
+    default:
+        return 'X';
+    }
+}
+
+constexpr std::array<char, 256> make_char_class()
+{
+    std::array<char, 256> classes{};
+    for (int i = 0; i < 256; ++i)
+        classes[i] = i >= 33 && i <= 126 ? class_of(i) : 'X';
+    return classes;
+}
+
+constexpr std::array<char, 256> List = make_char_list();
+constexpr std::array<char, 256> Classes = make_char_class();
+
+constexpr int count_class(char letter)
+{
+    int n = 0;
+    for (char c : Classes)
+        n += c == letter;
+    return n;
+}
+static_assert(count_class('A') == 52 && count_class('N') == 10 && count_class('F') == 19);
+static_assert(count_class('D') == 2 && count_class('T') == 2);
+
+constexpr std::string_view Arg = "AAAAAAAAAAAAAAAAAAAAAAVVVAASAAAASAAAAAAAAAMMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAVV";
+constexpr std::string_view Operand =
+    "RIAUUJJJJACBBBBBBBBBBB     S V Q V W U W PMM B B B B B B B B B B BQQQQQQJJJJJJJJJJBBBBBBB     WWWWW  ";
+constexpr std::string_view Result =
+    "RROFFFFFFLIORRRRRRRRRRSVVRRVVFVGVRRRGGRRYYDDRRRRRRRRRRRRRRRRRRRRRRGGGGGGFFFFFFFFFFGGGGGGGRRRRRRRRRRSZ";
+static_assert(Arg.size() == PrimCodeCount && Operand.size() == PrimCodeCount && Result.size() == PrimCodeCount);
+
+// The type rules, one column at a time, ten codes a line.
+constexpr std::array<int, PrimCodeCount> TypeLimit = {
+    4, 1, 1, 4, 4, 4, 4, 4, 4, 4,  2, 2, 0, 0, 0, 0, 2, 2, 2, 2,  4, 4, 3, 2, 2, 0, 1, 1, 4, 4,
+    4, 4, 1, 4, 4, 4, 4, 4, 4, 4,  4, 2, 2, 2, 2, 2, 2, 2, 2, 2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 2, 4, 4, 4, 4,  4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+    4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  4};
+constexpr std::array<int, PrimCodeCount> TypeLeftRule = {
+    5, 4, 1, 1, 1, 0, 0, 0, 0, 4,  2, 2, 0, 0, 0, 0, 2, 2, 2, 2,  4, 4, 2, 2, 2, 0, 1, 1, 2, 1,
+    2, 8, 1, 4, 2, 1, 2, 1, 2, 1,  2, 1, 2, 2, 2, 2, 2, 2, 2, 2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2, 2, 2, 2, 2, 9, 8, 8, 8, 8,  8, 8, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 8, 8, 8, 8, 8, 8, 8, 2,
+    2, 2, 2, 2, 1, 1, 1, 1, 1, 1,  2};
+constexpr std::array<int, PrimCodeCount> TypeResultRule = {
+    5, 7, 1, 5, 5, 5, 5, 5, 5, 0,  6, 6, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 2, 1, 1, 0, 1, 1, 1, 5,
+    5, 8, 1, 1, 5, 5, 5, 5, 5, 5,  3, 3, 2, 2, 5, 6, 5, 6, 1, 6,  2, 2, 1, 6, 1, 6, 2, 9, 2, 2,
+    5, 6, 5, 6, 2, 2, 8, 8, 8, 8,  8, 8, 5, 5, 5, 5, 5, 5, 5, 5,  5, 5, 8, 8, 8, 8, 8, 8, 8, 5,
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  5};
+
+constexpr std::array<std::array<int, 3>, PrimCodeCount> make_type_rules()
+{
+    std::array<std::array<int, 3>, PrimCodeCount> rules{};
+    for (int p = 0; p < PrimCodeCount; ++p)
+        rules[p] = {TypeLimit[p], TypeLeftRule[p], TypeResultRule[p]};
+    return rules;
+}
+
+// The symbol of PrimCode p as the messages spell it.
+constexpr std::array<std::string_view, 100> Symbols = {
+    "<-", "[",  ";",  "^.", "!.", "/",  "/.", "\\", "\\.", "?",   // 0-9
+    ">.", "<.", "&",  "^",  " ",  " ",  "<",  "<=", ">=",  ">",   // 10-19
+    "~=", "=",  "!.", ">",  "<",  "~",  "?.", "?.", "#",   "#",   // 20-29
+    ",",  ",",  "!",  "!",  "$",  "$",  "&.", "&.", "$.",  "$.",  // 30-39
+    "|.", "|.", "#.", "#.", "+",  "+",  "-",  "-",  "*",   "*",   // 40-49
+    "%",  "%",  "~.", "~.", "_.", "_.", "*.", "*.", "%.",  "%.",  // 50-59
+    "|",  "|",  "!.", "!.", "@",  "@",  ",",  ",",  ",",   ",",   // 60-69
+    ",",  ",",  "/",  "/",  "/",  "/",  "/",  "\\", "\\",  "\\",  // 70-79
+    "\\", "\\", ",",  ",",  ",",  ",",  ",",  ",",  ",",   "$",   // 80-89
+    "$",  "$",  "$",  "$",  "$",  "$",  "$",  "$",  "$",   "^",   // 90-99
+};
+
+struct SpellingRows {
+    char first[100];
+    char second[100];
+};
+
+constexpr SpellingRows make_spelling()
+{
+    SpellingRows rows{};
+    for (int p = 0; p < 100; ++p) {
+        rows.first[p] = Symbols[p][0];
+        rows.second[p] = Symbols[p].size() > 1 ? Symbols[p][1] : ' ';
+    }
+    return rows;
+}
+
+constexpr SpellingRows Spelling = make_spelling();
+
+// Symbol characters that take an optional "." as their second character,
+// with their codes without and with it (-1: "_" needs the ".").
+constexpr std::string_view DotSymbols = "&?*%#$|^_!+,/\\";
+constexpr std::array<int, 28> DotSymbolCodes = {12, 36, 9,  26, 48, 56, 50, 58, 28, 42, 34, 38, 60, 62,
+                                                13, 3,  -1, 54, 32, 4,  44, 40, 30, 66, 5,  6,  7,  8};
+static_assert(DotSymbols.size() * 2 == DotSymbolCodes.size());
+
+}  // namespace
+
+const std::array<std::string_view, 53> ErrorMessageTexts = Messages;
+const std::array<std::string_view, 5> ErrorMessage2Texts = Messages2;
+
+std::string ErrorMessages(int k)
+{
+    return padded(Messages.at(k), ErrorMessageWidth);
+}
+
+std::string ErrorMessages2(int k)
+{
+    return padded(Messages2.at(k), ErrorMessage2Width);
+}
+
+const std::array<char, 256> CharList = List;
+const std::array<char, 256> CharClass = Classes;
+const std::array<char, 256> AvChars = List;
+
+char char_class(char c)
+{
+    return Classes[static_cast<unsigned char>(c)];
+}
+
+const std::string_view ArgRankClass = Arg;
+const std::string_view OperandRule = Operand;
+const std::string_view ResultShapeRule = Result;
+const std::array<std::array<int, 3>, PrimCodeCount> PrimTypeRules = make_type_rules();
+const std::array<std::string_view, 2> PrimSpelling = {std::string_view(Spelling.first, 100),
+                                                      std::string_view(Spelling.second, 100)};
+
+std::string spelling_of(int code)
+{
+    if (code < 0 || code >= 100)
+        return "";
+    std::string text{Spelling.first[code], Spelling.second[code]};
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+int symbol_code(char c, char n, bool value_to_left, bool& two)
+{
+    two = false;
+    switch (c) {
+    case '=': return 21;
+    case ';': return 2;
+    case '-': return 46;
+    case '@': return 64;
+    case '~':
+        two = n == '.' || n == '=';
+        return n == '.' ? 52 : n == '=' ? 20 : 25;
+    case '<':
+        two = n == '.' || n == '-' || n == '=';
+        return n == '.' ? 11 : n == '-' ? 0 : n == '=' ? 17 : value_to_left ? 16 : 24;
+    case '>':
+        two = n == '.' || n == '=';
+        return n == '.' ? 10 : n == '=' ? 18 : value_to_left ? 19 : 23;
+    default:
+        break;
+    }
+    size_t i = DotSymbols.find(c);
+    if (c == '\0' || i == std::string_view::npos)
+        return -1;
+    two = n == '.';
+    int code = DotSymbolCodes[2 * i + (two ? 1 : 0)];
+    if (code == 4 && !value_to_left)
+        code = 22;
+    return code;
+}
+
+bool is_product_operand(int code)
+{
+    return (code >= 44 && code <= 65) || (code >= 12 && code <= 21);
+}
+
+const std::array<std::string_view, 4> CTypeNames = {"  int ", "  int ", "double", "char  "};
+const std::array<int, 12> MonadicScalarFns = {26, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64};
+const std::array<int, 9> DyadicArithFns = {45, 47, 49, 51, 57, 59, 61, 63, 65};
+const std::array<int, 6> RelationalFns = {16, 17, 18, 19, 20, 21};
+const std::array<int, 2> ReduceFns = {5, 6};
+const std::array<int, 2> ScanFns = {7, 8};
+const std::array<int, 12> DyadicMixedFns = {2, 3, 4, 10, 11, 29, 31, 33, 35, 37, 39, 43};
+const std::array<int, 21> DyadicScalarFns = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 53,
+                                             55, 45, 47, 49, 51, 57, 59, 61, 63, 65};
+
+}  // namespace kav

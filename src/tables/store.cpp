@@ -1,0 +1,643 @@
+#include "tables/store.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "driver/command.h"
+#include "tables/diagnostics.h"
+#include "tables/static_tables.h"
+
+namespace kav {
+
+Name8 make_name8(std::string_view s)
+{
+    Name8 n;
+    n.fill(' ');
+    for (size_t i = 0; i < s.size() && i < n.size(); ++i)
+        n[i] = s[i];
+    return n;
+}
+
+std::string name8_text(const Name8& n)
+{
+    size_t len = n.size();
+    while (len > 0 && n[len - 1] == ' ')
+        --len;
+    return std::string(n.data(), len);
+}
+
+int real_to_int(double x)
+{
+    return static_cast<int>(std::floor(x + QDCTValue));
+}
+
+namespace {
+
+const Name8 BlankName = make_name8("");
+
+template <class T, class F>
+void extend(std::vector<T>& column, int n, const F& fill)
+{
+    column.insert(column.end(), n, T(fill));
+}
+
+// The two operations on a class's columns: growth by n rows of each
+// column's fill value, and dropping every row.
+struct Grow {
+    int n;
+    template <class T, class F>
+    void operator()(std::vector<T>& column, const F& fill) const { extend(column, n, fill); }
+    void operator()(BitVector& column, bool fill) const { column.resize(column.size() + n, fill); }
+    void operator()(BitMatrix& m, int) const { m.grow(m.rows() + n, m.cols() + n); }
+};
+
+struct Clear {
+    template <class C, class F>
+    void operator()(C& column, const F&) const { column = C(); }
+};
+
+// The columns of each class, in the order the class grows them, with their
+// fill values.
+template <class Op>
+void visit_A(Op op)
+{
+    op(LocalNames, BlankName);
+    op(LocalVar, -1);
+    op(LocalNameText, -1);
+    op(LocalKind, LocalKindCode::None);
+}
+
+template <class Op>
+void visit_G(Op op)
+{
+    op(GlobalNames, BlankName);
+    op(GlobalObject, -1);
+    op(GlobalNameText, -1);
+    op(GlobalKind, GlobalKindCode::None);
+}
+
+template <class Op>
+void visit_T(Op op)
+{
+    op(NameText, BlankName);
+}
+
+template <class Op>
+void visit_V(Op op)
+{
+    op(VarType, 1);
+    op(VarCName, BlankName);
+    op(VarShape, -1);
+    op(VarScopeDepth, -1);
+    op(VarValue, -1);
+    op(VarDefFn, -1);
+    op(VarSaveRef, -1);
+    op(VarCheckRef, -1);
+    op(VarUnusedB, -1);
+    op(VarUnusedA, -1);
+    op(VSTOFMT, 0);
+    op(VarAllocSize, 1.0);
+    op(VSINASM, 0);
+    op(VarCopyB, -1);
+    op(VarCopyA, -1);
+}
+
+template <class Op>
+void visit_C(Op op)
+{
+    op(ConstShape, -1);
+    op(ConstType, 1);
+    op(ConstLength, 1.0);
+    op(ConstValue, -1.0);
+    op(ConstUnused, -1);
+    op(ConstStep, -1.0);
+    op(ConstIsProgression, false);
+}
+
+template <class Op>
+void visit_H(Op op)
+{
+    op(StrShape, 0);
+    op(StrLength, 1);
+    op(StrFirstChar, ' ');
+    op(StrUnused, -1);
+    op(StrOffset, -1);
+    op(StrFlag, false);
+}
+
+template <class Op>
+void visit_S(Op op)
+{
+    op(ShapeRank, -1.0);
+    op(ShapeMoreLengths, -1);
+    op(ShapeFirstLength, -1.0);
+}
+
+template <class Op>
+void visit_N(Op op)
+{
+    op(NodeKind, NodeKindCode::None);
+    op(NodeType, 1);
+    op(NodeShape, -1);
+    op(LineRoot, -1);
+    op(NodeNext, -1);
+    op(NodeLink, -1);
+    op(NodeValue, -1);
+}
+
+template <class Op>
+void visit_E(Op op)
+{
+    op(OpClass, OpClassCode::None);
+    op(OpCode, -1);
+    op(OpAxis, -1);
+    op(OpExtra, -1);
+    op(OpLeft, -1);
+    op(OpRight, -1);
+    op(OpMark, -1);
+}
+
+template <class Op>
+void visit_B(Op op)
+{
+    op(BranchInfo, std::array<int, 2>{-1, -1});
+    op(BranchList, -1);
+}
+
+// Single rows of the use-def table take the fill -1, bulk rows 0.
+template <class Op>
+void visit_U(Op op, int fill = -1)
+{
+    op(UseDefB, fill);
+    op(UseDefA, fill);
+    op(UseDefStart, fill);
+    op(UseDefCountCol, fill);
+}
+
+template <class Op>
+void visit_P(Op op)
+{
+    op(ParmShapeA, 0);
+    op(ParmShapeB, false);
+    op(ParmFlag, 0);
+}
+
+template <class Op>
+void visit_L(Op op)
+{
+    op(CallCells, std::array<int, 2>{-1, -1});
+}
+
+template <class Op>
+void visit_F(Op op)
+{
+    op(FnReentered, -1);
+    op(FnResultNode, -1);
+    op(FnTpropTableStart, -1);
+    op(FnUnusedA, -1);
+    op(FnIntervalStart, -1);
+    op(FnScanDepth, -1);
+    op(FnFirstLocal, -1);
+    op(FnLocalCount, 0);
+    op(FnLinkDefFirst, -1);
+    op(FnLinkUseFirst, -1);
+    op(FnLinkDefCount, 0);
+    op(FnLinkUseCount, 0);
+    op(FnConsFlowStart, -1);
+    op(FnConsFlowCount, 0);
+    op(FnAnalysisValueA, -1);
+    op(FnAnalysisValueB, 0);
+    op(FnTreewalkFlag, false);
+    op(FnHasStoredListB, false);
+    op(FnInitbitvValue, 0);
+    op(FnRightParam, -1);
+    op(FnLeftParam, -1);
+    op(FnValence, 0);
+    op(FnToAnalyse, false);
+    op(FnParmTypes, std::array<int, 3>{-1, -1, -1});
+    op(FnParmRankLetters, std::array<char, 3>{' ', ' ', ' '});
+    op(FnLinkSrcStart, std::array<int, 2>{-1, -1});
+    op(FnLinkDefSrcCount, std::array<int, 2>{0, 0});
+    op(FnLinkUseSrcCount, std::array<int, 2>{0, 0});
+    op(FnUnusedB, -1);
+    op(FnStatementCount, 0);
+    op(FnMaxj, 0);
+    op(FnReachSetRows, 0);
+    op(FnTreeCount, 0);
+    op(FnTreeStart, -1);
+    op(FnBitMatrixStart, -1);
+    op(FnReachSetStart, -1);
+    op(FnNodeGraphStart, -1);
+    op(FnListStart, -1);
+    op(FnListCount, 0);
+    op(FnFlowTablesStart, -1);
+    op(FnNonlocalUseCount, 0);
+    op(FnIntervalCount, 0);
+    op(FnFlowCountJ, 0);
+    op(FnIntervalNodeCount, 0);
+    op(FnFlowTableACount, 0);
+    op(FnStreamNodeCount, 0);
+    op(FnStreamCount, 0);
+    op(FnStreamNodeStart, -1);
+    op(FnFlowTableBCount, 0);
+    op(FnFlowTableFCount, 0);
+    op(FnLiveSetCount, 0);
+    op(FnLiveSetStart, -1);
+    op(FnNonlocalVarStart, -1);
+    op(FnNonlocalDefCount, 0);
+    op(FnCallCount, 0);
+    op(FnScanListStart, -1);
+    op(FnScanListCount, 0);
+    op(FnConsFlowFlag, false);
+    op(FnFlowTableJStart, -1);
+    op(CallListEnds, std::array<int, 2>{-1, -1});
+    op(CallGraph, 0);
+}
+
+// The classes: letter, counter, capacity, growth step and grow function.
+struct TableClass {
+    char letter;
+    int* counter;
+    int* capacity;
+    int step;
+    void (*grow)(int);
+    void (*clear)();
+};
+
+#define CLASS_OPS(X) [](int n) { visit_##X(Grow{n}); }, [] { visit_##X(Clear{}); }
+
+const TableClass Classes[] = {
+    {'A', &LSTNX, &LocalNameCapacity, 64, CLASS_OPS(A)},
+    {'G', &GlobalNameCount, &GlobalNameCapacity, 64, CLASS_OPS(G)},
+    {'F', &LSTFX, &FunctionCapacity, 8, CLASS_OPS(F)},
+    {'V', &LSTVX, &VariableCapacity, 128, CLASS_OPS(V)},
+    {'C', &ConstCount, &ConstCapacity, 64, CLASS_OPS(C)},
+    {'H', &StrConstCount, &StrConstCapacity, 16, CLASS_OPS(H)},
+    {'S', &ShapeCount, &ShapeCapacity, 64, CLASS_OPS(S)},
+    {'N', &NodeCount, &NodeCapacity, 1024, CLASS_OPS(N)},
+    {'E', &OpCount, &OpCapacity, 512, CLASS_OPS(E)},
+    {'B', &BranchCount, &BranchCapacity, 64, CLASS_OPS(B)},
+    {'U', &UseDefCount, &UseDefCapacity, 256, CLASS_OPS(U)},
+    {'P', &ParmCount, &ParmCapacity, 16, CLASS_OPS(P)},
+    {'L', &CallCellCount, &CallCellCapacity, 64, CLASS_OPS(L)},
+    {'T', &NameTextCount, &NameTextCapacity, 32, CLASS_OPS(T)},
+};
+static_assert(std::size(Classes) == 14);
+#undef CLASS_OPS
+
+const TableClass* find_class(char letter)
+{
+    for (const TableClass& c : Classes)
+        if (c.letter == letter)
+            return &c;
+    return nullptr;
+}
+
+[[noreturn]] void class_out_of_range()
+{
+    ERRMSG("COMPILER ERROR: TC OUT OF RANGE");
+}
+
+void grow_class(const TableClass& c, int n)
+{
+    c.grow(n);
+    *c.capacity += n;
+}
+
+// Initial capacities of the classes, in the order of Classes.
+constexpr int InitialCapacity[] = {64, 64, 8, 128, 32, 16, 64, 1024, 512, 64, 256, 16, 64, 32};
+static_assert(std::size(InitialCapacity) == std::size(Classes));
+
+struct PredefinedConst {
+    int type, shape;
+    double length, value, step;
+};
+
+// NumConstTable rows 0..20; rows 21 to 31 of the initial capacity are free
+// rows (integer, scalar shape, length 1, value -1).
+const PredefinedConst PredefinedConsts[] = {
+    {0, 0, 1, 0.0, -1.0},   {0, 0, 1, 1.0, -1.0},   {0, 2, 0, -1.0, -1.0},  {1, 0, 1, 2.0, -1.0},
+    {1, 0, 1, -1.0, -1.0},  {0, 1, 1, 0.0, -1.0},   {1, 1, 1, 1.0, -1.0},   {1, 0, 1, 32.0, -1.0},
+    {1, 3, 1, -1.0, -1.0},  {1, 4, 1, -1.0, -1.0},  {1, 5, 1, -1.0, -1.0},  {1, 10, 1, -1.0, -1.0},
+    {1, 11, 1, -1.0, -1.0}, {1, 12, 1, -1.0, -1.0}, {1, 13, 1, -1.0, -1.0}, {1, 0, 1, -1.0, -1.0},
+    {2, 0, 1, -7.23700557e75, -1.0}, {2, 0, 1, 7.23700557e75, -1.0}, {1, 1, 1, 1.0, -1.0},
+    {0, 7, 2, 0.0, 1.0},    {1, 7, 2, 0.0, 1.0},
+};
+static_assert(std::size(PredefinedConsts) == 21);
+
+struct PredefinedShape {
+    double rank, first;
+    int more;
+};
+
+// ShapeTable rows 0..13.  Rows 7 and 8 are the two- and three-element
+// vectors; row 9's second length is NCVTAIL entry 1, which holds 1.0.
+const PredefinedShape PredefinedShapes[] = {
+    {0, -1, -1}, {1, 1, -1},  {1, 0, -1},  {1, -2, -1}, {2, -2, -2}, {3, -2, -2}, {-2, -2, -2},
+    {1, 2, -1},  {1, 3, -1},  {2, 1, 1},   {4, -2, -2}, {5, -2, -2}, {6, -2, -2}, {7, -2, -2},
+};
+static_assert(std::size(PredefinedShapes) == 14);
+
+struct PredefinedStr {
+    char first;
+    int length, shape;
+};
+
+const PredefinedStr PredefinedStrs[] = {
+    {' ', 1, 0}, {'A', 1, 0}, {' ', 0, 2}, {'0', 1, 0}, {'1', 1, 0}, {' ', 1, 1},
+};
+static_assert(std::size(PredefinedStrs) == 6);
+
+struct PredefinedNode {
+    NodeKindCode kind;
+    int type, shape, link, value;
+};
+
+const PredefinedNode PredefinedNodes[] = {
+    {NodeKindCode::NumConst, 0, 0, 0, 0},
+    {NodeKindCode::NumConst, 1, 0, 1, 1},
+    {NodeKindCode::Var, 1, 0, 1, -1},
+    {NodeKindCode::Var, 1, 3, 0, -1},
+};
+static_assert(std::size(PredefinedNodes) == 4);
+
+struct PredefinedVar {
+    const char* cname;
+    int type, shape, value, vsinasm, stofmt;
+};
+
+const PredefinedVar PredefinedVars[] = {
+    {"", 1, 3, 8, 1, 0},   {"", 1, 0, -1, 0, 0},  {"", 4, 6, -1, 0, 4},  {"", 1, 6, -1, 0, 4},
+    {"v4", 0, 0, -1, 0, 0}, {"v5", 1, 0, -1, 0, 0}, {"v6", 2, 0, -1, 0, 0}, {"v7", 3, 0, -1, 0, 0},
+    {"v8", 1, 0, -1, 0, 0}, {"v9", 1, 0, -1, 0, 0}, {"v10", 1, 0, -1, 0, 0}, {"v11", 1, 0, -1, 0, 0},
+    {"v12", 1, 0, -1, 0, 0}, {"v13", 1, 0, -1, 0, 0}, {"v14", 1, 0, -1, 0, 0}, {"v15", 1, 0, -1, 0, 0},
+    {"v16", 1, 0, -1, 0, 0}, {"v17", 1, 0, -1, 0, 0},
+};
+static_assert(std::size(PredefinedVars) == 18);
+
+void clear_columns()
+{
+    for (const TableClass& c : Classes) {
+        c.clear();
+        *c.capacity = 0;
+    }
+}
+
+void make_predefined_rows()
+{
+    for (int r = 0; r < ConstCapacity; ++r) {
+        const PredefinedConst c = r < 21 ? PredefinedConsts[r] : PredefinedConst{1, 0, 1, -1.0, -1.0};
+        ConstType[r] = c.type;
+        ConstShape[r] = c.shape;
+        ConstLength[r] = c.length;
+        ConstValue[r] = c.value;
+        ConstStep[r] = c.step;
+    }
+    for (int r = 0; r < 6; ++r) {
+        StrFirstChar[r] = PredefinedStrs[r].first;
+        StrLength[r] = PredefinedStrs[r].length;
+        StrShape[r] = PredefinedStrs[r].shape;
+    }
+    for (int r = 0; r < 14; ++r) {
+        ShapeRank[r] = PredefinedShapes[r].rank;
+        ShapeFirstLength[r] = PredefinedShapes[r].first;
+        ShapeMoreLengths[r] = PredefinedShapes[r].more;
+    }
+    for (int r = 0; r < 4; ++r) {
+        NodeKind[r] = PredefinedNodes[r].kind;
+        NodeType[r] = PredefinedNodes[r].type;
+        NodeShape[r] = PredefinedNodes[r].shape;
+        NodeLink[r] = PredefinedNodes[r].link;
+        NodeValue[r] = PredefinedNodes[r].value;
+    }
+    for (int r = 0; r < 18; ++r) {
+        const PredefinedVar& v = PredefinedVars[r];
+        VarCName[r] = make_name8(v.cname);
+        VarType[r] = v.type;
+        VarShape[r] = v.shape;
+        VarValue[r] = v.value;
+        VSINASM[r] = v.vsinasm;
+        VSTOFMT[r] = v.stofmt;
+        VarScopeDepth[r] = 0;
+    }
+    // Rows of the use-def table that exist before any reservation hold 0
+    // in the two count columns.
+    for (int r = 0; r < UseDefCapacity; ++r)
+        UseDefA[r] = UseDefCountCol[r] = 0;
+}
+
+void check_count(int k)
+{
+    if (k < 0)
+        class_out_of_range();
+}
+
+}  // namespace
+
+void initables()
+{
+    clear_columns();
+    for (size_t i = 0; i < std::size(Classes); ++i)
+        grow_class(Classes[i], InitialCapacity[i]);
+    LSTNX = GlobalNameCount = LSTFX = OpCount = BranchCount = ParmCount = CallCellCount = NameTextCount = -1;
+    LSTVX = 17;
+    ConstCount = 20;
+    StrConstCount = 5;
+    ShapeCount = 13;
+    NodeCount = 3;
+    UseDefCount = 0;
+    make_predefined_rows();
+
+    NCVTAIL.assign(512, 0.0);
+    NCVTAIL[1] = 1.0;
+    NcvtailTop = 1.0;
+    NcvtailCapacity = 512;
+    CharPool.assign(256, ' ');
+    CharPoolTop = -1.0;
+    CharPoolCapacity = 256;
+    OPool.assign(64, -1);
+    OPoolTop = -1.0;
+    OPoolCapacity = 64;
+    IntPool.assign(512, 0);
+    IntPoolTop = 0;
+    IntPoolCapacity = 512;
+    BoolPool.clear();
+    BoolPoolUsed = 0;
+    NodeGraphPool.clear();
+    NodeGraphPoolTop = 0;
+    ReachBitPool.clear();
+    ReachBitPoolTop = 0;
+    CodeLines.clear();
+    CodeLineCount = 0;
+    CodeLineCapacity = 0;
+
+    ScanDepth = {0};
+    FunctionNameIndex.clear();
+    DeclaredVars.clear();
+    ConsFlowList.clear();
+    PostUpdateList.clear();
+    PostNodeList.clear();
+    CopyNeededVars.clear();
+    SaveCopyVars.clear();
+    MultiCallArgNodes.clear();
+    ShapeVaryingVars.clear();
+    BoolReqList.clear();
+    IntReqList.clear();
+    AssignedVarList.clear();
+    LoopLenText.clear();
+    FnLoopIndex = 0;
+    FmtPrecision = 10;
+    FuseScalars = 0;
+    CurrentFnName = "MOX";
+}
+
+int iNCX(char letter)
+{
+    const TableClass* c = find_class(letter);
+    if (c == nullptr)
+        class_out_of_range();
+    int before = *c->counter;
+    switch (letter) {
+    case 'P':
+        --*c->counter;
+        if (-*c->counter >= *c->capacity)
+            grow_class(*c, c->step);
+        return *c->counter;
+    case 'V':
+        ++*c->counter;
+        if (before + 7 >= *c->capacity)
+            grow_class(*c, c->step);
+        return *c->counter;
+    case 'U':
+        ++*c->counter;
+        if (*c->counter >= *c->capacity)
+            grow_class(*c, c->step);
+        return before;
+    default:
+        ++*c->counter;
+        if (*c->counter >= *c->capacity)
+            grow_class(*c, c->step);
+        return *c->counter;
+    }
+}
+
+int iNCX0(double k, char letter)
+{
+    if (k < 0)
+        class_out_of_range();
+    double* top;
+    int* capacity;
+    int step;
+    switch (letter) {
+    case 'W':
+        top = &CharPoolTop;
+        capacity = &CharPoolCapacity;
+        step = 256;
+        break;
+    case 'O':
+        top = &OPoolTop;
+        capacity = &OPoolCapacity;
+        step = 64;
+        break;
+    default:
+        top = &NcvtailTop;
+        capacity = &NcvtailCapacity;
+        step = 512;
+        break;
+    }
+    int start = static_cast<int>(std::floor(*top + 1 + QDCTValue));
+    *top = start + k - 1;
+    while (*capacity <= *top) {
+        switch (letter) {
+        case 'W': extend(CharPool, step, ' '); break;
+        case 'O': extend(OPool, step, -1); break;
+        default: extend(NCVTAIL, step, 0.0); break;
+        }
+        *capacity += step;
+    }
+    return start;
+}
+
+int iNCX1(int k)
+{
+    check_count(k);
+    int start = IntPoolTop;
+    IntPoolTop = start + k;
+    while (IntPoolTop > IntPoolCapacity) {
+        extend(IntPool, 512, 0);
+        IntPoolCapacity += 512;
+    }
+    return start;
+}
+
+int iNCX2(int k)
+{
+    check_count(k);
+    int start = UseDefCount;
+    UseDefCount = start + k;
+    while (UseDefCount > UseDefCapacity) {
+        visit_U(Grow{256}, 0);  // bulk rows are filled with 0
+        UseDefCapacity += 256;
+    }
+    return start;
+}
+
+namespace {
+
+std::vector<int> reserve_rows(int k, int& counter, int& capacity, void (*grow)(int))
+{
+    check_count(k);
+    int s = counter;
+    counter = s + k;
+    while (counter >= capacity) {
+        grow(1024);
+        capacity += 1024;
+    }
+    std::vector<int> rows(k);
+    for (int i = 0; i < k; ++i)
+        rows[i] = s + 1 + i;
+    return rows;
+}
+
+}  // namespace
+
+std::vector<int> iNCX3(int k)
+{
+    return reserve_rows(k, NodeCount, NodeCapacity, [](int n) { visit_N(Grow{n}); });
+}
+
+std::vector<int> iNCX4(int k)
+{
+    return reserve_rows(k, OpCount, OpCapacity, [](int n) { visit_E(Grow{n}); });
+}
+
+void create_code_lines()
+{
+    CodeLines.assign(static_cast<size_t>(CodeLineStep) * CodeLineWidth, ' ');
+    CodeLineCount = 0;
+    CodeLineCapacity = CodeLineStep;
+}
+
+int iNC()
+{
+    int r = CodeLineCount;
+    CodeLineCount = r + 1;
+    if (r + 1 >= CodeLineCapacity) {
+        CodeLines.insert(CodeLines.end(), static_cast<size_t>(CodeLineStep) * CodeLineWidth, ' ');
+        CodeLineCapacity += CodeLineStep;
+    }
+    return r;
+}
+
+std::vector<int> REDU(const std::vector<int>& x)
+{
+    std::vector<int> out;
+    std::unordered_set<int> seen;
+    seen.reserve(x.size());
+    for (int v : x)
+        if (seen.insert(v).second)
+            out.push_back(v);
+    return out;
+}
+
+}  // namespace kav

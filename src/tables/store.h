@@ -1,0 +1,335 @@
+// The table store: every table, pool and the code-line matrix of a run.
+//
+// Each entity a phase creates (a name, a function, a variable, a constant,
+// a shape, a parse-tree node, an operation entry, a branch, a variable use,
+// a parameter shape, a call-site cell, a name text) is one row of one of
+// fourteen table classes and is known everywhere by its row number.  A
+// class is a set of parallel columns with one counter and one capacity;
+// rows are handed out by iNCX (one) and iNCX2..iNCX4 (runs), variable-length
+// data goes to the value pools (iNCX0, iNCX1).  Rows are never deleted and
+// columns only grow, so a row number stays valid for the whole run; keep
+// row numbers, never pointers or references into a column.
+//
+// initables gives every column its initial contents and makes the
+// predefined rows; every compilation starts from that state.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/bits.h"
+
+namespace kav {
+
+// An 8-character, blank-padded name row.
+using Name8 = std::array<char, 8>;
+Name8 make_name8(std::string_view s);
+std::string name8_text(const Name8& n);  // without the trailing blanks
+
+// Element type codes.
+enum TypeCode : int { TypeBool = 0, TypeInt = 1, TypeReal = 2, TypeChar = 3, TypeGeneral = 4 };
+
+enum class NodeKindCode : char { None = ' ', Var = 'V', NumConst = 'C', StrConst = 'H', Apply = 'F' };
+enum class OpClassCode : char { None = ' ', Primitive = 'P', Defined = 'D' };
+enum class LocalKindCode : char { None = ' ', Var = 'V', Label = 'L' };
+enum class GlobalKindCode : char { None = ' ', Function = 'F', Var = 'V' };
+
+// ---------------------------------------------------------------------
+// A  LocalNameTable: header locals and labels of the function being
+//    scanned.  LocalVar: variable of a 'V' local, LabelLines position of
+//    an 'L' local; LocalNameText: NameTextTable row of a long name.
+inline int LSTNX = -1;
+inline int LocalNameCapacity = 0;
+inline std::vector<Name8> LocalNames;
+inline std::vector<int> LocalVar;
+inline std::vector<int> LocalNameText;
+inline std::vector<LocalKindCode> LocalKind;
+
+// G  GlobalNameTable: functions ('F', GlobalObject the function number)
+//    and global variables ('V', GlobalObject the variable number).
+inline int GlobalNameCount = -1;
+inline int GlobalNameCapacity = 0;
+inline std::vector<Name8> GlobalNames;
+inline std::vector<int> GlobalObject;
+inline std::vector<int> GlobalNameText;
+inline std::vector<GlobalKindCode> GlobalKind;
+
+// T  NameTextTable: characters 9 to 16 of a name longer than 8.
+inline int NameTextCount = -1;
+inline int NameTextCapacity = 0;
+inline std::vector<Name8> NameText;
+
+// V  VariableTable: rows 0..17 predefined, then program variables and
+//    compiler temporaries.  Six spare rows always exist past LSTVX.
+inline int LSTVX = 17;
+inline int VariableCapacity = 0;
+inline std::vector<int> VarType;          // TypeCode 0..4
+inline std::vector<Name8> VarCName;       // C identifier
+inline std::vector<int> VarShape;         // shape number; -1 none; < -1 ParmTable
+inline std::vector<int> VarScopeDepth;    // 0 global, else the localising scan depth
+inline std::vector<int> VarValue;         // NumConstTable row it holds, -1 none
+inline std::vector<int> VarDefFn;         // function of a header variable
+inline std::vector<int> VarSaveRef;
+inline std::vector<int> VarCheckRef;
+inline std::vector<int> VarUnusedB;
+inline std::vector<int> VarUnusedA;
+inline std::vector<int> VSTOFMT;          // storage format 0..4
+inline std::vector<double> VarAllocSize;
+inline std::vector<int> VSINASM;          // -1, 0 or 1
+inline std::vector<int> VarCopyB;
+inline std::vector<int> VarCopyA;
+
+// C  NumConstTable: rows 0..20 predefined.  Values after the first live in
+//    NCVTAIL from ConstStep on, unless the constant is a progression
+//    (ConstValue + i x ConstStep).
+inline int ConstCount = 20;
+inline int ConstCapacity = 0;
+inline std::vector<int> ConstShape;
+inline std::vector<int> ConstType;
+inline std::vector<double> ConstLength;
+inline std::vector<double> ConstValue;
+inline std::vector<int> ConstUnused;
+inline std::vector<double> ConstStep;
+inline BitVector ConstIsProgression;
+
+// H  StrConstTable: rows 0..5 predefined; characters after the first in
+//    CharPool from StrOffset on.
+inline int StrConstCount = 5;
+inline int StrConstCapacity = 0;
+inline std::vector<int> StrShape;
+inline std::vector<int> StrLength;
+inline std::vector<char> StrFirstChar;
+inline std::vector<int> StrUnused;
+inline std::vector<int> StrOffset;
+inline BitVector StrFlag;  // every element is the first character
+
+// S  ShapeTable: interned shapes, rows 0..13 predefined; see
+//    analysis/typeshape/shapes.h for the encoding.
+inline int ShapeCount = 13;
+inline int ShapeCapacity = 0;
+inline std::vector<double> ShapeRank;
+inline std::vector<int> ShapeMoreLengths;
+inline std::vector<double> ShapeFirstLength;
+
+// N  NodeTable: parse-tree nodes, rows 0..3 predefined.  NodeLink is the
+//    variable ('V'), constant row ('C', 'H') or OpTable row ('F').
+inline int NodeCount = 3;
+inline int NodeCapacity = 0;
+inline std::vector<NodeKindCode> NodeKind;
+inline std::vector<int> NodeType;
+inline std::vector<int> NodeShape;
+inline std::vector<int> LineRoot;   // the parent 'F' node, -1 for a root
+                                    // (other pieces: NodeParent, ParentNode)
+inline std::vector<int> NodeNext;   // UseDefTable row of a use, -1 none
+inline std::vector<int> NodeLink;
+inline std::vector<int> NodeValue;  // NumConstTable row it equals, -1 none
+
+// E  OpTable: one row per function application.
+inline int OpCount = -1;
+inline int OpCapacity = 0;
+inline std::vector<OpClassCode> OpClass;
+inline std::vector<int> OpCode;   // PrimCode, DerivedCode or function number
+inline std::vector<int> OpAxis;
+inline std::vector<int> OpExtra;
+inline std::vector<int> OpLeft;   // -1 when monadic
+inline std::vector<int> OpRight;
+inline std::vector<int> OpMark;
+
+// B  BranchTable: BranchInfo[k][1] the line when the condition holds,
+//    [k][0] the line when it does not (-1 unconditional); BranchList the
+//    OPool start of further targets.
+inline int BranchCount = -1;
+inline int BranchCapacity = 0;
+inline std::vector<std::array<int, 2>> BranchInfo;
+inline std::vector<int> BranchList;
+
+// U  UseDefTable: one row per variable use of the function analysed;
+//    UseDefCount counts the rows in use.  The reaching definitions are
+//    UseDefA entries of NCVTAIL from UseDefB; the use sites UseDefCountCol
+//    entries from UseDefStart.
+inline int UseDefCount = 0;
+inline int UseDefCapacity = 0;
+inline std::vector<int> UseDefB;         // also named ReachDefStart
+inline std::vector<int> UseDefA;         // also named ReachDefCount
+inline std::vector<int> UseDefStart;     // also named ReachUseStart
+inline std::vector<int> UseDefCountCol;  // also named ReachUseCount
+inline std::vector<int>& ReachDefStart = UseDefB;
+inline std::vector<int>& ReachDefCount = UseDefA;
+inline std::vector<int>& ReachUseStart = UseDefStart;
+inline std::vector<int>& ReachUseCount = UseDefCountCol;
+
+// P  ParmTable: entry p (-2, -3, ...) at position -p of each column; the
+//    symbolic shapes of open main-function parameters.
+inline int ParmCount = -1;
+inline int ParmCapacity = 0;
+inline std::vector<int> ParmShapeA;  // node standing for the rank, 0 none
+inline BitVector ParmShapeB;
+inline std::vector<int> ParmFlag;    // node standing for the further lengths
+
+// L  CallCellTable: CallCells[c][0] the 'F' node of a call, [c][1] the next
+//    cell of the same callee's list (-1 at the end).
+inline int CallCellCount = -1;
+inline int CallCellCapacity = 0;
+inline std::vector<std::array<int, 2>> CallCells;
+
+// F  FunctionTable: row = function number, 0 the main function.  The
+//    Start columns locate a function's stored tables in IntPool, NCVTAIL
+//    or BoolPool; their Count columns give the lengths.
+inline int LSTFX = -1;
+inline int FunctionCapacity = 0;
+inline std::vector<int> FnReentered;
+inline std::vector<int> FnResultNode;
+inline std::vector<int> FnTpropTableStart;
+inline std::vector<int> FnUnusedA;
+inline std::vector<int> FnIntervalStart;
+inline std::vector<int> FnScanDepth;
+inline std::vector<int> FnFirstLocal;
+inline std::vector<int> FnLocalCount;
+inline std::vector<int> FnLinkDefFirst;
+inline std::vector<int> FnLinkUseFirst;
+inline std::vector<int> FnLinkDefCount;
+inline std::vector<int> FnLinkUseCount;
+inline std::vector<int> FnConsFlowStart;
+inline std::vector<int> FnConsFlowCount;
+inline std::vector<int> FnAnalysisValueA;
+inline std::vector<int> FnAnalysisValueB;
+inline BitVector FnTreewalkFlag;
+inline BitVector FnHasStoredListB;
+inline std::vector<int> FnInitbitvValue;
+inline std::vector<int> FnRightParam;
+inline std::vector<int> FnLeftParam;
+inline std::vector<int> FnValence;
+inline BitVector FnToAnalyse;
+inline std::vector<std::array<int, 3>> FnParmTypes;         // [0] right, [1] left
+inline std::vector<std::array<char, 3>> FnParmRankLetters;  // [0] right, [1] left
+inline std::vector<std::array<int, 2>> FnLinkSrcStart;
+inline std::vector<std::array<int, 2>> FnLinkDefSrcCount;
+inline std::vector<std::array<int, 2>> FnLinkUseSrcCount;
+inline std::vector<int> FnUnusedB;
+inline std::vector<int> FnStatementCount;
+inline std::vector<int> FnMaxj;
+inline std::vector<int> FnReachSetRows;
+inline std::vector<int> FnTreeCount;
+inline std::vector<int> FnTreeStart;
+inline std::vector<int> FnBitMatrixStart;
+inline std::vector<int> FnReachSetStart;
+inline std::vector<int> FnNodeGraphStart;
+inline std::vector<int> FnListStart;
+inline std::vector<int> FnListCount;
+inline std::vector<int> FnFlowTablesStart;
+inline std::vector<int> FnNonlocalUseCount;
+inline std::vector<int> FnIntervalCount;
+inline std::vector<int> FnFlowCountJ;
+inline std::vector<int> FnIntervalNodeCount;
+inline std::vector<int> FnFlowTableACount;
+inline std::vector<int> FnStreamNodeCount;
+inline std::vector<int> FnStreamCount;
+inline std::vector<int> FnStreamNodeStart;
+inline std::vector<int> FnFlowTableBCount;
+inline std::vector<int> FnFlowTableFCount;
+inline std::vector<int> FnLiveSetCount;
+inline std::vector<int> FnLiveSetStart;
+inline std::vector<int> FnNonlocalVarStart;
+inline std::vector<int> FnNonlocalDefCount;
+inline std::vector<int> FnCallCount;
+inline std::vector<int> FnScanListStart;
+inline std::vector<int> FnScanListCount;
+inline BitVector FnConsFlowFlag;
+inline std::vector<int> FnFlowTableJStart;  // start of the stored FlowTableJ block
+// CallListEnds[f][0] and [f][1]: first and last CallCells cell of the list
+// of call sites of function f.
+inline std::vector<std::array<int, 2>> CallListEnds;
+inline BitMatrix CallGraph;  // [caller;callee]
+
+// ---------------------------------------------------------------------
+// Value pools.  The real tops hold the index of the last entry in use.
+inline std::vector<double> NCVTAIL;
+inline double NcvtailTop = 1.0;
+inline int NcvtailCapacity = 0;
+inline std::vector<char> CharPool;
+inline double CharPoolTop = -1.0;
+inline int CharPoolCapacity = 0;
+inline std::vector<int> OPool;
+inline double OPoolTop = -1.0;
+inline int OPoolCapacity = 0;
+inline std::vector<int> IntPool;
+inline int IntPoolTop = 0;  // slots in use
+inline int IntPoolCapacity = 0;
+// Bit pools, appended to directly; the count is the number of bits in use.
+inline BitVector BoolPool;
+inline int BoolPoolUsed = 0;  // also named BoolPoolTop
+inline int& BoolPoolTop = BoolPoolUsed;
+inline BitVector NodeGraphPool;
+inline int NodeGraphPoolTop = 0;
+inline BitVector ReachBitPool;
+inline int ReachBitPoolTop = 0;
+
+// The code-line matrix: 72-column blank-padded rows of generated C.
+inline constexpr int CodeLineWidth = 72;
+inline constexpr int CodeLineStep = 10240;
+inline std::vector<char> CodeLines;
+inline int CodeLineCount = 0;
+inline int CodeLineCapacity = 0;
+inline char* code_line(int row) { return CodeLines.data() + static_cast<size_t>(row) * CodeLineWidth; }
+
+// Working lists that later phases find created, empty.
+inline std::vector<int> ScanDepth{0};
+inline std::vector<int> FunctionNameIndex;
+inline std::vector<int> DeclaredVars;
+inline std::vector<int> ConsFlowList;
+inline std::vector<int> PostUpdateList;
+inline std::vector<int> PostNodeList;
+inline std::vector<int> CopyNeededVars;
+inline std::vector<int> SaveCopyVars;
+inline std::vector<int> MultiCallArgNodes;
+inline std::vector<int> ShapeVaryingVars;  // also named VariableRankVars
+inline std::vector<int>& VariableRankVars = ShapeVaryingVars;
+inline std::vector<int> BoolReqList;
+inline std::vector<int> IntReqList;
+inline std::vector<int> AssignedVarList;
+inline std::string LoopLenText;
+inline int FnLoopIndex = 0;
+inline int FmtPrecision = 10;
+inline int FuseScalars = 0;
+
+// Predefined rows named by their use.
+inline constexpr int ElidedIndexVar = 0;     // the variable an elided index refers to
+inline constexpr int QuadOutputVar = 2;      // stores into 2 and 3 print the value
+inline constexpr int FirstScratchVar = 4;    // 4 + TypeCode: the scratch buffers
+inline constexpr int FirstScalarTempVar = 8; // 8..17 typed scalar temporaries
+inline constexpr int FirstProgramVar = 18;
+inline constexpr int BoolPairConst = 19;     // 0 1, boolean
+inline constexpr int IntPairConst = 20;      // 0 1, integer
+inline constexpr int MinnConst = 16;
+inline constexpr int MaxnConst = 17;
+
+// ---------------------------------------------------------------------
+// Creates every table with its initial contents and predefined rows.
+void initables();
+
+// One new row of the class named by the letter (one of "AGFVCHSNEBUPLT");
+// the row number, or for P the next negative ParmTable number.
+int iNCX(char letter);
+// k entries of a pool: 'W' CharPool, 'O' OPool, any other NCVTAIL.
+int iNCX0(double k, char letter);
+// k IntPool slots, k UseDefTable rows; the first of them.
+int iNCX1(int k);
+int iNCX2(int k);
+// k new NodeTable (OpTable) rows, ascending.
+std::vector<int> iNCX3(int k);
+std::vector<int> iNCX4(int k);
+// Creates the code-line matrix (blank, CodeLineCount 0), as code
+// generation does before its first line.
+void create_code_lines();
+// One new row of CodeLines; its index.
+int iNC();
+
+// The distinct elements of x in the order of their first occurrence.
+std::vector<int> REDU(const std::vector<int>& x);
+
+// floor(x + QDCT): a real used as a count or a row number.
+int real_to_int(double x);
+
+}  // namespace kav
