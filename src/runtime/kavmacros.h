@@ -1,14 +1,145 @@
 /* kavmacros.h -- macros and descriptor types of generated KAV programs.
  *
  * Every generated C file includes this header after kav3lib.h.  It holds
- * the statement-level macros the emitted code is written in (heap
- * reservation, run-time length and index errors, bit masks) and the array
- * descriptor types.  Definitions are added here as the code generators
- * that emit them are built; the routines themselves live in kav3lib.h.
+ * the array descriptors, the heap reservation statements, the run-time
+ * error stops and the small arithmetic helpers the emitted code is written
+ * in.  The macros name the generated program's own globals (r0, r15, heap,
+ * new_v, cad0), which its file head declares; the file head also defines
+ * lf1, QDRL and minn, so they are not defined here.
  */
 #ifndef KAVMACROS_H
 #define KAVMACROS_H
 
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "kav3lib.h"
+
+/* Descriptor of a vector whose length is open at compile time.  maxl is the
+ * capacity in elements, -1 for a variable without a value; reall the
+ * element count. */
+typedef struct {
+    char *valp;
+    int maxl;
+    int reall;
+} STOFM2;
+
+/* Descriptor of an array: the same fields and the lengths of up to seven
+ * axes, the first axis in dims[0]. */
+typedef struct {
+    char *valp;
+    int maxl;
+    int reall;
+    int dims[7];
+} STOFM3;
+
+/* Heap reservation for r0 elements of type 0..3 below the heap top: r15 is
+ * lowered by the block's bytes (whole words for booleans, 8-byte aligned
+ * for reals, a multiple of 4 for characters), the heap grows when r15 falls
+ * below 0, and the block starts at &heap[r15]. */
+#define inchp0 { r15 -= ((r0 + 31) >> 5) * 4; if (r15 < 0) alloc(0); }
+#define inchp1 { r15 -= r0 * 4; if (r15 < 0) alloc(1); }
+#define inchp2 { r15 -= r0 * 8; r15 &= ~7; if (r15 < 0) alloc(2); }
+#define inchp3 { r15 -= (r0 + 3) & ~3; if (r15 < 0) alloc(3); }
+
+/* Binds descriptor x to a block for r0 elements when its capacity is too
+ * small (reservation r), and sets its element count in any case. */
+#define INCHEAPP3(x, r)                                                         \
+    do {                                                                        \
+        new_v = (r0 > (x).maxl);                                                \
+        if (new_v) {                                                            \
+            (x).maxl = r0;                                                      \
+            r;                                                                  \
+            (x).valp = &heap[r15];                                              \
+        }                                                                       \
+        (x).reall = r0;                                                         \
+    } while (0)
+
+/* Like INCHEAPP3, but leaves the block in cad0 (the descriptor's own block
+ * when it is large enough) and runs s, which points the result pointer at
+ * it; the descriptor itself is bound once the elements are computed. */
+#define INCHEAPPH(x, r, s)                                                      \
+    do {                                                                        \
+        new_v = (r0 > (x).maxl);                                                \
+        if (new_v) {                                                            \
+            (x).maxl = r0;                                                      \
+            r;                                                                  \
+            cad0 = &heap[r15];                                                  \
+        } else {                                                                \
+            cad0 = (x).valp;                                                    \
+        }                                                                       \
+        s;                                                                      \
+    } while (0)
+
+/* Run-time stops: a length or index error of a node and statement, and a
+ * branch to a line that does not exist; each names the place in the
+ * generated file and ends the program with status 99. */
+#define LEMSG(node, line)                                                       \
+    do {                                                                        \
+        printf(" length error at %d line %d. (in %s line %d)\n", (int)(node),    \
+               (int)(line), __FILE__, __LINE__);                                \
+        exit(99);                                                               \
+    } while (0)
+#define IDMSG(node, line)                                                       \
+    do {                                                                        \
+        printf(" index error at %d line %d. (in %s line %d)\n", (int)(node),     \
+               (int)(line), __FILE__, __LINE__);                                \
+        exit(99);                                                               \
+    } while (0)
+#define msline()                                                                \
+    do {                                                                        \
+        printf("one KAV line is missing. (stop at %s, line %d).\n", __FILE__,    \
+               __LINE__);                                                       \
+        exit(99);                                                               \
+    } while (0)
+
+/* Bit masks of packed booleans: the word with only its most significant
+ * bit set, the all-ones word, and the mask of a bit position in a word. */
+#define lfb ((unsigned int)0x80000000u)
+#define alf ((unsigned int)0xffffffffu)
+#define msk 31
+
+/* The identity of the min reduction, the counterpart of the file head's
+ * minn. */
+#define maxn 7.237005577332262e75
+#define pi 3.141592653589793
+
+#define max(a, b) ((a) > (b) ? (a) : (b))
+#define min(a, b) ((a) < (b) ? (a) : (b))
+#define sig(x) ((x) > 0 ? 1 : ((x) < 0 ? -1 : 0))
+
+/* Residue of b modulo a: 0 .. a-1 for a > 0, a+1 .. 0 for a < 0, b itself
+ * for a = 0. */
+static inline int imod(int a, int b)
+{
+    if (a == 0)
+        return b;
+    if (a == -1)
+        return 0; /* also keeps INT_MIN % -1 from overflowing */
+    int r = b % a;
+    if (r != 0 && ((r < 0) != (a < 0)))
+        r += a;
+    return r;
+}
+
+/* The same for reals, with the comparison tolerance: a quotient within
+ * 1e-13 of a whole number leaves residue 0. */
+static inline double gmod(double a, double b)
+{
+    if (a == 0)
+        return b;
+    double q = b / a;
+    double f = floor(q + 1e-13);
+    if (fabs(q - f) <= 1e-13 * (fabs(q) > 1 ? fabs(q) : 1))
+        return 0.0;
+    return b - a * f;
+}
+
+/* The real matrix product takes integer or real arguments alike. */
+#define matmulE(rows, inner, cols, L, ls, R, rs, Z, zs)                         \
+    _Generic((L), int *: _Generic((R), int *: matmulEii, default: matmulEid),   \
+             default: _Generic((R), int *: matmulEdi, default: matmulE))(       \
+        rows, inner, cols, L, ls, R, rs, Z, zs)
 
 #endif /* KAVMACROS_H */

@@ -1,0 +1,623 @@
+/* Membership and index-of of int, double and char vectors.
+ *
+ * Small arguments are compared directly.  Large ones go through an open
+ * hash table built lazily from the searched argument (B for membership, A
+ * for index-of): its elements are inserted in order only while a sought
+ * value is still missing, so a search that succeeds early never hashes the
+ * rest, and the first occurrence of a repeated value is the one kept.
+ *
+ * Numeric tables hold every nonzero value in slots 0 .. mask, where 0 marks
+ * a free slot; the value 0 (or 0.0 and -0.0) lives in a separate zero slot.
+ * So no stored value can be taken for a free mark, and no free mark for a
+ * value.  NaNs are never stored and never found.  The mask is the first
+ * entry of dvz (int) or dvs (double) above twice the searched length; past
+ * the last entry the next powers of two are used, so the load stays below
+ * one half and every probe ends at a free slot.
+ *
+ * The home slot of an int is its low bits, that of a double bits of its
+ * low word; values that agree there (whole-number reals, multiples of a
+ * large power of two) all probe from the same few slots, and the cost
+ * grows with the square of their count.  A table whose probes run far
+ * longer than a spread table's is therefore rehashed once with home slots
+ * that mix every bit of the value.
+ *
+ * The character table keeps an occupancy flag per slot beside the codes.
+ */
+#include "kav3lib.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* Largest mask a numeric table grows to: 2^31 slots always keep a free one,
+ * since at most 2^31 - 1 values can be stored. */
+#define MASK_CAP 0x7fffffffu
+/* Probe steps of the numeric and of the character tables. */
+#define PROBE 17u
+#define CPROBE 119u
+
+static void *table_alloc(size_t count, size_t size, int zeroed)
+{
+    void *p = NULL;
+    if (count <= SIZE_MAX / size)
+        p = zeroed ? calloc(count, size) : malloc(count * size);
+    if (p == NULL) {
+        printf("* insufficient memery to allocate. *\n");
+        exit(1);
+    }
+    return p;
+}
+
+/* The mask of a table searched by n values, and its real-hash shift. */
+static uint32_t choose_mask(const int *masks, int n, int *shift)
+{
+    long long twice = 2LL * n;
+    for (int k = 0; k < 20; k++)
+        if (masks[k] > twice) {
+            *shift = sfr[k];
+            return (uint32_t)masks[k];
+        }
+    uint32_t m = (uint32_t)masks[19];
+    while (m < MASK_CAP && (long long)m <= twice)
+        m = 2 * m + 1;
+    *shift = sfr[19];
+    return m;
+}
+
+/* origin + k with wrap-around instead of overflow. */
+static inline int add_pos(int origin, int k)
+{
+    return (int)((unsigned)origin + (unsigned)k);
+}
+
+static inline void put_word(int *dst, int k, uint32_t w)
+{
+    memcpy(dst + k, &w, sizeof w);
+}
+
+/* True when the product of the lengths is at most limit or either is 1:
+ * then a direct search costs no more than building a table. */
+static inline int small(int nA, int nB, long long limit)
+{
+    return (long long)nA * nB <= limit || nA == 1 || nB == 1;
+}
+
+/* ---- hashing ----------------------------------------------------------- */
+
+/* Home slot of a double: its low 32 bits as a signed int, shifted right
+ * arithmetically, masked. */
+static inline uint32_t real_home(double x, int shift, uint32_t mask)
+{
+    uint64_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    uint32_t lo = (uint32_t)bits;
+    uint32_t h = (lo & 0x80000000u) ? ~(~lo >> shift) : lo >> shift;
+    return h & mask;
+}
+
+/* Home slots that mix every bit of the value, for tables whose values pile
+ * up on few home slots (whole-number reals share their low 32 bits, ints
+ * that are multiples of a large power of two share their low bits). */
+static inline uint32_t int_mixed_home(uint32_t v, int bits)
+{
+    return (v * 0x9e3779b1u) >> (32 - bits);
+}
+
+static inline uint32_t real_mixed_home(double x, int bits)
+{
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
+    return (uint32_t)((u * 0x9e3779b97f4a7c15u) >> (64 - bits));
+}
+
+/* Searches and insertions fetch the home slot of the element this far
+ * ahead, so that the table's cache misses overlap. */
+enum { AHEAD = 16 };
+#if defined(__GNUC__)
+#define PREFETCH(p) __builtin_prefetch(p)
+#else
+#define PREFETCH(p) ((void)0)
+#endif
+
+/* Probe steps a search may take on average before the table switches to
+ * the mixed home slots; a well-spread table at load below one half needs
+ * about two. */
+enum { PROBE_CREDIT = 8, PROBE_SLACK = 4096 };
+
+typedef struct {
+    uint32_t v;
+    int pos;
+} ipair;
+
+typedef struct {
+    double v;
+    int pos;
+} rpair;
+
+/* A numeric table: slots 0 .. mask of SLOT, whose value (KEY) is 0 when
+ * free.  credit counts the probe steps still allowed before the values are
+ * rehashed with the mixed home slots. */
+#define NUM_TABLE_TYPE(P, SLOT)                                                      \
+    typedef struct {                                                                 \
+        SLOT *t;                                                                     \
+        uint32_t mask;                                                               \
+        int shift, bits, mixed;                                                      \
+        long long credit;                                                            \
+    } P;                                                                             \
+    static void P##_open(P *h, const int *masks, int n)                              \
+    {                                                                                \
+        h->mask = choose_mask(masks, n, &h->shift);                                  \
+        h->bits = 0;                                                                 \
+        while (h->bits < 32 && (h->mask >> h->bits) != 0)                            \
+            h->bits++;                                                               \
+        h->mixed = 0;                                                                \
+        h->credit = PROBE_SLACK;                                                     \
+        h->t = table_alloc((size_t)h->mask + 1, sizeof(SLOT), 1);                    \
+    }                                                                                \
+    static void P##_remix(P *h);
+
+/* Probe for x (nonzero, not NaN); *slot gets the slot holding it (result 1)
+ * or the free slot where the probe ended (result 0). */
+#define NUM_TABLE_FIND(P, KT, KEY, HOME, MIXED_HOME)                                 \
+    static inline int P##_find(P *h, KT x, uint32_t *slot)                           \
+    {                                                                                \
+        if (h->credit < 0 && !h->mixed)                                              \
+            P##_remix(h);                                                            \
+        uint32_t s = h->mixed ? MIXED_HOME(x, h->bits) : HOME;                       \
+        h->credit += PROBE_CREDIT;                                                   \
+        for (;;) {                                                                   \
+            KT y = KEY(h->t[s]);                                                     \
+            if (y == x) {                                                            \
+                *slot = s;                                                           \
+                return 1;                                                            \
+            }                                                                        \
+            if (y == 0) {                                                            \
+                *slot = s;                                                           \
+                return 0;                                                            \
+            }                                                                        \
+            s = (s + PROBE) & h->mask;                                               \
+            h->credit--;                                                             \
+        }                                                                            \
+    }
+
+/* Starts fetching the home slot of x. */
+#define NUM_TABLE_PREFETCH(P, KT, HOME, MIXED_HOME)                                  \
+    static inline void P##_prefetch(const P *h, KT x)                                \
+    {                                                                                \
+        PREFETCH(&h->t[h->mixed ? MIXED_HOME(x, h->bits) : HOME]);                   \
+    }
+
+/* Rehashes every stored value (with its position) by the mixed home slots. */
+#define NUM_TABLE_REMIX(P, SLOT, KEY)                                                \
+    static void P##_remix(P *h)                                                      \
+    {                                                                                \
+        SLOT *old = h->t;                                                            \
+        h->t = table_alloc((size_t)h->mask + 1, sizeof(SLOT), 1);                    \
+        h->mixed = 1;                                                                \
+        for (size_t k = 0; k <= h->mask; k++)                                        \
+            if (KEY(old[k]) != 0) {                                                  \
+                uint32_t s;                                                          \
+                P##_find(h, KEY(old[k]), &s);                                        \
+                h->t[s] = old[k];                                                    \
+            }                                                                        \
+        free(old);                                                                   \
+    }
+
+#define PLAIN_KEY(e) (e)
+#define PAIR_KEY(e) ((e).v)
+#define INT_HOME (x & h->mask)
+#define REAL_HOME real_home(x, h->shift, h->mask)
+
+NUM_TABLE_TYPE(iset_tab, uint32_t)
+NUM_TABLE_FIND(iset_tab, uint32_t, PLAIN_KEY, INT_HOME, int_mixed_home)
+NUM_TABLE_PREFETCH(iset_tab, uint32_t, INT_HOME, int_mixed_home)
+NUM_TABLE_REMIX(iset_tab, uint32_t, PLAIN_KEY)
+
+NUM_TABLE_TYPE(imap_tab, ipair)
+NUM_TABLE_FIND(imap_tab, uint32_t, PAIR_KEY, INT_HOME, int_mixed_home)
+NUM_TABLE_PREFETCH(imap_tab, uint32_t, INT_HOME, int_mixed_home)
+NUM_TABLE_REMIX(imap_tab, ipair, PAIR_KEY)
+
+NUM_TABLE_TYPE(rset_tab, double)
+NUM_TABLE_FIND(rset_tab, double, PLAIN_KEY, REAL_HOME, real_mixed_home)
+NUM_TABLE_PREFETCH(rset_tab, double, REAL_HOME, real_mixed_home)
+NUM_TABLE_REMIX(rset_tab, double, PLAIN_KEY)
+
+NUM_TABLE_TYPE(rmap_tab, rpair)
+NUM_TABLE_FIND(rmap_tab, double, PAIR_KEY, REAL_HOME, real_mixed_home)
+NUM_TABLE_PREFETCH(rmap_tab, double, REAL_HOME, real_mixed_home)
+NUM_TABLE_REMIX(rmap_tab, rpair, PAIR_KEY)
+
+/* Character table: the code's slot, probing by 119 past slots taken by
+ * other codes. */
+typedef struct {
+    unsigned char used[256];
+    unsigned char code[256];
+    int pos[256];
+} ctable;
+
+static inline int char_find(const ctable *t, unsigned c, unsigned *slot)
+{
+    unsigned s = c;
+    while (t->used[s]) {
+        if (t->code[s] == c) {
+            *slot = s;
+            return 1;
+        }
+        s = (s + CPROBE) & 255u;
+    }
+    *slot = s;
+    return 0;
+}
+
+/* ---- membership ---------------------------------------------------------- */
+
+/* Packs bit expression BIT (which may use i) for i below nA into dst. */
+#define GATHER_BITS(dst, nA, BIT)                                                    \
+    do {                                                                             \
+        uint32_t w_ = 0;                                                             \
+        for (int i = 0; i < (nA); i++) {                                             \
+            w_ = (w_ << 1) | (uint32_t)(BIT);                                        \
+            if ((i & 31) == 31) {                                                    \
+                put_word((dst), i >> 5, w_);                                         \
+                w_ = 0;                                                              \
+            }                                                                        \
+        }                                                                            \
+        if ((nA) & 31)                                                               \
+            put_word((dst), (nA) >> 5, w_ << (32 - ((nA) & 31)));                    \
+    } while (0)
+
+/* 1 when a occurs among the n elements of B (compared as KT). */
+#define DIRECT_MEMBER(name, TA, TB, KT)                                              \
+    static inline int name(TA a, const TB *B, int n)                                 \
+    {                                                                                \
+        KT x = (KT)a;                                                                \
+        for (int k = 0; k < n; k++)                                                  \
+            if ((KT)B[k] == x)                                                       \
+                return 1;                                                            \
+        return 0;                                                                    \
+    }
+
+DIRECT_MEMBER(member_ii, int, int, int)
+DIRECT_MEMBER(member_dd, double, double, double)
+DIRECT_MEMBER(member_id, int, double, double)
+DIRECT_MEMBER(member_di, double, int, double)
+DIRECT_MEMBER(member_cc, char, char, char)
+
+/* Lazily built set of the int values of B. */
+typedef struct {
+    iset_tab tab;
+    int zero;    /* 0 is among the inserted values */
+    int next, n; /* B[next] .. B[n - 1] are not inserted yet */
+    const int *B;
+} iset;
+
+static inline int iset_has(iset *h, uint32_t a)
+{
+    uint32_t s;
+    int hit = a == 0 ? h->zero : iset_tab_find(&h->tab, a, &s);
+    while (!hit && h->next < h->n) {
+        if (h->next + AHEAD < h->n)
+            iset_tab_prefetch(&h->tab, (uint32_t)h->B[h->next + AHEAD]);
+        uint32_t b = (uint32_t)h->B[h->next++];
+        if (b == 0)
+            h->zero = 1;
+        else if (!iset_tab_find(&h->tab, b, &s))
+            h->tab.t[s] = b;
+        hit = b == a;
+    }
+    return hit;
+}
+
+/* The same for double values, B of element type TB. */
+#define REAL_SET(name, TB)                                                           \
+    typedef struct {                                                                 \
+        rset_tab tab;                                                                \
+        int zero, next, n;                                                           \
+        const TB *B;                                                                 \
+    } name;                                                                          \
+    static inline int name##_has(name *h, double a)                                  \
+    {                                                                                \
+        uint32_t s;                                                                  \
+        int hit;                                                                     \
+        if (a == 0.0)                                                                \
+            hit = h->zero;                                                           \
+        else if (a != a)                                                             \
+            return 0;                                                                \
+        else                                                                         \
+            hit = rset_tab_find(&h->tab, a, &s);                                     \
+        while (!hit && h->next < h->n) {                                             \
+            if (h->next + AHEAD < h->n)                                              \
+                rset_tab_prefetch(&h->tab, (double)h->B[h->next + AHEAD]);           \
+            double b = (double)h->B[h->next++];                                      \
+            if (b == 0.0)                                                            \
+                h->zero = 1;                                                         \
+            else if (b == b && !rset_tab_find(&h->tab, b, &s))                       \
+                h->tab.t[s] = b;                                                     \
+            hit = b == a;                                                            \
+        }                                                                            \
+        return hit;                                                                  \
+    }
+
+REAL_SET(dset, double)
+REAL_SET(nset, int)
+
+/* The same for characters. */
+typedef struct {
+    ctable t;
+    int next, n;
+    const char *B;
+} cset;
+
+static inline int cset_has(cset *h, unsigned a)
+{
+    unsigned s;
+    int hit = char_find(&h->t, a, &s);
+    while (!hit && h->next < h->n) {
+        unsigned b = (unsigned char)h->B[h->next++];
+        if (!char_find(&h->t, b, &s)) {
+            h->t.used[s] = 1;
+            h->t.code[s] = (unsigned char)b;
+        }
+        hit = b == a;
+    }
+    return hit;
+}
+
+void membspi(int *dst, const int *A, int nA, const int *B, int nB)
+{
+    if (nA < 0)
+        nA = 0;
+    if (nB < 0)
+        nB = 0;
+    if (small(nA, nB, 1023)) {
+        GATHER_BITS(dst, nA, member_ii(A[i], B, nB));
+        return;
+    }
+    iset h = {0};
+    iset_tab_open(&h.tab, dvz, nB);
+    h.n = nB;
+    h.B = B;
+    GATHER_BITS(dst, nA,
+                (i + AHEAD < nA ? iset_tab_prefetch(&h.tab, (uint32_t)A[i + AHEAD]) : (void)0,
+                 iset_has(&h, (uint32_t)A[i])));
+    free(h.tab.t);
+}
+
+/* The double and mixed forms: TA, TB the element types, SET the table type,
+ * DIRECT the direct membership test. */
+#define MEMBER_REAL(name, TA, TB, SET, DIRECT)                                       \
+    void name(int *dst, const TA *A, int nA, const TB *B, int nB)                    \
+    {                                                                                \
+        if (nA < 0)                                                                  \
+            nA = 0;                                                                  \
+        if (nB < 0)                                                                  \
+            nB = 0;                                                                  \
+        if (small(nA, nB, 1023)) {                                                   \
+            GATHER_BITS(dst, nA, DIRECT(A[i], B, nB));                               \
+            return;                                                                  \
+        }                                                                            \
+        SET h = {0};                                                                 \
+        rset_tab_open(&h.tab, dvs, nB);                                              \
+        h.n = nB;                                                                    \
+        h.B = B;                                                                     \
+        GATHER_BITS(dst, nA,                                                         \
+                    (i + AHEAD < nA                                                  \
+                         ? rset_tab_prefetch(&h.tab, (double)A[i + AHEAD])           \
+                         : (void)0,                                                  \
+                     SET##_has(&h, (double)A[i])));                                  \
+        free(h.tab.t);                                                               \
+    }
+
+MEMBER_REAL(membspd, double, double, dset, member_dd)
+MEMBER_REAL(membspn, int, double, dset, member_id)
+MEMBER_REAL(membspm, double, int, nset, member_di)
+
+void membspc(int *dst, const char *A, int nA, const char *B, int nB)
+{
+    if (nA < 0)
+        nA = 0;
+    if (nB < 0)
+        nB = 0;
+    if (small(nA, nB, 511)) {
+        GATHER_BITS(dst, nA, member_cc(A[i], B, nB));
+        return;
+    }
+    cset h;
+    memset(h.t.used, 0, sizeof h.t.used);
+    h.next = 0;
+    h.n = nB;
+    h.B = B;
+    GATHER_BITS(dst, nA, cset_has(&h, (unsigned char)A[i]));
+}
+
+/* ---- index-of ------------------------------------------------------------ */
+
+/* origin + the first position of b among the n elements of A, compared as
+ * KT; origin + n when there is none. */
+#define DIRECT_INDEX(name, TA, TB, KT)                                               \
+    static inline int name(const TA *A, int n, TB b, int origin)                     \
+    {                                                                                \
+        KT x = (KT)b;                                                                \
+        int k = 0;                                                                   \
+        while (k < n && (KT)A[k] != x)                                               \
+            k++;                                                                     \
+        return add_pos(origin, k);                                                   \
+    }
+
+DIRECT_INDEX(index_ii, int, int, int)
+DIRECT_INDEX(index_dd, double, double, double)
+DIRECT_INDEX(index_id, int, double, double)
+DIRECT_INDEX(index_di, double, int, double)
+DIRECT_INDEX(index_cc, char, char, char)
+
+/* Lazily built map from the int values of A to their first positions. */
+typedef struct {
+    imap_tab tab;
+    int haszero, zeropos;
+    int next, n, origin; /* A[next] .. A[n - 1] are not inserted yet */
+    const int *A;
+} imap;
+
+static inline int imap_pos(imap *h, uint32_t b)
+{
+    uint32_t s;
+    if (b == 0) {
+        if (h->haszero)
+            return h->zeropos;
+    } else if (imap_tab_find(&h->tab, b, &s))
+        return h->tab.t[s].pos;
+    while (h->next < h->n) {
+        if (h->next + AHEAD < h->n)
+            imap_tab_prefetch(&h->tab, (uint32_t)h->A[h->next + AHEAD]);
+        uint32_t a = (uint32_t)h->A[h->next];
+        int p = add_pos(h->origin, h->next++);
+        if (a == 0) {
+            if (!h->haszero) {
+                h->haszero = 1;
+                h->zeropos = p;
+            }
+        } else if (!imap_tab_find(&h->tab, a, &s)) {
+            h->tab.t[s].v = a;
+            h->tab.t[s].pos = p;
+        }
+        if (a == b)
+            return p;
+    }
+    return add_pos(h->origin, h->n);
+}
+
+/* The same for double values, A of element type TA. */
+#define REAL_MAP(name, TA)                                                           \
+    typedef struct {                                                                 \
+        rmap_tab tab;                                                                \
+        int haszero, zeropos, next, n, origin;                                       \
+        const TA *A;                                                                 \
+    } name;                                                                          \
+    static inline int name##_pos(name *h, double b)                                  \
+    {                                                                                \
+        uint32_t s;                                                                  \
+        if (b == 0.0) {                                                              \
+            if (h->haszero)                                                          \
+                return h->zeropos;                                                   \
+        } else if (b != b)                                                           \
+            return add_pos(h->origin, h->n);                                         \
+        else if (rmap_tab_find(&h->tab, b, &s))                                      \
+            return h->tab.t[s].pos;                                                  \
+        while (h->next < h->n) {                                                     \
+            if (h->next + AHEAD < h->n)                                              \
+                rmap_tab_prefetch(&h->tab, (double)h->A[h->next + AHEAD]);           \
+            double a = (double)h->A[h->next];                                        \
+            int p = add_pos(h->origin, h->next++);                                   \
+            if (a == 0.0) {                                                          \
+                if (!h->haszero) {                                                   \
+                    h->haszero = 1;                                                  \
+                    h->zeropos = p;                                                  \
+                }                                                                    \
+            } else if (a == a && !rmap_tab_find(&h->tab, a, &s)) {                   \
+                h->tab.t[s].v = a;                                                   \
+                h->tab.t[s].pos = p;                                                 \
+            }                                                                        \
+            if (a == b)                                                              \
+                return p;                                                            \
+        }                                                                            \
+        return add_pos(h->origin, h->n);                                             \
+    }
+
+REAL_MAP(dmap, double)
+REAL_MAP(nmap, int)
+
+/* The same for characters. */
+typedef struct {
+    ctable t;
+    int next, n, origin;
+    const char *A;
+} cmap;
+
+static inline int cmap_pos(cmap *h, unsigned b)
+{
+    unsigned s;
+    if (char_find(&h->t, b, &s))
+        return h->t.pos[s];
+    while (h->next < h->n) {
+        unsigned a = (unsigned char)h->A[h->next];
+        int p = add_pos(h->origin, h->next++);
+        if (!char_find(&h->t, a, &s)) {
+            h->t.used[s] = 1;
+            h->t.code[s] = (unsigned char)a;
+            h->t.pos[s] = p;
+        }
+        if (a == b)
+            return p;
+    }
+    return add_pos(h->origin, h->n);
+}
+
+void idxofi(int *dst, const int *A, int nA, const int *B, int nB, int origin)
+{
+    if (nA < 0)
+        nA = 0;
+    if (small(nA, nB, 1023)) {
+        for (int j = 0; j < nB; j++)
+            dst[j] = index_ii(A, nA, B[j], origin);
+        return;
+    }
+    imap h = {0};
+    imap_tab_open(&h.tab, dvz, nA);
+    h.n = nA;
+    h.origin = origin;
+    h.A = A;
+    for (int j = 0; j < nB; j++) {
+        if (j + AHEAD < nB)
+            imap_tab_prefetch(&h.tab, (uint32_t)B[j + AHEAD]);
+        dst[j] = imap_pos(&h, (uint32_t)B[j]);
+    }
+    free(h.tab.t);
+}
+
+/* The double and mixed forms. */
+#define INDEX_REAL(name, TA, TB, MAP, DIRECT)                                        \
+    void name(int *dst, const TA *A, int nA, const TB *B, int nB, int origin)        \
+    {                                                                                \
+        if (nA < 0)                                                                  \
+            nA = 0;                                                                  \
+        if (small(nA, nB, 511)) {                                                    \
+            for (int j = 0; j < nB; j++)                                             \
+                dst[j] = DIRECT(A, nA, B[j], origin);                                \
+            return;                                                                  \
+        }                                                                            \
+        MAP h = {0};                                                                 \
+        rmap_tab_open(&h.tab, dvs, nA);                                              \
+        h.n = nA;                                                                    \
+        h.origin = origin;                                                           \
+        h.A = A;                                                                     \
+        for (int j = 0; j < nB; j++) {                                               \
+            if (j + AHEAD < nB)                                                      \
+                rmap_tab_prefetch(&h.tab, (double)B[j + AHEAD]);                     \
+            dst[j] = MAP##_pos(&h, (double)B[j]);                                    \
+        }                                                                            \
+        free(h.tab.t);                                                               \
+    }
+
+INDEX_REAL(idxofd, double, double, dmap, index_dd)
+INDEX_REAL(idxofn, int, double, nmap, index_id)
+INDEX_REAL(idxofm, double, int, dmap, index_di)
+
+void idxofc(int *dst, const char *A, int nA, const char *B, int nB, int origin)
+{
+    if (nA < 0)
+        nA = 0;
+    if (small(nA, nB, 511)) {
+        for (int j = 0; j < nB; j++)
+            dst[j] = index_cc(A, nA, B[j], origin);
+        return;
+    }
+    cmap h;
+    memset(h.t.used, 0, sizeof h.t.used);
+    h.next = 0;
+    h.n = nA;
+    h.origin = origin;
+    h.A = A;
+    for (int j = 0; j < nB; j++)
+        dst[j] = cmap_pos(&h, (unsigned char)B[j]);
+}
