@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "driver/command.h"
+#include "frontend/names.h"
+#include "frontend/scan.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
@@ -55,6 +57,17 @@ CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
         print_line("** contain any underline characters or delta Please change name. **");
         return CompileEnd::CommandRejected;
     }
+
+    // Scanning: the main function is function 0, and every function it
+    // calls is scanned at its first reference.
+    eNTER('F', MainFnName);
+    SCAN_END();
+    FunctionNameIndex.clear();
+    for (int r = 0; r <= GlobalNameCount; ++r)
+        if (GlobalKind[r] == GlobalKindCode::Function)
+            FunctionNameIndex.push_back(r);
+
+    print_line("start dataflow analysis");
     return CompileEnd::Done;
 }
 

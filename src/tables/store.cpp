@@ -480,6 +480,7 @@ void initables()
     CopyNeededVars.clear();
     SaveCopyVars.clear();
     MultiCallArgNodes.clear();
+    PutNodes.clear();
     ShapeVaryingVars.clear();
     BoolReqList.clear();
     IntReqList.clear();

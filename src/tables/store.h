@@ -121,7 +121,7 @@ inline std::vector<NodeKindCode> NodeKind;
 inline std::vector<int> NodeType;
 inline std::vector<int> NodeShape;
 inline std::vector<int> LineRoot;   // the parent 'F' node, -1 for a root
-                                    // (other pieces: NodeParent, ParentNode)
+                                    // (also called NodeParent, ParentNode)
 inline std::vector<int> NodeNext;   // UseDefTable row of a use, -1 none
 inline std::vector<int> NodeLink;
 inline std::vector<int> NodeValue;  // NumConstTable row it equals, -1 none
@@ -284,6 +284,7 @@ inline std::vector<int> PostNodeList;
 inline std::vector<int> CopyNeededVars;
 inline std::vector<int> SaveCopyVars;
 inline std::vector<int> MultiCallArgNodes;
+inline std::vector<int> PutNodes;  // every node made by pUT, in order
 inline std::vector<int> ShapeVaryingVars;  // also named VariableRankVars
 inline std::vector<int>& VariableRankVars = ShapeVaryingVars;
 inline std::vector<int> BoolReqList;
