@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "analysis/flow/dfst.h"
+#include "driver/activation.h"
 #include "driver/command.h"
 #include "driver/workspace.h"
 #include "frontend/parse.h"
@@ -95,7 +96,10 @@ void SCaN(const std::string& name)
 
     PREPROC();
     FNHEaD();
-    PaRSE();
+    {
+        ActivationSave keep(Parse);  // this scan may run inside a caller's parse
+        PaRSE();
+    }
     MODFLOW();
 
     file_tables(s);

@@ -161,7 +161,9 @@ TEST_F(Scanning, AScanFilesItsTablesAndPopsItsLocals)
     EXPECT_EQ(FnStatementCount[0], nodes);
     int s = FnTreeStart[0];
     auto block = [&](int at, int len) { return std::vector<int>(IntPool.begin() + at, IntPool.begin() + at + len); };
-    EXPECT_EQ(block(s, rows), std::vector<int>(rows, -1));                    // LineRootNode
+    // LineRootNode: the "<-" nodes of lines 1 and 2 (nodes 4 to 6 are A, <-, 1
+    // and 7 to 9 B, <-, 2); the branch line records none.
+    EXPECT_EQ(block(s, rows), (std::vector<int>{-1, 5, 8, -1}));
     EXPECT_EQ(block(s + 3 * rows, rows), (std::vector<int>{0, 2, 3, 3}));    // StmtLineMap
     EXPECT_EQ(block(s + 5 * rows, nodes), (std::vector<int>{0, 0, 1, 2}));   // FlowNodeFirstLine
     EXPECT_EQ(block(s + 5 * rows + nodes, 1), (std::vector<int>{2}));        // LabelLines
@@ -176,11 +178,12 @@ TEST_F(Scanning, AScanFilesItsTablesAndPopsItsLocals)
     EXPECT_EQ(FnBitMatrixStart[0], 0);
     EXPECT_EQ(BoolPoolUsed, 2 * nodes * nodes);
     EXPECT_EQ(BoolPool.size(), 2 * nodes * nodes);
-    // Edges: entry to line 1, line 1 falls into the label's block; the
-    // branch edge comes from the parser, so the last block has none.
+    // Edges: entry to line 1, line 1 falls into the label's block, and the
+    // branch on line 3 leads back to its own block.
     EXPECT_TRUE(BoolPool[1 * nodes + 2]);
     EXPECT_TRUE(BoolPool[2 * nodes + 3]);
-    EXPECT_EQ(BoolPool.count(), 2 + 2);  // two flow edges and two tree edges
+    EXPECT_TRUE(BoolPool[3 * nodes + 3]);
+    EXPECT_EQ(BoolPool.count(), 3 + 2);  // three flow edges and two tree edges
 }
 
 TEST_F(Scanning, AFunctionThatIsNotInTheWorkspaceStops)
