@@ -22,16 +22,6 @@ std::string first16(const std::string& name)
     return key;
 }
 
-void print_line80(const std::string& text)
-{
-    for (size_t i = 0; i < text.size(); i += 80) {
-        std::fwrite(text.data() + i, 1, std::min<size_t>(80, text.size() - i), stdout);
-        if (i + 80 < text.size())
-            std::fputc('\n', stdout);
-    }
-    std::fputc('\n', stdout);
-}
-
 // Whether a row whose 8-character name equals the name's key holds it.
 bool row_matches(int text_row, const std::string& name)
 {

@@ -176,17 +176,6 @@ int nUMBER()
 
 namespace {
 
-// Prints a line of its own, a line end after every 80th character.
-void print_line80(const std::string& text)
-{
-    for (size_t i = 0; i < text.size(); i += 80) {
-        std::fwrite(text.data() + i, 1, std::min<size_t>(80, text.size() - i), stdout);
-        if (i + 80 < text.size())
-            std::fputc('\n', stdout);
-    }
-    std::fputc('\n', stdout);
-}
-
 // A new character constant of two or more characters.
 int new_string(const std::string& s)
 {

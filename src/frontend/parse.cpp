@@ -161,15 +161,6 @@ void record_call(int node, int f)
     Scan.CallSiteNodes.push_back(node);
 }
 
-void print_folded(const std::string& text)
-{
-    for (size_t i = 0; i < text.size(); i += 80) {
-        std::fwrite(text.data() + i, 1, std::min<size_t>(80, text.size() - i), stdout);
-        if (i + 80 < text.size())
-            std::fputc('\n', stdout);
-    }
-}
-
 enum class Outcome { End, Closed, NestedResult };
 enum class Until { End, Paren, Bracket };
 
@@ -591,7 +582,9 @@ Outcome run_tokens(Until until)
             P.ScanChar = c;
             if (c == '(') {
                 open_paren();
-            } else if (at(P.ScanPos + 1) == ']' || at(P.ScanPos + 1) == ')') {
+            } else if ((at(P.ScanPos + 1) == ']' && !(P.ValueToLeft && cls(P.ScanPos + 2) != 'A')) ||
+                       at(P.ScanPos + 1) == ')') {
+                // A system name; "[]" after a value is an empty index list.
                 if (system_name() == Outcome::NestedResult)
                     return Outcome::NestedResult;
             } else {

@@ -45,18 +45,6 @@ int count_quotes(std::string_view s)
     return static_cast<int>(std::count(s.begin(), s.end(), '\''));
 }
 
-// Prints a text as a line of its own, a line end after every 80th
-// character of a longer text.
-void print_line80(std::string_view text)
-{
-    for (size_t i = 0; i < text.size(); i += 80) {
-        std::fwrite(text.data() + i, 1, std::min<size_t>(80, text.size() - i), stdout);
-        if (i + 80 < text.size())
-            std::fputc('\n', stdout);
-    }
-    std::fputc('\n', stdout);
-}
-
 // Cuts a row at its first "//" that lies outside a quoted string; a row
 // whose every "//" follows an odd number of quotes stays as it is.
 void cut_comment(std::string& row, int width)

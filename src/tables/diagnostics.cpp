@@ -1,5 +1,6 @@
 #include "tables/diagnostics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kav {
@@ -25,6 +26,21 @@ constexpr std::string_view CodegenHeading =
 static_assert(CodegenHeading.size() == 59);
 
 }  // namespace
+
+void print_folded(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); i += 80) {
+        std::fwrite(text.data() + i, 1, std::min<size_t>(80, text.size() - i), stdout);
+        if (i + 80 < text.size())
+            std::fputc('\n', stdout);
+    }
+}
+
+void print_line80(std::string_view text)
+{
+    print_folded(text);
+    std::fputc('\n', stdout);
+}
 
 void stop_run(int status)
 {

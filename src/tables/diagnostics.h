@@ -28,6 +28,12 @@ enum ExitStatus : int {
 
 [[noreturn]] void stop_run(int status);
 
+// A text as printed on a line of its own: a line end after every 80th
+// character of a longer text (print_folded), and the final line end
+// (print_line80).
+void print_folded(std::string_view text);
+void print_line80(std::string_view text);
+
 // "one KAV line is missing. (stop at WHERE, line LINE)." and status 99.
 // A stop that names no location of its own uses the default below.
 [[noreturn]] void StopLine(const char* where = "mox271", int line = 38);
