@@ -48,6 +48,7 @@ void file_tables(ScanState& s)
     store_ints(start + 5 * rows, s.FlowNodeFirstLine);
     if (labels != 0)
         store_ints(start + 5 * rows + nodes, s.LabelLines);
+    FnLabelCount[s.ScanFnIndex] = labels;
 
     // The operands of the function's calls: all left ones, then all right.
     if (!s.CallSiteNodes.empty()) {

@@ -250,6 +250,7 @@ void visit_F(Op op)
     op(FnScanListCount, 0);
     op(FnConsFlowFlag, false);
     op(FnFlowTableJStart, -1);
+    op(FnLabelCount, 0);
     op(CallListEnds, std::array<int, 2>{-1, -1});
     op(CallGraph, 0);
 }

@@ -238,6 +238,7 @@ inline std::vector<int> FnScanListStart;
 inline std::vector<int> FnScanListCount;
 inline BitVector FnConsFlowFlag;
 inline std::vector<int> FnFlowTableJStart;  // start of the stored FlowTableJ block
+inline std::vector<int> FnLabelCount;       // labels filed at the end of the tree block
 // CallListEnds[f][0] and [f][1]: first and last CallCells cell of the list
 // of call sites of function f.
 inline std::vector<std::array<int, 2>> CallListEnds;
