@@ -240,7 +240,8 @@ int axis_code(char symbol, bool dyadic)
         if (x == io + d)
             k = d;
     if (k < 0) {
-        j = static_cast<int>(std::ceil(x - io - QDCTValue));
+        const double axis = std::ceil(x - io - QDCTValue);
+        j = axis < -1 ? -1 : axis > 7 ? 7 : static_cast<int>(axis);  // only -1..7 matter
         if (j >= 0 && j <= 6 && symbol == ',')
             laminate = true;
         else if (j < 0)

@@ -28,7 +28,15 @@ std::string name8_text(const Name8& n)
 
 int real_to_int(double x)
 {
-    return static_cast<int>(std::floor(x + QDCTValue));
+    // Saturates, so that no real converts out of the int range.
+    const double f = std::floor(x + QDCTValue);
+    if (std::isnan(f))
+        return 0;
+    if (f >= 2147483647.0)
+        return 2147483647;
+    if (f <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(f);
 }
 
 namespace {

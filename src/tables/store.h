@@ -331,7 +331,8 @@ int iNC();
 // The distinct elements of x in the order of their first occurrence.
 std::vector<int> REDU(const std::vector<int>& x);
 
-// floor(x + QDCT): a real used as a count or a row number.
+// floor(x + QDCT): a real used as a count or a row number (saturated at
+// the ends of the int range).
 int real_to_int(double x);
 
 }  // namespace kav
