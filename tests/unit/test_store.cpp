@@ -2,6 +2,7 @@
 // predefined rows that later phases rely on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,20 @@ TEST_F(Store, CreationResetsAnEarlierRun)
     EXPECT_EQ(ShapeRank[0], 0);
     EXPECT_EQ(IntPoolTop, 0);
     EXPECT_TRUE(DeclaredVars.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RealToInt, FuzzAndRange)
+{
+    EXPECT_EQ(real_to_int(2.9999999999999996), 3);
+    EXPECT_EQ(real_to_int(-0.5), -1);
+    EXPECT_EQ(real_to_int(7.0), 7);
+    EXPECT_EQ(real_to_int(1e300), 2147483647);
+    EXPECT_EQ(real_to_int(-1e300), -2147483647 - 1);
+    EXPECT_EQ(real_to_int(std::nan("")), 0);
 }
 
 }  // namespace
