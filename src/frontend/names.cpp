@@ -82,7 +82,7 @@ std::pair<NameKind, int> gET(std::string_view name)
     const Name8 key = make_name8(name);
     // The innermost local first; labels only of the function being scanned.
     for (int r = LSTNX; r >= 0; --r) {
-        if (LocalNames[r] != key || !long_part_matches(LocalNameText[r], name))
+        if (!same_name(LocalNames[r], key) || !long_part_matches(LocalNameText[r], name))
             continue;
         if (LocalKind[r] == LocalKindCode::Var)
             return {NameKind::Variable, LocalVar[r]};
@@ -91,7 +91,7 @@ std::pair<NameKind, int> gET(std::string_view name)
     }
     // Among matching global rows the earliest wins.
     for (int r = 0; r <= GlobalNameCount; ++r) {
-        if (GlobalNames[r] != key || !long_part_matches(GlobalNameText[r], name))
+        if (!same_name(GlobalNames[r], key) || !long_part_matches(GlobalNameText[r], name))
             continue;
         if (GlobalKind[r] == GlobalKindCode::Function)
             return {NameKind::Function, GlobalObject[r]};

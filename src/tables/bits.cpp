@@ -31,9 +31,16 @@ void BitVector::append(const BitVector& other)
             words_[(base >> 5) + w] = other.words_[w];
         return;
     }
-    for (int i = 0; i < other.size_; ++i)
-        if (other[i])
-            set(base + i);
+    // Each source word lands in two destination words: its high part at the
+    // current bit offset and its low part at the start of the next word.
+    const int shift = base & 31;
+    std::size_t at = static_cast<std::size_t>(base >> 5);
+    for (std::size_t w = 0; w < other.words_.size(); ++w) {
+        std::uint32_t word = other.words_[w];
+        words_[at + w] |= word >> shift;
+        if (at + w + 1 < words_.size())
+            words_[at + w + 1] |= word << (32 - shift);
+    }
 }
 
 int BitVector::count() const
@@ -42,6 +49,22 @@ int BitVector::count() const
     for (std::uint32_t w : words_)
         n += std::popcount(w);
     return n;
+}
+
+std::vector<std::vector<int>> BitMatrix::row_lists() const
+{
+    std::vector<std::vector<int>> lists(rows_);
+    const std::vector<std::uint32_t>& words = bits_.words();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        std::uint32_t word = words[w];
+        while (word != 0) {
+            int bit = std::countl_zero(word);
+            word &= ~(0x80000000u >> bit);
+            long long p = static_cast<long long>(w) * 32 + bit;
+            lists[p / cols_].push_back(static_cast<int>(p % cols_));
+        }
+    }
+    return lists;
 }
 
 void BitMatrix::grow(int rows, int cols)

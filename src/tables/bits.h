@@ -68,6 +68,8 @@ public:
 
     // Enlarges to rows x cols; every bit keeps its [row;col], new bits 0.
     void grow(int rows, int cols);
+    // The set columns of every row, ascending; found a word at a time.
+    std::vector<std::vector<int>> row_lists() const;
     const BitVector& stream() const { return bits_; }
     bool operator==(const BitMatrix& o) const = default;
 

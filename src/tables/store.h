@@ -26,6 +26,15 @@ namespace kav {
 // An 8-character, blank-padded name row.
 using Name8 = std::array<char, 8>;
 Name8 make_name8(std::string_view s);
+// Equality of two name rows, compared as one 64-bit word.
+inline bool same_name(const Name8& a, const Name8& b)
+{
+    unsigned long long x, y;
+    static_assert(sizeof x == sizeof a);
+    __builtin_memcpy(&x, a.data(), sizeof x);
+    __builtin_memcpy(&y, b.data(), sizeof y);
+    return x == y;
+}
 std::string name8_text(const Name8& n);  // without the trailing blanks
 
 // Element type codes.

@@ -14,33 +14,35 @@ DfstResult dFST(int root, const BitMatrix& matrix)
     DfstResult out{std::vector<int>(n, 0), BitMatrix(n, n)};
     if (root < 0 || root >= n)
         return out;
+    const std::vector<std::vector<int>> succ = matrix.row_lists();
     std::vector<bool> visited(n, false);
     int counter = n;
-    // Each frame is a node and the column below which its next successor
-    // is looked for; a successor found unvisited is taken at once, so the
-    // frames visit successors from the highest number down, skipping those
-    // that a deeper visit has reached in the meantime.
+    // Each frame is a node and how many of its successors, from the
+    // highest down, it has looked at; a successor found unvisited is
+    // taken at once, so the frames visit successors from the highest
+    // number down, skipping those a deeper visit has reached meanwhile.
     struct Frame {
         int node;
-        int next;
+        int seen;
     };
     std::vector<Frame> stack;
     visited[root] = true;
-    stack.push_back({root, n - 1});
+    stack.push_back({root, 0});
     while (!stack.empty()) {
         Frame& f = stack.back();
+        const std::vector<int>& s = succ[f.node];
         int child = -1;
-        for (int c = f.next; c >= 0; --c) {
-            if (matrix.get(f.node, c) && !visited[c]) {
+        while (f.seen < static_cast<int>(s.size())) {
+            int c = s[s.size() - 1 - f.seen++];
+            if (!visited[c]) {
                 child = c;
-                f.next = c - 1;
                 break;
             }
         }
         if (child >= 0) {
             out.tree.set(f.node, child);
             visited[child] = true;
-            stack.push_back({child, n - 1});
+            stack.push_back({child, 0});
             continue;
         }
         out.numbers[f.node] = --counter;
@@ -84,10 +86,11 @@ void MODFLOW()
             }
         const int m = static_cast<int>(kept.size());
         BitMatrix reduced(m, m);
+        const std::vector<std::vector<int>> succ = s.StmtFlowMatrix.row_lists();
         for (int i = 0; i < m; ++i)
-            for (int j = 0; j < m; ++j)
-                if (s.StmtFlowMatrix.get(kept[i], kept[j]))
-                    reduced.set(i, j);
+            for (int j : succ[kept[i]])
+                if (renumber[j] >= 0)
+                    reduced.set(i, renumber[j]);
         s.StmtFlowMatrix = std::move(reduced);
         walk = dFST(1, s.StmtFlowMatrix);
         for (int& node : s.StmtLineMap)
