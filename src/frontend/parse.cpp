@@ -920,7 +920,7 @@ void branch_statement()
             std::string name = nAME(P.CurLineClasses, P.CurLineText, probe);
             const Name8 key = make_name8(name);
             for (int r = LSTNX; r > Scan.ScanLocalBase && !select; --r)
-                select = LocalKind[r] == LocalKindCode::Label && LocalNames[r] == key &&
+                select = LocalKind[r] == LocalKindCode::Label && same_name(LocalNames[r], key) &&
                          (LocalNameText[r] == -1 ? name.size() <= 8
                                                  : name.size() > 8 && NameText[LocalNameText[r]] == make_name8(name.substr(8)));
         } else if (at(pos) == '0') {

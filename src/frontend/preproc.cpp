@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "frontend/names.h"
 #include "tables/diagnostics.h"
@@ -340,12 +341,13 @@ void PREPROC()
         }
     }
     FnHasStoredListB.set(s.ScanFnIndex, s.LabelCount != 0);
+    std::unordered_set<std::string> taken(s.LabelNameList.begin(), s.LabelNameList.end());
     for (s.LabelIndex = 0; s.LabelIndex < s.LabelCount; ++s.LabelIndex) {
         std::string& row = text[s.LabelLines[s.LabelIndex]];
         const size_t colon = row.find(':');
         std::string name = row.substr(0, colon);
         std::string key = first16(name);
-        if (std::find(s.LabelNameList.begin(), s.LabelNameList.end(), key) != s.LabelNameList.end()) {
+        if (!taken.insert(key).second) {
             print_line80("Label " + name + " is");
             std::fputc('\n', stdout);
             ERRMSG(ErrorMessages(12));
