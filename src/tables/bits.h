@@ -6,6 +6,7 @@
 // so a block of bits can move between them and the runtime unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,19 @@ public:
         size_ = 0;
     }
     int count() const;
+    // Word-wise OR and AND with a vector of the same size.
+    BitVector& operator|=(const BitVector& o)
+    {
+        for (std::size_t w = 0; w < words_.size(); ++w)
+            words_[w] |= o.words_[w];
+        return *this;
+    }
+    BitVector& operator&=(const BitVector& o)
+    {
+        for (std::size_t w = 0; w < words_.size(); ++w)
+            words_[w] &= o.words_[w];
+        return *this;
+    }
 
     const std::vector<std::uint32_t>& words() const { return words_; }
     bool operator==(const BitVector& o) const { return size_ == o.size_ && words_ == o.words_; }
