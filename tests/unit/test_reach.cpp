@@ -41,9 +41,11 @@ struct Problem {
     ReachSets s;
     std::string printed;
 
-    Problem(int n, const Edges& flow_edges, const std::vector<int>& order, const Vars& defs, const Vars& uses)
+    Problem(int n, const Edges& flow_edges, const std::vector<int>& order, const Vars& defs, const Vars& uses,
+            bool fresh = true)
     {
-        fresh_tables();
+        if (fresh)
+            fresh_tables();
         in.k = iNCX('F');
         in.FlowFnName = "MAIN";
         in.N = n;
@@ -179,6 +181,71 @@ TEST(Reach, UseSetsOfAFunctionWithoutUsesStayAsTheyWere)
     second.run();
     EXPECT_TRUE(second.s.NoUses);
     EXPECT_EQ(rows_text(second.s.ReachingUses, 3), (std::vector<std::string>{"1", "0", "0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The chains of every use of a problem: FlowTableA is its use sites.
+std::pair<int, std::string> chain(Problem& p, const std::vector<int>& lines)
+{
+    p.run();
+    return run_captured([&] { UDCHAINING(p.in, p.in.UseSites, p.in.StmtUseCount, lines, p.s); });
+}
+
+std::vector<int> listed(int start, int count)
+{
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(static_cast<int>(NCVTAIL[start + i]));
+    return out;
+}
+
+TEST(UseDefChains, DefinitionsAndUsesThatReachEachUse)
+{
+    // B is a parameter; A is assigned in both branches and used after them.
+    Problem p(6, {{1, 2}, {2, 3}, {2, 4}, {3, 5}, {4, 5}, {5, 0}}, {2, 3, 4, 5}, {{}, {B}, {}, {A}, {A}},
+              {{}, {}, {B}, {}, {}, {A, B}});
+    const int rows_before = UseDefCount;
+    auto [status, out] = chain(p, {0, 0, 1, 2, 3, 4});
+    EXPECT_EQ(status, -1);
+    const std::vector<int>& d = p.in.DefSites;  // B at 1, A at 3, A at 4
+    const std::vector<int>& u = p.in.UseSites;  // B at 2, A at 5, B at 5
+    ASSERT_EQ(UseDefCount, rows_before + 3);
+    const int S = rows_before;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(NodeNext[u[i]], S + i);
+    EXPECT_EQ(listed(ReachDefStart[S], ReachDefCount[S]), (std::vector<int>{d[0]}));
+    EXPECT_EQ(ReachUseCount[S], 0);
+    EXPECT_EQ(listed(ReachDefStart[S + 1], ReachDefCount[S + 1]), (std::vector<int>{d[1], d[2]}));
+    EXPECT_EQ(ReachUseCount[S + 1], 0);
+    EXPECT_EQ(listed(ReachDefStart[S + 2], ReachDefCount[S + 2]), (std::vector<int>{d[0]}));
+    EXPECT_EQ(listed(ReachUseStart[S + 2], ReachUseCount[S + 2]), (std::vector<int>{u[0]}));
+}
+
+TEST(UseDefChains, AUseThatNoDefinitionReachesStops)
+{
+    fresh_tables();
+    const int a = iNCX('V');
+    const int c = iNCX('V');
+    VarCName[a] = make_name8("A");
+    VarCName[c] = make_name8("COUNT");
+    // A is assigned in block 2 only; block 3 (text line 7) uses A and COUNT.
+    Problem p(4, {{1, 2}, {2, 3}, {3, 0}}, {2, 3}, {{}, {}, {a}}, {{}, {}, {}, {a, c}}, false);
+    auto [status, out] = chain(p, {0, 0, 3, 7});
+    EXPECT_EQ(status, 99);
+    EXPECT_EQ(out.substr(out.find("Var")),
+              "Var COUNT    has not been assigned. -- line 7\none KAV line is missing. (stop at mox271, line 38).\n");
+}
+
+TEST(UseDefChains, NoUsesReserveNoRows)
+{
+    Problem p(3, {{1, 2}, {2, 0}}, {2}, {{}, {}, {A}}, {});
+    const int rows_before = UseDefCount;
+    auto [status, out] = chain(p, {0, 0, 1});
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(UseDefCount, rows_before);
 }
 
 }  // namespace

@@ -464,6 +464,71 @@ void INITBITV(const ReachInput& in, IntervalTables& t, ReachSets& s)
     fill_side(in.UseSites, in.StmtUseCount, in.FlowTableI, false, s.UseGenSets, s.UseReachSetB);
 }
 
+namespace {
+
+// The sites whose bit is set in a row, in site order.
+std::vector<int> sites_in(const BitVector& row, const std::vector<int>& sites)
+{
+    std::vector<int> out;
+    for (int i = 0; i < row.size(); ++i)
+        if (row[i])
+            out.push_back(sites[i]);
+    return out;
+}
+
+// Files a list of nodes in NCVTAIL; its start.
+int put_nodes(const std::vector<int>& nodes)
+{
+    const int start = iNCX0(static_cast<double>(nodes.size()), 'Y');
+    std::copy(nodes.begin(), nodes.end(), NCVTAIL.begin() + start);
+    return start;
+}
+
+}  // namespace
+
+void UDCHAINING(const ReachInput& in, const std::vector<int>& FlowTableA, const std::vector<int>& FlowTableD,
+                const std::vector<int>& StmtLine, const ReachSets& s)
+{
+    const int UC = static_cast<int>(FlowTableA.size());
+    if (UC == 0)
+        return;
+    const int S = iNCX2(UC);
+    for (int i = 0; i < UC; ++i)
+        NodeNext[FlowTableA[i]] = S + i;
+    int P = 0;
+    for (int J : in.FlowTableI) {
+        const std::vector<int> RD = sites_in(s.ReachingDefs[J], in.DefSites);
+        const std::vector<int> RU = s.NoUses ? std::vector<int>{} : sites_in(s.ReachingUses[J], in.UseSites);
+        const int c = J < static_cast<int>(FlowTableD.size()) ? FlowTableD[J] : 0;
+        for (int i = 0; i < c && P + i < UC; ++i) {
+            const int row = S + P + i;
+            const int v = NodeLink[FlowTableA[P + i]];
+            auto of_v = [&](const std::vector<int>& list) {
+                std::vector<int> out;
+                for (int node : list)
+                    if (NodeLink[node] == v)
+                        out.push_back(node);
+                return out;
+            };
+            const std::vector<int> D = of_v(RD);
+            ReachDefCount[row] = static_cast<int>(D.size());
+            if (D.empty()) {
+                const int line = J < static_cast<int>(StmtLine.size()) ? StmtLine[J] : 0;
+                std::printf("Var %.8s has not been assigned. -- line %d\n", VarCName[v].data(), line);
+                StopLine();
+            }
+            ReachDefStart[row] = put_nodes(D);
+            if (s.NoUses)
+                continue;
+            const std::vector<int> U = of_v(RU);
+            ReachUseCount[row] = static_cast<int>(U.size());
+            if (!U.empty())
+                ReachUseStart[row] = put_nodes(U);
+        }
+        P += c;
+    }
+}
+
 void REACH(const std::string& FlowFnName, IntervalTables& t, ReachSets& s)
 {
     if (t.IntervalCount() == 0)

@@ -6,7 +6,7 @@
 // pass over the interval entries, inner loops first, summarising every
 // interval as transparency (A) and generation (C) sets per exit edge, and a
 // backward pass from the whole function inwards that yields the incoming
-// set of every node.  Rows 0..N-1 are flow nodes; row N+j is the exit edge
+// set of every node; UDCHAINING turns those into use-def chains.  Rows 0..N-1 are flow nodes; row N+j is the exit edge
 // of an interval towards IntervalExitNodes[j].  Every side keeps its rows
 // as separate word-aligned bit vectors, so rows are ORed, ANDed and
 // compared a word at a time.
@@ -65,6 +65,14 @@ void INITBITV(const ReachInput& in, IntervalTables& t, ReachSets& s);
 
 // Fills ReachingDefs (and ReachingUses) with the incoming sets.
 void REACH(const std::string& FlowFnName, IntervalTables& t, ReachSets& s);
+
+// The use-def chains of the function: one UseDefTable row per use node of
+// FlowTableA (FlowTableD of them per flow node, in FlowTableI order) with
+// the definitions and the earlier uses of its variable that reach it, and
+// NodeNext of the use pointing at its row.  A use that no definition
+// reaches stops the run, naming the variable and the block's first line.
+void UDCHAINING(const ReachInput& in, const std::vector<int>& FlowTableA, const std::vector<int>& FlowTableD,
+                const std::vector<int>& StmtLine, const ReachSets& s);
 
 // A set of rows packed row after row, as the function store keeps them.
 BitMatrix pack_rows(const BitRows& rows, int width);
