@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "analysis/flow/dataflow.h"
+#include "driver/activation.h"
 #include "driver/command.h"
+#include "frontend/parse.h"
 #include "frontend/names.h"
 #include "frontend/scan.h"
 #include "tables/diagnostics.h"
@@ -68,6 +71,28 @@ CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
             FunctionNameIndex.push_back(r);
 
     print_line("start dataflow analysis");
+    {
+        ActivationSave keep(Flow);
+        Flow.FlowFnIndex = 0;
+        std::vector<int> args = InputAssignList;
+        args.push_back(3);
+        args.push_back(-1);
+        DATAFLOW(args);
+    }
+    // The variables that get storage: the declared ones and those that
+    // constant flow listed, if they are not global.
+    std::vector<int> declared = DeclaredVars;
+    declared.insert(declared.end(), ConsFlowList.begin(), ConsFlowList.end());
+    DeclaredVars.clear();
+    for (int v : REDU(declared))
+        if (VarScopeDepth[v] != 0)
+            DeclaredVars.push_back(v);
+    NodeHighMark = NodeCount;
+    for (int f = 0; f <= LSTFX; ++f)
+        FnToAnalyse.set(f, false);
+    AssignedVarList.clear();
+    IntReqList.clear();
+    BoolReqList.clear();
     return CompileEnd::Done;
 }
 

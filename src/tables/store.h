@@ -14,6 +14,7 @@
 // predefined rows; every compilation starts from that state.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -41,7 +42,9 @@ std::string name8_text(const Name8& n);  // without the trailing blanks
 enum TypeCode : int { TypeBool = 0, TypeInt = 1, TypeReal = 2, TypeChar = 3, TypeGeneral = 4 };
 
 enum class NodeKindCode : char { None = ' ', Var = 'V', NumConst = 'C', StrConst = 'H', Apply = 'F' };
-enum class OpClassCode : char { None = ' ', Primitive = 'P', Defined = 'D' };
+// Link marks the operation entry of a use-link node's root: it stands for an
+// incoming indexed assignment and is neither a primitive nor a call.
+enum class OpClassCode : char { None = ' ', Primitive = 'P', Defined = 'D', Link = 'L' };
 enum class LocalKindCode : char { None = ' ', Var = 'V', Label = 'L' };
 enum class GlobalKindCode : char { None = ' ', Function = 'F', Var = 'V' };
 
@@ -125,6 +128,7 @@ inline std::vector<double> ShapeFirstLength;
 // N  NodeTable: parse-tree nodes, rows 0..3 predefined.  NodeLink is the
 //    variable ('V'), constant row ('C', 'H') or OpTable row ('F').
 inline int NodeCount = 3;
+inline int NodeHighMark = 0;  // NodeCount when data flow has made its link nodes
 inline int NodeCapacity = 0;
 inline std::vector<NodeKindCode> NodeKind;
 inline std::vector<int> NodeType;
@@ -339,6 +343,8 @@ int iNC();
 
 // The distinct elements of x in the order of their first occurrence.
 std::vector<int> REDU(const std::vector<int>& x);
+// Whether x is an element of v.
+inline bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 // floor(x + QDCT): a real used as a count or a row number (saturated at
 // the ends of the int range).

@@ -8,14 +8,12 @@ namespace kav {
 
 namespace {
 
-bool has(const std::vector<int>& list, int x) { return std::find(list.begin(), list.end(), x) != list.end(); }
-
 // The distinct variables of a node list, first occurrence kept.
 std::vector<int> variables_of(const std::vector<int>& nodes)
 {
     std::vector<int> vars;
     for (int n : nodes)
-        if (!has(vars, NodeLink[n]))
+        if (!contains(vars, NodeLink[n]))
             vars.push_back(NodeLink[n]);
     return vars;
 }
@@ -25,7 +23,7 @@ std::vector<int> without_vars(const std::vector<int>& nodes, const std::vector<i
 {
     std::vector<int> out;
     for (int n : nodes)
-        if (!has(vars, NodeLink[n]))
+        if (!contains(vars, NodeLink[n]))
             out.push_back(n);
     return out;
 }
@@ -34,7 +32,7 @@ std::vector<int> without_vars(const std::vector<int>& nodes, const std::vector<i
 void define(std::vector<int>& defs, std::vector<int>& vars, int d)
 {
     const int x = NodeLink[d];
-    if (has(vars, x))
+    if (contains(vars, x))
         std::erase_if(defs, [&](int n) { return NodeLink[n] == x; });
     else
         vars.push_back(x);
@@ -60,7 +58,7 @@ std::vector<int> slice(const std::vector<int>& pool, const std::vector<int>& sta
 void append_distinct(std::vector<int>& to, const std::vector<int>& from)
 {
     for (int n : from)
-        if (!has(to, n))
+        if (!contains(to, n))
             to.push_back(n);
 }
 
@@ -158,10 +156,10 @@ void StatementLists::use(int n)
     StmtRefNodes.push_back(n);
     StmtRefIsDef.push_back(false);
     const int x = NodeLink[n];
-    if (has(StmtPlainDefVars, x))
+    if (contains(StmtPlainDefVars, x))
         return;
     StmtExposedUses.push_back(n);
-    if (!has(StmtExposedVars, x))
+    if (!contains(StmtExposedVars, x))
         StmtExposedVars.push_back(x);
 }
 
@@ -178,11 +176,11 @@ void StatementLists::assign(int g, int t, bool indexed)
 void StatementLists::call(const std::vector<int>& CP, const std::vector<int>& VP, const std::vector<int>& CI,
                           const std::vector<int>& VI, const std::vector<int>& DefSites)
 {
-    drop_pairs(StmtPlainDefVars, StmtPlainDefNodes, [&](int v, int) { return has(VP, v); });
+    drop_pairs(StmtPlainDefVars, StmtPlainDefNodes, [&](int v, int) { return contains(VP, v); });
     StmtPlainDefVars.insert(StmtPlainDefVars.end(), VP.begin(), VP.end());
     StmtPlainDefNodes.insert(StmtPlainDefNodes.end(), CP.begin(), CP.end());
-    drop_pairs(StmtPlainDefVars, StmtPlainDefNodes, [&](int, int n) { return has(DefSites, n); });
-    drop_pairs(StmtIndexDefVars, StmtIndexDefNodes, [&](int v, int) { return has(VI, v); });
+    drop_pairs(StmtPlainDefVars, StmtPlainDefNodes, [&](int, int n) { return contains(DefSites, n); });
+    drop_pairs(StmtIndexDefVars, StmtIndexDefNodes, [&](int v, int) { return contains(VI, v); });
     StmtIndexDefVars.insert(StmtIndexDefVars.end(), VI.begin(), VI.end());
     StmtIndexDefNodes.insert(StmtIndexDefNodes.end(), CI.begin(), CI.end());
 }

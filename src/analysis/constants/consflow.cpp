@@ -1,0 +1,185 @@
+#include "analysis/constants/consflow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis/flow/dataflow.h"
+#include "driver/activation.h"
+#include "tables/diagnostics.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+bool is_assignment(int E) { return OpClass[E] == OpClassCode::Primitive && OpCode[E] == 0; }
+
+// A plain or indexed assignment that does not assign one of the
+// function's own header variables, to a variable that is not global, is
+// listed for constant propagation.
+void note_foreign(int x, bool own)
+{
+    if (!own && VarScopeDepth[x] != 0)
+        ConsFlowList.push_back(x);
+}
+
+void plain_assignment(int P, int target, int value, StatementLists& st)
+{
+    const int x = NodeLink[target];
+    const bool own = contains(Cons.HeaderVars, x);
+    Cons.OwnAssignOnly = Cons.OwnAssignOnly && own;
+    switch (VSINASM[x]) {
+    case 0:
+        note_foreign(x, own);
+        VarCopyA[x] = P;
+        VSINASM[x] = 1;
+        if (x > 3 && NodeValue[value] != -1)
+            VarValue[x] = NodeValue[value];
+        break;
+    case 1:
+    case -1:
+        VSINASM[x] = -1;
+        note_foreign(x, own);
+        break;
+    default: ERRMSG("CERR[2;]");
+    }
+    st.assign(P, target, false);
+    Flow.sets.assign_plain(target);
+}
+
+// Records the indexed assignment P to the "[" application `target`; the
+// index expression, to be walked next.
+int indexed_assignment(int P, int target, StatementLists& st)
+{
+    const int E = NodeLink[target];
+    const int V = OpLeft[E];
+    const int x = NodeLink[V];
+    switch (VSINASM[x]) {
+    case 0:
+        std::printf("A variable must be assigned inside compilation unit before indexed\n");
+        StopLine();
+    case 1: VSINASM[x] = -1; break;
+    case -1: break;
+    default: ERRMSG("COMPILER ERROR: VSINASM MUST BE _1 OR 0 OR 1");
+    }
+    note_foreign(x, contains(Cons.HeaderVars, x));
+    st.assign(P, V, true);
+    Flow.sets.assign_indexed(V);
+    return OpRight[E];
+}
+
+bool indexes_a_variable(int target)
+{
+    if (NodeKind[target] != NodeKindCode::Apply)
+        return false;
+    const int E = NodeLink[target];
+    return OpClass[E] == OpClassCode::Primitive && OpCode[E] == 1 && OpLeft[E] >= 0 &&
+           NodeKind[OpLeft[E]] == NodeKindCode::Var;
+}
+
+// A call of a defined function: its data-flow phase runs first when it
+// has not been analysed, then its non-local definitions apply here.
+void call(int E, StatementLists& st)
+{
+    const int callee = OpCode[E];
+    if (!FnToAnalyse[callee]) {
+        std::vector<int> args = Flow.sets.CurPlainDefs;
+        args.push_back(-1);
+        args.insert(args.end(), Flow.sets.CurIndexDefs.begin(), Flow.sets.CurIndexDefs.end());
+        ActivationSave keep(Flow);
+        Flow.FlowFnIndex = callee;
+        DATAFLOW(args);
+    }
+    const int plain = FnNonlocalDefCount[callee];
+    const int indexed = FnNonlocalUseCount[callee];
+    const int s = FnNonlocalVarStart[callee];
+    std::vector<int> CP, CI, VP, VI;
+    if (s >= 0) {
+        CP.assign(IntPool.begin() + s, IntPool.begin() + s + plain);
+        CI.assign(IntPool.begin() + s + plain, IntPool.begin() + s + plain + indexed);
+    }
+    for (int n : CP)
+        VP.push_back(NodeLink[n]);
+    for (int n : CI)
+        VI.push_back(NodeLink[n]);
+    Flow.sets.call(CP, CI);
+    st.call(CP, VP, CI, VI, Flow.tables.DefSites);
+}
+
+// Walks one line's tree in evaluation order with a stack of its own.
+void walk(int root, StatementLists& st)
+{
+    struct Step {
+        int node;
+        int stage;  // 0 right operand next, 1 left operand next, 2 the application
+    };
+    std::vector<Step> stack{{root, 0}};
+    while (!stack.empty()) {
+        const int n = stack.back().node;
+        if (NodeKind[n] != NodeKindCode::Apply) {
+            if (NodeKind[n] == NodeKindCode::Var)
+                st.use(n);
+            stack.pop_back();
+            continue;
+        }
+        const int E = NodeLink[n];
+        const int stage = stack.back().stage++;
+        if (stage == 0) {
+            if (OpRight[E] >= 0)
+                stack.push_back({OpRight[E], 0});
+        } else if (stage == 1) {
+            if (is_assignment(E)) {
+                stack.pop_back();
+                const int target = OpLeft[E];
+                if (NodeKind[target] == NodeKindCode::Var) {
+                    plain_assignment(n, target, OpRight[E], st);
+                } else if (indexes_a_variable(target)) {
+                    const int index = indexed_assignment(n, target, st);
+                    if (index >= 0)
+                        stack.push_back({index, 0});
+                } else {
+                    std::printf("%s\n", ErrorMessages(33).c_str());
+                    StopLine();
+                }
+            } else if (OpLeft[E] >= 0) {
+                stack.push_back({OpLeft[E], 0});
+            }
+        } else {
+            if (OpClass[E] == OpClassCode::Defined)
+                call(E, st);
+            stack.pop_back();
+        }
+    }
+}
+
+}  // namespace
+
+void CONSFLOW(const std::vector<int>& X)
+{
+    const int fn = Flow.FlowFnIndex;
+    // The tables are copied: a nested phase replaces Flow while this one runs.
+    const FunctionTables T = Flow.T;
+    Cons = ConsFlowState{};
+    for (int node : {FnResultNode[fn], FnLeftParam[fn], FnRightParam[fn]})
+        if (node >= 0)
+            Cons.HeaderVars.push_back(NodeLink[node]);
+    if (FnFirstLocal[fn] != -1) {
+        Cons.HeaderVars.push_back(2);
+        for (int i = 0; i < FnLocalCount[fn]; ++i)
+            Cons.HeaderVars.push_back(FnFirstLocal[fn] + i);
+    }
+    const int N = T.FnStmtCount;
+    for (int I = 0; I + 2 < N && I < static_cast<int>(X.size()); ++I) {
+        const int S = X[I];
+        StatementLists st;
+        Flow.sets.merge(S, T.FlowMatrix);
+        for (int L = T.StmtLine[S]; L < T.TreeSize && T.TreeCol4[L] == S; ++L)
+            if (T.TreeCol1[L] >= 0)
+                walk(T.TreeCol1[L], st);
+        Flow.tables.end_node(S, st, Flow.sets);
+    }
+    FnConsFlowFlag.set(fn, Cons.OwnAssignOnly);
+}
+
+}  // namespace kav

@@ -1,0 +1,122 @@
+// The data-flow phase over a small call graph: link nodes, the non-local
+// lists a callee leaves for its callers, and the name test of belong.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/flow/dataflow.h"
+#include "driver/command.h"
+#include "frontend/names.h"
+#include "frontend/scan.h"
+#include "scan_fixture.h"
+
+using namespace kav;
+using namespace kavtest;
+
+namespace {
+
+// Scans the workspace from MAIN and runs the phase; its output.
+std::pair<int, std::string> analyse(const std::vector<std::pair<std::string, std::vector<std::string>>>& fns)
+{
+    fresh_tables();
+    IndexOrigin = 1;
+    MainFnName = "MAIN";
+    QTYPES("");
+    for (const auto& [name, lines] : fns)
+        add_workspace_function(name, lines);
+    return run_captured([] {
+        eNTER('F', "MAIN");
+        SCAN_END();
+        FunctionNameIndex.clear();
+        for (int r = 0; r <= GlobalNameCount; ++r)
+            if (GlobalKind[r] == GlobalKindCode::Function)
+                FunctionNameIndex.push_back(r);
+        Flow.FlowFnIndex = 0;
+        DATAFLOW({3, -1});
+    });
+}
+
+int variable(const char* name)
+{
+    auto [kind, v] = gET(name);
+    EXPECT_EQ(kind, NameKind::Variable);
+    return v;
+}
+
+std::vector<int> pool(int start, int count)
+{
+    if (count <= 0)
+        return {};
+    return std::vector<int>(IntPool.begin() + start, IntPool.begin() + start + count);
+}
+
+TEST(Dataflow, ACallerDefinitionBecomesALinkNodeOfTheCallee)
+{
+    auto [status, out] = analyse({{"MAIN", {"MAIN", "G<-1", "SUB"}}, {"SUB", {"SUB", "T<-G"}}});
+    ASSERT_EQ(status, -1) << out;
+    const int g = variable("G");
+    const int sub = 1;
+    ASSERT_EQ(FnLinkDefCount[sub], 1);
+    const int link = FnLinkDefFirst[sub];
+    EXPECT_EQ(NodeKind[link], NodeKindCode::Var);
+    EXPECT_EQ(NodeLink[link], g);
+    // The source is MAIN's assignment of G.
+    ASSERT_EQ(FnLinkDefSrcCount[sub][0], 1);
+    const int source = IntPool[FnLinkSrcStart[sub][0]];
+    EXPECT_EQ(NodeLink[source], g);
+    EXPECT_NE(source, link);
+    EXPECT_EQ(FnLinkUseCount[sub], 0);
+    EXPECT_EQ(FnLinkUseFirst[sub], -1);
+    EXPECT_TRUE(FnToAnalyse[0] && FnToAnalyse[1]);
+    // The callee's trace comes before its caller's.
+    EXPECT_LT(out.find("INITBITV---[1]"), out.find("INITBITV---[0]"));
+}
+
+TEST(Dataflow, ACalleeLeavesItsNonlocalDefinitionsForItsCallers)
+{
+    auto [status, out] = analyse({{"MAIN", {"MAIN", "SUB", "B<-G"}}, {"SUB", {"SUB;T", "T<-1", "G<-T"}}});
+    ASSERT_EQ(status, -1) << out;
+    const int g = variable("G");
+    const int sub = 1;
+    // T is SUB's own; only G reaches SUB's exit as a non-local definition.
+    const std::vector<int> defs = pool(FnNonlocalVarStart[sub], FnNonlocalDefCount[sub]);
+    ASSERT_EQ(defs.size(), 1u);
+    EXPECT_EQ(NodeLink[defs[0]], g);
+    EXPECT_EQ(FnNonlocalUseCount[sub], 0);
+}
+
+TEST(Dataflow, IndexedAssignmentsOfTheCallerBecomeUseLinks)
+{
+    auto [status, out] =
+        analyse({{"MAIN", {"MAIN", "G<-1 2", "G[1]<-0", "SUB"}}, {"SUB", {"SUB", "T<-G"}}});
+    ASSERT_EQ(status, -1) << out;
+    const int sub = 1;
+    ASSERT_EQ(FnLinkUseCount[sub], 1);
+    const int link = FnLinkUseFirst[sub];
+    const int root = LineRoot[link];
+    EXPECT_EQ(NodeKind[root], NodeKindCode::Apply);
+    const int entry = NodeLink[root];
+    EXPECT_EQ(OpLeft[entry], link);
+    EXPECT_EQ(OpCode[entry], 1);
+    EXPECT_EQ(OpClass[entry], OpClassCode::Link);
+    // The indexed sources follow the plain ones.
+    EXPECT_EQ(FnLinkUseSrcCount[sub][0], 1);
+    EXPECT_EQ(FnLinkDefSrcCount[sub][0], 1);
+    const int use_source = IntPool[FnLinkSrcStart[sub][0] + FnLinkDefSrcCount[sub][0]];
+    EXPECT_EQ(NodeLink[use_source], variable("G"));
+}
+
+TEST(Dataflow, BelongAlsoMatchesRowsOfTheSameName)
+{
+    fresh_tables();
+    const int a = iNCX('V'), b = iNCX('V'), a2 = iNCX('V');
+    VarCName[a] = make_name8("A");
+    VarCName[b] = make_name8("B");
+    VarCName[a2] = make_name8("A");
+    EXPECT_EQ(belong({a, b, a}, {a2}), (std::vector<int>{a, a}));
+    EXPECT_EQ(belong({a, b}, {b}), (std::vector<int>{b}));
+    EXPECT_TRUE(belong({a, b}, {}).empty());
+}
+
+}  // namespace
