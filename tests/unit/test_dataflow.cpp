@@ -120,3 +120,40 @@ TEST(Dataflow, BelongAlsoMatchesRowsOfTheSameName)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsFlow, SingleAssignmentStateAndReadMarks)
+{
+    auto [status, out] = analyse({{"MAIN", {"MAIN", "B<-5", "C<-7", "Y<-X<-3", "A<-1", "A<-2", "V<-B+A+C", "U<-C+B"}}});
+    ASSERT_EQ(status, -1) << out;
+    const int a = variable("A"), b = variable("B"), c = variable("C"), u = variable("U"), v = variable("V"),
+              x = variable("X"), y = variable("Y");
+    EXPECT_EQ(VSINASM[a], -1);
+    for (int once : {b, c, u, v, x, y})
+        EXPECT_EQ(VSINASM[once], 1);
+    // The read mark at a first assignment: the variable just assigned, or
+    // the latest variable read while all were single.
+    EXPECT_EQ(VarCopyB[x], -1);
+    EXPECT_EQ(VarCopyB[y], x);
+    EXPECT_EQ(VarCopyB[v], a);  // C, then A (assigned twice), then B no more
+    EXPECT_EQ(VarCopyB[u], c);  // B on the right is read first
+    const int assign = VarCopyA[y];
+    ASSERT_EQ(NodeKind[assign], NodeKindCode::Apply);
+    EXPECT_EQ(OpCode[NodeLink[assign]], 0);
+    EXPECT_EQ(NodeLink[OpLeft[NodeLink[assign]]], y);
+    ASSERT_GE(VarValue[b], 0);
+    EXPECT_EQ(ConstValue[VarValue[b]], 5.0);
+    ASSERT_GE(VarValue[a], 0);  // the value of the first assignment stays
+    EXPECT_EQ(ConstValue[VarValue[a]], 1.0);
+    EXPECT_FALSE(FnConsFlowFlag[0]);  // MAIN assigns globals
+}
+
+TEST(ConsFlow, AssignmentsThatAreNeitherVariablesNorIndexingStop)
+{
+    auto [status, out] = analyse({{"MAIN", {"MAIN", "A<-1 2", "(A+1)<-3"}}});
+    EXPECT_EQ(status, 99);
+    EXPECT_NE(out.find("33 INDEXED VARIABLE ASSIGNMENT EXPECTED"), std::string::npos) << out;
+}
+
+}  // namespace

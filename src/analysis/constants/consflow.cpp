@@ -24,22 +24,33 @@ void note_foreign(int x, bool own)
         ConsFlowList.push_back(x);
 }
 
-void plain_assignment(int P, int target, int value, StatementLists& st)
+// What the expression read so far: ReadAllSingle (every variable read is
+// assigned at most once) and ReadVarMark (the latest variable read while
+// that held, -1 none).
+struct Reads {
+    bool single = true;
+    int mark = -1;
+};
+
+void plain_assignment(int P, int target, int value, StatementLists& st, Reads& reads)
 {
     const int x = NodeLink[target];
     const bool own = contains(Cons.HeaderVars, x);
     Cons.OwnAssignOnly = Cons.OwnAssignOnly && own;
     switch (VSINASM[x]) {
     case 0:
+        VarCopyB[x] = reads.mark;
         note_foreign(x, own);
         VarCopyA[x] = P;
         VSINASM[x] = 1;
         if (x > 3 && NodeValue[value] != -1)
             VarValue[x] = NodeValue[value];
+        reads.mark = x;
         break;
     case 1:
     case -1:
         VSINASM[x] = -1;
+        reads.single = false;
         note_foreign(x, own);
         break;
     default: ERRMSG("CERR[2;]");
@@ -50,7 +61,7 @@ void plain_assignment(int P, int target, int value, StatementLists& st)
 
 // Records the indexed assignment P to the "[" application `target`; the
 // index expression, to be walked next.
-int indexed_assignment(int P, int target, StatementLists& st)
+int indexed_assignment(int P, int target, StatementLists& st, Reads& reads)
 {
     const int E = NodeLink[target];
     const int V = OpLeft[E];
@@ -63,6 +74,7 @@ int indexed_assignment(int P, int target, StatementLists& st)
     case -1: break;
     default: ERRMSG("COMPILER ERROR: VSINASM MUST BE _1 OR 0 OR 1");
     }
+    reads.single = false;
     note_foreign(x, contains(Cons.HeaderVars, x));
     st.assign(P, V, true);
     Flow.sets.assign_indexed(V);
@@ -107,48 +119,81 @@ void call(int E, StatementLists& st)
     st.call(CP, VP, CI, VI, Flow.tables.DefSites);
 }
 
-// Walks one line's tree in evaluation order with a stack of its own.
+// Walks one line's tree in evaluation order with a stack of its own.  A
+// left operand or an index that is an application is a subtree of its
+// own: what it reads is joined to the enclosing expression when it ends.
 void walk(int root, StatementLists& st)
 {
     struct Step {
         int node;
         int stage;  // 0 right operand next, 1 left operand next, 2 the application
+        bool subtree;
+        Reads outer;  // the enclosing expression's reads, for a subtree
     };
-    std::vector<Step> stack{{root, 0}};
+    Reads reads;
+    std::vector<Step> stack{{root, 0, false, {}}};
+    auto enter = [&](int node) {
+        if (NodeKind[node] == NodeKindCode::Apply) {
+            stack.push_back({node, 0, true, reads});
+            reads = Reads{};
+        } else {
+            stack.push_back({node, 0, false, {}});
+        }
+    };
+    auto finish = [&] {
+        const Step done = stack.back();
+        stack.pop_back();
+        if (done.subtree) {
+            reads.single = done.outer.single && reads.single;
+            reads.mark = std::max(reads.mark, done.outer.mark);
+        }
+    };
     while (!stack.empty()) {
         const int n = stack.back().node;
         if (NodeKind[n] != NodeKindCode::Apply) {
-            if (NodeKind[n] == NodeKindCode::Var)
+            if (NodeKind[n] == NodeKindCode::Var) {
+                const int x = NodeLink[n];
+                if (reads.single) {
+                    reads.mark = x;
+                    reads.single = VSINASM[x] != -1;
+                }
                 st.use(n);
-            stack.pop_back();
+            }
+            finish();
             continue;
         }
         const int E = NodeLink[n];
         const int stage = stack.back().stage++;
         if (stage == 0) {
             if (OpRight[E] >= 0)
-                stack.push_back({OpRight[E], 0});
+                stack.push_back({OpRight[E], 0, false, {}});
         } else if (stage == 1) {
             if (is_assignment(E)) {
-                stack.pop_back();
+                NodeValue[n] = NodeValue[OpRight[E]];
+                NodeType[n] = NodeType[OpRight[E]];
+                NodeShape[n] = NodeShape[OpRight[E]];
                 const int target = OpLeft[E];
                 if (NodeKind[target] == NodeKindCode::Var) {
-                    plain_assignment(n, target, OpRight[E], st);
+                    plain_assignment(n, target, OpRight[E], st, reads);
+                    finish();
                 } else if (indexes_a_variable(target)) {
-                    const int index = indexed_assignment(n, target, st);
+                    const int index = indexed_assignment(n, target, st, reads);
+                    stack.back().stage = 3;  // the assignment ends with its index
                     if (index >= 0)
-                        stack.push_back({index, 0});
+                        enter(index);
                 } else {
                     std::printf("%s\n", ErrorMessages(33).c_str());
                     StopLine();
                 }
             } else if (OpLeft[E] >= 0) {
-                stack.push_back({OpLeft[E], 0});
+                enter(OpLeft[E]);
             }
         } else {
-            if (OpClass[E] == OpClassCode::Defined)
+            if (stage == 2 && OpClass[E] == OpClassCode::Defined) {
                 call(E, st);
-            stack.pop_back();
+                reads.single = false;
+            }
+            finish();
         }
     }
 }
