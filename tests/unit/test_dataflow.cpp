@@ -157,3 +157,45 @@ TEST(ConsFlow, AssignmentsThatAreNeitherVariablesNorIndexingStop)
 }
 
 }  // namespace
+
+namespace {
+
+// The UseDefTable row of the exposed use of variable v in flow node s.
+int chain_row(int v, int s)
+{
+    const StatementTables& t = Flow.tables;
+    for (int i = 0; i < t.FlowTableD[s]; ++i) {
+        const int n = t.FlowTableA[t.FlowTableE[s] + i];
+        if (NodeLink[n] == v)
+            return NodeNext[n];
+    }
+    return -1;
+}
+
+std::vector<int> chained(int start, int count)
+{
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(static_cast<int>(NCVTAIL[start + i]));
+    return out;
+}
+
+TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
+{
+    // Block 2 branches; blocks 3 and 4 assign A; block 5 uses it and B,
+    // and assigns C before using it in the same block.
+    auto [status, out] = analyse({{"MAIN", {"MAIN", "->(1=1)/L", "A<-1", "->M", "L:A<-2", "M:C<-1", "B<-A+C"}}});
+    ASSERT_EQ(status, -1) << out;
+    const int a = variable("A"), c = variable("C");
+    const int s = Flow.T.TreeCol4[5];  // the block of the last line
+    const int row = chain_row(a, s);
+    ASSERT_GE(row, 0);
+    const std::vector<int> defs = chained(ReachDefStart[row], ReachDefCount[row]);
+    ASSERT_EQ(defs.size(), 2u);
+    for (int d : defs)
+        EXPECT_EQ(NodeLink[d], a);
+    EXPECT_NE(defs[0], defs[1]);
+    EXPECT_EQ(chain_row(c, s), -1);  // assigned earlier in its block: not exposed
+}
+
+}  // namespace
