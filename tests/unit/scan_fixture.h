@@ -95,4 +95,13 @@ inline kav::BitMatrix graph(int n, const std::vector<std::pair<int, int>>& e)
     return m;
 }
 
+// count reals of NCVTAIL from start, as the node numbers they hold.
+inline std::vector<int> ncvtail_ints(int start, int count)
+{
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(static_cast<int>(kav::NCVTAIL[start + i]));
+    return out;
+}
+
 }  // namespace kavtest

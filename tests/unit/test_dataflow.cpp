@@ -172,14 +172,6 @@ int chain_row(int v, int s)
     return -1;
 }
 
-std::vector<int> chained(int start, int count)
-{
-    std::vector<int> out;
-    for (int i = 0; i < count; ++i)
-        out.push_back(static_cast<int>(NCVTAIL[start + i]));
-    return out;
-}
-
 TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
 {
     // Block 2 branches; blocks 3 and 4 assign A; block 5 uses it and B,
@@ -190,7 +182,7 @@ TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
     const int s = Flow.T.TreeCol4[5];  // the block of the last line
     const int row = chain_row(a, s);
     ASSERT_GE(row, 0);
-    const std::vector<int> defs = chained(ReachDefStart[row], ReachDefCount[row]);
+    const std::vector<int> defs = ncvtail_ints(ReachDefStart[row], ReachDefCount[row]);
     ASSERT_EQ(defs.size(), 2u);
     for (int d : defs)
         EXPECT_EQ(NodeLink[d], a);

@@ -194,14 +194,6 @@ std::pair<int, std::string> chain(Problem& p, const std::vector<int>& lines)
     return run_captured([&] { UDCHAINING(p.in, p.in.UseSites, p.in.StmtUseCount, lines, p.s); });
 }
 
-std::vector<int> listed(int start, int count)
-{
-    std::vector<int> out;
-    for (int i = 0; i < count; ++i)
-        out.push_back(static_cast<int>(NCVTAIL[start + i]));
-    return out;
-}
-
 TEST(UseDefChains, DefinitionsAndUsesThatReachEachUse)
 {
     // B is a parameter; A is assigned in both branches and used after them.
@@ -216,12 +208,12 @@ TEST(UseDefChains, DefinitionsAndUsesThatReachEachUse)
     const int S = rows_before;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(NodeNext[u[i]], S + i);
-    EXPECT_EQ(listed(ReachDefStart[S], ReachDefCount[S]), (std::vector<int>{d[0]}));
+    EXPECT_EQ(ncvtail_ints(ReachDefStart[S], ReachDefCount[S]), (std::vector<int>{d[0]}));
     EXPECT_EQ(ReachUseCount[S], 0);
-    EXPECT_EQ(listed(ReachDefStart[S + 1], ReachDefCount[S + 1]), (std::vector<int>{d[1], d[2]}));
+    EXPECT_EQ(ncvtail_ints(ReachDefStart[S + 1], ReachDefCount[S + 1]), (std::vector<int>{d[1], d[2]}));
     EXPECT_EQ(ReachUseCount[S + 1], 0);
-    EXPECT_EQ(listed(ReachDefStart[S + 2], ReachDefCount[S + 2]), (std::vector<int>{d[0]}));
-    EXPECT_EQ(listed(ReachUseStart[S + 2], ReachUseCount[S + 2]), (std::vector<int>{u[0]}));
+    EXPECT_EQ(ncvtail_ints(ReachDefStart[S + 2], ReachDefCount[S + 2]), (std::vector<int>{d[0]}));
+    EXPECT_EQ(ncvtail_ints(ReachUseStart[S + 2], ReachUseCount[S + 2]), (std::vector<int>{u[0]}));
 }
 
 TEST(UseDefChains, AUseThatNoDefinitionReachesStops)
