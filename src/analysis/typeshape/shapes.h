@@ -8,7 +8,9 @@
 //   -1     none: the first length of a scalar, the further lengths of
 //          ranks 0 and 1;
 //   -2     open, fixed only at run time;
-//   -n     (n >= 4) the run-time value of node n.  -3 is never written.
+//   -3     (ShapeMoreLengths only) open, as a join of ranks other than 2
+//          writes it;
+//   -n     (n >= 4) the run-time value of node n.
 // Rows 0..13 are predefined: 0 scalar, 1 one-element vector, 2 empty
 // vector, 3 vector of open length, 4 and 5 ranks 2 and 3 open, 6 open
 // rank, 7 and 8 the two- and three-element vectors, 9 the shape 1 1,

@@ -1,0 +1,29 @@
+#include "analysis/typeshape/backpush.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver/command.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+std::string up_to_blank(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+}  // namespace
+
+void VARERR(const std::vector<int>& vars)
+{
+    std::string names;
+    for (int v : vars)
+        names.append(VarCName[v].begin(), VarCName[v].end());
+    std::printf(" *** In fn %s\n", up_to_blank(CurrentFnName).c_str());
+    std::printf(" at line %d\n", 0);
+    std::printf(" variable %s\n", up_to_blank(names).c_str());
+    std::printf(" (excluding comments, * or in\n");
+    std::printf("another line but due to a var. type-shape change in line %d)\n", 0);
+}
+
+}  // namespace kav
