@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "analysis/flow/dataflow.h"
+#include "analysis/typeshape/callprep.h"
+#include "analysis/typeshape/params.h"
 #include "driver/activation.h"
 #include "driver/command.h"
 #include "frontend/parse.h"
@@ -93,6 +95,16 @@ CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
     AssignedVarList.clear();
     IntReqList.clear();
     BoolReqList.clear();
+
+    // Constant propagation comes with its own phase; the globals that
+    // nothing initializes are typed general.
+    PRETYPE();
+    std::printf("the length of #NCVTAIL1 is %d\n", NcvtailCapacity);
+    NodeHighMark = 0;
+    FnLoopIndex = 0;
+    // Type propagation of the main function begins with its parameters.
+    RETRIEVE(1, 0);
+    DEFNPREP(0, 0);
     return CompileEnd::Done;
 }
 
