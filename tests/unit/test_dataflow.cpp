@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/flow/dataflow.h"
+#include "analysis/typeshape/callprep.h"
 #include "driver/command.h"
 #include "frontend/names.h"
 #include "frontend/scan.h"
@@ -188,6 +189,32 @@ TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
         EXPECT_EQ(NodeLink[d], a);
     EXPECT_NE(defs[0], defs[1]);
     EXPECT_EQ(chain_row(c, s), -1);  // assigned earlier in its block: not exposed
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dataflow, LinkNodesTakeTheJoinOfTheirIncomingDefinitions)
+{
+    auto [status, out] = analyse(
+        {{"MAIN", {"MAIN", "->(1=1)/L", "G<-1", "->M", "L:G<-1.5", "M:SUB"}}, {"SUB", {"SUB", "T<-G"}}});
+    ASSERT_EQ(status, -1) << out;
+    const int g = variable("G");
+    const int sub = 1;
+    ASSERT_EQ(FnLinkDefCount[sub], 1);
+    ASSERT_EQ(FnLinkDefSrcCount[sub][0], 2);  // both assignments reach the call
+    const int s1 = IntPool[FnLinkSrcStart[sub][0]], s2 = IntPool[FnLinkSrcStart[sub][0] + 1];
+    NodeType[s1] = 1;
+    NodeShape[s1] = 0;
+    NodeType[s2] = 2;
+    NodeShape[s2] = 0;
+    DEFNPREP(0, sub);
+    EXPECT_EQ(VarType[g], 2);
+    EXPECT_EQ(VarShape[g], 0);
+    const int link = FnLinkDefFirst[sub];
+    EXPECT_EQ(NodeType[link], 2);
+    EXPECT_EQ(NodeShape[link], 0);
 }
 
 }  // namespace
