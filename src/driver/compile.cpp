@@ -92,6 +92,7 @@ CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
     NodeHighMark = NodeCount;
     for (int f = 0; f <= LSTFX; ++f)
         FnToAnalyse.set(f, false);
+    FnPropagated = BitVector(LSTFX + 1);
     AssignedVarList.clear();
     IntReqList.clear();
     BoolReqList.clear();
@@ -99,9 +100,11 @@ CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
     // Constant propagation comes with its own phase; the globals that
     // nothing initializes are typed general.
     PRETYPE();
+    PropagationCount = 0;
     std::printf("the length of #NCVTAIL1 is %d\n", NcvtailCapacity);
     NodeHighMark = 0;
     FnLoopIndex = 0;
+    PropagationFnIndex = 0;
     // Type propagation of the main function begins with its parameters.
     RETRIEVE(1, 0);
     DEFNPREP(0, 0);

@@ -306,6 +306,11 @@ inline std::vector<int> IntReqList;
 inline std::vector<int> AssignedVarList;
 inline std::string LoopLenText;
 inline int FnLoopIndex = 0;
+// Type propagation's bookkeeping across functions: which have been
+// propagated, how many propagations ran, the function being propagated.
+inline BitVector FnPropagated;
+inline int PropagationCount = 0;
+inline int PropagationFnIndex = 0;
 inline int FmtPrecision = 10;
 inline int FuseScalars = 0;
 
