@@ -10,11 +10,13 @@
 namespace kav {
 
 // Set by whoever starts a propagation; read (and for a first call of a
-// callee written) by DEFNPREP.
+// callee written) by DEFNPREP.  The statement walk calls the two operand
+// nodes DefnRightNode and DefnLeftNode.
 inline int CallRightNode = -1;
 inline int CallLeftNode = -1;
 inline std::vector<int> CallRightType, CallLeftType, CallRightShape, CallLeftShape;
-// The result variable's type and shape before a renewed propagation.
+// The result variable's type and shape before a renewed propagation
+// (PrevResultType and PrevResultShape of type propagation).
 inline int SavedResultType = -1;
 inline int SavedResultShape = -1;
 
