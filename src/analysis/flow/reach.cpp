@@ -51,10 +51,13 @@ BitVector and_or(const BitVector& x, const BitVector& y, const BitVector& z)
 
 BitMatrix cut(const BitMatrix& m, int side)
 {
+    if (side == m.rows() && side == m.cols())
+        return m;
     BitMatrix out(side, side);
+    const std::vector<std::vector<int>> rows = m.row_lists();
     for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c)
-            if (m.get(r, c))
+        for (int c : rows[r])
+            if (c < side)
                 out.set(r, c);
     return out;
 }
