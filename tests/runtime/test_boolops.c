@@ -7,56 +7,13 @@
 #include <string.h>
 
 #include "check.h"
+#define BITREF_SEED 0x9E3779B9u
+#include "bitref.h"
 #include "kav3lib.h"
 
 char *heap;
 int r15;
 int th;
-
-#define CANARY 0x5A5A5A5A
-#define GUARD 2
-
-static const int lengths[] = {0, 1, 31, 32, 33, 63, 64, 65, 95, 96, 97, 200, 257, 1000};
-#define NLEN ((int)(sizeof lengths / sizeof lengths[0]))
-
-/* ---- fixture helpers ------------------------------------------------------ */
-
-static unsigned rng = 0x9E3779B9u;
-static unsigned rnd(void)
-{
-    rng ^= rng << 13;
-    rng ^= rng >> 17;
-    rng ^= rng << 5;
-    return rng;
-}
-
-static unsigned *W(int *p) { return (unsigned *)p; }
-
-static int getb(const int *w, long long p)
-{
-    return (int)((((const unsigned *)w)[p >> 5] >> (31 - (p & 31))) & 1u);
-}
-
-static void setb(int *w, long long p, int v)
-{
-    unsigned m = 0x80000000u >> (p & 31);
-    if (v)
-        W(w)[p >> 5] |= m;
-    else
-        W(w)[p >> 5] &= ~m;
-}
-
-static int words_for(long long bits) { return (int)((bits + 31) / 32); }
-
-static int *words_of(int nwords, int v)
-{
-    if (nwords < 1)
-        nwords = 1;
-    int *p = malloc(sizeof(int) * (size_t)nwords);
-    for (int i = 0; i < nwords; i++)
-        p[i] = v;
-    return p;
-}
 
 /* Packs ref[0..n) into an exact-size array; the tail bits of the last word
  * are zero, or ones when tail_ones is set. */

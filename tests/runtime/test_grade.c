@@ -9,36 +9,12 @@
 #include <unistd.h>
 
 #include "check.h"
+#include "child.h"
 #include "kav3lib.h"
 
 char *heap;
 int r15;
 int th;
-
-/* Runs f in a child process; returns its exit status and its stdout. */
-static int in_child(void (*f)(void), char *out, int outlen)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 1);
-        f();
-        exit(0);
-    }
-    close(fds[1]);
-    int n = 0, k;
-    while (n < outlen - 1 && (k = (int)read(fds[0], out + n, outlen - 1 - n)) > 0)
-        n += k;
-    out[n] = 0;
-    close(fds[0]);
-    int st;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 static uint64_t rng = 0x9e3779b97f4a7c15u;
 static uint32_t next_rand(void)

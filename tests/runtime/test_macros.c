@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "check.h"
+#include "child.h"
 #include "kav3lib.h"
 #include "kavmacros.h"
 
@@ -17,30 +18,6 @@ int r0, new_v;
 char *cad0;
 int *p0;
 double *p2;
-
-static int in_child(void (*f)(void), char *out, int outlen)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 1);
-        f();
-        exit(0);
-    }
-    close(fds[1]);
-    int n = 0, k;
-    while (n < outlen - 1 && (k = (int)read(fds[0], out + n, outlen - 1 - n)) > 0)
-        n += k;
-    out[n] = 0;
-    close(fds[0]);
-    int st;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 enum { HEAPSIZE = 1 << 20 };
 

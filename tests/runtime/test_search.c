@@ -11,38 +11,12 @@
 #include <unistd.h>
 
 #include "check.h"
+#include "child.h"
 #include "kav3lib.h"
 
 char *heap;
 int r15;
 int th;
-
-/* Runs f in a child process (killed after 10 s); returns its exit status
- * and its stdout. */
-static int in_child(void (*f)(void), char *out, int outlen)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], 1);
-        alarm(10);
-        f();
-        exit(0);
-    }
-    close(fds[1]);
-    int n = 0, k;
-    while (n < outlen - 1 && (k = (int)read(fds[0], out + n, outlen - 1 - n)) > 0)
-        n += k;
-    out[n] = 0;
-    close(fds[0]);
-    int st;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 static int bit(const int *w, int k)
 {
