@@ -165,9 +165,7 @@ void FNHEaD()
             VarDefFn[v] = f;
     FnListCount[f] = static_cast<int>(shadows.size());
     if (!shadows.empty()) {
-        int start = iNCX1(static_cast<int>(shadows.size()));
-        FnListStart[f] = start;
-        std::copy(shadows.begin(), shadows.end(), IntPool.begin() + start);
+        FnListStart[f] = put_ints(shadows);
     }
 }
 

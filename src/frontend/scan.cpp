@@ -60,11 +60,8 @@ void file_tables(ScanState& s)
             if (OpRight[NodeLink[node]] != -1)
                 args.push_back(OpRight[NodeLink[node]]);
         FnScanListCount[s.ScanFnIndex] = static_cast<int>(args.size());
-        if (!args.empty()) {
-            int at = iNCX1(static_cast<int>(args.size()));
-            FnScanListStart[s.ScanFnIndex] = at;
-            store_ints(at, args);
-        }
+        if (!args.empty())
+            FnScanListStart[s.ScanFnIndex] = put_ints(args);
     }
 
     FnBitMatrixStart[s.ScanFnIndex] = BoolPoolUsed;

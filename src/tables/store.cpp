@@ -531,6 +531,20 @@ int iNCX(char letter)
     }
 }
 
+int put_ints(const std::vector<int>& values)
+{
+    const int start = iNCX1(static_cast<int>(values.size()));
+    std::copy(values.begin(), values.end(), IntPool.begin() + start);
+    return start;
+}
+
+int put_reals(const std::vector<double>& values)
+{
+    const int start = iNCX0(static_cast<double>(values.size()), 'Y');
+    std::copy(values.begin(), values.end(), NCVTAIL.begin() + start);
+    return start;
+}
+
 int iNCX0(double k, char letter)
 {
     if (k < 0)

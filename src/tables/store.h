@@ -336,6 +336,10 @@ int iNCX(char letter);
 int iNCX0(double k, char letter);
 // k IntPool slots, k UseDefTable rows; the first of them.
 int iNCX1(int k);
+// Reserves IntPool slots (NCVTAIL entries) for the values and stores them
+// there; the first of them.
+int put_ints(const std::vector<int>& values);
+int put_reals(const std::vector<double>& values);
 int iNCX2(int k);
 // k new NodeTable (OpTable) rows, ascending.
 std::vector<int> iNCX3(int k);

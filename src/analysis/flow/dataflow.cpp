@@ -30,13 +30,6 @@ std::vector<int> nodes_of(const std::vector<int>& nodes, const std::vector<int>&
     return out;
 }
 
-int put_ints(const std::vector<int>& values)
-{
-    const int start = iNCX1(static_cast<int>(values.size()));
-    std::copy(values.begin(), values.end(), IntPool.begin() + start);
-    return start;
-}
-
 // A matrix of rows keeping only the columns marked in `mask`.
 BitMatrix compressed(const BitRows& rows, const BitVector& mask)
 {

@@ -41,20 +41,6 @@ BitMatrix take_matrix(const BitVector& pool, int start, int rows, int cols)
     return m;
 }
 
-int put_ints(const std::vector<int>& values)
-{
-    int start = iNCX1(static_cast<int>(values.size()));
-    std::copy(values.begin(), values.end(), IntPool.begin() + start);
-    return start;
-}
-
-int put_reals(const std::vector<double>& values)
-{
-    int start = iNCX0(static_cast<double>(values.size()), 'Y');
-    std::copy(values.begin(), values.end(), NCVTAIL.begin() + start);
-    return start;
-}
-
 // Appends a matrix's bits to a bit pool; the start.
 int put_bits(BitVector& pool, int& top, const BitVector& bits)
 {

@@ -287,6 +287,14 @@ std::vector<int> iNTERVALS(const BitMatrix& tree, const BitMatrix& flow, const s
     return out.IntervalCuts;
 }
 
+int interval_entry(int x, const IntervalTables& t)
+{
+    for (int k = 0; k < t.IntervalCount(); ++k)
+        if (t.IntervalNodes[t.IntervalCuts[k]] == x)
+            return k;
+    return -1;
+}
+
 std::vector<int> iND(const std::vector<int>& I, const std::vector<int>& J, const IntervalTables& t)
 {
     const int n = t.N;
@@ -294,10 +302,7 @@ std::vector<int> iND(const std::vector<int>& I, const std::vector<int>& J, const
         return I;
     // The exit-edge row of interval node x towards target y.
     auto row_of = [&](int x, int y) {
-        int entry = -1;
-        for (int k = 0; k < t.IntervalCount() && entry < 0; ++k)
-            if (t.IntervalNodes[t.IntervalCuts[k]] == x)
-                entry = k;
+        const int entry = interval_entry(x, t);
         if (entry < 0 || entry >= static_cast<int>(t.IntervalExitStart.size()))
             return x;  // not an interval node of these tables
         const int s = t.IntervalExitStart[entry];

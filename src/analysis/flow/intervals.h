@@ -60,6 +60,10 @@ ReachWalk DFs0(int root, const BitMatrix& matrix);
 std::vector<int> iNTERVALS(const BitMatrix& tree, const BitMatrix& flow, const std::vector<int>& dfst,
                            IntervalTables& out);
 
+// The entry whose own node is x (its interval node, or a self-loop
+// header), -1 when there is none.
+int interval_entry(int x, const IntervalTables& t);
+
 // The matrix rows that stand for the nodes I when control goes to J.
 std::vector<int> iND(const std::vector<int>& I, const std::vector<int>& J, const IntervalTables& t);
 

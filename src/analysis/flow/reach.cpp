@@ -120,18 +120,10 @@ std::vector<int> succs_all(int x, const BitMatrix& g)
     return p;
 }
 
-int entry_of(int x, const IntervalTables& t)
-{
-    for (int k = 0; k < t.IntervalCount(); ++k)
-        if (t.IntervalNodes[t.IntervalCuts[k]] == x)
-            return k;
-    return -1;
-}
-
 // The exit nodes of interval node x.
 std::vector<int> exits_of(int x, const IntervalTables& t)
 {
-    const int k = entry_of(x, t);
+    const int k = interval_entry(x, t);
     if (k < 0 || k >= static_cast<int>(t.IntervalExitCount.size()))
         return {};
     const int s = t.IntervalExitStart[k];
@@ -479,14 +471,6 @@ std::vector<int> sites_in(const BitVector& row, const std::vector<int>& sites)
     return out;
 }
 
-// Files a list of nodes in NCVTAIL; its start.
-int put_nodes(const std::vector<int>& nodes)
-{
-    const int start = iNCX0(static_cast<double>(nodes.size()), 'Y');
-    std::copy(nodes.begin(), nodes.end(), NCVTAIL.begin() + start);
-    return start;
-}
-
 }  // namespace
 
 void UDCHAINING(const ReachInput& in, const std::vector<int>& FlowTableA, const std::vector<int>& FlowTableD,
@@ -520,13 +504,13 @@ void UDCHAINING(const ReachInput& in, const std::vector<int>& FlowTableA, const 
                 std::printf("Var %.8s has not been assigned. -- line %d\n", VarCName[v].data(), line);
                 StopLine();
             }
-            ReachDefStart[row] = put_nodes(D);
+            ReachDefStart[row] = put_reals(std::vector<double>(D.begin(), D.end()));
             if (s.NoUses)
                 continue;
             const std::vector<int> U = of_v(RU);
             ReachUseCount[row] = static_cast<int>(U.size());
             if (!U.empty())
-                ReachUseStart[row] = put_nodes(U);
+                ReachUseStart[row] = put_reals(std::vector<double>(U.begin(), U.end()));
         }
         P += c;
     }

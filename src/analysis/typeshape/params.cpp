@@ -24,14 +24,6 @@ int type_of(char letter)
     return static_cast<int>(p);
 }
 
-// An NCVTAIL run holding the lengths; its start.
-int put_lengths(const std::vector<int>& lengths)
-{
-    const int start = iNCX0(static_cast<double>(lengths.size()), 'Y');
-    std::copy(lengths.begin(), lengths.end(), NCVTAIL.begin() + start);
-    return start;
-}
-
 int probe(double rank, double first, int rest)
 {
     ShapeProbeRank = rank;
@@ -91,7 +83,7 @@ int gETSHAPE(const char* incomplete)
     const std::vector<int> rest(L.begin() + 1, L.end());
     if (r >= 4 && first_known)
         return probe(r, L[0], -2);
-    return probe(r, first_known ? L[0] : -2, rest_known ? put_lengths(rest) : -2);
+    return probe(r, first_known ? L[0] : -2, rest_known ? put_reals(std::vector<double>(rest.begin(), rest.end())) : -2);
 }
 
 void PARMASG(int k)
