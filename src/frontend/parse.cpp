@@ -214,10 +214,6 @@ void close_segment()
     ERRMSG("COMPILER RESTRICTION ON , AXIS AND FORMAT. PREMATURE EXIT|.");
 }
 
-bool tolerant_equal(double a, double b)
-{
-    return std::fabs(a - b) <= QDCTValue * std::max(std::fabs(a), std::fabs(b));
-}
 
 // The axis form of ",", "/", "\" or "$" at "[": its code.
 int axis_code(char symbol, bool dyadic)

@@ -140,51 +140,62 @@ constexpr int count_class(char letter)
 static_assert(count_class('A') == 52 && count_class('N') == 10 && count_class('F') == 19);
 static_assert(count_class('D') == 2 && count_class('T') == 2);
 
-constexpr std::string_view Arg = "AAAAAAAAAAAAAAAAAAAAAAVVVAASAAAASAAAAAAAAAMMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAVV";
-constexpr std::string_view Operand =
-    "RIAUUJJJJACBBBBBBBBBBB     S V Q V W U W PMM B B B B B B B B B B BQQQQQQJJJJJJJJJJBBBBBBB     WWWWW  ";
-constexpr std::string_view Result =
-    "RROFFFFFFLIORRRRRRRRRRSVVRRVVFVGVRRRGGRRYYDDRRRRRRRRRRRRRRRRRRRRRRGGGGGGFFFFFFFFFFGGGGGGGRRRRRRRRRRSZ";
-static_assert(Arg.size() == PrimCodeCount && Operand.size() == PrimCodeCount && Result.size() == PrimCodeCount);
+// The attribute letters and type rules, one string or column per
+// attribute, derived from the rows of primitives.def.
+template <char PrimRow::*Letter>
+struct LetterColumn {
+    char text[PrimCodeCount];
+    constexpr LetterColumn() : text{}
+    {
+        for (int p = 0; p < PrimCodeCount; ++p)
+            text[p] = PrimTable[p].*Letter;
+    }
+    constexpr std::string_view view() const { return {text, PrimCodeCount}; }
+};
 
-// The type rules, one column at a time, ten codes a line.
-constexpr std::array<int, PrimCodeCount> TypeLimit = {
-    4, 1, 1, 4, 4, 4, 4, 4, 4, 4,  2, 2, 0, 0, 0, 0, 2, 2, 2, 2,  4, 4, 3, 2, 2, 0, 1, 1, 4, 4,
-    4, 4, 1, 4, 4, 4, 4, 4, 4, 4,  4, 2, 2, 2, 2, 2, 2, 2, 2, 2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-    2, 2, 2, 2, 2, 2, 4, 4, 4, 4,  4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-    4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  4};
-constexpr std::array<int, PrimCodeCount> TypeLeftRule = {
-    5, 4, 1, 1, 1, 0, 0, 0, 0, 4,  2, 2, 0, 0, 0, 0, 2, 2, 2, 2,  4, 4, 2, 2, 2, 0, 1, 1, 2, 1,
-    2, 8, 1, 4, 2, 1, 2, 1, 2, 1,  2, 1, 2, 2, 2, 2, 2, 2, 2, 2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-    2, 2, 2, 2, 2, 9, 8, 8, 8, 8,  8, 8, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 8, 8, 8, 8, 8, 8, 8, 2,
-    2, 2, 2, 2, 1, 1, 1, 1, 1, 1,  2};
-constexpr std::array<int, PrimCodeCount> TypeResultRule = {
-    5, 7, 1, 5, 5, 5, 5, 5, 5, 0,  6, 6, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 2, 1, 1, 0, 1, 1, 1, 5,
-    5, 8, 1, 1, 5, 5, 5, 5, 5, 5,  3, 3, 2, 2, 5, 6, 5, 6, 1, 6,  2, 2, 1, 6, 1, 6, 2, 9, 2, 2,
-    5, 6, 5, 6, 2, 2, 8, 8, 8, 8,  8, 8, 5, 5, 5, 5, 5, 5, 5, 5,  5, 5, 8, 8, 8, 8, 8, 8, 8, 5,
-    5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  5};
+constexpr LetterColumn<&PrimRow::arg> Arg;
+constexpr LetterColumn<&PrimRow::operand> Operand;
+constexpr LetterColumn<&PrimRow::result> Result;
 
 constexpr std::array<std::array<int, 3>, PrimCodeCount> make_type_rules()
 {
     std::array<std::array<int, 3>, PrimCodeCount> rules{};
     for (int p = 0; p < PrimCodeCount; ++p)
-        rules[p] = {TypeLimit[p], TypeLeftRule[p], TypeResultRule[p]};
+        rules[p] = {PrimTable[p].type_limit, PrimTable[p].type_left, PrimTable[p].type_result};
     return rules;
 }
 
-// The symbol of PrimCode p as the messages spell it.
-constexpr std::array<std::string_view, 100> Symbols = {
-    "<-", "[",  ";",  "^.", "!.", "/",  "/.", "\\", "\\.", "?",   // 0-9
-    ">.", "<.", "&",  "^",  " ",  " ",  "<",  "<=", ">=",  ">",   // 10-19
-    "~=", "=",  "!.", ">",  "<",  "~",  "?.", "?.", "#",   "#",   // 20-29
-    ",",  ",",  "!",  "!",  "$",  "$",  "&.", "&.", "$.",  "$.",  // 30-39
-    "|.", "|.", "#.", "#.", "+",  "+",  "-",  "-",  "*",   "*",   // 40-49
-    "%",  "%",  "~.", "~.", "_.", "_.", "*.", "*.", "%.",  "%.",  // 50-59
-    "|",  "|",  "!.", "!.", "@",  "@",  ",",  ",",  ",",   ",",   // 60-69
-    ",",  ",",  "/",  "/",  "/",  "/",  "/",  "\\", "\\",  "\\",  // 70-79
-    "\\", "\\", ",",  ",",  ",",  ",",  ",",  ",",  ",",   "$",   // 80-89
-    "$",  "$",  "$",  "$",  "$",  "$",  "$",  "$",  "$",   "^",   // 90-99
-};
+// The codes of a family in code order; N must be its size.
+template <size_t N>
+constexpr std::array<int, N> family_codes(PrimFamily f, PrimFamily except = PrimFamily::None)
+{
+    std::array<int, N> codes{};
+    size_t n = 0;
+    for (int p = 0; p < PrimCodeCount; ++p)
+        if (in_family(p, f) && !in_family(p, except)) {
+            if (n == N)
+                throw "family larger than its set";
+            codes[n++] = p;
+        }
+    if (n != N)
+        throw "family smaller than its set";
+    return codes;
+}
+
+// The dyadic scalar functions in the order code generation reads them:
+// the logical and comparison functions and maximum and minimum, then the
+// arithmetic ones, each group in code order.
+constexpr std::array<int, 21> dyadic_scalar_codes()
+{
+    constexpr auto other = family_codes<12>(PrimFamily::DyadicScalar, PrimFamily::DyadicArith);
+    constexpr auto arith = family_codes<9>(PrimFamily::DyadicArith);
+    std::array<int, 21> codes{};
+    for (size_t i = 0; i < other.size(); ++i)
+        codes[i] = other[i];
+    for (size_t i = 0; i < arith.size(); ++i)
+        codes[other.size() + i] = arith[i];
+    return codes;
+}
 
 struct SpellingRows {
     char first[100];
@@ -195,8 +206,9 @@ constexpr SpellingRows make_spelling()
 {
     SpellingRows rows{};
     for (int p = 0; p < 100; ++p) {
-        rows.first[p] = Symbols[p][0];
-        rows.second[p] = Symbols[p].size() > 1 ? Symbols[p][1] : ' ';
+        std::string_view symbol = PrimTable[p].symbol;
+        rows.first[p] = symbol[0];
+        rows.second[p] = symbol.size() > 1 ? symbol[1] : ' ';
     }
     return rows;
 }
@@ -234,9 +246,9 @@ char char_class(char c)
     return Classes[static_cast<unsigned char>(c)];
 }
 
-const std::string_view ArgRankClass = Arg;
-const std::string_view OperandRule = Operand;
-const std::string_view ResultShapeRule = Result;
+const std::string_view ArgRankClass = Arg.view();
+const std::string_view OperandRule = Operand.view();
+const std::string_view ResultShapeRule = Result.view();
 const std::array<std::array<int, 3>, PrimCodeCount> PrimTypeRules = make_type_rules();
 const std::array<std::string_view, 2> PrimSpelling = {std::string_view(Spelling.first, 100),
                                                       std::string_view(Spelling.second, 100)};
@@ -283,17 +295,16 @@ int symbol_code(char c, char n, bool value_to_left, bool& two)
 
 bool is_product_operand(int code)
 {
-    return (code >= 44 && code <= 65) || (code >= 12 && code <= 21);
+    return in_family(code, PrimFamily::ProductOperand);
 }
 
 const std::array<std::string_view, 4> CTypeNames = {"  int ", "  int ", "double", "char  "};
-const std::array<int, 12> MonadicScalarFns = {26, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64};
-const std::array<int, 9> DyadicArithFns = {45, 47, 49, 51, 57, 59, 61, 63, 65};
-const std::array<int, 6> RelationalFns = {16, 17, 18, 19, 20, 21};
-const std::array<int, 2> ReduceFns = {5, 6};
-const std::array<int, 2> ScanFns = {7, 8};
-const std::array<int, 12> DyadicMixedFns = {2, 3, 4, 10, 11, 29, 31, 33, 35, 37, 39, 43};
-const std::array<int, 21> DyadicScalarFns = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 53,
-                                             55, 45, 47, 49, 51, 57, 59, 61, 63, 65};
+const std::array<int, 12> MonadicScalarFns = family_codes<12>(PrimFamily::MonadicScalar);
+const std::array<int, 9> DyadicArithFns = family_codes<9>(PrimFamily::DyadicArith);
+const std::array<int, 6> RelationalFns = family_codes<6>(PrimFamily::Relational);
+const std::array<int, 2> ReduceFns = family_codes<2>(PrimFamily::ReduceFn);
+const std::array<int, 2> ScanFns = family_codes<2>(PrimFamily::ScanFn);
+const std::array<int, 12> DyadicMixedFns = family_codes<12>(PrimFamily::DyadicMixed);
+const std::array<int, 21> DyadicScalarFns = dyadic_scalar_codes();
 
 }  // namespace kav

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tables/primitives.h"
+
 namespace kav {
 
 // ---- numbered messages: a row is passed whole (69 or 49 characters) ----
@@ -32,7 +34,6 @@ extern const std::array<char, 256> AvChars;  // the value of the system variable
 char char_class(char c);
 
 // ---- primitive codes --------------------------------------------------
-inline constexpr int PrimCodeCount = 101;  // 0 .. 100
 // PrimAttrs: per PrimCode its ArgRankClass, OperandRule, ResultShapeRule.
 extern const std::string_view ArgRankClass;
 extern const std::string_view OperandRule;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -358,5 +359,11 @@ inline bool contains(const std::vector<int>& v, int x) { return std::find(v.begi
 // floor(x + QDCT): a real used as a count or a row number (saturated at
 // the ends of the int range).
 int real_to_int(double x);
+
+// a = b within the comparison tolerance: |a - b| <= 1e-13 x max(|a|, |b|).
+inline bool tolerant_equal(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b));
+}
 
 }  // namespace kav

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tables/static_tables.h"
 
@@ -154,6 +155,85 @@ TEST(StaticTables, SymbolCodes)
     EXPECT_TRUE(is_product_operand(65));
     EXPECT_FALSE(is_product_operand(22));
     EXPECT_FALSE(is_product_operand(66));
+}
+
+// The columns derived from the rows of the primitive table, against the
+// strings, columns and sets of the design as written there.
+TEST(StaticTables, DerivedPrimitiveColumnsEqualTheDesignsTexts)
+{
+    EXPECT_EQ(ArgRankClass,
+              "AAAAAAAAAAAAAAAAAAAAAAVVVAASAAAASAAAAAAAAAMMAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAVV");
+    EXPECT_EQ(OperandRule,
+              "RIAUUJJJJACBBBBBBBBBBB     S V Q V W U W PMM B B B B B B B B B B BQQQQQQJJJJJJJJJJBBBBBBB     WWWWW  ");
+    EXPECT_EQ(ResultShapeRule,
+              "RROFFFFFFLIORRRRRRRRRRSVVRRVVFVGVRRRGGRRYYDDRRRRRRRRRRRRRRRRRRRRRRGGGGGGFFFFFFFFFFGGGGGGGRRRRRRRRRRSZ");
+    const int limit[] = {
+        4, 1, 1, 4, 4, 4, 4, 4, 4, 4,  2, 2, 0, 0, 0, 0, 2, 2, 2, 2,  4, 4, 3, 2, 2, 0, 1, 1, 4, 4,
+        4, 4, 1, 4, 4, 4, 4, 4, 4, 4,  4, 2, 2, 2, 2, 2, 2, 2, 2, 2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+        2, 2, 2, 2, 2, 2, 4, 4, 4, 4,  4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
+        4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  4};
+    const int left[] = {
+        5, 4, 1, 1, 1, 0, 0, 0, 0, 4,  2, 2, 0, 0, 0, 0, 2, 2, 2, 2,  4, 4, 2, 2, 2, 0, 1, 1, 2, 1,
+        2, 8, 1, 4, 2, 1, 2, 1, 2, 1,  2, 1, 2, 2, 2, 2, 2, 2, 2, 2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+        2, 2, 2, 2, 2, 9, 8, 8, 8, 8,  8, 8, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 8, 8, 8, 8, 8, 8, 8, 2,
+        2, 2, 2, 2, 1, 1, 1, 1, 1, 1,  2};
+    const int result[] = {
+        5, 7, 1, 5, 5, 5, 5, 5, 5, 0,  6, 6, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 2, 1, 1, 0, 1, 1, 1, 5,
+        5, 8, 1, 1, 5, 5, 5, 5, 5, 5,  3, 3, 2, 2, 5, 6, 5, 6, 1, 6,  2, 2, 1, 6, 1, 6, 2, 9, 2, 2,
+        5, 6, 5, 6, 2, 2, 8, 8, 8, 8,  8, 8, 5, 5, 5, 5, 5, 5, 5, 5,  5, 5, 8, 8, 8, 8, 8, 8, 8, 5,
+        5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  5};
+    for (int p = 0; p < PrimCodeCount; ++p)
+        EXPECT_EQ(PrimTypeRules[p], (std::array<int, 3>{limit[p], left[p], result[p]})) << "code " << p;
+    auto list = [](const auto& set) { return std::vector<int>(set.begin(), set.end()); };
+    EXPECT_EQ(list(MonadicScalarFns), (std::vector<int>{26, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62, 64}));
+    EXPECT_EQ(list(DyadicArithFns), (std::vector<int>{45, 47, 49, 51, 57, 59, 61, 63, 65}));
+    EXPECT_EQ(list(RelationalFns), (std::vector<int>{16, 17, 18, 19, 20, 21}));
+    EXPECT_EQ(list(ReduceFns), (std::vector<int>{5, 6}));
+    EXPECT_EQ(list(ScanFns), (std::vector<int>{7, 8}));
+    EXPECT_EQ(list(DyadicMixedFns), (std::vector<int>{2, 3, 4, 10, 11, 29, 31, 33, 35, 37, 39, 43}));
+    EXPECT_EQ(list(DyadicScalarFns),
+              (std::vector<int>{12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 53, 55, 45, 47, 49, 51, 57, 59, 61, 63, 65}));
+    for (int p = 0; p < PrimCodeCount; ++p)
+        EXPECT_EQ(is_product_operand(p), (p >= 44 && p <= 65) || (p >= 12 && p <= 21)) << "code " << p;
+}
+
+// The names and the derived-code arithmetic against the numbering of the
+// language: a few codes by name, and the operator forms of the parser.
+TEST(StaticTables, NamedCodesAndDerivedCodes)
+{
+    EXPECT_EQ(code(Prim::Assign), 0);
+    EXPECT_EQ(code(Prim::Reshape), 29);
+    EXPECT_EQ(code(Prim::Identity), 44);
+    EXPECT_EQ(code(Prim::CatenateFirst), 66);
+    EXPECT_EQ(code(Prim::Laminate6), 88);
+    EXPECT_EQ(code(Prim::MonadicTake), 99);
+    EXPECT_EQ(code(Prim::FunctionText), 100);
+    // "+/" 145, "+\." 445, ".:*" 549, "+:*" 4549, "</" 116, ">:=" 1921.
+    EXPECT_EQ(derived_code(OperatorKind::ReduceLast, dyadic_code(44)), 145);
+    EXPECT_EQ(derived_code(OperatorKind::ScanFirst, dyadic_code(44)), 445);
+    EXPECT_EQ(outer_product_code(dyadic_code(48)), 549);
+    EXPECT_EQ(inner_product_code(dyadic_code(44), dyadic_code(48)), 4549);
+    EXPECT_EQ(derived_code(OperatorKind::ReduceLast, dyadic_code(24)), 116);
+    EXPECT_EQ(inner_product_code(dyadic_code(23), dyadic_code(21)), 1921);
+    EXPECT_EQ(operator_kind(4549), OperatorKind::Inner);
+    EXPECT_EQ(inner_left_function(4549), 45);
+    EXPECT_EQ(operand_function(445), 45);
+    EXPECT_EQ(operator_kind(549), OperatorKind::Outer);
+    EXPECT_EQ(operator_kind(29), OperatorKind::Plain);
+    EXPECT_TRUE(is_reduction(145) && is_reduction(345) && !is_reduction(245) && !is_reduction(4549));
+    EXPECT_TRUE(is_scan(245) && is_scan(445) && !is_scan(145));
+    EXPECT_EQ(plain_dyadic_code(28), 29);
+    EXPECT_EQ(plain_dyadic_code(25), 25);
+    EXPECT_EQ(plain_dyadic_code(66), 66);
+    EXPECT_EQ(catenate_axis(code(Prim::Catenate)), 0);
+    EXPECT_EQ(catenate_axis(code(Prim::CatenateFirst)), 1);
+    EXPECT_EQ(catenate_axis(code(Prim::CatenateAxis5)), 6);
+    EXPECT_EQ(laminate_position(laminate_code(3)), 3);
+    EXPECT_EQ(compress_axis_code(0), 6);
+    EXPECT_EQ(expand_axis_code(0), 8);
+    EXPECT_EQ(rotate_axis_code(0), 39);
+    EXPECT_EQ(rotate_axis_code(1), 94);
+    EXPECT_EQ(reverse_axis_code(5), 93);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/command.h"
+#include "tables/diagnostics.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -11,6 +12,22 @@ namespace kav {
 namespace {
 
 std::string up_to_blank(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+// The pushes of the analysis.  Until the back-push is built nothing in the
+// compiler calls a shape rule, so reaching one of these is a fault of the
+// compiler, reported as such.
+class AnalysisPushes final : public RequirementPush {
+public:
+    int SBACKPUSH(int, int) override { not_built(); }
+    int TBACKPUSH(int, int) override { not_built(); }
+    void SHAPECHANGE(int, int, int) override { not_built(); }
+
+private:
+    [[noreturn]] static void not_built() { ERRMSG("COMPILER ERROR: REQUIREMENT BACK-PUSH NOT AVAILABLE"); }
+};
+
+AnalysisPushes Analysis;
+RequirementPush* Current = &Analysis;
 
 }  // namespace
 
@@ -24,6 +41,21 @@ void VARERR(const std::vector<int>& vars)
     std::printf(" variable %s\n", up_to_blank(names).c_str());
     std::printf(" (excluding comments, * or in\n");
     std::printf("another line but due to a var. type-shape change in line %d)\n", 0);
+}
+
+RequirementPush& requirements()
+{
+    return *Current;
+}
+
+RequirementPushScope::RequirementPushScope(RequirementPush& stand_in) : saved_(Current)
+{
+    Current = &stand_in;
+}
+
+RequirementPushScope::~RequirementPushScope()
+{
+    Current = saved_;
 }
 
 }  // namespace kav

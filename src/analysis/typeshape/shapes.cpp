@@ -10,11 +10,6 @@ namespace kav {
 
 namespace {
 
-bool tolerant_equal(double a, double b)
-{
-    return std::fabs(a - b) <= QDCTValue * std::max(std::fabs(a), std::fabs(b));
-}
-
 // Whether two more-lengths values of shapes of the given rank describe the
 // same lengths: equal markers or indices, or NCVTAIL runs of equal values.
 bool same_more_lengths(int a, int b, double rank)
@@ -74,6 +69,59 @@ int find_lengths(const std::vector<double>& lengths)
 }
 
 }  // namespace
+
+ShapeRead read_shape(int s)
+{
+    if (s < 0 || s > ShapeCount)
+        return {false, OpenLength, OpenLength, OpenLength};
+    ShapeRead r{true, ShapeRank[s], ShapeFirstLength[s], ShapeMoreLengths[s]};
+    if (r.more == JoinedOpenLengths)
+        r.more = OpenLength;
+    int rank = real_to_int(r.rank);
+    if (rank >= 0 && rank <= 1)
+        r.more = NoLength;
+    return r;
+}
+
+int shape_rank(int s)
+{
+    return real_to_int(read_shape(s).rank);
+}
+
+int shape_first(int s)
+{
+    return real_to_int(read_shape(s).first);
+}
+
+std::vector<double> further_lengths(int s)
+{
+    ShapeRead r = read_shape(s);
+    int rank = real_to_int(r.rank);
+    if (rank < 2 || r.more < 0)
+        return {};
+    return std::vector<double>(NCVTAIL.begin() + r.more, NCVTAIL.begin() + r.more + rank - 1);
+}
+
+bool known_lengths(int s, std::vector<double>& lengths)
+{
+    lengths.clear();
+    ShapeRead r = read_shape(s);
+    int rank = real_to_int(r.rank);
+    if (rank < 0)
+        return false;
+    if (rank == 0)
+        return true;
+    if (r.first < 0)
+        return false;
+    lengths.push_back(r.first);
+    if (rank == 1)
+        return true;
+    std::vector<double> more = further_lengths(s);
+    if (more.empty())
+        return false;
+    lengths.insert(lengths.end(), more.begin(), more.end());
+    return true;
+}
 
 int aSHAPE(int flag)
 {

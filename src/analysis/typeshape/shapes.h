@@ -26,6 +26,63 @@
 
 namespace kav {
 
+// ---- predefined shape numbers ------------------------------------------
+inline constexpr int NoShape = -1;           // a node or variable without a shape yet
+inline constexpr int ScalarShape = 0;        // rank 0
+inline constexpr int OneElementShape = 1;    // the vector of one element
+inline constexpr int EmptyVectorShape = 2;   // the vector of no elements
+inline constexpr int OpenVectorShape = 3;    // a vector of open length
+inline constexpr int OpenMatrixShape = 4;    // rank 2, lengths open
+inline constexpr int OpenRank3Shape = 5;     // rank 3, lengths open
+inline constexpr int GeneralShape = 6;       // rank open
+inline constexpr int PairShape = 7;          // the vector of two elements
+inline constexpr int TripleShape = 8;        // the vector of three elements
+inline constexpr int UnitMatrixShape = 9;    // rank 2, lengths 1 and 1
+inline constexpr int OpenRank4Shape = 10;    // 10..13: ranks 4..7, lengths open
+inline constexpr int OpenRank7Shape = 13;
+inline constexpr int PredefinedShapeCount = 14;
+inline constexpr int MaxRank = 7;            // no shape has more axes
+
+// The open shape of rank r, 1..7: 3, 4, 5, then r + 6.
+constexpr int open_shape_of_rank(int r)
+{
+    return r <= 3 ? OpenVectorShape + r - 1 : OpenRank4Shape + r - 4;
+}
+
+// ---- the fields of a row -----------------------------------------------
+// Values of ShapeRank, ShapeFirstLength and ShapeMoreLengths.
+inline constexpr int NoLength = -1;          // none (a scalar's first length)
+inline constexpr int OpenLength = -2;        // open, fixed at run time
+inline constexpr int JoinedOpenLengths = -3; // ShapeMoreLengths only: open, as OR2 writes it
+// A field below -3 names a node: -n for node n (n >= 4).
+constexpr int node_reference(int node) { return -node; }
+constexpr bool is_node_reference(double field) { return field < JoinedOpenLengths; }
+constexpr int referenced_node(double field) { return -static_cast<int>(field); }
+
+// One shape number as the rules read it.  A shape number without a row
+// (-1, no shape yet, or a symbolic shape below -1) reads as rank open,
+// lengths open.  In `more`, -3 reads as -2 (open), and a rank of 0 or 1
+// (or an open or node rank) has no further lengths: -1, whatever the row
+// holds, except that an open or node rank keeps an open or node value.
+struct ShapeRead {
+    bool has_row;  // s >= 0
+    double rank;   // ShapeRank: >= 0 known, -2 open, <= -4 a node
+    double first;  // ShapeFirstLength: >= 0 known, -1 none, -2 open, <= -4 a node
+    int more;      // ShapeMoreLengths: >= 0 the NCVTAIL index of the lengths
+                   // of axes 2..rank, -1 none, -2 open, <= -4 a node
+};
+ShapeRead read_shape(int s);
+
+// floor(x + 1e-13) of the rank and first length of s (open for no row).
+int shape_rank(int s);
+int shape_first(int s);
+// The lengths of axes 2..rank of s when they are known (rank >= 2 and
+// ShapeMoreLengths >= 0), else empty.
+std::vector<double> further_lengths(int s);
+// All lengths of s when every one is known (rank >= 0), else empty; a
+// scalar has none, so check the rank first.
+bool known_lengths(int s, std::vector<double>& lengths);
+
 // The probe of aSHAPE: rank, first length and more-lengths value (an
 // NCVTAIL index the caller has reserved and filled, or a marker).
 inline double ShapeProbeRank = 0;
