@@ -325,6 +325,15 @@ inline constexpr int BoolPairConst = 19;     // 0 1, boolean
 inline constexpr int IntPairConst = 20;      // 0 1, integer
 inline constexpr int MinnConst = 16;
 inline constexpr int MaxnConst = 17;
+inline constexpr int FalseConst = 0;         // the boolean scalar 0
+inline constexpr int TrueConst = 1;          // the boolean scalar 1
+inline constexpr int EmptyConst = 2;         // the empty boolean vector
+inline constexpr int PredefinedConstCount = 21;
+inline constexpr int ZeroNode = 0;           // constant node of FalseConst: the literal 0
+inline constexpr int OneNode = 1;            // constant node of TrueConst: the literal 1
+inline constexpr int OpenScalarNode = 2;     // a scalar variable node whose value is open
+inline constexpr int ElidedIndexNode = 3;    // the variable node of ElidedIndexVar
+inline constexpr int FirstProgramNode = 4;
 
 // ---------------------------------------------------------------------
 // Creates every table with its initial contents and predefined rows.
