@@ -6,6 +6,7 @@
 #include "analysis/flow/dataflow.h"
 #include "driver/activation.h"
 #include "tables/diagnostics.h"
+#include "tables/primitives.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
 
@@ -13,7 +14,7 @@ namespace kav {
 
 namespace {
 
-bool is_assignment(int E) { return OpClass[E] == OpClassCode::Primitive && OpCode[E] == 0; }
+bool is_assignment(int E) { return OpClass[E] == OpClassCode::Primitive && OpCode[E] == Prim::Assign; }
 
 // A plain or indexed assignment that does not assign one of the
 // function's own header variables, to a variable that is not global, is
@@ -86,7 +87,7 @@ bool indexes_a_variable(int target)
     if (NodeKind[target] != NodeKindCode::Apply)
         return false;
     const int E = NodeLink[target];
-    return OpClass[E] == OpClassCode::Primitive && OpCode[E] == 1 && OpLeft[E] >= 0 &&
+    return OpClass[E] == OpClassCode::Primitive && OpCode[E] == Prim::Index && OpLeft[E] >= 0 &&
            NodeKind[OpLeft[E]] == NodeKindCode::Var;
 }
 
