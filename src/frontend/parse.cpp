@@ -138,8 +138,8 @@ int elided_index()
 {
     int n = new_node(NodeKindCode::Var);
     NodeLink[n] = ElidedIndexVar;
-    NodeValue[n] = 8;
-    NodeShape[n] = 3;
+    NodeValue[n] = ElidedIndexConst;
+    NodeShape[n] = OpenVectorShape;
     return n;
 }
 
@@ -222,13 +222,13 @@ int axis_code(char symbol, bool dyadic)
     const int io = IndexOrigin;
     int k = -1, j = -1;
     bool laminate = false;
-    for (int d = 0; d <= 5; ++d)
+    for (int d = 0; d <= MaxAxisOffset; ++d)
         if (x == io + d)
             k = d;
     if (k < 0) {
         const double axis = std::ceil(x - io - QDCTValue);
         j = axis < -1 ? -1 : axis > 7 ? 7 : static_cast<int>(axis);  // only -1..7 matter
-        if (j >= 0 && j <= 6 && symbol == ',')
+        if (j >= 0 && j <= MaxLaminatePosition && symbol == ',')
             laminate = true;
         else if (j < 0)
             ERRMSG("Axis specification wrong, may due to []IO=1.");
@@ -368,7 +368,7 @@ Outcome system_name()
 {
     if (at(P.ScanPos + 1) == ')') {
         P.ScanPos += 2;
-        return variable_operand(3);
+        return variable_operand(QuoteQuadOutputVar);
     }
     if (cls(P.ScanPos + 2) != 'A') {
         P.ScanPos += 2;
@@ -1007,7 +1007,7 @@ int CKNSTRET(int var)
     VarScopeDepth[NodeLink[first_item]] = 0;
     VarScopeDepth[var] = 0;
     VarType[result_var] = TypeGeneral;
-    VarShape[result_var] = 6;
+    VarShape[result_var] = GeneralShape;
     while (true) {
         const char c = at(P.ScanPos);
         if (cls(P.ScanPos) == 'A') {

@@ -46,7 +46,7 @@ std::string tree_text(int node)
         return "";
     switch (NodeKind[node]) {
     case NodeKindCode::Var: {
-        if (NodeLink[node] == ElidedIndexVar && NodeValue[node] == 8)
+        if (NodeLink[node] == ElidedIndexVar && NodeValue[node] == ElidedIndexConst)
             return "elided";
         std::string name = name8_text(VarCName[NodeLink[node]]);
         return name.empty() ? "v" + std::to_string(NodeLink[node]) : name;

@@ -173,6 +173,9 @@ constexpr int inner_left_function(int code) { return code / 100; }
 // k is the axis offset (the written axis minus the index origin); k = 0 is
 // the first axis, which has its own code.
 
+inline constexpr int MaxAxisOffset = code(Prim::CatenateAxis5) - code(Prim::CatenateFirst);  // 5
+inline constexpr int MaxLaminatePosition = code(Prim::Laminate6) - code(Prim::Laminate0);     // 6
+
 constexpr int catenate_axis_code(int k) { return code(Prim::CatenateFirst) + k; }             // k 0..5
 constexpr int compress_axis_code(int k) { return k == 0 ? code(Prim::CompressFirst) : code(Prim::CompressAxis1) + k - 1; }
 constexpr int expand_axis_code(int k) { return k == 0 ? code(Prim::ExpandFirst) : code(Prim::ExpandAxis1) + k - 1; }

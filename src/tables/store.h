@@ -50,6 +50,39 @@ enum class LocalKindCode : char { None = ' ', Var = 'V', Label = 'L' };
 enum class GlobalKindCode : char { None = ' ', Function = 'F', Var = 'V' };
 
 // ---------------------------------------------------------------------
+// Predefined rows named by their use (initables makes them).  The shape
+// rows have their names in analysis/typeshape/shapes.h.
+//
+// VariableTable rows 0..17.
+inline constexpr int ElidedIndexVar = 0;     // the variable an elided index refers to
+inline constexpr int OpenScalarVar = 1;      // an integer scalar whose value is open
+inline constexpr int QuadOutputVar = 2;      // "[]": stores into 2 and 3 print the value
+inline constexpr int QuoteQuadOutputVar = 3; // "[)"
+inline constexpr int FirstScratchVar = 4;    // 4 + TypeCode: the scratch buffers
+inline constexpr int FirstScalarTempVar = 8; // 8..17 typed scalar temporaries
+inline constexpr int FirstProgramVar = 18;
+// NumConstTable rows 0..20.
+inline constexpr int FalseConst = 0;         // the boolean scalar 0
+inline constexpr int TrueConst = 1;          // the boolean scalar 1
+inline constexpr int EmptyConst = 2;         // the empty boolean vector
+inline constexpr int MinusOneConst = 4;      // the integer scalar -1
+inline constexpr int ElidedIndexConst = 8;   // the value of ElidedIndexVar: an open integer vector
+inline constexpr int MinnConst = 16;
+inline constexpr int MaxnConst = 17;
+inline constexpr int BoolPairConst = 19;     // 0 1, boolean
+inline constexpr int IntPairConst = 20;      // 0 1, integer
+inline constexpr int PredefinedConstCount = 21;
+// StrConstTable rows 0..5.
+inline constexpr int EmptyStrConst = 2;      // the empty character vector
+inline constexpr int PredefinedStrConstCount = 6;
+// NodeTable rows 0..3.
+inline constexpr int ZeroNode = 0;           // constant node of FalseConst: the literal 0
+inline constexpr int OneNode = 1;            // constant node of TrueConst: the literal 1
+inline constexpr int OpenScalarNode = 2;     // a scalar variable node whose value is open
+inline constexpr int ElidedIndexNode = 3;    // the variable node of ElidedIndexVar
+inline constexpr int FirstProgramNode = 4;
+
+// ---------------------------------------------------------------------
 // A  LocalNameTable: header locals and labels of the function being
 //    scanned.  LocalVar: variable of a 'V' local, LabelLines position of
 //    an 'L' local; LocalNameText: NameTextTable row of a long name.
@@ -76,7 +109,7 @@ inline std::vector<Name8> NameText;
 
 // V  VariableTable: rows 0..17 predefined, then program variables and
 //    compiler temporaries.  Six spare rows always exist past LSTVX.
-inline int LSTVX = 17;
+inline int LSTVX = FirstProgramVar - 1;
 inline int VariableCapacity = 0;
 inline std::vector<int> VarType;          // TypeCode 0..4
 inline std::vector<Name8> VarCName;       // C identifier
@@ -97,7 +130,7 @@ inline std::vector<int> VarCopyA;
 // C  NumConstTable: rows 0..20 predefined.  Values after the first live in
 //    NCVTAIL from ConstStep on, unless the constant is a progression
 //    (ConstValue + i x ConstStep).
-inline int ConstCount = 20;
+inline int ConstCount = PredefinedConstCount - 1;
 inline int ConstCapacity = 0;
 inline std::vector<int> ConstShape;
 inline std::vector<int> ConstType;
@@ -109,7 +142,7 @@ inline BitVector ConstIsProgression;
 
 // H  StrConstTable: rows 0..5 predefined; characters after the first in
 //    CharPool from StrOffset on.
-inline int StrConstCount = 5;
+inline int StrConstCount = PredefinedStrConstCount - 1;
 inline int StrConstCapacity = 0;
 inline std::vector<int> StrShape;
 inline std::vector<int> StrLength;
@@ -128,7 +161,7 @@ inline std::vector<double> ShapeFirstLength;
 
 // N  NodeTable: parse-tree nodes, rows 0..3 predefined.  NodeLink is the
 //    variable ('V'), constant row ('C', 'H') or OpTable row ('F').
-inline int NodeCount = 3;
+inline int NodeCount = FirstProgramNode - 1;
 inline int NodeHighMark = 0;  // NodeCount when data flow has made its link nodes
 inline int NodeCapacity = 0;
 inline std::vector<NodeKindCode> NodeKind;
@@ -314,26 +347,6 @@ inline int PropagationCount = 0;
 inline int PropagationFnIndex = 0;
 inline int FmtPrecision = 10;
 inline int FuseScalars = 0;
-
-// Predefined rows named by their use.
-inline constexpr int ElidedIndexVar = 0;     // the variable an elided index refers to
-inline constexpr int QuadOutputVar = 2;      // stores into 2 and 3 print the value
-inline constexpr int FirstScratchVar = 4;    // 4 + TypeCode: the scratch buffers
-inline constexpr int FirstScalarTempVar = 8; // 8..17 typed scalar temporaries
-inline constexpr int FirstProgramVar = 18;
-inline constexpr int BoolPairConst = 19;     // 0 1, boolean
-inline constexpr int IntPairConst = 20;      // 0 1, integer
-inline constexpr int MinnConst = 16;
-inline constexpr int MaxnConst = 17;
-inline constexpr int FalseConst = 0;         // the boolean scalar 0
-inline constexpr int TrueConst = 1;          // the boolean scalar 1
-inline constexpr int EmptyConst = 2;         // the empty boolean vector
-inline constexpr int PredefinedConstCount = 21;
-inline constexpr int ZeroNode = 0;           // constant node of FalseConst: the literal 0
-inline constexpr int OneNode = 1;            // constant node of TrueConst: the literal 1
-inline constexpr int OpenScalarNode = 2;     // a scalar variable node whose value is open
-inline constexpr int ElidedIndexNode = 3;    // the variable node of ElidedIndexVar
-inline constexpr int FirstProgramNode = 4;
 
 // ---------------------------------------------------------------------
 // Creates every table with its initial contents and predefined rows.

@@ -44,7 +44,7 @@ void plain_assignment(int P, int target, int value, StatementLists& st, Reads& r
         note_foreign(x, own);
         VarCopyA[x] = P;
         VSINASM[x] = 1;
-        if (x > 3 && NodeValue[value] != -1)
+        if (x > QuoteQuadOutputVar && NodeValue[value] != -1)  // 0..3 hold no constant
             VarValue[x] = NodeValue[value];
         reads.mark = x;
         break;
@@ -211,7 +211,7 @@ void CONSFLOW(const std::vector<int>& X)
         if (node >= 0)
             Cons.HeaderVars.push_back(NodeLink[node]);
     if (FnFirstLocal[fn] != -1) {
-        Cons.HeaderVars.push_back(2);
+        Cons.HeaderVars.push_back(QuadOutputVar);
         for (int i = 0; i < FnLocalCount[fn]; ++i)
             Cons.HeaderVars.push_back(FnFirstLocal[fn] + i);
     }
