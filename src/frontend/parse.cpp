@@ -1099,13 +1099,13 @@ void VCASSIGN()
     ++P.CurLineNo;
     if (LeftParmNested) {
         for (int v : MainInputNames)
-            VSINASM[v] = 1;
+            VSINASM[v] = AssignedOnce;
         MainInputTypes = pUT(MainInputNames);
         InputAssignList = MainInputTypes;
     }
     if (RightParmNested) {
         for (int v : MainInputVars)
-            VSINASM[v] = 1;
+            VSINASM[v] = AssignedOnce;
         MainInputShapes = pUT(MainInputVars);
         InputAssignList.insert(InputAssignList.end(), MainInputShapes.begin(), MainInputShapes.end());
     }

@@ -104,9 +104,9 @@ void visit_V(Op op)
     op(VarCheckRef, -1);
     op(VarUnusedB, -1);
     op(VarUnusedA, -1);
-    op(VSTOFMT, 0);
+    op(VSTOFMT, StoreScalar);
     op(VarAllocSize, 1.0);
-    op(VSINASM, 0);
+    op(VSINASM, NotAssigned);
     op(VarCopyB, -1);
     op(VarCopyA, -1);
 }
@@ -399,14 +399,26 @@ struct PredefinedVar {
 };
 
 const PredefinedVar PredefinedVars[] = {
-    {"", TypeInt, OpenVectorShape, ElidedIndexConst, 1, 0},  // ElidedIndexVar
-    {"", TypeInt, ScalarShape, -1, 0, 0},                    // OpenScalarVar
-    {"", TypeGeneral, GeneralShape, -1, 0, 4},               // QuadOutputVar
-    {"", TypeInt, GeneralShape, -1, 0, 4},                   // QuoteQuadOutputVar
-    {"v4", 0, 0, -1, 0, 0}, {"v5", 1, 0, -1, 0, 0}, {"v6", 2, 0, -1, 0, 0}, {"v7", 3, 0, -1, 0, 0},
-    {"v8", 1, 0, -1, 0, 0}, {"v9", 1, 0, -1, 0, 0}, {"v10", 1, 0, -1, 0, 0}, {"v11", 1, 0, -1, 0, 0},
-    {"v12", 1, 0, -1, 0, 0}, {"v13", 1, 0, -1, 0, 0}, {"v14", 1, 0, -1, 0, 0}, {"v15", 1, 0, -1, 0, 0},
-    {"v16", 1, 0, -1, 0, 0}, {"v17", 1, 0, -1, 0, 0},
+    {"", TypeInt, OpenVectorShape, ElidedIndexConst, AssignedOnce, StoreScalar},  // ElidedIndexVar
+    {"", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},                     // OpenScalarVar
+    {"", TypeGeneral, GeneralShape, -1, NotAssigned, StoreUnsupported},           // QuadOutputVar
+    {"", TypeInt, GeneralShape, -1, NotAssigned, StoreUnsupported},               // QuoteQuadOutputVar
+    // FirstScratchVar + TypeCode
+    {"v4", TypeBool, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v5", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v6", TypeReal, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v7", TypeChar, ScalarShape, -1, NotAssigned, StoreScalar},
+    // FirstScalarTempVar onwards: integer scalars until code generation types them
+    {"v8", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v9", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v10", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v11", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v12", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v13", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v14", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v15", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v16", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v17", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
 };
 static_assert(std::size(PredefinedVars) == FirstProgramVar);
 

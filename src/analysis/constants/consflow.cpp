@@ -39,18 +39,18 @@ void plain_assignment(int P, int target, int value, StatementLists& st, Reads& r
     const bool own = contains(Cons.HeaderVars, x);
     Cons.OwnAssignOnly = Cons.OwnAssignOnly && own;
     switch (VSINASM[x]) {
-    case 0:
+    case NotAssigned:
         VarCopyB[x] = reads.mark;
         note_foreign(x, own);
         VarCopyA[x] = P;
-        VSINASM[x] = 1;
+        VSINASM[x] = AssignedOnce;
         if (x > QuoteQuadOutputVar && NodeValue[value] != -1)  // 0..3 hold no constant
             VarValue[x] = NodeValue[value];
         reads.mark = x;
         break;
-    case 1:
-    case -1:
-        VSINASM[x] = -1;
+    case AssignedOnce:
+    case AssignedAgain:
+        VSINASM[x] = AssignedAgain;
         reads.single = false;
         note_foreign(x, own);
         break;
@@ -68,11 +68,11 @@ int indexed_assignment(int P, int target, StatementLists& st, Reads& reads)
     const int V = OpLeft[E];
     const int x = NodeLink[V];
     switch (VSINASM[x]) {
-    case 0:
+    case NotAssigned:
         std::printf("A variable must be assigned inside compilation unit before indexed\n");
         StopLine();
-    case 1: VSINASM[x] = -1; break;
-    case -1: break;
+    case AssignedOnce: VSINASM[x] = AssignedAgain; break;
+    case AssignedAgain: break;
     default: ERRMSG("COMPILER ERROR: VSINASM MUST BE _1 OR 0 OR 1");
     }
     reads.single = false;
@@ -156,7 +156,7 @@ void walk(int root, StatementLists& st)
                 const int x = NodeLink[n];
                 if (reads.single) {
                     reads.mark = x;
-                    reads.single = VSINASM[x] != -1;
+                    reads.single = VSINASM[x] != AssignedAgain;
                 }
                 st.use(n);
             }

@@ -81,9 +81,9 @@ void DATAFLOW(const std::vector<int>& args)
     Flow.FlowFnName.assign(name.begin(), name.end());
     CurrentFnName = Flow.FlowFnName;
     if (FnValence[k] != 0) {
-        VSINASM[NodeLink[FnRightParam[k]]] = 1;
+        VSINASM[NodeLink[FnRightParam[k]]] = AssignedOnce;
         if (FnValence[k] != 1)
-            VSINASM[NodeLink[FnLeftParam[k]]] = 1;
+            VSINASM[NodeLink[FnLeftParam[k]]] = AssignedOnce;
     }
     RETRIEVE(0, k);
     Flow.T = Loaded;

@@ -37,7 +37,7 @@ void give_items(const std::vector<int>& vars, const std::vector<int>& nodes, con
         ERRMSG(mismatch);
     for (std::size_t i = 0; i < vars.size(); ++i) {
         give(vars[i], nodes[i], type_of(letters[i]), shapes[i]);
-        VSINASM[vars[i]] = 1;
+        VSINASM[vars[i]] = AssignedOnce;
     }
 }
 
@@ -130,7 +130,7 @@ void PRETYPE()
 {
     std::vector<int> listed;
     for (int v = FirstProgramVar; v <= LSTVX; ++v)
-        if (VarScopeDepth[v] == 0 && VSINASM[v] == 0)
+        if (VarScopeDepth[v] == 0 && VSINASM[v] == NotAssigned)
             listed.push_back(v);
     if (listed.empty())
         return;
