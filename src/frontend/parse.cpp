@@ -999,7 +999,7 @@ int CKNSTRET(int var)
         return 0;
     const int first_item = top();
     auto wrong = [] { ERRMSG("Error in specify return a nested result."); };
-    if (first_item < 0 || NodeKind[first_item] != NodeKindCode::Var)
+    if (first_item < 0 || !names_variable(first_item))
         wrong();
     NestedResultCount = 1;
     NestedResultFlag = 2;

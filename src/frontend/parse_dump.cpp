@@ -46,6 +46,8 @@ std::string tree_text(int node)
         return "";
     switch (NodeKind[node]) {
     case NodeKindCode::Var: {
+        if (!names_variable(node))
+            return "v" + std::to_string(NodeLink[node]);  // a stand-in
         if (NodeLink[node] == ElidedIndexVar && NodeValue[node] == ElidedIndexConst)
             return "elided";
         std::string name = name8_text(VarCName[NodeLink[node]]);

@@ -184,7 +184,11 @@ inline std::vector<int> ShapeMoreLengths;
 inline std::vector<double> ShapeFirstLength;
 
 // N  NodeTable: parse-tree nodes, rows 0..3 predefined.  NodeLink is the
-//    variable ('V'), constant row ('C', 'H') or OpTable row ('F').
+//    variable ('V'), constant row ('C', 'H') or OpTable row ('F').  A 'V'
+//    node with a negative NodeLink is a stand-in that shape analysis makes
+//    for the rank or a length of a symbolic shape: it names no variable and
+//    hangs in no statement tree.  Test names_variable before indexing the
+//    VariableTable through a NodeLink.
 inline int NodeCount = FirstProgramNode - 1;
 inline int NodeHighMark = 0;  // NodeCount when data flow has made its link nodes
 inline int NodeCapacity = 0;
@@ -196,6 +200,9 @@ inline std::vector<int> LineRoot;   // the parent 'F' node, -1 for a root
 inline std::vector<int> NodeNext;   // UseDefTable row of a use, -1 none
 inline std::vector<int> NodeLink;
 inline std::vector<int> NodeValue;  // NumConstTable row it equals, -1 none
+
+// Whether node n is a 'V' node naming a VariableTable row.
+inline bool names_variable(int n) { return NodeKind[n] == NodeKindCode::Var && NodeLink[n] >= 0; }
 
 // E  OpTable: one row per function application.
 inline int OpCount = -1;

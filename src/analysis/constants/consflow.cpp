@@ -88,7 +88,7 @@ bool indexes_a_variable(int target)
         return false;
     const int E = NodeLink[target];
     return OpClass[E] == OpClassCode::Primitive && OpCode[E] == Prim::Index && OpLeft[E] >= 0 &&
-           NodeKind[OpLeft[E]] == NodeKindCode::Var;
+           names_variable(OpLeft[E]);
 }
 
 // A call of a defined function: its data-flow phase runs first when it
@@ -152,7 +152,7 @@ void walk(int root, StatementLists& st)
     while (!stack.empty()) {
         const int n = stack.back().node;
         if (NodeKind[n] != NodeKindCode::Apply) {
-            if (NodeKind[n] == NodeKindCode::Var) {
+            if (names_variable(n)) {
                 const int x = NodeLink[n];
                 if (reads.single) {
                     reads.mark = x;
@@ -174,7 +174,7 @@ void walk(int root, StatementLists& st)
                 NodeType[n] = NodeType[OpRight[E]];
                 NodeShape[n] = NodeShape[OpRight[E]];
                 const int target = OpLeft[E];
-                if (NodeKind[target] == NodeKindCode::Var) {
+                if (names_variable(target)) {
                     plain_assignment(n, target, OpRight[E], st, reads);
                     finish();
                 } else if (indexes_a_variable(target)) {
