@@ -1,17 +1,23 @@
 # Thin front over CMake.  `make` builds, `make check` builds and runs every
 # test, `make demo` compiles a shipped example workspace end to end.
+# CMAKE_ARGS adds options to the configure step (CI passes
+# -DKAV_WERROR=ON); when given, an existing build folder is configured again.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+CMAKE_ARGS ?=
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all check demo asan-check clean
+ifneq ($(strip $(CMAKE_ARGS)),)
+.PHONY: $(BUILD)/Makefile $(ASAN_BUILD)/Makefile
+endif
 
 all: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(BUILD)/Makefile:
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS)
 
 check: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -20,7 +26,7 @@ demo: all
 	@sh examples/demo.sh $(BUILD)/kavc
 
 $(ASAN_BUILD)/Makefile:
-	cmake -S . -B $(ASAN_BUILD) -DKAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(ASAN_BUILD) -DKAV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
 
 asan-check: $(ASAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

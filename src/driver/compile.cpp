@@ -77,7 +77,7 @@ CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
         ActivationSave keep(Flow);
         Flow.FlowFnIndex = 0;
         std::vector<int> args = InputAssignList;
-        args.push_back(3);
+        args.push_back(ElidedIndexNode);
         args.push_back(-1);
         DATAFLOW(args);
     }

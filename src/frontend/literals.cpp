@@ -101,7 +101,7 @@ Numeral read_numeral()
 int find_scalar(int type, double value)
 {
     for (int r = 0; r <= ConstCount; ++r)
-        if (ConstShape[r] == 0 && ConstStep[r] == -1.0 && !ConstIsProgression[r] && ConstType[r] == type &&
+        if (ConstShape[r] == ScalarShape && ConstStep[r] == -1.0 && !ConstIsProgression[r] && ConstType[r] == type &&
             ConstValue[r] == value)
             return r;
     return -1;
@@ -123,7 +123,7 @@ int nUMBER()
         int d = at(p) - '0';
         ++p;
         if (d == 0 || d == 1)
-            return d;
+            return d == 0 ? FalseConst : TrueConst;
         values.push_back(d);
     } else {
         while (true) {
@@ -141,9 +141,9 @@ int nUMBER()
     if (values.size() == 1) {
         double v = values[0];
         if (v == 0 || v == 1)
-            return v == 0 ? 0 : 1;
+            return v == 0 ? FalseConst : TrueConst;
         if (v == -1)
-            return 4;
+            return MinusOneConst;
         int type = real ? TypeReal : TypeInt;
         int found = find_scalar(type, v);
         if (found >= 0)
@@ -152,7 +152,7 @@ int nUMBER()
         ConstValue[c] = v;
         ConstLength[c] = 1;
         ConstType[c] = type;
-        ConstShape[c] = 0;
+        ConstShape[c] = ScalarShape;
         return c;
     }
     if (values.size() == 2 && values[0] == 0 && values[1] == 1)
@@ -215,7 +215,7 @@ int sTRING()
         doubled = true;
     }
     if (s.empty())
-        return 2;
+        return EmptyStrConst;
     if (s.size() == 1) {
         for (int r = 0; r <= StrConstCount; ++r)
             if (StrFirstChar[r] == s[0] && StrOffset[r] == -1 && StrLength[r] == 1)
@@ -223,7 +223,7 @@ int sTRING()
         int h = iNCX('H');
         StrFirstChar[h] = s[0];
         StrLength[h] = 1;
-        StrShape[h] = 0;
+        StrShape[h] = ScalarShape;
         return h;
     }
     return new_string(s);

@@ -138,19 +138,9 @@ int elided_index()
 {
     int n = new_node(NodeKindCode::Var);
     NodeLink[n] = ElidedIndexVar;
-    NodeValue[n] = 8;
-    NodeShape[n] = 3;
+    NodeValue[n] = ElidedIndexConst;
+    NodeShape[n] = OpenVectorShape;
     return n;
-}
-
-// The dyadic code of a function operand of an operator.
-int prime(int f)
-{
-    if (f == 24)
-        return 16;
-    if (f == 23)
-        return 19;
-    return f > 25 ? f + 1 : f;
 }
 
 void record_call(int node, int f)
@@ -232,13 +222,13 @@ int axis_code(char symbol, bool dyadic)
     const int io = IndexOrigin;
     int k = -1, j = -1;
     bool laminate = false;
-    for (int d = 0; d <= 5; ++d)
+    for (int d = 0; d <= MaxAxisOffset; ++d)
         if (x == io + d)
             k = d;
     if (k < 0) {
         const double axis = std::ceil(x - io - QDCTValue);
         j = axis < -1 ? -1 : axis > 7 ? 7 : static_cast<int>(axis);  // only -1..7 matter
-        if (j >= 0 && j <= 6 && symbol == ',')
+        if (j >= 0 && j <= MaxLaminatePosition && symbol == ',')
             laminate = true;
         else if (j < 0)
             ERRMSG("Axis specification wrong, may due to []IO=1.");
@@ -251,25 +241,26 @@ int axis_code(char symbol, bool dyadic)
     if (!dyadic) {
         if (symbol != '$' || laminate)
             row(13);
-        return k == 0 ? 38 : 88 + k;
+        return reverse_axis_code(k);
     }
     if (laminate)
-        return 82 + j;
+        return laminate_code(j);
     switch (symbol) {
-    case ',': return 66 + k;
-    case '/': return k == 0 ? 6 : 71 + k;
-    case '\\': return k == 0 ? 8 : 76 + k;
-    default: return k == 0 ? 39 : 93 + k;
+    case ',': return catenate_axis_code(k);
+    case '/': return compress_axis_code(k);
+    case '\\': return expand_axis_code(k);
+    default: return rotate_axis_code(k);
     }
 }
 
 // A reduction or scan: ScanPos on its "/" or "\".  The DerivedCode.
 int operator_code(int f)
 {
-    int kind = at(P.ScanPos) == '/' ? 1 : 2;
+    const bool reduction = at(P.ScanPos) == '/';
     ++P.ScanPos;
+    bool first_axis = false;
     if (at(P.ScanPos) == '.') {
-        kind += 2;
+        first_axis = true;
         ++P.ScanPos;
     }
     if (at(P.ScanPos) == '[') {
@@ -280,19 +271,16 @@ int operator_code(int f)
         if (!tolerant_equal(ConstLength[c], 1))
             ERRMSG("Compiler expect a single number inside /[..]");
         double a = std::ceil(ConstValue[c] - QDCTValue);
-        if (tolerant_equal(a, IndexOrigin)) {
-            if (kind <= 2)
-                kind += 2;  // along the first axis
-        } else {
+        first_axis = tolerant_equal(a, IndexOrigin);
+        if (!first_axis)
             WARNING("Due to compiler restriction,/ or \\ treated as along last axis.");
-            if (kind > 2)
-                kind -= 2;
-        }
         if (at(P.ScanPos) != ']')
             ERRMSG("Compiler expect a RIGHT BRACKET in /[..]");
         ++P.ScanPos;
     }
-    return kind * 100 + prime(f);
+    const OperatorKind kind = reduction ? (first_axis ? OperatorKind::ReduceFirst : OperatorKind::ReduceLast)
+                                        : (first_axis ? OperatorKind::ScanFirst : OperatorKind::ScanLast);
+    return derived_code(kind, dyadic_code(f));
 }
 
 // ---- operands ---------------------------------------------------------
@@ -380,7 +368,7 @@ Outcome system_name()
 {
     if (at(P.ScanPos + 1) == ')') {
         P.ScanPos += 2;
-        return variable_operand(3);
+        return variable_operand(QuoteQuadOutputVar);
     }
     if (cls(P.ScanPos + 2) != 'A') {
         P.ScanPos += 2;
@@ -400,7 +388,7 @@ Outcome system_name()
     }
     if (P.ValueToLeft)
         row(22);
-    int n = new_apply(OpClassCode::Primitive, 100);
+    int n = new_apply(OpClassCode::Primitive, code(Prim::FunctionText));
     skip_blanks();
     push(n);
     P.ValueToLeft = 0;
@@ -409,41 +397,48 @@ Outcome system_name()
 
 // ---- functions --------------------------------------------------------
 
+// The OpCode of the symbol c, read as f, without a value to its left;
+// ScanPos is past the symbol.
+int monadic_use_code(char c, int f)
+{
+    const char next = at(P.ScanPos);
+    if (next == '/' || next == '\\')
+        return operator_code(f);
+    if (is_dyadic_only(f)) {
+        if (f != Prim::Take)
+            StopLine();
+        return code(Prim::MonadicTake);
+    }
+    if ((c == ',' || c == '$') && next == '[')
+        return axis_code(c, false);
+    return f;
+}
+
+// The same with a value to its left.
+int dyadic_use_code(char c, int f)
+{
+    const char next = at(P.ScanPos);
+    if (is_product_operand(f) && next == ':') {
+        ++P.ScanPos;
+        int g = get_pfx(at(P.ScanPos));
+        if (!is_product_operand(g))
+            StopLine();
+        ++P.ScanPos;
+        return inner_product_code(dyadic_code(f), dyadic_code(g));
+    }
+    if ((c == ',' || c == '/' || c == '\\' || c == '$') && next == '[')
+        return axis_code(c, true);
+    return plain_dyadic_code(f);
+}
+
 void function_symbol(char c)
 {
     int f = get_pfx(c);
-    if (f >= 22 && f <= 25 && P.ValueToLeft)
+    if (is_monadic_only(f) && P.ValueToLeft)
         row(18);
-    int n = new_apply(OpClassCode::Primitive, -1);
-    int e = op_of(n);
     ++P.ScanPos;  // past the symbol
-    char next = at(P.ScanPos);
-    if (!P.ValueToLeft) {
-        if (next == '/' || next == '\\')
-            OpCode[e] = operator_code(f);
-        else if (f >= 0 && f <= 21) {
-            if (f != 3)
-                StopLine();
-            OpCode[e] = 99;
-        } else if ((c == ',' || c == '$') && next == '[')
-            OpCode[e] = axis_code(c, false);
-        else
-            OpCode[e] = f;
-    } else {
-        if (is_product_operand(f) && next == ':') {
-            ++P.ScanPos;
-            int g = get_pfx(at(P.ScanPos));
-            if (!is_product_operand(g))
-                StopLine();
-            OpCode[e] = 100 * prime(f) + prime(g);
-            ++P.ScanPos;
-        } else if ((c == ',' || c == '/' || c == '\\' || c == '$') && next == '[') {
-            OpCode[e] = axis_code(c, true);
-        } else {
-            OpCode[e] = f > 25 && f != 66 ? f + 1 : f;
-        }
-    }
-    apply(n);
+    const int op = P.ValueToLeft ? dyadic_use_code(c, f) : monadic_use_code(c, f);
+    apply(new_apply(OpClassCode::Primitive, op));
 }
 
 void outer_product()
@@ -456,7 +451,7 @@ void outer_product()
     int g = get_pfx(at(P.ScanPos));
     if (!is_product_operand(g))
         row(24);
-    int n = new_apply(OpClassCode::Primitive, 500 + prime(g));
+    int n = new_apply(OpClassCode::Primitive, outer_product_code(dyadic_code(g)));
     ++P.ScanPos;
     apply(n);
 }
@@ -478,7 +473,7 @@ void open_bracket()
     P.SemicolonCounts.push_back(0);
     if (!P.ValueToLeft)
         StopLine();
-    int n = new_apply(OpClassCode::Primitive, 1);
+    int n = new_apply(OpClassCode::Primitive, code(Prim::Index));
     set_left(n, pop());
     push(n);
     push(-1);
@@ -492,7 +487,7 @@ void semicolon()
         row(21);
     ++P.SemicolonCounts.back();
     int result = end_segment() ? pop() : elided_index();
-    int s = new_apply(OpClassCode::Primitive, 2);
+    int s = new_apply(OpClassCode::Primitive, code(Prim::IndexSep));
     set_left(s, result);
     push(s);
     push(-1);
@@ -706,19 +701,19 @@ void restricted_format(const Branch& b)
     int f = symbol_code(at(P.ScanPos), at(P.ScanPos + 1), true, two);
     if (f < 0)
         StopLine();
-    if (f != 5 && f != 28 && f != 3 && f != 4)
+    if (f != Prim::Compress && f != Prim::Shape && f != Prim::Take && f != Prim::Drop)
         row(28);
     P.ScanPos += two ? 2 : 1;
     std::vector<int> targets{read_target()};
     while (at(P.ScanPos) == ',') {
-        if (f != 5)
+        if (f != Prim::Compress)
             row(28);
         ++P.ScanPos;
         targets.push_back(read_target());
     }
     if (!comment_or_end())
         row(13);
-    if (f == 4) {
+    if (f == Prim::Drop) {
         store_targets(b, targets[0], b.fall_through, {});
     } else {
         std::vector<int> more(targets.begin() + 1, targets.end());
@@ -755,7 +750,7 @@ void selection(const Branch& b)
         if (P.ParseStack.size() != 2)
             row2(0);
         int index = OpRight[op_of(indexing)];
-        if (NodeKind[index] == NodeKindCode::Apply && OpCode[op_of(index)] == 2)
+        if (NodeKind[index] == NodeKindCode::Apply && OpCode[op_of(index)] == Prim::IndexSep)
             row(29);  // a multidimensional index
     } else {
         run_tokens(Until::End);
@@ -770,7 +765,8 @@ void selection(const Branch& b)
             BranchInfo[b.row][1] = targets[0];
     }
     if (n > 2) {
-        // The root picks the position of the index among 1..n.
+        // The root picks the position of the index among 1..n, with the
+        // code of the monadic drop used dyadically.
         int c = iNCX('C');
         ConstValue[c] = IndexOrigin;
         ConstLength[c] = n;
@@ -778,7 +774,7 @@ void selection(const Branch& b)
         ConstIsProgression.set(c);
         ConstType[c] = TypeInt;
         ConstShape[c] = sHAPE({static_cast<double>(n)});
-        int pick = new_apply(OpClassCode::Primitive, 22);
+        int pick = new_apply(OpClassCode::Primitive, code(Prim::MonadicDrop));
         int values = new_node(NodeKindCode::NumConst);
         NodeLink[values] = NodeValue[values] = c;
         NodeShape[values] = ConstShape[c];
@@ -877,7 +873,7 @@ void branch_statement()
             record_call(named, number);
         }
         if (at(P.ScanPos) == '[') {
-            int indexing = new_apply(OpClassCode::Primitive, 1);
+            int indexing = new_apply(OpClassCode::Primitive, code(Prim::Index));
             set_left(indexing, named);
             ++P.ScanPos;
             int index;
@@ -998,12 +994,12 @@ int CKNSTRET(int var)
     if (first_entry < 0 || NodeKind[first_entry] != NodeKindCode::Apply)
         return 0;
     const int e = op_of(first_entry);
-    if (OpClass[e] != OpClassCode::Primitive || OpCode[e] != 0 || OpLeft[e] < 0 ||
+    if (OpClass[e] != OpClassCode::Primitive || OpCode[e] != Prim::Assign || OpLeft[e] < 0 ||
         NodeKind[OpLeft[e]] != NodeKindCode::Var || NodeLink[OpLeft[e]] != result_var)
         return 0;
     const int first_item = top();
     auto wrong = [] { ERRMSG("Error in specify return a nested result."); };
-    if (first_item < 0 || NodeKind[first_item] != NodeKindCode::Var)
+    if (first_item < 0 || !names_variable(first_item))
         wrong();
     NestedResultCount = 1;
     NestedResultFlag = 2;
@@ -1011,7 +1007,7 @@ int CKNSTRET(int var)
     VarScopeDepth[NodeLink[first_item]] = 0;
     VarScopeDepth[var] = 0;
     VarType[result_var] = TypeGeneral;
-    VarShape[result_var] = 6;
+    VarShape[result_var] = GeneralShape;
     while (true) {
         const char c = at(P.ScanPos);
         if (cls(P.ScanPos) == 'A') {
@@ -1103,13 +1099,13 @@ void VCASSIGN()
     ++P.CurLineNo;
     if (LeftParmNested) {
         for (int v : MainInputNames)
-            VSINASM[v] = 1;
+            VSINASM[v] = AssignedOnce;
         MainInputTypes = pUT(MainInputNames);
         InputAssignList = MainInputTypes;
     }
     if (RightParmNested) {
         for (int v : MainInputVars)
-            VSINASM[v] = 1;
+            VSINASM[v] = AssignedOnce;
         MainInputShapes = pUT(MainInputVars);
         InputAssignList.insert(InputAssignList.end(), MainInputShapes.begin(), MainInputShapes.end());
     }

@@ -46,7 +46,9 @@ std::string tree_text(int node)
         return "";
     switch (NodeKind[node]) {
     case NodeKindCode::Var: {
-        if (NodeLink[node] == ElidedIndexVar && NodeValue[node] == 8)
+        if (!names_variable(node))
+            return "v" + std::to_string(NodeLink[node]);  // a stand-in
+        if (NodeLink[node] == ElidedIndexVar && NodeValue[node] == ElidedIndexConst)
             return "elided";
         std::string name = name8_text(VarCName[NodeLink[node]]);
         return name.empty() ? "v" + std::to_string(NodeLink[node]) : name;

@@ -1,10 +1,10 @@
 // A readable text of parse trees, for tests and debugging.
 //
 // A variable prints as its name (v<N> for a nameless one, "elided" for an
-// empty index position), a numeric constant as {values}, a character
-// constant quoted, an application as its code with its operands in
-// parentheses: 45(A,49(B,{2})) for A+B*2; a defined function's code is
-// fn<number>.
+// empty index position, v-<N> for a stand-in whose NodeLink is -N), a
+// numeric constant as {values}, a character constant quoted, an
+// application as its code with its operands in parentheses:
+// 45(A,49(B,{2})) for A+B*2; a defined function's code is fn<number>.
 #pragma once
 
 #include <string>

@@ -91,7 +91,15 @@ constexpr bool in_family(int code, PrimFamily f)
            (static_cast<unsigned>(PrimTable[code].families) & static_cast<unsigned>(f)) != 0;
 }
 
+// Whether c is one of the codes first..last.
+constexpr bool in_range(int c, Prim first, Prim last) { return c >= code(first) && c <= code(last); }
+
 // ---- plain applications ---------------------------------------------
+
+// The codes 0..21 have no monadic use (take is the one exception, read as
+// MonadicTake); the codes 22..25 have no dyadic one.
+constexpr bool is_dyadic_only(int c) { return in_range(c, Prim::Assign, Prim::Equal); }
+constexpr bool is_monadic_only(int c) { return in_range(c, Prim::MonadicDrop, Prim::Not); }
 
 // The code stored for a symbol read with a value to its left: the odd code
 // of a monadic/dyadic pair (f + 1 above 25), except the first-axis
@@ -165,6 +173,9 @@ constexpr int inner_left_function(int code) { return code / 100; }
 // k is the axis offset (the written axis minus the index origin); k = 0 is
 // the first axis, which has its own code.
 
+inline constexpr int MaxAxisOffset = code(Prim::CatenateAxis5) - code(Prim::CatenateFirst);  // 5
+inline constexpr int MaxLaminatePosition = code(Prim::Laminate6) - code(Prim::Laminate0);     // 6
+
 constexpr int catenate_axis_code(int k) { return code(Prim::CatenateFirst) + k; }             // k 0..5
 constexpr int compress_axis_code(int k) { return k == 0 ? code(Prim::CompressFirst) : code(Prim::CompressAxis1) + k - 1; }
 constexpr int expand_axis_code(int k) { return k == 0 ? code(Prim::ExpandFirst) : code(Prim::ExpandAxis1) + k - 1; }
@@ -172,7 +183,6 @@ constexpr int laminate_code(int j) { return code(Prim::Laminate0) + j; }        
 constexpr int reverse_axis_code(int k) { return k == 0 ? code(Prim::ReverseFirst) : code(Prim::ReverseAxis1) + k - 1; }
 constexpr int rotate_axis_code(int k) { return k == 0 ? code(Prim::RotateFirst) : code(Prim::RotateAxis1) + k - 1; }
 
-constexpr bool in_range(int c, Prim first, Prim last) { return c >= code(first) && c <= code(last); }
 constexpr bool is_catenate(int c) { return c == Prim::Catenate || in_range(c, Prim::CatenateFirst, Prim::CatenateAxis5); }
 constexpr bool is_compress_axis(int c) { return in_range(c, Prim::CompressAxis1, Prim::CompressAxis5); }
 constexpr bool is_expand_axis(int c) { return in_range(c, Prim::ExpandAxis1, Prim::ExpandAxis5); }

@@ -198,14 +198,14 @@ constexpr std::array<int, 21> dyadic_scalar_codes()
 }
 
 struct SpellingRows {
-    char first[100];
-    char second[100];
+    char first[SpelledCodeCount];
+    char second[SpelledCodeCount];
 };
 
 constexpr SpellingRows make_spelling()
 {
     SpellingRows rows{};
-    for (int p = 0; p < 100; ++p) {
+    for (int p = 0; p < SpelledCodeCount; ++p) {
         std::string_view symbol = PrimTable[p].symbol;
         rows.first[p] = symbol[0];
         rows.second[p] = symbol.size() > 1 ? symbol[1] : ' ';
@@ -216,11 +216,29 @@ constexpr SpellingRows make_spelling()
 constexpr SpellingRows Spelling = make_spelling();
 
 // Symbol characters that take an optional "." as their second character,
-// with their codes without and with it (-1: "_" needs the ".").
-constexpr std::string_view DotSymbols = "&?*%#$|^_!+,/\\";
-constexpr std::array<int, 28> DotSymbolCodes = {12, 36, 9,  26, 48, 56, 50, 58, 28, 42, 34, 38, 60, 62,
-                                                13, 3,  -1, 54, 32, 4,  44, 40, 30, 66, 5,  6,  7,  8};
-static_assert(DotSymbols.size() * 2 == DotSymbolCodes.size());
+// with their codes without and with it.
+struct DotSymbol {
+    char symbol;
+    int plain;   // -1: "_" needs the "."
+    int dotted;
+};
+constexpr DotSymbol DotSymbols[] = {
+    {'&', code(Prim::Or), code(Prim::Transpose)},
+    {'?', code(Prim::Member), code(Prim::Roll)},
+    {'*', code(Prim::Signum), code(Prim::Exponential)},
+    {'%', code(Prim::Reciprocal), code(Prim::Ln)},
+    {'#', code(Prim::Shape), code(Prim::MatrixInverse)},
+    {'$', code(Prim::Reverse), code(Prim::ReverseFirst)},
+    {'|', code(Prim::Magnitude), code(Prim::Factorial)},
+    {'^', code(Prim::And), code(Prim::Take)},
+    {'_', -1, code(Prim::Floor)},
+    {'!', code(Prim::Iota), code(Prim::Drop)},
+    {'+', code(Prim::Identity), code(Prim::Format)},
+    {',', code(Prim::Ravel), code(Prim::CatenateFirst)},
+    {'/', code(Prim::Compress), code(Prim::CompressFirst)},
+    {'\\', code(Prim::Expand), code(Prim::ExpandFirst)},
+};
+static_assert(std::size(DotSymbols) == 14);
 
 }  // namespace
 
@@ -250,14 +268,14 @@ const std::string_view ArgRankClass = Arg.view();
 const std::string_view OperandRule = Operand.view();
 const std::string_view ResultShapeRule = Result.view();
 const std::array<std::array<int, 3>, PrimCodeCount> PrimTypeRules = make_type_rules();
-const std::array<std::string_view, 2> PrimSpelling = {std::string_view(Spelling.first, 100),
-                                                      std::string_view(Spelling.second, 100)};
+const std::array<std::string_view, 2> PrimSpelling = {std::string_view(Spelling.first, SpelledCodeCount),
+                                                      std::string_view(Spelling.second, SpelledCodeCount)};
 
-std::string spelling_of(int code)
+std::string spelling_of(int c)
 {
-    if (code < 0 || code >= 100)
+    if (c < 0 || c >= SpelledCodeCount)
         return "";
-    std::string text{Spelling.first[code], Spelling.second[code]};
+    std::string text{Spelling.first[c], Spelling.second[c]};
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
@@ -267,30 +285,38 @@ int symbol_code(char c, char n, bool value_to_left, bool& two)
 {
     two = false;
     switch (c) {
-    case '=': return 21;
-    case ';': return 2;
-    case '-': return 46;
-    case '@': return 64;
+    case '=': return code(Prim::Equal);
+    case ';': return code(Prim::IndexSep);
+    case '-': return code(Prim::Negate);
+    case '@': return code(Prim::PiTimes);
     case '~':
         two = n == '.' || n == '=';
-        return n == '.' ? 52 : n == '=' ? 20 : 25;
+        return code(n == '.' ? Prim::Ceiling : n == '=' ? Prim::NotEqual : Prim::Not);
     case '<':
         two = n == '.' || n == '-' || n == '=';
-        return n == '.' ? 11 : n == '-' ? 0 : n == '=' ? 17 : value_to_left ? 16 : 24;
+        return code(n == '.'   ? Prim::Encode
+                    : n == '-' ? Prim::Assign
+                    : n == '=' ? Prim::LessEq
+                    : value_to_left ? Prim::Less
+                                    : Prim::GradeUp);
     case '>':
         two = n == '.' || n == '=';
-        return n == '.' ? 10 : n == '=' ? 18 : value_to_left ? 19 : 23;
+        return code(n == '.'   ? Prim::Decode
+                    : n == '=' ? Prim::GreaterEq
+                    : value_to_left ? Prim::Greater
+                                    : Prim::GradeDown);
     default:
         break;
     }
-    size_t i = DotSymbols.find(c);
-    if (c == '\0' || i == std::string_view::npos)
-        return -1;
-    two = n == '.';
-    int code = DotSymbolCodes[2 * i + (two ? 1 : 0)];
-    if (code == 4 && !value_to_left)
-        code = 22;
-    return code;
+    for (const DotSymbol& d : DotSymbols) {
+        if (d.symbol != c)
+            continue;
+        two = n == '.';
+        if (!two)
+            return d.plain;
+        return d.dotted == Prim::Drop && !value_to_left ? code(Prim::MonadicDrop) : d.dotted;
+    }
+    return -1;
 }
 
 bool is_product_operand(int code)

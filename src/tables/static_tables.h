@@ -43,6 +43,7 @@ extern const std::string_view ResultShapeRule;
 extern const std::array<std::array<int, 3>, PrimCodeCount> PrimTypeRules;
 // PrimSpelling: row 0 the first, row 1 the second character of the symbol
 // of PrimCode 0..99 (a blank when it has one character).
+inline constexpr int SpelledCodeCount = code(Prim::FunctionText);
 extern const std::array<std::string_view, 2> PrimSpelling;
 // The spelling of one PrimCode, trailing blank cut; empty for a code
 // outside 0..99 (such as 100, the function-text primitive).

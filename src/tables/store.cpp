@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "analysis/typeshape/shapes.h"
 #include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
@@ -103,9 +104,9 @@ void visit_V(Op op)
     op(VarCheckRef, -1);
     op(VarUnusedB, -1);
     op(VarUnusedA, -1);
-    op(VSTOFMT, 0);
+    op(VSTOFMT, StoreScalar);
     op(VarAllocSize, 1.0);
-    op(VSINASM, 0);
+    op(VSINASM, NotAssigned);
     op(VarCopyB, -1);
     op(VarCopyA, -1);
 }
@@ -325,27 +326,48 @@ struct PredefinedConst {
 // NumConstTable rows 0..20; rows 21 to 31 of the initial capacity are free
 // rows (integer, scalar shape, length 1, value -1).
 const PredefinedConst PredefinedConsts[] = {
-    {0, 0, 1, 0.0, -1.0},   {0, 0, 1, 1.0, -1.0},   {0, 2, 0, -1.0, -1.0},  {1, 0, 1, 2.0, -1.0},
-    {1, 0, 1, -1.0, -1.0},  {0, 1, 1, 0.0, -1.0},   {1, 1, 1, 1.0, -1.0},   {1, 0, 1, 32.0, -1.0},
-    {1, 3, 1, -1.0, -1.0},  {1, 4, 1, -1.0, -1.0},  {1, 5, 1, -1.0, -1.0},  {1, 10, 1, -1.0, -1.0},
-    {1, 11, 1, -1.0, -1.0}, {1, 12, 1, -1.0, -1.0}, {1, 13, 1, -1.0, -1.0}, {1, 0, 1, -1.0, -1.0},
-    {2, 0, 1, -7.23700557e75, -1.0}, {2, 0, 1, 7.23700557e75, -1.0}, {1, 1, 1, 1.0, -1.0},
-    {0, 7, 2, 0.0, 1.0},    {1, 7, 2, 0.0, 1.0},
+    {TypeBool, ScalarShape, 1, 0.0, -1.0},        // FalseConst
+    {TypeBool, ScalarShape, 1, 1.0, -1.0},        // TrueConst
+    {TypeBool, EmptyVectorShape, 0, -1.0, -1.0},  // EmptyConst
+    {TypeInt, ScalarShape, 1, 2.0, -1.0},
+    {TypeInt, ScalarShape, 1, -1.0, -1.0},        // MinusOneConst
+    {TypeBool, OneElementShape, 1, 0.0, -1.0},
+    {TypeInt, OneElementShape, 1, 1.0, -1.0},
+    {TypeInt, ScalarShape, 1, 32.0, -1.0},
+    {TypeInt, OpenVectorShape, 1, -1.0, -1.0},    // ElidedIndexConst
+    {TypeInt, OpenMatrixShape, 1, -1.0, -1.0},
+    {TypeInt, OpenRank3Shape, 1, -1.0, -1.0},
+    {TypeInt, open_shape_of_rank(4), 1, -1.0, -1.0},
+    {TypeInt, open_shape_of_rank(5), 1, -1.0, -1.0},
+    {TypeInt, open_shape_of_rank(6), 1, -1.0, -1.0},
+    {TypeInt, open_shape_of_rank(7), 1, -1.0, -1.0},
+    {TypeInt, ScalarShape, 1, -1.0, -1.0},
+    {TypeReal, ScalarShape, 1, -7.23700557e75, -1.0},  // MinnConst
+    {TypeReal, ScalarShape, 1, 7.23700557e75, -1.0},   // MaxnConst
+    {TypeInt, OneElementShape, 1, 1.0, -1.0},
+    {TypeBool, PairShape, 2, 0.0, 1.0},           // BoolPairConst
+    {TypeInt, PairShape, 2, 0.0, 1.0},            // IntPairConst
 };
-static_assert(std::size(PredefinedConsts) == 21);
+static_assert(std::size(PredefinedConsts) == PredefinedConstCount);
 
 struct PredefinedShape {
     double rank, first;
     int more;
 };
 
-// ShapeTable rows 0..13.  Rows 7 and 8 are the two- and three-element
-// vectors; row 9's second length is NCVTAIL entry 1, which holds 1.0.
+// ShapeTable rows 0..13, in the order of their names in shapes.h.  Row
+// 9's second length is NCVTAIL entry 1, which holds 1.0.
 const PredefinedShape PredefinedShapes[] = {
-    {0, -1, -1}, {1, 1, -1},  {1, 0, -1},  {1, -2, -1}, {2, -2, -2}, {3, -2, -2}, {-2, -2, -2},
-    {1, 2, -1},  {1, 3, -1},  {2, 1, 1},   {4, -2, -2}, {5, -2, -2}, {6, -2, -2}, {7, -2, -2},
+    {0, NoLength, NoLength},         {1, 1, NoLength},
+    {1, 0, NoLength},                {1, OpenLength, NoLength},
+    {2, OpenLength, OpenLength},     {3, OpenLength, OpenLength},
+    {OpenLength, OpenLength, OpenLength},
+    {1, 2, NoLength},                {1, 3, NoLength},
+    {2, 1, 1},                       {4, OpenLength, OpenLength},
+    {5, OpenLength, OpenLength},     {6, OpenLength, OpenLength},
+    {7, OpenLength, OpenLength},
 };
-static_assert(std::size(PredefinedShapes) == 14);
+static_assert(std::size(PredefinedShapes) == PredefinedShapeCount);
 
 struct PredefinedStr {
     char first;
@@ -353,9 +375,10 @@ struct PredefinedStr {
 };
 
 const PredefinedStr PredefinedStrs[] = {
-    {' ', 1, 0}, {'A', 1, 0}, {' ', 0, 2}, {'0', 1, 0}, {'1', 1, 0}, {' ', 1, 1},
+    {' ', 1, ScalarShape}, {'A', 1, ScalarShape}, {' ', 0, EmptyVectorShape},  // EmptyStrConst
+    {'0', 1, ScalarShape}, {'1', 1, ScalarShape}, {' ', 1, OneElementShape},
 };
-static_assert(std::size(PredefinedStrs) == 6);
+static_assert(std::size(PredefinedStrs) == PredefinedStrConstCount);
 
 struct PredefinedNode {
     NodeKindCode kind;
@@ -363,12 +386,12 @@ struct PredefinedNode {
 };
 
 const PredefinedNode PredefinedNodes[] = {
-    {NodeKindCode::NumConst, 0, 0, 0, 0},
-    {NodeKindCode::NumConst, 1, 0, 1, 1},
-    {NodeKindCode::Var, 1, 0, 1, -1},
-    {NodeKindCode::Var, 1, 3, 0, -1},
+    {NodeKindCode::NumConst, TypeBool, ScalarShape, FalseConst, FalseConst},  // ZeroNode
+    {NodeKindCode::NumConst, TypeInt, ScalarShape, TrueConst, TrueConst},     // OneNode
+    {NodeKindCode::Var, TypeInt, ScalarShape, OpenScalarVar, -1},             // OpenScalarNode
+    {NodeKindCode::Var, TypeInt, OpenVectorShape, ElidedIndexVar, -1},        // ElidedIndexNode
 };
-static_assert(std::size(PredefinedNodes) == 4);
+static_assert(std::size(PredefinedNodes) == FirstProgramNode);
 
 struct PredefinedVar {
     const char* cname;
@@ -376,13 +399,28 @@ struct PredefinedVar {
 };
 
 const PredefinedVar PredefinedVars[] = {
-    {"", 1, 3, 8, 1, 0},   {"", 1, 0, -1, 0, 0},  {"", 4, 6, -1, 0, 4},  {"", 1, 6, -1, 0, 4},
-    {"v4", 0, 0, -1, 0, 0}, {"v5", 1, 0, -1, 0, 0}, {"v6", 2, 0, -1, 0, 0}, {"v7", 3, 0, -1, 0, 0},
-    {"v8", 1, 0, -1, 0, 0}, {"v9", 1, 0, -1, 0, 0}, {"v10", 1, 0, -1, 0, 0}, {"v11", 1, 0, -1, 0, 0},
-    {"v12", 1, 0, -1, 0, 0}, {"v13", 1, 0, -1, 0, 0}, {"v14", 1, 0, -1, 0, 0}, {"v15", 1, 0, -1, 0, 0},
-    {"v16", 1, 0, -1, 0, 0}, {"v17", 1, 0, -1, 0, 0},
+    {"", TypeInt, OpenVectorShape, ElidedIndexConst, AssignedOnce, StoreScalar},  // ElidedIndexVar
+    {"", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},                     // OpenScalarVar
+    {"", TypeGeneral, GeneralShape, -1, NotAssigned, StoreUnsupported},           // QuadOutputVar
+    {"", TypeInt, GeneralShape, -1, NotAssigned, StoreUnsupported},               // QuoteQuadOutputVar
+    // FirstScratchVar + TypeCode
+    {"v4", TypeBool, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v5", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v6", TypeReal, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v7", TypeChar, ScalarShape, -1, NotAssigned, StoreScalar},
+    // FirstScalarTempVar onwards: integer scalars until code generation types them
+    {"v8", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v9", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v10", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v11", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v12", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v13", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v14", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v15", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v16", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
+    {"v17", TypeInt, ScalarShape, -1, NotAssigned, StoreScalar},
 };
-static_assert(std::size(PredefinedVars) == 18);
+static_assert(std::size(PredefinedVars) == FirstProgramVar);
 
 void clear_columns()
 {
@@ -395,31 +433,32 @@ void clear_columns()
 void make_predefined_rows()
 {
     for (int r = 0; r < ConstCapacity; ++r) {
-        const PredefinedConst c = r < 21 ? PredefinedConsts[r] : PredefinedConst{1, 0, 1, -1.0, -1.0};
+        const PredefinedConst c =
+            r < PredefinedConstCount ? PredefinedConsts[r] : PredefinedConst{TypeInt, ScalarShape, 1, -1.0, -1.0};
         ConstType[r] = c.type;
         ConstShape[r] = c.shape;
         ConstLength[r] = c.length;
         ConstValue[r] = c.value;
         ConstStep[r] = c.step;
     }
-    for (int r = 0; r < 6; ++r) {
+    for (int r = 0; r < PredefinedStrConstCount; ++r) {
         StrFirstChar[r] = PredefinedStrs[r].first;
         StrLength[r] = PredefinedStrs[r].length;
         StrShape[r] = PredefinedStrs[r].shape;
     }
-    for (int r = 0; r < 14; ++r) {
+    for (int r = 0; r < PredefinedShapeCount; ++r) {
         ShapeRank[r] = PredefinedShapes[r].rank;
         ShapeFirstLength[r] = PredefinedShapes[r].first;
         ShapeMoreLengths[r] = PredefinedShapes[r].more;
     }
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < FirstProgramNode; ++r) {
         NodeKind[r] = PredefinedNodes[r].kind;
         NodeType[r] = PredefinedNodes[r].type;
         NodeShape[r] = PredefinedNodes[r].shape;
         NodeLink[r] = PredefinedNodes[r].link;
         NodeValue[r] = PredefinedNodes[r].value;
     }
-    for (int r = 0; r < 18; ++r) {
+    for (int r = 0; r < FirstProgramVar; ++r) {
         const PredefinedVar& v = PredefinedVars[r];
         VarCName[r] = make_name8(v.cname);
         VarType[r] = v.type;
@@ -449,11 +488,11 @@ void initables()
     for (size_t i = 0; i < std::size(Classes); ++i)
         grow_class(Classes[i], InitialCapacity[i]);
     LSTNX = GlobalNameCount = LSTFX = OpCount = BranchCount = ParmCount = CallCellCount = NameTextCount = -1;
-    LSTVX = 17;
-    ConstCount = 20;
-    StrConstCount = 5;
-    ShapeCount = 13;
-    NodeCount = 3;
+    LSTVX = FirstProgramVar - 1;
+    ConstCount = PredefinedConstCount - 1;
+    StrConstCount = PredefinedStrConstCount - 1;
+    ShapeCount = PredefinedShapeCount - 1;
+    NodeCount = FirstProgramNode - 1;
     UseDefCount = 0;
     make_predefined_rows();
 

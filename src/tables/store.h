@@ -10,6 +10,15 @@
 // columns only grow, so a row number stays valid for the whole run; keep
 // row numbers, never pointers or references into a column.
 //
+// A class counter (LSTNX, GlobalNameCount, LSTFX, LSTVX, ConstCount,
+// StrConstCount, ShapeCount, NodeCount, OpCount, BranchCount,
+// CallCellCount, NameTextCount) is the number of the last row in use, -1
+// when there is none.  Two differ: UseDefCount counts the rows in use, and
+// ParmCount is the last (negative) ParmTable number handed out.
+//
+// Each column has one name here; where other parts of the design call it
+// otherwise, that name stands in its comment.
+//
 // initables gives every column its initial contents and makes the
 // predefined rows; every compilation starts from that state.
 #pragma once
@@ -42,12 +51,60 @@ std::string name8_text(const Name8& n);  // without the trailing blanks
 // Element type codes.
 enum TypeCode : int { TypeBool = 0, TypeInt = 1, TypeReal = 2, TypeChar = 3, TypeGeneral = 4 };
 
+// VSINASM: how often the compilation unit assigns a variable, as the
+// parser, data flow and constant flow record it.  Parameters and the main
+// function's input items start at AssignedOnce; an indexed assignment
+// counts as AssignedAgain.
+enum AssignCount : int { AssignedAgain = -1, NotAssigned = 0, AssignedOnce = 1 };
+
+// VSTOFMT: the storage format of a variable in the generated C.
+enum StorageFormat : int {
+    StoreScalar = 0,            // a plain C scalar
+    StoreFixedArray = 1,        // a C array of fixed size
+    StoreVectorDescriptor = 2,  // a vector descriptor (STOFM2)
+    StoreArrayDescriptor = 3,   // an array descriptor (STOFM3)
+    StoreUnsupported = 4,       // not supported: naming the variable stops the run
+};
+
 enum class NodeKindCode : char { None = ' ', Var = 'V', NumConst = 'C', StrConst = 'H', Apply = 'F' };
 // Link marks the operation entry of a use-link node's root: it stands for an
 // incoming indexed assignment and is neither a primitive nor a call.
 enum class OpClassCode : char { None = ' ', Primitive = 'P', Defined = 'D', Link = 'L' };
 enum class LocalKindCode : char { None = ' ', Var = 'V', Label = 'L' };
 enum class GlobalKindCode : char { None = ' ', Function = 'F', Var = 'V' };
+
+// ---------------------------------------------------------------------
+// Predefined rows named by their use (initables makes them).  The shape
+// rows have their names in analysis/typeshape/shapes.h.
+//
+// VariableTable rows 0..17.
+inline constexpr int ElidedIndexVar = 0;     // the variable an elided index refers to
+inline constexpr int OpenScalarVar = 1;      // an integer scalar whose value is open
+inline constexpr int QuadOutputVar = 2;      // "[]": stores into 2 and 3 print the value
+inline constexpr int QuoteQuadOutputVar = 3; // "[)"
+inline constexpr int FirstScratchVar = 4;    // 4 + TypeCode: the scratch buffers
+inline constexpr int FirstScalarTempVar = 8; // 8..17 typed scalar temporaries
+inline constexpr int FirstProgramVar = 18;
+// NumConstTable rows 0..20.
+inline constexpr int FalseConst = 0;         // the boolean scalar 0
+inline constexpr int TrueConst = 1;          // the boolean scalar 1
+inline constexpr int EmptyConst = 2;         // the empty boolean vector
+inline constexpr int MinusOneConst = 4;      // the integer scalar -1
+inline constexpr int ElidedIndexConst = 8;   // the value of ElidedIndexVar: an open integer vector
+inline constexpr int MinnConst = 16;
+inline constexpr int MaxnConst = 17;
+inline constexpr int BoolPairConst = 19;     // 0 1, boolean
+inline constexpr int IntPairConst = 20;      // 0 1, integer
+inline constexpr int PredefinedConstCount = 21;
+// StrConstTable rows 0..5.
+inline constexpr int EmptyStrConst = 2;      // the empty character vector
+inline constexpr int PredefinedStrConstCount = 6;
+// NodeTable rows 0..3.
+inline constexpr int ZeroNode = 0;           // constant node of FalseConst: the literal 0
+inline constexpr int OneNode = 1;            // constant node of TrueConst: the literal 1
+inline constexpr int OpenScalarNode = 2;     // a scalar variable node whose value is open
+inline constexpr int ElidedIndexNode = 3;    // the variable node of ElidedIndexVar
+inline constexpr int FirstProgramNode = 4;
 
 // ---------------------------------------------------------------------
 // A  LocalNameTable: header locals and labels of the function being
@@ -76,7 +133,7 @@ inline std::vector<Name8> NameText;
 
 // V  VariableTable: rows 0..17 predefined, then program variables and
 //    compiler temporaries.  Six spare rows always exist past LSTVX.
-inline int LSTVX = 17;
+inline int LSTVX = FirstProgramVar - 1;
 inline int VariableCapacity = 0;
 inline std::vector<int> VarType;          // TypeCode 0..4
 inline std::vector<Name8> VarCName;       // C identifier
@@ -88,19 +145,19 @@ inline std::vector<int> VarSaveRef;
 inline std::vector<int> VarCheckRef;
 inline std::vector<int> VarUnusedB;
 inline std::vector<int> VarUnusedA;
-inline std::vector<int> VSTOFMT;          // storage format 0..4
+inline std::vector<int> VSTOFMT;          // StorageFormat
 inline std::vector<double> VarAllocSize;
-inline std::vector<int> VSINASM;          // -1, 0 or 1
+inline std::vector<int> VSINASM;          // AssignCount
 inline std::vector<int> VarCopyB;
 inline std::vector<int> VarCopyA;
 
 // C  NumConstTable: rows 0..20 predefined.  Values after the first live in
 //    NCVTAIL from ConstStep on, unless the constant is a progression
 //    (ConstValue + i x ConstStep).
-inline int ConstCount = 20;
+inline int ConstCount = PredefinedConstCount - 1;
 inline int ConstCapacity = 0;
 inline std::vector<int> ConstShape;
-inline std::vector<int> ConstType;
+inline std::vector<int> ConstType;        // TypeCode 0..2
 inline std::vector<double> ConstLength;
 inline std::vector<double> ConstValue;
 inline std::vector<int> ConstUnused;
@@ -109,7 +166,7 @@ inline BitVector ConstIsProgression;
 
 // H  StrConstTable: rows 0..5 predefined; characters after the first in
 //    CharPool from StrOffset on.
-inline int StrConstCount = 5;
+inline int StrConstCount = PredefinedStrConstCount - 1;
 inline int StrConstCapacity = 0;
 inline std::vector<int> StrShape;
 inline std::vector<int> StrLength;
@@ -127,18 +184,25 @@ inline std::vector<int> ShapeMoreLengths;
 inline std::vector<double> ShapeFirstLength;
 
 // N  NodeTable: parse-tree nodes, rows 0..3 predefined.  NodeLink is the
-//    variable ('V'), constant row ('C', 'H') or OpTable row ('F').
-inline int NodeCount = 3;
+//    variable ('V'), constant row ('C', 'H') or OpTable row ('F').  A 'V'
+//    node with a negative NodeLink is a stand-in that shape analysis makes
+//    for the rank or a length of a symbolic shape: it names no variable and
+//    hangs in no statement tree.  Test names_variable before indexing the
+//    VariableTable through a NodeLink.
+inline int NodeCount = FirstProgramNode - 1;
 inline int NodeHighMark = 0;  // NodeCount when data flow has made its link nodes
 inline int NodeCapacity = 0;
 inline std::vector<NodeKindCode> NodeKind;
-inline std::vector<int> NodeType;
+inline std::vector<int> NodeType;   // TypeCode
 inline std::vector<int> NodeShape;
 inline std::vector<int> LineRoot;   // the parent 'F' node, -1 for a root
-                                    // (also called NodeParent, ParentNode)
+                                    // (NodeParent, ParentNode)
 inline std::vector<int> NodeNext;   // UseDefTable row of a use, -1 none
 inline std::vector<int> NodeLink;
 inline std::vector<int> NodeValue;  // NumConstTable row it equals, -1 none
+
+// Whether node n is a 'V' node naming a VariableTable row.
+inline bool names_variable(int n) { return NodeKind[n] == NodeKindCode::Var && NodeLink[n] >= 0; }
 
 // E  OpTable: one row per function application.
 inline int OpCount = -1;
@@ -159,20 +223,17 @@ inline int BranchCapacity = 0;
 inline std::vector<std::array<int, 2>> BranchInfo;
 inline std::vector<int> BranchList;
 
-// U  UseDefTable: one row per variable use of the function analysed;
-//    UseDefCount counts the rows in use.  The reaching definitions are
-//    UseDefA entries of NCVTAIL from UseDefB; the use sites UseDefCountCol
-//    entries from UseDefStart.
+// U  UseDefTable: one row per variable use of the function analysed (the
+//    NodeNext of the use's node); UseDefCount counts the rows in use.  A
+//    row holds two node lists, runs of NCVTAIL entries held as reals: the
+//    definitions of the used variable that reach the use, and the use
+//    sites of the same variable that reach it.
 inline int UseDefCount = 0;
 inline int UseDefCapacity = 0;
-inline std::vector<int> UseDefB;         // also named ReachDefStart
-inline std::vector<int> UseDefA;         // also named ReachDefCount
-inline std::vector<int> UseDefStart;     // also named ReachUseStart
-inline std::vector<int> UseDefCountCol;  // also named ReachUseCount
-inline std::vector<int>& ReachDefStart = UseDefB;
-inline std::vector<int>& ReachDefCount = UseDefA;
-inline std::vector<int>& ReachUseStart = UseDefStart;
-inline std::vector<int>& ReachUseCount = UseDefCountCol;
+inline std::vector<int> UseDefB;         // start of the definitions (ReachDefStart)
+inline std::vector<int> UseDefA;         // their number (ReachDefCount)
+inline std::vector<int> UseDefStart;     // start of the use sites (ReachUseStart)
+inline std::vector<int> UseDefCountCol;  // their number (ReachUseCount)
 
 // P  ParmTable: entry p (-2, -3, ...) at position -p of each column; the
 //    symbolic shapes of open main-function parameters.
@@ -193,7 +254,7 @@ inline std::vector<std::array<int, 2>> CallCells;
 //    or BoolPool; their Count columns give the lengths.
 inline int LSTFX = -1;
 inline int FunctionCapacity = 0;
-inline std::vector<int> FnReentered;
+inline std::vector<int> FnReentered;      // 1 when the function calls itself, -1 not seen
 inline std::vector<int> FnResultNode;
 inline std::vector<int> FnTpropTableStart;
 inline std::vector<int> FnUnusedA;
@@ -214,7 +275,7 @@ inline BitVector FnHasStoredListB;
 inline std::vector<int> FnInitbitvValue;
 inline std::vector<int> FnRightParam;
 inline std::vector<int> FnLeftParam;
-inline std::vector<int> FnValence;
+inline std::vector<int> FnValence;        // 0 niladic, 1 monadic, 2 dyadic
 inline BitVector FnToAnalyse;
 inline std::vector<std::array<int, 3>> FnParmTypes;         // [0] right, [1] left
 inline std::vector<std::array<char, 3>> FnParmRankLetters;  // [0] right, [1] left
@@ -274,8 +335,7 @@ inline int IntPoolTop = 0;  // slots in use
 inline int IntPoolCapacity = 0;
 // Bit pools, appended to directly; the count is the number of bits in use.
 inline BitVector BoolPool;
-inline int BoolPoolUsed = 0;  // also named BoolPoolTop
-inline int& BoolPoolTop = BoolPoolUsed;
+inline int BoolPoolUsed = 0;  // (BoolPoolTop)
 inline BitVector NodeGraphPool;
 inline int NodeGraphPoolTop = 0;
 inline BitVector ReachBitPool;
@@ -300,8 +360,7 @@ inline std::vector<int> CopyNeededVars;
 inline std::vector<int> SaveCopyVars;
 inline std::vector<int> MultiCallArgNodes;
 inline std::vector<int> PutNodes;  // every node made by pUT, in order
-inline std::vector<int> ShapeVaryingVars;  // also named VariableRankVars
-inline std::vector<int>& VariableRankVars = ShapeVaryingVars;
+inline std::vector<int> ShapeVaryingVars;  // (VariableRankVars) variables whose shape varies; may repeat
 inline std::vector<int> BoolReqList;
 inline std::vector<int> IntReqList;
 inline std::vector<int> AssignedVarList;
@@ -314,26 +373,6 @@ inline int PropagationCount = 0;
 inline int PropagationFnIndex = 0;
 inline int FmtPrecision = 10;
 inline int FuseScalars = 0;
-
-// Predefined rows named by their use.
-inline constexpr int ElidedIndexVar = 0;     // the variable an elided index refers to
-inline constexpr int QuadOutputVar = 2;      // stores into 2 and 3 print the value
-inline constexpr int FirstScratchVar = 4;    // 4 + TypeCode: the scratch buffers
-inline constexpr int FirstScalarTempVar = 8; // 8..17 typed scalar temporaries
-inline constexpr int FirstProgramVar = 18;
-inline constexpr int BoolPairConst = 19;     // 0 1, boolean
-inline constexpr int IntPairConst = 20;      // 0 1, integer
-inline constexpr int MinnConst = 16;
-inline constexpr int MaxnConst = 17;
-inline constexpr int FalseConst = 0;         // the boolean scalar 0
-inline constexpr int TrueConst = 1;          // the boolean scalar 1
-inline constexpr int EmptyConst = 2;         // the empty boolean vector
-inline constexpr int PredefinedConstCount = 21;
-inline constexpr int ZeroNode = 0;           // constant node of FalseConst: the literal 0
-inline constexpr int OneNode = 1;            // constant node of TrueConst: the literal 1
-inline constexpr int OpenScalarNode = 2;     // a scalar variable node whose value is open
-inline constexpr int ElidedIndexNode = 3;    // the variable node of ElidedIndexVar
-inline constexpr int FirstProgramNode = 4;
 
 // ---------------------------------------------------------------------
 // Creates every table with its initial contents and predefined rows.

@@ -183,7 +183,7 @@ TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
     const int s = Flow.T.TreeCol4[5];  // the block of the last line
     const int row = chain_row(a, s);
     ASSERT_GE(row, 0);
-    const std::vector<int> defs = ncvtail_ints(ReachDefStart[row], ReachDefCount[row]);
+    const std::vector<int> defs = ncvtail_ints(UseDefB[row], UseDefA[row]);
     ASSERT_EQ(defs.size(), 2u);
     for (int d : defs)
         EXPECT_EQ(NodeLink[d], a);

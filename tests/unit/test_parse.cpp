@@ -159,6 +159,26 @@ TEST(Parse, NumericLiterals)
     }
 }
 
+// A stand-in node of shape analysis is a 'V' node whose NodeLink is a
+// negative number: the dump names it without reading the variable table.
+TEST(Parse, DumpOfAStandInNodeReadsNoVariable)
+{
+    fresh_tables();
+    const int stand_in = iNCX('N');
+    NodeKind[stand_in] = NodeKindCode::Var;
+    NodeLink[stand_in] = iNCX('P');  // -2
+    const int sum = iNCX('N');
+    const int e = iNCX('E');
+    NodeKind[sum] = NodeKindCode::Apply;
+    NodeLink[sum] = e;
+    OpClass[e] = OpClassCode::Primitive;
+    OpCode[e] = code(Prim::Plus);
+    OpLeft[e] = stand_in;
+    OpRight[e] = OneNode;
+    EXPECT_EQ(tree_text(stand_in), "v-2");
+    EXPECT_EQ(tree_text(sum), "45(v-2,{1})");
+}
+
 TEST(Parse, ScalarsAreInternedByTypeAndValue)
 {
     scan_main("MAIN", {"A<-5.0", "B<-5", "C<-5", "D<-2.5 3", "E<-2.5 3", "F<-3 4", "G<-3 5"});

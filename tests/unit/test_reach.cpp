@@ -208,12 +208,12 @@ TEST(UseDefChains, DefinitionsAndUsesThatReachEachUse)
     const int S = rows_before;
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(NodeNext[u[i]], S + i);
-    EXPECT_EQ(ncvtail_ints(ReachDefStart[S], ReachDefCount[S]), (std::vector<int>{d[0]}));
-    EXPECT_EQ(ReachUseCount[S], 0);
-    EXPECT_EQ(ncvtail_ints(ReachDefStart[S + 1], ReachDefCount[S + 1]), (std::vector<int>{d[1], d[2]}));
-    EXPECT_EQ(ReachUseCount[S + 1], 0);
-    EXPECT_EQ(ncvtail_ints(ReachDefStart[S + 2], ReachDefCount[S + 2]), (std::vector<int>{d[0]}));
-    EXPECT_EQ(ncvtail_ints(ReachUseStart[S + 2], ReachUseCount[S + 2]), (std::vector<int>{u[0]}));
+    EXPECT_EQ(ncvtail_ints(UseDefB[S], UseDefA[S]), (std::vector<int>{d[0]}));
+    EXPECT_EQ(UseDefCountCol[S], 0);
+    EXPECT_EQ(ncvtail_ints(UseDefB[S + 1], UseDefA[S + 1]), (std::vector<int>{d[1], d[2]}));
+    EXPECT_EQ(UseDefCountCol[S + 1], 0);
+    EXPECT_EQ(ncvtail_ints(UseDefB[S + 2], UseDefA[S + 2]), (std::vector<int>{d[0]}));
+    EXPECT_EQ(ncvtail_ints(UseDefStart[S + 2], UseDefCountCol[S + 2]), (std::vector<int>{u[0]}));
 }
 
 TEST(UseDefChains, AUseThatNoDefinitionReachesStops)

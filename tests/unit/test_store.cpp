@@ -152,16 +152,6 @@ TEST_F(Store, UseDefRowsCountFromZero)
     EXPECT_EQ(UseDefStart[100], -1);
 }
 
-TEST_F(Store, UseDefNamesOfOtherPhasesAreTheSameColumns)
-{
-    EXPECT_EQ(&ReachDefCount, &UseDefA);
-    EXPECT_EQ(&ReachDefStart, &UseDefB);
-    EXPECT_EQ(&ReachUseCount, &UseDefCountCol);
-    EXPECT_EQ(&ReachUseStart, &UseDefStart);
-    EXPECT_EQ(&BoolPoolTop, &BoolPoolUsed);
-    EXPECT_EQ(&VariableRankVars, &ShapeVaryingVars);
-}
-
 TEST_F(Store, CodeLinesGrowBy10240BlankRows)
 {
     create_code_lines();

@@ -6,6 +6,7 @@
 #include "analysis/flow/dataflow.h"
 #include "driver/activation.h"
 #include "tables/diagnostics.h"
+#include "tables/primitives.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
 
@@ -13,7 +14,7 @@ namespace kav {
 
 namespace {
 
-bool is_assignment(int E) { return OpClass[E] == OpClassCode::Primitive && OpCode[E] == 0; }
+bool is_assignment(int E) { return OpClass[E] == OpClassCode::Primitive && OpCode[E] == Prim::Assign; }
 
 // A plain or indexed assignment that does not assign one of the
 // function's own header variables, to a variable that is not global, is
@@ -38,18 +39,18 @@ void plain_assignment(int P, int target, int value, StatementLists& st, Reads& r
     const bool own = contains(Cons.HeaderVars, x);
     Cons.OwnAssignOnly = Cons.OwnAssignOnly && own;
     switch (VSINASM[x]) {
-    case 0:
+    case NotAssigned:
         VarCopyB[x] = reads.mark;
         note_foreign(x, own);
         VarCopyA[x] = P;
-        VSINASM[x] = 1;
-        if (x > 3 && NodeValue[value] != -1)
+        VSINASM[x] = AssignedOnce;
+        if (x > QuoteQuadOutputVar && NodeValue[value] != -1)  // 0..3 hold no constant
             VarValue[x] = NodeValue[value];
         reads.mark = x;
         break;
-    case 1:
-    case -1:
-        VSINASM[x] = -1;
+    case AssignedOnce:
+    case AssignedAgain:
+        VSINASM[x] = AssignedAgain;
         reads.single = false;
         note_foreign(x, own);
         break;
@@ -67,11 +68,11 @@ int indexed_assignment(int P, int target, StatementLists& st, Reads& reads)
     const int V = OpLeft[E];
     const int x = NodeLink[V];
     switch (VSINASM[x]) {
-    case 0:
+    case NotAssigned:
         std::printf("A variable must be assigned inside compilation unit before indexed\n");
         StopLine();
-    case 1: VSINASM[x] = -1; break;
-    case -1: break;
+    case AssignedOnce: VSINASM[x] = AssignedAgain; break;
+    case AssignedAgain: break;
     default: ERRMSG("COMPILER ERROR: VSINASM MUST BE _1 OR 0 OR 1");
     }
     reads.single = false;
@@ -86,8 +87,8 @@ bool indexes_a_variable(int target)
     if (NodeKind[target] != NodeKindCode::Apply)
         return false;
     const int E = NodeLink[target];
-    return OpClass[E] == OpClassCode::Primitive && OpCode[E] == 1 && OpLeft[E] >= 0 &&
-           NodeKind[OpLeft[E]] == NodeKindCode::Var;
+    return OpClass[E] == OpClassCode::Primitive && OpCode[E] == Prim::Index && OpLeft[E] >= 0 &&
+           names_variable(OpLeft[E]);
 }
 
 // A call of a defined function: its data-flow phase runs first when it
@@ -151,11 +152,11 @@ void walk(int root, StatementLists& st)
     while (!stack.empty()) {
         const int n = stack.back().node;
         if (NodeKind[n] != NodeKindCode::Apply) {
-            if (NodeKind[n] == NodeKindCode::Var) {
+            if (names_variable(n)) {
                 const int x = NodeLink[n];
                 if (reads.single) {
                     reads.mark = x;
-                    reads.single = VSINASM[x] != -1;
+                    reads.single = VSINASM[x] != AssignedAgain;
                 }
                 st.use(n);
             }
@@ -173,7 +174,7 @@ void walk(int root, StatementLists& st)
                 NodeType[n] = NodeType[OpRight[E]];
                 NodeShape[n] = NodeShape[OpRight[E]];
                 const int target = OpLeft[E];
-                if (NodeKind[target] == NodeKindCode::Var) {
+                if (names_variable(target)) {
                     plain_assignment(n, target, OpRight[E], st, reads);
                     finish();
                 } else if (indexes_a_variable(target)) {
@@ -210,7 +211,7 @@ void CONSFLOW(const std::vector<int>& X)
         if (node >= 0)
             Cons.HeaderVars.push_back(NodeLink[node]);
     if (FnFirstLocal[fn] != -1) {
-        Cons.HeaderVars.push_back(2);
+        Cons.HeaderVars.push_back(QuadOutputVar);
         for (int i = 0; i < FnLocalCount[fn]; ++i)
             Cons.HeaderVars.push_back(FnFirstLocal[fn] + i);
     }

@@ -5,6 +5,7 @@
 #include "analysis/constants/consflow.h"
 #include "driver/activation.h"
 #include "frontend/names.h"
+#include "tables/primitives.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -80,9 +81,9 @@ void DATAFLOW(const std::vector<int>& args)
     Flow.FlowFnName.assign(name.begin(), name.end());
     CurrentFnName = Flow.FlowFnName;
     if (FnValence[k] != 0) {
-        VSINASM[NodeLink[FnRightParam[k]]] = 1;
+        VSINASM[NodeLink[FnRightParam[k]]] = AssignedOnce;
         if (FnValence[k] != 1)
-            VSINASM[NodeLink[FnLeftParam[k]]] = 1;
+            VSINASM[NodeLink[FnLeftParam[k]]] = AssignedOnce;
     }
     RETRIEVE(0, k);
     Flow.T = Loaded;
@@ -134,7 +135,7 @@ void DATAFLOW(const std::vector<int>& args)
                 NodeKind[roots[i]] = NodeKindCode::Apply;
                 NodeLink[roots[i]] = entries[i];
                 OpLeft[entries[i]] = use_links[i];
-                OpCode[entries[i]] = 1;
+                OpCode[entries[i]] = code(Prim::Index);
                 OpClass[entries[i]] = OpClassCode::Link;
             }
             FnLinkUseFirst[k] = use_links[0];

@@ -498,19 +498,19 @@ void UDCHAINING(const ReachInput& in, const std::vector<int>& FlowTableA, const 
                 return out;
             };
             const std::vector<int> D = of_v(RD);
-            ReachDefCount[row] = static_cast<int>(D.size());
+            UseDefA[row] = static_cast<int>(D.size());
             if (D.empty()) {
                 const int line = J < static_cast<int>(StmtLine.size()) ? StmtLine[J] : 0;
                 std::printf("Var %.8s has not been assigned. -- line %d\n", VarCName[v].data(), line);
                 StopLine();
             }
-            ReachDefStart[row] = put_reals(std::vector<double>(D.begin(), D.end()));
+            UseDefB[row] = put_reals(std::vector<double>(D.begin(), D.end()));
             if (s.NoUses)
                 continue;
             const std::vector<int> U = of_v(RU);
-            ReachUseCount[row] = static_cast<int>(U.size());
+            UseDefCountCol[row] = static_cast<int>(U.size());
             if (!U.empty())
-                ReachUseStart[row] = put_reals(std::vector<double>(U.begin(), U.end()));
+                UseDefStart[row] = put_reals(std::vector<double>(U.begin(), U.end()));
         }
         P += c;
     }

@@ -155,7 +155,7 @@ void CHANGECST(int N, const std::vector<int>& T)
     const int t = T.at(0);
     const int c = NodeValue[N];
     // Only a numeric constant's type is raised: its value stays exact.
-    if (c == 2 || c < 0 || t < 0 || t > 2 || ConstType[c] >= t)
+    if (c == EmptyConst || c < 0 || t < TypeBool || t > TypeReal || ConstType[c] >= t)
         return;
     NodeType[N] = t;
     const int k = iNCX('C');

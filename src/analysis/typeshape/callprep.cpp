@@ -1,26 +1,13 @@
 #include "analysis/typeshape/callprep.h"
 
-#include <cmath>
-
 #include "analysis/typeshape/joins.h"
 #include "analysis/typeshape/params.h"
+#include "analysis/typeshape/shapes.h"
 #include "tables/store.h"
 
 namespace kav {
 
 namespace {
-
-int whole(double v) { return static_cast<int>(std::floor(v + 1e-13)); }
-
-// A fresh ShapeTable row, without a search for an equal one.
-int new_row(int rank, double first, int rest)
-{
-    const int s = iNCX('S');
-    ShapeRank[s] = rank;
-    ShapeFirstLength[s] = first;
-    ShapeMoreLengths[s] = rest;
-    return s;
-}
 
 // Gives a parameter the type t and shape s of its argument.
 void parameter(int I, int node, int column, int t, int s)
@@ -32,8 +19,8 @@ void parameter(int I, int node, int column, int t, int s)
     VarShape[NodeLink[node]] = s;
     char letter = ' ';  // a rank the letters do not name clears an old letter
     if (s >= 0) {
-        const int r = whole(ShapeRank[s]);
-        if (s == 1)
+        const int r = real_to_int(ShapeRank[s]);
+        if (s == OneElementShape)
             letter = 'S';
         else if (r >= 0 && r <= 2)
             letter = "SVM"[r];
@@ -50,27 +37,28 @@ std::vector<int> pool(int start, int count)
 
 int PASS(int s)
 {
-    if (s <= 7)
+    if (s <= PairShape)
         return s;
-    const int r = whole(ShapeRank[s]);
+    const int r = real_to_int(ShapeRank[s]);
     if (r <= 0)
         return s;
-    const int f = whole(ShapeFirstLength[s]);
+    const int f = real_to_int(ShapeFirstLength[s]);
     if (r == 1)
-        return f >= 0 ? s : 3;
+        return f >= 0 ? s : OpenVectorShape;
     const int m = ShapeMoreLengths[s];
     if (f >= 0 && m >= 0)
         return s;
+    // Fresh rows, without a search for an equal one.
     if (f < 0 && m < 0) {
         if (r == 2)
-            return 4;
+            return OpenMatrixShape;
         if (r == 3)
-            return 5;
-        return new_row(r, -2, -2);
+            return OpenRank3Shape;
+        return aSHAPE(0, r, OpenLength, OpenLength);
     }
     if (f >= 0)
-        return new_row(r, f, -2);
-    return new_row(r, -2, m);
+        return aSHAPE(0, r, f, OpenLength);
+    return aSHAPE(0, r, OpenLength, m);
 }
 
 void DEFNPREP(int X, int I)
@@ -78,12 +66,12 @@ void DEFNPREP(int X, int I)
     const bool has_parms = FnValence[I] != 0;
     if (has_parms && (I == 0 || X != 0) && FnFirstLocal[I] != -1)
         for (int i = 0; i < FnLocalCount[I]; ++i)
-            VarShape[FnFirstLocal[I] + i] = -1;
+            VarShape[FnFirstLocal[I] + i] = NoShape;
     if (X != 0 && FnResultNode[I] != -1) {
         const int v = NodeLink[FnResultNode[I]];
         SavedResultType = VarType[v];
         SavedResultShape = VarShape[v];
-        VarShape[v] = -1;
+        VarShape[v] = NoShape;
     }
     if (I == 0) {
         if (has_parms && X == 0)

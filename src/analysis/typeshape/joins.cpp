@@ -1,7 +1,6 @@
 #include "analysis/typeshape/joins.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -13,10 +12,6 @@
 namespace kav {
 
 namespace {
-
-enum : int { Scalar = 0, OneElement = 1, EmptyVector = 2, OpenVector = 3, OpenMatrix = 4, General = 6 };
-
-bool teq(double a, double b) { return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b)); }
 
 double rank(int s) { return ShapeRank[s]; }
 double first(int s) { return ShapeFirstLength[s]; }
@@ -32,9 +27,9 @@ bool same_rest(int a, int b, double r)
         return true;
     if (ea < 0 || eb < 0 || r < 0)
         return false;
-    const int n = static_cast<int>(std::floor(r + 1e-13)) - 1;
+    const int n = real_to_int(r) - 1;
     for (int i = 0; i < n; ++i)
-        if (!teq(NCVTAIL[ea + i], NCVTAIL[eb + i]))
+        if (!tolerant_equal(NCVTAIL[ea + i], NCVTAIL[eb + i]))
             return false;
     return true;
 }
@@ -51,8 +46,8 @@ bool either(int L, int R, int a, int b) { return (L == a && R == b) || (L == b &
 // Joins with OR2 from the left.
 int fold(const std::vector<int>& shapes)
 {
-    if (std::find(shapes.begin(), shapes.end(), General) != shapes.end())
-        return General;
+    if (std::find(shapes.begin(), shapes.end(), GeneralShape) != shapes.end())
+        return GeneralShape;
     int r = shapes[0];
     for (std::size_t i = 1; i < shapes.size(); ++i)
         r = OR2(r, shapes[i]);
@@ -63,7 +58,7 @@ std::vector<int> defined(const std::vector<int>& shapes)
 {
     std::vector<int> out;
     for (int s : shapes)
-        if (s != -1)
+        if (s != NoShape)
             out.push_back(s);
     return out;
 }
@@ -73,14 +68,14 @@ std::vector<int> defined(const std::vector<int>& shapes)
 int OR0(const std::vector<int>& types)
 {
     if (types.empty())
-        return 0;
+        return TypeBool;
     for (int t : types)
-        if (t < 0 || t > 4)
+        if (t < TypeBool || t > TypeGeneral)
             ERRMSG("ONE TYPE OUT OF RANGE.");
-    if (std::find(types.begin(), types.end(), 4) != types.end())
-        return 4;
-    if (std::find(types.begin(), types.end(), 3) != types.end())
-        return std::all_of(types.begin(), types.end(), [](int t) { return t == 3; }) ? 3 : 4;
+    if (std::find(types.begin(), types.end(), TypeGeneral) != types.end())
+        return TypeGeneral;
+    if (std::find(types.begin(), types.end(), TypeChar) != types.end())
+        return std::all_of(types.begin(), types.end(), [](int t) { return t == TypeChar; }) ? TypeChar : TypeGeneral;
     return *std::max_element(types.begin(), types.end());
 }
 
@@ -89,45 +84,43 @@ int OR2(int L, int R)
     if (L == R)
         return L;
     if (L < 0 || R < 0)
-        return General;
-    const bool same_rank = teq(rank(L), rank(R));
+        return GeneralShape;
+    const bool same_rank = tolerant_equal(rank(L), rank(R));
     double probe_rank = rank(L);
     if (!same_rank) {
-        if (either(L, R, Scalar, OneElement)) {
+        if (either(L, R, ScalarShape, OneElementShape)) {
             kind_warning("%.%.%.      a scalar & a one-element vector are 'OR'ed to a one element vector");
-            return OneElement;
+            return OneElementShape;
         }
-        if ((L == Scalar && teq(rank(R), 1)) || (R == Scalar && teq(rank(L), 1))) {
+        if ((L == ScalarShape && tolerant_equal(rank(R), 1)) || (R == ScalarShape && tolerant_equal(rank(L), 1))) {
             kind_warning("%.%.%.      a scalar & a vector are 'OR'ed to a vector");
-            return OpenVector;
+            return OpenVectorShape;
         }
-        if (either(L, R, OpenMatrix, EmptyVector)) {
+        if (either(L, R, OpenMatrixShape, EmptyVectorShape)) {
             kind_warning("%.%.%.      a matrix & an empty vector are 'OR'ed to a general shape");
-            return General;
+            return GeneralShape;
         }
         const bool known_l = rank(L) >= 0, known_r = rank(R) >= 0;
         if (known_l == known_r)
-            return General;
+            return GeneralShape;
         probe_rank = std::max({1.0, rank(L), rank(R)});
         const Name8& name = VarCName[ShapeCheckVar];
         std::printf("WARNING:%%.%%.%%. a variable rank var. %s has been forced to fixed rank %d\n",
                     std::string(name.begin(), name.end()).c_str(), static_cast<int>(probe_rank));
     }
-    const bool same_first = teq(first(L), first(R));
+    const bool same_first = tolerant_equal(first(L), first(R));
     const bool rest_equal = same_rest(L, R, probe_rank);
     if (same_rank && same_first && rest_equal)
         return std::min(L, R);
-    ShapeProbeRank = probe_rank;
-    ShapeProbeFirst = same_first ? first(L) : -2;
-    ShapeProbeRest = rest_equal ? ShapeMoreLengths[L] : (probe_rank == 2.0 ? -2 : -3);
-    return aSHAPE(1);
+    return aSHAPE(1, probe_rank, same_first ? first(L) : OpenLength,
+                  rest_equal ? ShapeMoreLengths[L] : (probe_rank == 2.0 ? OpenLength : JoinedOpenLengths));
 }
 
 int OR1(const std::vector<int>& shapes)
 {
     if (shapes.size() == 1)
         return shapes[0];
-    if (std::find(shapes.begin(), shapes.end(), -1) != shapes.end()) {
+    if (std::find(shapes.begin(), shapes.end(), NoShape) != shapes.end()) {
         const std::vector<int> rest = defined(shapes);
         if (rest.empty())
             ERRMSG("value error discovered in ORing shapes.");
@@ -144,7 +137,7 @@ int OR1A(const std::vector<int>& shapes)
     const std::vector<int> rest = defined(shapes);
     if (rest.empty()) {
         std::printf("ONE SHAPE IS NOT DEFINED.\n");
-        return -1;
+        return NoShape;
     }
     if (rest.size() == 1)
         return rest[0];
@@ -157,7 +150,7 @@ std::vector<int> COMPATIBLE(double a, const std::vector<double>& v)
         return {0};
     std::vector<int> out;
     for (double x : v)
-        out.push_back(teq(a, x) ? 0 : 1);
+        out.push_back(tolerant_equal(a, x) ? 0 : 1);
     return out;
 }
 
@@ -179,11 +172,11 @@ std::vector<int> COMP2SHP(const std::vector<int>& shapes, int s)
     };
     std::vector<bool> E;
     for (int x : shapes)
-        E.push_back(teq(rank(x), r));
+        E.push_back(tolerant_equal(rank(x), r));
     if (std::find(E.begin(), E.end(), false) != E.end())
         return formed(E);
     for (int x : shapes)
-        if (!teq(first(x), first(s)))
+        if (!tolerant_equal(first(x), first(s)))
             return {2};
     E.clear();
     for (int x : shapes)
@@ -195,9 +188,9 @@ std::vector<int> COMP2SHP(const std::vector<int>& shapes, int s)
 
 bool COMP2SHPA(int a, int b)
 {
-    if (!teq(rank(a), rank(b)))
+    if (!tolerant_equal(rank(a), rank(b)))
         return false;
-    if (!teq(first(a), first(b)) && !(first(a) < -1 && first(b) < -1))
+    if (!tolerant_equal(first(a), first(b)) && !(first(a) < -1 && first(b) < -1))
         return false;
     const int ea = ShapeMoreLengths[a];
     const int eb = ShapeMoreLengths[b];

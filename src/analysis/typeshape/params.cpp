@@ -14,22 +14,12 @@ namespace kav {
 
 namespace {
 
-constexpr std::string_view TypeLetters = "BIEC";
-
 int type_of(char letter)
 {
     const std::size_t p = TypeLetters.find(letter);
     if (p == std::string_view::npos)
         ERRMSG("Specification error in input arguments.");
     return static_cast<int>(p);
-}
-
-int probe(double rank, double first, int rest)
-{
-    ShapeProbeRank = rank;
-    ShapeProbeFirst = first;
-    ShapeProbeRest = rest;
-    return aSHAPE(1);
 }
 
 void give(int var, int node, int type, int shape)
@@ -47,7 +37,7 @@ void give_items(const std::vector<int>& vars, const std::vector<int>& nodes, con
         ERRMSG(mismatch);
     for (std::size_t i = 0; i < vars.size(); ++i) {
         give(vars[i], nodes[i], type_of(letters[i]), shapes[i]);
-        VSINASM[vars[i]] = 1;
+        VSINASM[vars[i]] = AssignedOnce;
     }
 }
 
@@ -59,13 +49,13 @@ int gETSHAPE(const char* incomplete)
     if (spec.empty())
         ERRMSG(incomplete);
     const int r = spec.front();
-    if (r > 7)
+    if (r > MaxRank)
         ERRMSG("PARAMETER RANK MORE THAN 7 NOT IMPLEMENTED.");
     spec.erase(spec.begin());
     if (r < 0)
         ERRMSG("SPECIFICATION ERROR: PARAMETER RANK MUST BE >= 0.");
     if (r == 0)
-        return 0;
+        return ScalarShape;
     if (static_cast<int>(spec.size()) < r)
         ERRMSG(incomplete);
     const std::vector<int> L(spec.begin(), spec.begin() + r);
@@ -77,13 +67,14 @@ int gETSHAPE(const char* incomplete)
     const bool rest_known = std::all_of(L.begin() + 1, L.end(), known);
     const bool rest_open = std::none_of(L.begin() + 1, L.end(), known);
     if (r == 1)
-        return 3;
+        return OpenVectorShape;
     if (!first_known && (r <= 3 ? rest_open : !rest_known))
         return cHECKSHPRK(r);
     const std::vector<int> rest(L.begin() + 1, L.end());
     if (r >= 4 && first_known)
-        return probe(r, L[0], -2);
-    return probe(r, first_known ? L[0] : -2, rest_known ? put_reals(std::vector<double>(rest.begin(), rest.end())) : -2);
+        return aSHAPE(1, r, L[0], OpenLength);
+    return aSHAPE(1, r, first_known ? L[0] : OpenLength,
+                  rest_known ? put_reals(std::vector<double>(rest.begin(), rest.end())) : OpenLength);
 }
 
 void PARMASG(int k)
@@ -138,8 +129,8 @@ void PARMASG(int k)
 void PRETYPE()
 {
     std::vector<int> listed;
-    for (int v = 18; v <= LSTVX; ++v)
-        if (VarScopeDepth[v] == 0 && VSINASM[v] == 0)
+    for (int v = FirstProgramVar; v <= LSTVX; ++v)
+        if (VarScopeDepth[v] == 0 && VSINASM[v] == NotAssigned)
             listed.push_back(v);
     if (listed.empty())
         return;
@@ -155,7 +146,7 @@ void PRETYPE()
             std::printf("%.8s\n", GlobalNames[g].data());
     std::printf("\n");
     for (int v : listed) {
-        VarType[v] = 4;
+        VarType[v] = TypeGeneral;
         VarShape[v] = iNCX('P');
     }
 }

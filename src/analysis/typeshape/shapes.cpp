@@ -130,15 +130,23 @@ int aSHAPE(int flag)
     return intern(ShapeProbeRank, ShapeProbeFirst, ShapeProbeRest);
 }
 
+int aSHAPE(int flag, double rank, double first, int more)
+{
+    ShapeProbeRank = rank;
+    ShapeProbeFirst = first;
+    ShapeProbeRest = more;
+    return aSHAPE(flag);
+}
+
 int sHAPE(const std::vector<double>& lengths)
 {
     if (lengths.empty())
-        return 0;
+        return ScalarShape;
     if (lengths.size() == 1) {
         double x = lengths[0];
-        if (x == -1 || x == -2)
-            return 3;
-        return intern(1, x, -1);
+        if (x == NoLength || x == OpenLength)
+            return OpenVectorShape;
+        return intern(1, x, NoLength);
     }
     int s = find_lengths(lengths);
     if (s >= 0)
@@ -152,10 +160,10 @@ int sHAPE(const std::vector<double>& lengths)
 int cHECKSHPRK(double rank)
 {
     if (rank == 0)
-        return 0;
+        return ScalarShape;
     if (rank == 1)
-        return 3;
-    return intern(rank, -2, -2);
+        return OpenVectorShape;
+    return intern(rank, OpenLength, OpenLength);
 }
 
 }  // namespace kav

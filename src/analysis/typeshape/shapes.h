@@ -92,6 +92,8 @@ inline int ShapeProbeRest = -1;
 // Flag 1: the first row equal to the probe, else a new row holding it.
 // Flag 0: a new row holding the probe, without a search.
 int aSHAPE(int flag);
+// The same with the probe first set to these fields.
+int aSHAPE(int flag, double rank, double first, int more);
 
 // The shape number of the shape with these axis lengths (rank = count).
 int sHAPE(const std::vector<double>& lengths);
