@@ -1,7 +1,5 @@
 // The rule contract: the walk context, the choice of a rule by the result
 // letter of a primitive, and the constants and nodes that rules make.
-#include <cmath>
-
 #include "analysis/typeshape/shapes.h"
 #include "analysis/typeshape/shaperules/shaperules.h"
 #include "tables/primitives.h"
@@ -99,7 +97,7 @@ int cINT(const std::vector<double>& values)
     const double v = values.at(0);
     for (int c = 0; c <= ConstCount; ++c)
         if (ConstShape[c] == ScalarShape && !ConstIsProgression[c] && tolerant_equal(ConstLength[c], 1) &&
-            tolerant_equal(ConstValue[c], v) && std::fabs(-1.0 - ConstStep[c]) <= 1e-13 * std::max(1.0, std::fabs(ConstStep[c])))
+            tolerant_equal(ConstValue[c], v) && tolerant_equal(ConstStep[c], -1))
             return c;
     int c = iNCX('C');
     ConstValue[c] = v;
@@ -111,7 +109,7 @@ int cINT(const std::vector<double>& values)
 
 int cINT0(const std::vector<int>& positions, double count)
 {
-    if (std::fabs(1 - count) <= 1e-13 * std::max(1.0, std::fabs(count))) {
+    if (tolerant_equal(count, 1)) {
         std::vector<double> values;
         for (int p : positions)
             values.push_back(NCVTAIL[p]);
