@@ -50,10 +50,8 @@ std::string tree_text(int node)
             return "v" + std::to_string(NodeLink[node]);  // a stand-in
         if (NodeLink[node] == ElidedIndexVar && NodeValue[node] == ElidedIndexConst)
             return "elided";
-        // A stand-in for a symbolic shape's rank or lengths links to the
-        // (negative) shape number, not to a variable.
         const int v = NodeLink[node];
-        std::string name = v >= 0 ? name8_text(VarCName[v]) : "";
+        std::string name = name8_text(VarCName[v]);
         return name.empty() ? "v" + std::to_string(v) : name;
     }
     case NodeKindCode::NumConst:

@@ -128,6 +128,7 @@ TEST(ShapeRuleContract, SeveralValuesAlwaysMakeANewConstant)
     int b = cINT({2, 3, 4});
     EXPECT_NE(a, b);
     for (int c : {a, b}) {
+        EXPECT_EQ(ConstShape[c], NoShape);  // never the scalar shape of a free row
         EXPECT_EQ(ConstValue[c], 2);
         EXPECT_EQ(ConstLength[c], 3);
         EXPECT_FALSE(ConstIsProgression[c]);

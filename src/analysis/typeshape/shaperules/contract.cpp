@@ -91,6 +91,9 @@ int cINT(const std::vector<double>& values)
         for (size_t i = 1; i < values.size(); ++i)
             NCVTAIL[p + i - 1] = values[i];
         ConstStep[c] = p;
+        // No shape yet, also in the free rows that the table starts with.
+        ConstShape[c] = NoShape;
+        ConstIsProgression.set(c, false);
         return c;
     }
     // One value: the first scalar constant of one element that holds it.
