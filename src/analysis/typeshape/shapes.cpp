@@ -34,19 +34,10 @@ int find_shape(double rank, double first, int more)
     return -1;
 }
 
-int add_shape(double rank, double first, int more)
-{
-    int s = iNCX('S');
-    ShapeRank[s] = rank;
-    ShapeFirstLength[s] = first;
-    ShapeMoreLengths[s] = more;
-    return s;
-}
-
 int intern(double rank, double first, int more)
 {
     int s = find_shape(rank, first, more);
-    return s >= 0 ? s : add_shape(rank, first, more);
+    return s >= 0 ? s : fresh_shape_row(rank, first, more);
 }
 
 // Finds a row of rank n >= 2 whose lengths are `lengths`.
@@ -69,6 +60,15 @@ int find_lengths(const std::vector<double>& lengths)
 }
 
 }  // namespace
+
+int fresh_shape_row(double rank, double first, int more)
+{
+    int s = iNCX('S');
+    ShapeRank[s] = rank;
+    ShapeFirstLength[s] = first;
+    ShapeMoreLengths[s] = more;
+    return s;
+}
 
 ShapeRead read_shape(int s)
 {
@@ -126,7 +126,7 @@ bool known_lengths(int s, std::vector<double>& lengths)
 int aSHAPE(int flag)
 {
     if (flag == 0)
-        return add_shape(ShapeProbeRank, ShapeProbeFirst, ShapeProbeRest);
+        return fresh_shape_row(ShapeProbeRank, ShapeProbeFirst, ShapeProbeRest);
     return intern(ShapeProbeRank, ShapeProbeFirst, ShapeProbeRest);
 }
 
@@ -154,7 +154,7 @@ int sHAPE(const std::vector<double>& lengths)
     int more = iNCX0(static_cast<double>(lengths.size() - 1), 'Y');
     for (size_t i = 1; i < lengths.size(); ++i)
         NCVTAIL[more + i - 1] = lengths[i];
-    return add_shape(static_cast<double>(lengths.size()), lengths[0], more);
+    return fresh_shape_row(static_cast<double>(lengths.size()), lengths[0], more);
 }
 
 int cHECKSHPRK(double rank)

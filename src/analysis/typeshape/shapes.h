@@ -83,6 +83,9 @@ std::vector<double> further_lengths(int s);
 // scalar has none, so check the rank first.
 bool known_lengths(int s, std::vector<double>& lengths);
 
+// A fresh row holding these fields, not looked up among the others.
+int fresh_shape_row(double rank, double first, int more);
+
 // The probe of aSHAPE: rank, first length and more-lengths value (an
 // NCVTAIL index the caller has reserved and filled, or a marker).
 inline double ShapeProbeRank = 0;

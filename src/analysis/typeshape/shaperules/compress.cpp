@@ -81,11 +81,8 @@ int open_lengths(double rank)
 
 int new_result_row(double rank, double first, int more)
 {
-    int t = iNCX('S');
+    int t = fresh_shape_row(rank, first, more);
     NodeShape[Tw.TwResultNode] = t;
-    ShapeRank[t] = rank;
-    ShapeFirstLength[t] = first;
-    ShapeMoreLengths[t] = more;
     return t;
 }
 

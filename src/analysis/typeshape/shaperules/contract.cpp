@@ -1,7 +1,10 @@
 // The rule contract: the walk context, the choice of a rule by the result
 // letter of a primitive, and the constants and nodes that rules make.
+#include <string>
+
 #include "analysis/typeshape/shapes.h"
 #include "analysis/typeshape/shaperules/shaperules.h"
+#include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
@@ -141,6 +144,33 @@ int vINT(int code, int shape, int left, int right)
     OpLeft[e] = left;
     OpRight[e] = right;
     return n;
+}
+
+bool constant_values(int c, std::vector<double>& values)
+{
+    values.clear();
+    const int length = real_to_int(ConstLength[c]);
+    if (length <= 0)
+        return length == 0;
+    values.push_back(ConstValue[c]);
+    if (ConstIsProgression[c]) {
+        for (int i = 1; i < length; ++i)
+            values.push_back(ConstValue[c] + i * ConstStep[c]);
+        return true;
+    }
+    if (length == 1)
+        return true;
+    const int p = real_to_int(ConstStep[c]);
+    if (p < 0 || static_cast<size_t>(p) + length - 1 > NCVTAIL.size())
+        return false;
+    values.insert(values.end(), NCVTAIL.begin() + p, NCVTAIL.begin() + p + length - 1);
+    return true;
+}
+
+void check_rank_limit(int rank)
+{
+    if (rank > MaxRank)
+        ERRMSG("COMPILER RESTRICTS RANK OF DATA TO <=7. RK=" + std::to_string(rank));
 }
 
 }  // namespace kav

@@ -112,8 +112,7 @@ int lAMINATE(int position)
     const FirstLength first = first_length(L, R);
 
     const int r = real_to_int(std::max(L.read.rank, R.read.rank));
-    if (r + 1 > MaxRank)
-        ERRMSG("COMPILER RESTRICTS RANK OF DATA TO <=7. RK=" + std::to_string(r + 1));
+    check_rank_limit(r + 1);
     std::vector<double> m;
     const bool open_more = !further_lengths_of(L, R, r, m);
 

@@ -28,11 +28,6 @@ bool is_scalar_shape(int s)
     return s == ScalarShape || (r.has_row && r.rank == 0);
 }
 
-[[noreturn]] void rank_restriction(int rank)
-{
-    ERRMSG("COMPILER RESTRICTS RANK OF DATA TO <=7. RK=" + std::to_string(rank));
-}
-
 // Files the lengths in fresh NCVTAIL slots; the first of them.
 int file_lengths(const std::vector<double>& lengths)
 {
@@ -255,7 +250,7 @@ int inner_of_arrays(const ShapeRead& l, const ShapeRead& r)
     const int rl = real_to_int(l.rank), rr = real_to_int(r.rank);
     const int rank = rl + rr - 2;
     if (rank > MaxRank)
-        rank_restriction(rank);
+        check_rank_limit(rank);
     if (!is_known(l.more))
         return open_result(rank);
     check_inner_lengths(NCVTAIL[l.more + rl - 2], r.first);
@@ -317,7 +312,7 @@ std::vector<int> oUTERPROD()
         return {s};
     const int rank = real_to_int(l.rank + r.rank);
     if (rank > MaxRank)
-        rank_restriction(rank);
+        check_rank_limit(rank);
     int z = iNCX('S');
     ShapeRank[z] = rank;
     Tw.TwLeftShape = sl;

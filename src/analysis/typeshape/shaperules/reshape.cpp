@@ -24,21 +24,6 @@ constexpr int NotVectorOrScalar = 47;   // "47 LEFT ARGUMENT MUST BE A VECTOR OR
 
 [[noreturn]] void numbered_stop(int row) { ERRMSG(ErrorMessages(row)); }
 
-void check_rank_limit(int rank)
-{
-    if (rank > MaxRank)
-        ERRMSG("COMPILER RESTRICTS RANK OF DATA TO <=7. RK=" + std::to_string(rank));
-}
-
-int new_row(double rank, double first, int more)
-{
-    int s = iNCX('S');
-    ShapeRank[s] = rank;
-    ShapeFirstLength[s] = first;
-    ShapeMoreLengths[s] = more;
-    return s;
-}
-
 // ---- the constant road -------------------------------------------------
 
 // One count v: the vector of v elements.  A negative count is refused.
@@ -54,43 +39,22 @@ int single_count_shape(double v)
         return PairShape;
     if (v == 3)
         return TripleShape;
-    return new_row(1, v, NoLength);
-}
-
-// Whether the k values of constant c can be read: a progression, or k - 1
-// values stored in NCVTAIL from ConstStep on.
-bool readable_values(int c, int k)
-{
-    if (real_to_int(ConstLength[c]) != k)
-        return false;
-    if (ConstIsProgression[c])
-        return true;
-    int p = real_to_int(ConstStep[c]);
-    return p >= 0 && static_cast<size_t>(p) + k - 1 <= NCVTAIL.size();
-}
-
-// Value i (0 .. ConstLength - 1) of constant c.
-double constant_value(int c, int i)
-{
-    if (i == 0)
-        return ConstValue[c];
-    if (ConstIsProgression[c])
-        return ConstValue[c] + i * ConstStep[c];
-    return NCVTAIL[real_to_int(ConstStep[c]) + i - 1];
+    return fresh_shape_row(1, v, NoLength);
 }
 
 // k >= 2 counts: rank k, the counts as lengths.  A progression's further
 // lengths are stored anew; otherwise the row shares the constant's slots.
-int counts_shape(int c, int k)
+int counts_shape(int c, const std::vector<double>& counts)
 {
-    for (int i = 0; i < k; ++i)
-        if (constant_value(c, i) < 0)
+    const int k = static_cast<int>(counts.size());
+    for (double v : counts)
+        if (v < 0)
             numbered_stop(NotIntegralVector);
-    int s = new_row(k, ConstValue[c], NoLength);
+    int s = fresh_shape_row(k, counts[0], NoLength);
     if (ConstIsProgression[c]) {
         int p = iNCX0(k - 1, 'Y');
         for (int i = 1; i < k; ++i)
-            NCVTAIL[p + i - 1] = constant_value(c, i);
+            NCVTAIL[p + i - 1] = counts[i];
         ShapeMoreLengths[s] = p;
     } else {
         ShapeMoreLengths[s] = real_to_int(ConstStep[c]);
@@ -128,9 +92,10 @@ int constant_count_shape(int c)
     if (k == 0)
         return ScalarShape;
     check_rank_limit(k);
-    if (!readable_values(c, k))
+    std::vector<double> counts;
+    if (!constant_values(c, counts) || static_cast<int>(counts.size()) != k)
         return GeneralShape;
-    return counts_shape(c, k);
+    return counts_shape(c, counts);
 }
 
 // ---- the open road -----------------------------------------------------
@@ -150,7 +115,7 @@ int shape_of_operand(int L)
 // predefined node (its value open) gives an open length.
 int scalar_count_shape(int L)
 {
-    return new_row(1, L >= FirstProgramNode ? node_reference(L) : OpenLength, NoLength);
+    return fresh_shape_row(1, L >= FirstProgramNode ? node_reference(L) : OpenLength, NoLength);
 }
 
 // A count vector L of `count` elements (the first length of its shape):
@@ -162,7 +127,7 @@ int count_vector_shape(int L, double count)
     double rank = count >= 0 || is_node_reference(count) ? count : OpenLength;
     if (rank >= 0)
         check_rank_limit(real_to_int(rank));
-    int s = new_row(rank, NoLength, NoLength);
+    int s = fresh_shape_row(rank, NoLength, NoLength);
     ShapeFirstLength[s] = node_reference(vINT(code(Prim::Take), ScalarShape, OneNode, L));
     if (!tolerant_equal(rank, 1))
         ShapeMoreLengths[s] = node_reference(vINT(code(Prim::Drop), OpenVectorShape, OneNode, L));

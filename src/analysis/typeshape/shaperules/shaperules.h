@@ -92,6 +92,15 @@ int cINT0(const std::vector<int>& positions, double count);
 // operands `left` (-1 none) and `right`.  Hung into no statement tree.
 int vINT(int code, int shape, int left, int right);
 
+// ---- what several rules share ---------------------------------------------
+
+// The values of constant c: its first value, then the progression or the
+// NCVTAIL slots from ConstStep on.  False when they are not where the row
+// says (a stored run that leaves the pool).
+bool constant_values(int c, std::vector<double>& values);
+// Stops with the rank restriction when `rank` exceeds 7.
+void check_rank_limit(int rank);
+
 // ---- the rules -------------------------------------------------------------
 
 int rESHAPE();                           // reshape

@@ -27,12 +27,6 @@ constexpr int ShapeIncompatible = 46;  // "46 SHAPE INCOMPATIBLE"
 
 [[noreturn]] void numbered_stop(int row) { ERRMSG(ErrorMessages(row)); }
 
-void check_rank_limit(int rank)
-{
-    if (rank > MaxRank)
-        ERRMSG("COMPILER RESTRICTS RANK OF DATA TO <=7. RK=" + std::to_string(rank));
-}
-
 // The application, as the steps below name its parts.
 struct TakeDrop {
     bool take;
@@ -58,23 +52,11 @@ bool rank_is(double rank, int k) { return tolerant_equal(rank, k); }
 bool count_sizes(int c, std::vector<int>& sizes)
 {
     sizes.clear();
-    int length = real_to_int(ConstLength[c]);
-    if (length <= 0)
-        return length == 0;
-    auto size_of = [](double x) { return real_to_int(std::fabs(x)); };
-    sizes.push_back(size_of(ConstValue[c]));
-    if (length == 1)
-        return true;
-    if (ConstIsProgression[c]) {
-        for (int i = 1; i < length; ++i)
-            sizes.push_back(size_of(ConstValue[c] + i * ConstStep[c]));
-        return true;
-    }
-    int p = real_to_int(ConstStep[c]);
-    if (p < 0 || static_cast<size_t>(p) + length - 1 > NCVTAIL.size())
+    std::vector<double> values;
+    if (!constant_values(c, values))
         return false;
-    for (int i = 1; i < length; ++i)
-        sizes.push_back(size_of(NCVTAIL[p + i - 1]));
+    for (double x : values)
+        sizes.push_back(real_to_int(std::fabs(x)));
     return true;
 }
 
@@ -98,19 +80,10 @@ TakeDrop read_application()
 
 // ---- results -----------------------------------------------------------
 
-int new_row(double rank, double first, int more)
-{
-    int s = iNCX('S');
-    ShapeRank[s] = rank;
-    ShapeFirstLength[s] = first;
-    ShapeMoreLengths[s] = more;
-    return s;
-}
-
 // A new row of this rank with its lengths open.
 int new_open_row(double rank)
 {
-    return new_row(rank, OpenLength, rank_is(rank, 1) ? NoLength : OpenLength);
+    return fresh_shape_row(rank, OpenLength, rank_is(rank, 1) ? NoLength : OpenLength);
 }
 
 // The open shape of rank k >= 1 for k up to 3, a new open row above.
@@ -209,14 +182,14 @@ int constant_drop(const TakeDrop& o)
             case 1: return OneElementShape;
             case 2: return PairShape;
             case 3: return TripleShape;
-            default: return new_row(1, d, NoLength);
+            default: return fresh_shape_row(1, d, NoLength);
             }
         }
         first = d;
     } else if (is_node_reference(len)) {
         first = node_reference(remaining_length_node(referenced_node(len), v));
     }
-    int s = new_row(o.rr, first, NoLength);
+    int s = fresh_shape_row(o.rr, first, NoLength);
     if (o.rr >= 2)
         ShapeMoreLengths[s] = further_lengths_after_drop(o, real_to_int(o.rr));
     else if (o.rr < 0)
@@ -255,7 +228,7 @@ int constant_counts(const TakeDrop& o)
     case 1: return OneElementShape;
     case 2: return PairShape;
     case 3: return TripleShape;
-    default: return new_row(1, a, NoLength);
+    default: return fresh_shape_row(1, a, NoLength);
     }
 }
 
@@ -278,7 +251,7 @@ int matching_counts(const TakeDrop& o)
         return EmptyVectorShape;
     if (k == 1) {
         int m = o.sizes[0];
-        return m == 1 ? OneElementShape : new_row(1, m, NoLength);
+        return m == 1 ? OneElementShape : fresh_shape_row(1, m, NoLength);
     }
     return shaped_here(sHAPE(as_lengths(o.sizes)));
 }
@@ -303,7 +276,7 @@ int counts_against_rank(const TakeDrop& o)
         return s;
     }
     if (!r_open) {
-        push_traced_as_bits(o.C, new_row(1, o.rr, NoLength));
+        push_traced_as_bits(o.C, fresh_shape_row(1, o.rr, NoLength));
         return open_shape_up_to_rank3(real_to_int(o.rr));
     }
     // Both open: equal markers give that rank; two different unknowns may

@@ -180,20 +180,15 @@ int shape_for_unknown_axes(int S)
     return r <= 1 ? cHECKSHPRK(r) : GeneralShape;
 }
 
-// The values of constant V, each taken as an integer.
-std::vector<int> axis_values(int V, int count)
+// The values of constant V, each taken as an integer; empty when they
+// cannot be read.
+std::vector<int> axis_values(int V)
 {
-    std::vector<int> P(count);
-    for (int i = 0; i < count; ++i) {
-        double x;
-        if (i == 0)
-            x = ConstValue[V];
-        else if (ConstIsProgression[V])
-            x = ConstValue[V] + i * ConstStep[V];
-        else
-            x = NCVTAIL[real_to_int(ConstStep[V]) + i - 1];
-        P[i] = real_to_int(x);
-    }
+    std::vector<double> values;
+    std::vector<int> P;
+    if (constant_values(V, values))
+        for (double x : values)
+            P.push_back(real_to_int(x));
     return P;
 }
 
@@ -356,7 +351,9 @@ std::vector<int> dTRANSPOSE()
         ERRMSG(ErrorMessages(43));
     if (R <= 1)
         return {S};
-    const std::vector<int> P = axis_values(V, R);
+    const std::vector<int> P = axis_values(V);
+    if (static_cast<int>(P.size()) != R)
+        ERRMSG(ErrorMessages(42));
     const bool one_diagonal = std::all_of(P.begin(), P.end(), [](int p) { return p == IndexOrigin; });
     if (one_diagonal)
         return {diagonal_vector(s, R)};
