@@ -4,6 +4,7 @@
 
 #include "analysis/flow/dataflow.h"
 #include "analysis/typeshape/callprep.h"
+#include "analysis/typeshape/propagate.h"
 #include "analysis/typeshape/params.h"
 #include "driver/activation.h"
 #include "driver/command.h"
@@ -106,8 +107,7 @@ CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm)
     FnLoopIndex = 0;
     PropagationFnIndex = 0;
     // Type propagation of the main function begins with its parameters.
-    RETRIEVE(1, 0);
-    DEFNPREP(0, 0);
+    TPROPAGATE(0);
     return CompileEnd::Done;
 }
 

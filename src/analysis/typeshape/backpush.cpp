@@ -13,17 +13,12 @@ namespace {
 
 std::string up_to_blank(const std::string& s) { return s.substr(0, s.find(' ')); }
 
-// The pushes of the analysis.  Until the back-push is built nothing in the
-// compiler calls a shape rule, so reaching one of these is a fault of the
-// compiler, reported as such.
+// The pushes of the analysis: the routines of this module.
 class AnalysisPushes final : public RequirementPush {
 public:
-    int SBACKPUSH(int, int) override { not_built(); }
-    int TBACKPUSH(int, int) override { not_built(); }
-    void SHAPECHANGE(int, int, int) override { not_built(); }
-
-private:
-    [[noreturn]] static void not_built() { ERRMSG("COMPILER ERROR: REQUIREMENT BACK-PUSH NOT AVAILABLE"); }
+    int SBACKPUSH(int node, int shape) override { return kav::SBACKPUSH(node, shape); }
+    int TBACKPUSH(int node, int type) override { return kav::TBACKPUSH(node, type); }
+    void SHAPECHANGE(int var, int shape, int node) override { kav::SHAPECHANGE(var, shape, node); }
 };
 
 AnalysisPushes Analysis;

@@ -55,6 +55,7 @@ void set_walk_context(int node)
     Tw.TwOpEntry = NodeLink[node];
     Tw.TwPrimitive = OpCode[Tw.TwOpEntry];
     Tw.TwOperatorKind = operator_kind_number(Tw.TwPrimitive);
+    Tw.TwBaseCode = Tw.TwPrimitive == Prim::FunctionText ? Tw.TwPrimitive : Tw.TwPrimitive % 100;
     Tw.TwLeftNode = OpLeft[Tw.TwOpEntry];
     Tw.TwRightNode = OpRight[Tw.TwOpEntry];
     Tw.TwLeftShape = Tw.TwLeftNode >= 0 ? NodeShape[Tw.TwLeftNode] : NoShape;

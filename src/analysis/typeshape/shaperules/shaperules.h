@@ -26,17 +26,22 @@ namespace kav {
 // The current-application context.  TwLeftNode is OpLeft (-1 when
 // monadic), TwRightNode OpRight (the only operand of a monadic
 // application); TwLeftShape and TwRightShape their shape numbers, which a
-// rule may overwrite.  ShapeWork is the walkers' and rules' work space: the
-// catenate rule leaves the two operand ranks there.
+// rule may overwrite.  TwTypeChanged is set when a type push retypes
+// nodes; RuleShapeResult holds a rule's answer for the walker.  ShapeWork
+// is the walkers' and rules' work space: the catenate rule leaves the two
+// operand ranks there.
 struct ShapeWalkContext {
     int TwResultNode = -1;
     int TwPrimitive = -1;
+    int TwBaseCode = -1;     // the code of the function: TwPrimitive mod 100 (100 stays 100)
     int TwOperatorKind = 0;  // floor(TwPrimitive / 100): 0 plain, 1..5, above 5 inner
     int TwOpEntry = -1;
     int TwLeftNode = -1;
     int TwRightNode = -1;
     int TwLeftShape = -1;
     int TwRightShape = -1;
+    int TwTypeChanged = 0;
+    std::vector<int> RuleShapeResult;
     std::vector<double> ShapeWork;
 };
 inline ShapeWalkContext Tw;
