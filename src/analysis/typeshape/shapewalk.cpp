@@ -2,6 +2,7 @@
 // parents, recomputing each application's shape with the re-walk's rules
 // (primrules.h), the assignments' values and variables, and the shapes of
 // defined-function calls, until a shape comes out as it was.
+#include <memory>
 #include <vector>
 
 #include "analysis/typeshape/backpush.h"
@@ -114,7 +115,7 @@ Climb ShapeRewalk::assignment(int P)
     const std::vector<int> rank_agrees = CHECKV0({s}, v);
     if ((rank_agrees.empty() || rank_agrees[0] == 0) && !contains(ShapeVaryingVars, v) && !contains(exempt_, v)) {
         WalkChangeVar = v;
-        ActivationSave keep(Tw);
+        const auto keep = std::make_unique<ActivationSave<ShapeWalkContext>>(Tw);
         requirements().SHAPECHANGE(v, s, P);
     }
     return Climb::GoesOn;
@@ -181,16 +182,30 @@ void ShapeRewalk::propagate_call(int f, bool dyadic)
 
 }  // namespace
 
+namespace {
+
+// One activation's state, kept off the stack: a change nests through
+// SHAPECHANGE and SHAPEWALK once per dependent assignment.
+struct ShapeWalkActivation {
+    ShapeWalkActivation(const std::vector<int>& exempt, const std::vector<int>& nodes)
+        : changed(nodes), walk(exempt)
+    {
+    }
+    ActivationSave<ShapeWalkContext> keep{Tw};
+    const std::vector<int> changed;
+    ShapeRewalk walk;
+};
+
+}  // namespace
+
 void SHAPEWALK(const std::vector<int>& exempt, const std::vector<int>& nodes)
 {
     if (nodes.empty())
         return;
-    ActivationSave keep(Tw);
-    const std::vector<int> changed = nodes;  // this activation's own list
+    const auto activation = std::make_unique<ShapeWalkActivation>(exempt, nodes);
     WalkStopNode = -1;
-    ShapeRewalk walk(exempt);
-    for (int X : changed)
-        if (walk.climb_from(X) == Climb::EndsRewalk)
+    for (int X : activation->changed)
+        if (activation->walk.climb_from(X) == Climb::EndsRewalk)
             return;
 }
 

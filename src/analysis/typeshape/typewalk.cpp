@@ -3,6 +3,7 @@
 // (re-walking a left operand's subtree first where the climb came up
 // through the right operand), until a type comes out as it was.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "analysis/typeshape/backpush.h"
@@ -294,15 +295,26 @@ int TypeRewalk::call_result(int P)
 
 }  // namespace
 
+namespace {
+
+// One activation's state, kept off the stack: a change nests through
+// TYPECHANGE and TYPEWALK once per dependent assignment.
+struct TypeWalkActivation {
+    explicit TypeWalkActivation(const std::vector<int>& nodes) : changed(nodes) {}
+    ActivationSave<ShapeWalkContext> keep{Tw};
+    const std::vector<int> changed;
+    TypeRewalk walk;
+};
+
+}  // namespace
+
 void TYPEWALK(int, const std::vector<int>& nodes)
 {
     if (nodes.empty())
         return;
-    ActivationSave keep(Tw);
-    const std::vector<int> changed = nodes;  // this activation's own list
-    TypeRewalk walk;
-    for (int X : changed)
-        walk.climb_from(X);
+    const auto activation = std::make_unique<TypeWalkActivation>(nodes);
+    for (int X : activation->changed)
+        activation->walk.climb_from(X);
 }
 
 }  // namespace kav
