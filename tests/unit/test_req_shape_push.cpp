@@ -456,3 +456,33 @@ TEST(ShapePush, VariableStops)
 }
 
 }  // namespace
+
+// In a parsed program: the requirement on one use of A reaches A, and the
+// shape change gives every use of A the new shape.
+TEST(ShapePush, ReachesTheVariableAndItsUses)
+{
+    auto [status, out] = compile_workspace({{"MAIN", {"Z<-MAIN X", "A<-X", "Z<-A+A"}}}, "MAIN I", {1, 1, 3});
+    ASSERT_EQ(status, -1) << out;
+    const int a = variable_named("A");
+    for (int n = FirstProgramNode; n <= NodeCount; ++n)
+        set_node(n, TypeInt, OpenVectorShape);
+    set_variable(a, TypeInt, OpenVectorShape);
+    set_variable(variable_named("X"), TypeInt, OpenVectorShape);
+    const std::vector<int> uses = nodes_of(a);
+    ASSERT_EQ(uses.size(), 3u);
+    const int three = sHAPE({3});
+    EXPECT_EQ(run_captured([&] { EXPECT_EQ(SBACKPUSH(uses[2], three), 1); }).first, -1);
+    EXPECT_EQ(VarShape[a], three);
+    for (int n : uses)
+        EXPECT_EQ(NodeShape[n], three) << "node " << n;
+    EXPECT_EQ(ShapeChangeNode, -1);
+
+    // A is now a vector of three: one of four is a contradiction, reported
+    // for the variable and left to the caller.
+    const std::string report = run_captured([&] { VARERR({a}); }).second;
+    auto [status2, out2] = run_captured([&] { EXPECT_EQ(SBACKPUSH(uses[1], sHAPE({4})), 0); });
+    EXPECT_EQ(status2, -1);
+    EXPECT_EQ(out2, report);
+    EXPECT_EQ(VarShape[a], three);
+    EXPECT_EQ(NodeShape[uses[1]], three);
+}
