@@ -37,7 +37,6 @@ bool same_shape(int a, int b) { return COMPARE({a}, {b})[0] != 0; }
 bool is_predefined(int var) { return var < FirstScratchVar; }
 
 // A first length that only the run knows: open, or the value of a node.
-// (Rows 7 and 8 hold -1 for their known lengths 2 and 3.)
 bool open_first(const ShapeRead& r) { return r.first <= OpenLength; }
 
 // Whether s becoming t changes only open lengths, so that nothing above
