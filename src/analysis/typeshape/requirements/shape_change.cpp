@@ -13,6 +13,7 @@
 // assignments nests deeply without exhausting the stack.
 #include "analysis/typeshape/backpush.h"
 
+#include <memory>
 #include <vector>
 
 #include "analysis/typeshape/callprep.h"
@@ -36,13 +37,12 @@ bool same_shape(int a, int b) { return COMPARE({a}, {b})[0] != 0; }
 bool is_predefined(int var) { return var < FirstScratchVar; }
 
 // A first length that only the run knows: open, or the value of a node.
-// (Rows 7 and 8 hold -1 for their known lengths 2 and 3.)
 bool open_first(const ShapeRead& r) { return r.first <= OpenLength; }
 
 // Whether s becoming t changes only open lengths, so that nothing above
 // the uses can change: both ranks known, equal and not 0, both first
 // lengths open, and neither shape stores further lengths.
-bool only_open_lengths(int s, int t)
+[[gnu::noinline]] bool only_open_lengths(int s, int t)
 {
     const ShapeRead a = read_shape(s);
     const ShapeRead b = read_shape(t);
@@ -63,7 +63,7 @@ bool calls_result_of(int n, int var)
 
 // The uses of `var`, then the calls whose result it is, that hold a shape
 // other than t (nodes without a shape are not yet walked and left alone).
-std::vector<int> nodes_to_follow(int var, int t)
+[[gnu::noinline]] std::vector<int> nodes_to_follow(int var, int t)
 {
     std::vector<int> uses, calls;
     for (int n = FirstProgramNode; n <= NodeHighMark; ++n) {
@@ -77,23 +77,63 @@ std::vector<int> nodes_to_follow(int var, int t)
     return uses;
 }
 
-void rewalk(int var, const std::vector<int>& nodes)
+// What one activation keeps while the re-walk and the propagations it
+// starts run.  Activations nest once per dependent assignment, so all of
+// it lives on the heap and the frames stay a few words.
+struct ChangeActivation {
+    ChangeActivation(int v, int t, int n)
+        : keep_stop(ShapeChangeNode), keep_line(ReportChangeLine), exempt{v}, var(v), shape(t), node(n)
+    {
+    }
+    ActivationSave<int> keep_stop;  // ShapeChangeNode is the caller's again at the end
+    ActivationSave<int> keep_line;  // and so is the line the outermost change began at
+    std::vector<int> exempt;        // the variable: the re-walk starts no change of it
+    int var, shape, node;
+    std::vector<int> nodes;         // the uses and calls that follow the variable
+};
+
+using KeepContext = std::unique_ptr<ActivationSave<ShapeWalkContext>>;
+KeepContext keep_context() { return std::make_unique<ActivationSave<ShapeWalkContext>>(Tw); }
+
+[[gnu::noinline]] void rewalk(const ChangeActivation& a)
 {
-    ActivationSave keep_context(Tw);
-    ActivationSave keep_stop(ShapeChangeNode);
-    SHAPEWALK({var}, nodes);
+    const KeepContext keep = keep_context();
+    SHAPEWALK(a.exempt, a.nodes);
+    ShapeChangeNode = a.node;  // this change is still in progress
 }
 
-// In the second constant propagation pass the result variable of a call
-// follows its shape.
-void mark_result_variables(const std::vector<int>& nodes, int t)
+// The variable, the node that gave it the shape, and its uses and calls
+// that hold another take the shape; the first pass drops the variable's
+// known constant.
+[[gnu::noinline]] void record(ChangeActivation& a)
 {
-    for (int n : nodes) {
+    if (ReportChangeLine < 0)
+        ReportChangeLine = ReportWalkedLine;
+    VarShape[a.var] = a.shape;
+    NodeShape[a.node] = a.shape;
+    ShapeChangeNode = a.node;
+    if (PropagationPass == 0)
+        VarValue[a.var] = -1;
+    a.nodes = nodes_to_follow(a.var, a.shape);
+    for (int n : a.nodes)
+        NodeShape[n] = a.shape;
+}
+
+// After the re-walk: the first pass drops the known constants of the
+// nodes that followed; the second makes the variable that holds a call's
+// result follow it too.
+[[gnu::noinline]] void settle(const ChangeActivation& a)
+{
+    for (int n : a.nodes) {
+        if (PropagationPass == 0) {
+            NodeValue[n] = -1;
+            continue;
+        }
         if (NodeKind[n] != NodeKindCode::Apply)
             continue;
         const int e = NodeLink[n];
         if (e >= 0 && OpMark[e] > 0)
-            VarShape[OpMark[e]] = t;
+            VarShape[OpMark[e]] = a.shape;
     }
 }
 
@@ -121,9 +161,9 @@ bool set_call_lists(int x, int f, int side, int t)
     return true;
 }
 
-void propagate_into(int f)
+[[gnu::noinline]] void propagate_into(int f)
 {
-    ActivationSave keep_context(Tw);
+    const KeepContext keep = keep_context();
     ActivationSave keep_line(ReportWalkedLine);
     propagate_nested(f);
 }
@@ -132,7 +172,7 @@ void propagate_into(int f)
 // check and, when the parameter changed, a renewed propagation.  The
 // function the call-consistency check is examining is not propagated in
 // the middle of its own analysis.
-void propagate_into_callees(const std::vector<int>& nodes, int t)
+[[gnu::noinline]] void propagate_into_callees(const std::vector<int>& nodes, int t)
 {
     for (int x : nodes) {
         const int parent = LineRoot[x];
@@ -154,36 +194,17 @@ void propagate_into_callees(const std::vector<int>& nodes, int t)
 
 void SHAPECHANGE(int var, int shape, int node)
 {
-    const int s = VarShape[var];
-    const int t = shape;
-    if (is_predefined(var) || same_shape(s, t))
+    if (is_predefined(var) || same_shape(VarShape[var], shape))
         return;
-    const bool lengths_only = only_open_lengths(s, t);
-
-    ActivationSave keep_stop(ShapeChangeNode);
-    ActivationSave keep_line(ReportChangeLine);
-    if (ReportChangeLine < 0)
-        ReportChangeLine = ReportWalkedLine;
-
-    VarShape[var] = t;
-    NodeShape[node] = t;
-    ShapeChangeNode = node;
-    if (PropagationPass == 0)
-        VarValue[var] = -1;
-
-    const std::vector<int> nodes = nodes_to_follow(var, t);
-    if (nodes.empty())
+    const bool lengths_only = only_open_lengths(VarShape[var], shape);
+    const auto a = std::make_unique<ChangeActivation>(var, shape, node);
+    record(*a);
+    if (a->nodes.empty())
         return;
-    for (int n : nodes)
-        NodeShape[n] = t;
     if (!lengths_only)
-        rewalk(var, nodes);
-    if (PropagationPass == 0)
-        for (int n : nodes)
-            NodeValue[n] = -1;
-    else
-        mark_result_variables(nodes, t);
-    propagate_into_callees(nodes, t);
+        rewalk(*a);
+    settle(*a);
+    propagate_into_callees(a->nodes, shape);
 }
 
 }  // namespace kav

@@ -7,8 +7,9 @@
 //
 // The re-walks can meet assignments whose targets must change type in turn,
 // so TYPECHANGE nests through TYPEWALK as deep as a chain of dependent
-// assignments.  An activation therefore keeps its lists on the heap and
-// little on the stack.
+// assignments.  An activation therefore keeps its lists on the heap, and
+// the steps that need working space run out of line, so that little of a
+// frame stays on the stack while a re-walk runs.
 #include "analysis/typeshape/backpush.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ int result_variable_of_call(int e)
 
 // The nodes that still hold another type: the unparented variable nodes of
 // data flow, then every node the analysis has reached, each taken once.
-void collect_changed(TypeChange& tc)
+[[gnu::noinline]] void collect_changed(TypeChange& tc)
 {
     const int last = std::min(NodeHighMark, NodeCount);
     std::vector<char> seen(static_cast<std::size_t>(NodeCount) + 1, 0);
@@ -80,7 +81,7 @@ void collect_changed(TypeChange& tc)
     ERRMSG("Please give different usages of that variable different names.");
 }
 
-void check_requirements(const TypeChange& tc)
+[[gnu::noinline]] void check_requirements(const TypeChange& tc)
 {
     auto any_in = [&](const std::vector<int>& list) {
         return std::any_of(tc.changed.begin(), tc.changed.end(), [&](int n) { return contains(list, n); });
@@ -129,7 +130,7 @@ void widen_parameter(int c, int e, int t)
     }
 }
 
-void propagate_into_calls(const TypeChange& tc)
+[[gnu::noinline]] void propagate_into_calls(const TypeChange& tc)
 {
     for (int c : tc.kept) {
         const int e = NodeLink[LineRoot[c]];
@@ -141,7 +142,7 @@ void propagate_into_calls(const TypeChange& tc)
 // The kept nodes under primitive applications: operands of applications
 // other than assignment first, then assigned values; an assignment's
 // target is not re-walked.
-std::vector<int> applications_above(const TypeChange& tc)
+[[gnu::noinline]] std::vector<int> applications_above(const TypeChange& tc)
 {
     std::vector<int> operands, values;
     for (int c : tc.kept) {
