@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/typeshape/backpush.h"
+#include "analysis/typeshape/params.h"
 #include "analysis/typeshape/shapes.h"
 #include "driver/compile.h"
 #include "driver/command.h"
@@ -41,6 +42,8 @@ inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const
     kav::ReanalyseFnList.clear();
     kav::ReportWalkedLine = 0;
     kav::ReportChangeLine = -1;
+    // The parameter shapes of an earlier compile command are not this one's.
+    kav::MainParmShapesRead = kav::MainShapes{};
     auto result = run_captured([&] { kav::COMPILE(lparm, rparm); });
     // The change propagations search the nodes the propagation walks have
     // reached; here that is every node.

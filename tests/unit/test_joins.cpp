@@ -9,6 +9,7 @@
 #include "analysis/typeshape/shapes.h"
 #include "driver/command.h"
 #include "scan_fixture.h"
+#include "shaperule_fixture.h"
 
 using namespace kav;
 using namespace kavtest;
@@ -183,6 +184,77 @@ TEST_F(ShapeJoin, Comparisons)
     EXPECT_TRUE(COMP2SHPA(sym1, sym2));
     EXPECT_FALSE(COMP2SHPA(m3open, m34));
     EXPECT_TRUE(COMP2SHPA(m34, sHAPE({3, 4})));
+}
+
+// The rules make fresh rows of equal content; a join answers the first of
+// them, wherever the join itself makes no row.
+TEST_F(ShapeJoin, EqualContentJoinsToTheLowestRow)
+{
+    const int m34 = sHAPE({3, 4});
+    const int x = lengths_row({3, 4}), y = lengths_row({3, 4});
+    const int open_vector = shape_row_marked(1, -2, -1), open_rank = shape_row_marked(-2, -2, -2);
+    const int node7 = shape_row_marked(1, -7, -1), node7_again = shape_row_marked(1, -7, -1);
+    const int node8 = shape_row_marked(1, -8, -1);
+    const struct {
+        const char* name;
+        std::vector<int> shapes;  // two: OR2 of them; one: OR1 of it
+        int joined;
+    } cases[] = {
+        {"two fresh rows of one shape", {y, x}, m34},
+        {"a fresh row with itself", {y, y}, m34},
+        {"one fresh row", {y}, m34},
+        {"a fresh open vector", {open_vector}, OpenVectorShape},
+        {"a fresh open vector with shape 3", {open_vector, OpenVectorShape}, OpenVectorShape},
+        {"a fresh row of open rank", {open_rank}, GeneralShape},
+        {"first lengths of one node", {node7_again, node7}, node7},
+        {"first lengths of two nodes are opened", {node7, node8}, OpenVectorShape},
+        {"no shape alone", {-1}, -1},
+        {"a symbolic shape alone", {-3}, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [status, out] = run_captured([&] {
+            const int j = c.shapes.size() == 2 ? OR2(c.shapes[0], c.shapes[1]) : OR1(c.shapes);
+            EXPECT_EQ(j, c.joined);
+        });
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_EQ(run_captured([&] { EXPECT_EQ(OR1({-1, y}), m34); }).second,
+              "** WARNING: value error in certain paths discovered in ORing shapes. **\n");
+}
+
+// Shape numbers below 0 have no row: they read as rank and lengths open,
+// and -1 (no shape yet) is no rank at all.
+TEST_F(ShapeJoin, ComparisonsOfShapeNumbersWithoutARow)
+{
+    const int stray_tail = shape_row(1, 5, {7});
+    const struct {
+        std::vector<int> shapes;
+        int s;
+        std::vector<int> result;
+    } cases[] = {
+        {{-1}, -1, {1}},
+        {{6}, -1, {0}},
+        {{0}, -1, {0}},
+        {{-1}, 4, {0}},
+        {{6}, -3, {1}},
+        {{3}, -3, {0}},
+        // An open rank is not "at most a vector".
+        {{0}, 6, {0}},
+        {{6}, 3, {0}},
+        // A vector row has no further lengths, whatever it holds.
+        {{stray_tail}, sHAPE({5}), {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shapes[0] << " against " << c.s);
+        run_captured([&] { EXPECT_EQ(COMP2SHP(c.shapes, c.s), c.result); });
+    }
+    EXPECT_FALSE(COMP2SHPA(-3, 4));
+    EXPECT_TRUE(COMP2SHPA(-3, -4));
+    EXPECT_TRUE(COMP2SHPA(-3, 6));
+    EXPECT_FALSE(COMP2SHPA(-1, 4));
+    EXPECT_TRUE(COMP2SHPA(stray_tail, sHAPE({5})));
+    EXPECT_TRUE(COMP2SHPA(shape_row_marked(2, -2, -3), 4));
 }
 
 }  // namespace

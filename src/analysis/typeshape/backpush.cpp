@@ -31,11 +31,14 @@ void VARERR(const std::vector<int>& vars)
     std::string names;
     for (int v : vars)
         names.append(VarCName[v].begin(), VarCName[v].end());
-    std::printf(" *** In fn %s\n", up_to_blank(CurrentFnName).c_str());
-    std::printf(" at line %d\n", 0);
-    std::printf(" variable %s\n", up_to_blank(names).c_str());
-    std::printf(" (excluding comments, * or in\n");
-    std::printf("another line but due to a var. type-shape change in line %d)\n", 0);
+    const int change_line = ReportChangeLine == -1 ? ReportWalkedLine : ReportChangeLine;
+    std::printf(" *** In fn ");
+    print_line80(up_to_blank(CurrentFnName));
+    print_line80(" at line " + std::to_string(ReportWalkedLine));
+    std::printf(" variable ");
+    print_line80(up_to_blank(names));
+    print_line80(" (excluding comments, * or in");
+    print_line80("another line but due to a var. type-shape change in line " + std::to_string(change_line) + ")");
 }
 
 RequirementPush& requirements()

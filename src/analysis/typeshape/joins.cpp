@@ -13,25 +13,42 @@ namespace kav {
 
 namespace {
 
-double rank(int s) { return ShapeRank[s]; }
-double first(int s) { return ShapeFirstLength[s]; }
+// Rows read through the accessor: a number without a row reads as rank
+// and lengths open, a -3 marker as open, and ranks 0 and 1 have no
+// further lengths.
+double rank(int s) { return read_shape(s).rank; }
+double first(int s) { return read_shape(s).first; }
+int more(int s) { return read_shape(s).more; }
 
 // Whether the lengths of axes 2 to rank of a and b are the same: the same
-// marker, or known and equal element by element.  Without a known rank
-// only the entries themselves can be compared.
-bool same_rest(int a, int b, double r)
+// marker or node, or stored and equal element by element.  Without a
+// known rank only the entries themselves can be compared.
+bool same_rest(int a, int b)
 {
-    const int ea = ShapeMoreLengths[a];
-    const int eb = ShapeMoreLengths[b];
+    const int ea = more(a);
+    const int eb = more(b);
     if (ea == eb)
         return true;
-    if (ea < 0 || eb < 0 || r < 0)
+    if (ea < 0 || eb < 0 || rank(a) < 0 || !tolerant_equal(rank(a), rank(b)))
         return false;
-    const int n = real_to_int(r) - 1;
-    for (int i = 0; i < n; ++i)
-        if (!tolerant_equal(NCVTAIL[ea + i], NCVTAIL[eb + i]))
-            return false;
-    return true;
+    const std::vector<double> x = further_lengths(a);
+    const std::vector<double> y = further_lengths(b);
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), tolerant_equal);
+}
+
+// The lowest-numbered row of the content of row s: the rules make fresh
+// rows, and a join answers the first of equal ones.
+int first_equal_row(int s)
+{
+    if (s < 0)
+        return s;
+    const ShapeRead r = read_shape(s);
+    for (int t = 0; t < s; ++t) {
+        const ShapeRead x = read_shape(t);
+        if (tolerant_equal(x.rank, r.rank) && tolerant_equal(x.first, r.first) && COMPARE({t}, {s})[0] == 1)
+            return t;
+    }
+    return s;
 }
 
 void kind_warning(const char* text)
@@ -82,7 +99,7 @@ int OR0(const std::vector<int>& types)
 int OR2(int L, int R)
 {
     if (L == R)
-        return L;
+        return first_equal_row(L);
     if (L < 0 || R < 0)
         return GeneralShape;
     const bool same_rank = tolerant_equal(rank(L), rank(R));
@@ -109,17 +126,19 @@ int OR2(int L, int R)
                     std::string(name.begin(), name.end()).c_str(), static_cast<int>(probe_rank));
     }
     const bool same_first = tolerant_equal(first(L), first(R));
-    const bool rest_equal = same_rest(L, R, probe_rank);
+    const bool rest_equal = same_rest(L, R);
     if (same_rank && same_first && rest_equal)
-        return std::min(L, R);
+        return first_equal_row(std::min(L, R));
     return aSHAPE(1, probe_rank, same_first ? first(L) : OpenLength,
-                  rest_equal ? ShapeMoreLengths[L] : (probe_rank == 2.0 ? OpenLength : JoinedOpenLengths));
+                  rest_equal ? more(L) : (probe_rank == 2.0 ? OpenLength : JoinedOpenLengths));
 }
 
 int OR1(const std::vector<int>& shapes)
 {
+    if (shapes.empty())
+        return NoShape;
     if (shapes.size() == 1)
-        return shapes[0];
+        return first_equal_row(shapes[0]);
     if (std::find(shapes.begin(), shapes.end(), NoShape) != shapes.end()) {
         const std::vector<int> rest = defined(shapes);
         if (rest.empty())
@@ -164,15 +183,21 @@ std::vector<int> COMP2SHP(const std::vector<int>& shapes, int s)
     }
     std::printf("\n");
     const double r = rank(s);
+    // No shape yet is no rank at all, not an open one.
+    auto same_rank = [&](int x) {
+        return x == s || (x != NoShape && s != NoShape && tolerant_equal(rank(x), r));
+    };
+    // A scalar or a vector: a rank that is known.
+    auto at_most_vector = [](int x) { return rank(x) >= 0 && rank(x) < 2; };
     auto formed = [&](const std::vector<bool>& E) {
         std::vector<int> out;
         for (std::size_t i = 0; i < shapes.size(); ++i)
-            out.push_back(E[i] || (rank(shapes[i]) < 2 && r < 2) ? 1 : 0);
+            out.push_back(E[i] || (at_most_vector(shapes[i]) && at_most_vector(s)) ? 1 : 0);
         return out;
     };
     std::vector<bool> E;
     for (int x : shapes)
-        E.push_back(tolerant_equal(rank(x), r));
+        E.push_back(same_rank(x));
     if (std::find(E.begin(), E.end(), false) != E.end())
         return formed(E);
     for (int x : shapes)
@@ -180,7 +205,7 @@ std::vector<int> COMP2SHP(const std::vector<int>& shapes, int s)
             return {2};
     E.clear();
     for (int x : shapes)
-        E.push_back(same_rest(x, s, r));
+        E.push_back(same_rest(x, s));
     if (std::find(E.begin(), E.end(), true) != E.end())
         return formed(E);
     return {2};
@@ -192,15 +217,15 @@ bool COMP2SHPA(int a, int b)
         return false;
     if (!tolerant_equal(first(a), first(b)) && !(first(a) < -1 && first(b) < -1))
         return false;
-    const int ea = ShapeMoreLengths[a];
-    const int eb = ShapeMoreLengths[b];
+    const int ea = more(a);
+    const int eb = more(b);
     if (ea == eb)
         return true;
     if ((ea >= 0) != (eb >= 0))
         return false;
     if (ea < 0)
         return true;
-    return rank(a) < 0 || same_rest(a, b, rank(a));
+    return rank(a) < 0 || same_rest(a, b);
 }
 
 }  // namespace kav
