@@ -10,6 +10,7 @@
 #include "driver/activation.h"
 #include "driver/command.h"
 #include "rewalk_fixture.h"
+#include "tables/static_tables.h"
 
 using namespace kav;
 using namespace kavtest;
@@ -335,6 +336,20 @@ TEST(ShapeWalk, KeepsTheWalkContext)
     EXPECT_EQ(Tw.TwLeftShape, 77);
     EXPECT_EQ(Tw.ShapeWork, std::vector<double>{2});
     EXPECT_EQ(VarShape[variable_named("A")], OpenVectorShape);
+}
+
+TEST(ShapeWalk, ARequirementThatCannotHoldStops)
+{
+    // Iota of a variable that is a vector of two: the push to a scalar
+    // contradicts it, names the variable and stops with row 46.
+    ASSERT_TRUE(compile_and_give({{"MAIN", {"MAIN X", "V<-X", "A<-!V"}}}, TypeInt, PairShape));
+    const int v = var_at(2, "V");
+    auto [status, out] = run_captured([&] { SHAPEWALK({0}, {v}); });
+    EXPECT_EQ(status, 99);
+    EXPECT_NE(out.find(" variable V\n"), std::string::npos) << out;
+    const std::string stop = framed(ErrorMessages(46));
+    ASSERT_GE(out.size(), stop.size());
+    EXPECT_EQ(out.substr(out.size() - stop.size()), stop);
 }
 
 TEST(ShapeWalk, AChainOfThousandsOfDependentAssignments)
