@@ -1,0 +1,42 @@
+// Lists for code generation and the result variables of applications.
+//
+// After a function's types and shapes are stable, POSTWALK walks each
+// statement once more in evaluation order and records what code
+// generation needs beyond types and shapes: the intermediate results that
+// get a variable of their own (FixedLengthNodes), the ravels the storage
+// generators treat specially (PostUpdateList), and the variables
+// reassigned inside an expression after their value was taken as a right
+// operand (CopyNeededVars, with the operand nodes in PostNodeList).  It
+// withdraws the OpMark of applications whose result, or whose consumer's
+// result, is a scalar or a one-element vector.
+//
+// make_result_variables then gives every fixed-length node, and the
+// competing non-scalar applications of constant flow's held-operand list,
+// a new local variable, recorded in OpMark of its operation entry.
+#pragma once
+
+#include <vector>
+
+namespace kav {
+
+// Nodes that get a result variable of their own; one function's analysis
+// empties it, fills it through POSTWALK and consumes it.
+inline std::vector<int> FixedLengthNodes;
+
+// One statement: L its root node, R the node at which its evaluation
+// begins.
+void POSTWALK(int L, int R);
+
+// Adds the operand node N of the defined-function call of entry E to
+// FixedLengthNodes when its shape is fixed and known.
+void QFIXLGTH(int N, int E);
+
+// The result variables of function fn (FixedLengthNodes, then the
+// held-operand list Loaded.ConsFlowSaved); answers how many it made.
+int make_result_variables(int fn);
+
+// 1 when the expression rooted at R holds no competing non-scalar
+// application of type t, else 0.
+int SEARCh(int t, int R);
+
+}  // namespace kav

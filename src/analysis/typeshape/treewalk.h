@@ -1,0 +1,34 @@
+// The statement walk of the type-shape analysis.
+//
+// TREEWALK(mode, R) walks the parse tree of one tree row of the function
+// under analysis in evaluation order (right operand, the application's
+// right-operand step, left operand, completion) and gives every node it
+// visits a type and a shape.  R = [stop node (the row's root), start node,
+// tree row].  Mode 0 (propagation, from TPROPAGATE) starts at the row's
+// first leaf; mode 1 (re-walk, from TANALYSIS) starts at the first pending
+// use, whose incoming types or shapes changed, and climbs to the root,
+// ending early once a node comes out unchanged.
+//
+// A call of a defined function propagates into the callee at once; the
+// walk's own state (the walk context, its stop stack, the call operand
+// nodes) is kept around every nested walk and propagation.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace kav {
+
+// The variable-use nodes of the row still to be re-walked (TANALYSIS
+// fills it, the mode-1 walk drops each use it passes), and whether it has
+// run out.
+inline std::vector<int> PendingUseList;
+inline bool PendingUseListEmpty = false;
+
+// Pairs (indexing node, iota node) that a mode-0 walk records for the row
+// it walks; TPROPAGATE files them per row.
+inline std::vector<int> RowNodeList;
+
+void TREEWALK(int mode, const std::array<int, 3>& R);
+
+}  // namespace kav
