@@ -24,16 +24,9 @@ namespace kavtest {
 
 using Workspace = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-// Puts the functions into the workspace store and runs COMPILE with the
-// compile command `lparm` and `rparm` (index origin first); the exit status
-// of a stop (-1 when the sequence returned) and the output.  The shared
-// values of the requirement routines start afresh.
-inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const std::string& lparm = "MAIN",
-                                                     const std::vector<int>& rparm = {1})
+// The shared values of the requirement routines as a run starts.
+inline void reset_requirement_values()
 {
-    kav::reset_workspace();
-    for (const auto& [name, lines] : fns)
-        add_workspace_function(name, lines);
     kav::PropagationPass = 0;
     kav::VarTypeLowered = 0;
     kav::ShapeChangeNode = -1;
@@ -44,6 +37,19 @@ inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const
     kav::ReportChangeLine = -1;
     // The parameter shapes of an earlier compile command are not this one's.
     kav::MainParmShapesRead = kav::MainShapes{};
+}
+
+// Puts the functions into the workspace store and runs COMPILE with the
+// compile command `lparm` and `rparm` (index origin first); the exit status
+// of a stop (-1 when the sequence returned) and the output.  The shared
+// values of the requirement routines start afresh.
+inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const std::string& lparm = "MAIN",
+                                                     const std::vector<int>& rparm = {1})
+{
+    kav::reset_workspace();
+    for (const auto& [name, lines] : fns)
+        add_workspace_function(name, lines);
+    reset_requirement_values();
     auto result = run_captured([&] { kav::COMPILE(lparm, rparm); });
     // The change propagations search the nodes the propagation walks have
     // reached; here that is every node.
