@@ -450,7 +450,7 @@ private:
         std::set<std::string> used;
         for (const Section& s : t.sections)
             for (size_t k = 0; k < s.lines.size(); ++k)
-                for_each_placeholder(s.lines[k], [&](const std::string& field, const std::string&) {
+                fill_placeholders(s.lines[k], [&](const std::string& field, const std::string&) {
                     used.insert(field);
                     return std::string();
                 }, s.line + 1 + static_cast<int>(k));
@@ -459,12 +459,14 @@ private:
                 fail(f.line, "template " + t.name + " does not use its field " + f.name);
     }
 
+    using FieldMap = std::map<std::string, const Field*>;
+
     // The case takes the template's args, status and masks unless it gives
     // its own (masks add up), and every template section that the case does
     // not give itself (same kind and file name), its fields filled in.
     void fill_from_template(Case& c, const Case& t) const
     {
-        std::map<std::string, const Field*> fields;
+        FieldMap fields;
         for (const Field& f : t.fields)
             fields[f.name] = &f;
         for (const Field& f : c.fields)
@@ -475,28 +477,8 @@ private:
             bool overridden = std::any_of(c.sections.begin(), c.sections.end(), [&](const Section& o) {
                 return o.kind == s.kind && o.name == s.name;
             });
-            if (overridden)
-                continue;
-            Section out = s;
-            out.lines.clear();
-            for (size_t k = 0; k < s.lines.size(); ++k) {
-                std::string text = for_each_placeholder(s.lines[k], [&](const std::string& name, const std::string& helper) {
-                    auto f = fields.find(name);
-                    if (f == fields.end())
-                        fail(c.line, "case " + c.name + ": template " + t.name + " line " +
-                                         std::to_string(s.line + 1 + static_cast<int>(k)) + " needs field " + name);
-                    used.insert(name);
-                    const std::string& v = f->second->value;
-                    if (helper == "len")
-                        return std::to_string(v.size());
-                    if (helper == "count")
-                        return std::to_string(split_words(v).size());
-                    return v;
-                }, s.line + 1 + static_cast<int>(k));
-                for (std::string& l : split_lines(text))
-                    out.lines.push_back(std::move(l));
-            }
-            filled.push_back(std::move(out));
+            if (!overridden)
+                filled.push_back(fill_section(s, fields, used, c, t));
         }
         for (const Field& f : c.fields)
             if (used.count(f.name) == 0)
@@ -509,10 +491,38 @@ private:
         c.masks.insert(c.masks.begin(), t.masks.begin(), t.masks.end());
     }
 
+    // A template section with the case's fields in place; a multi-line
+    // value makes as many lines.
+    Section fill_section(const Section& s, const FieldMap& fields, std::set<std::string>& used, const Case& c,
+                         const Case& t) const
+    {
+        Section out = s;
+        out.lines.clear();
+        for (size_t k = 0; k < s.lines.size(); ++k) {
+            int at = s.line + 1 + static_cast<int>(k);
+            std::string text = fill_placeholders(s.lines[k], [&](const std::string& name, const std::string& helper) {
+                auto f = fields.find(name);
+                if (f == fields.end())
+                    fail(c.line, "case " + c.name + ": template " + t.name + " line " + std::to_string(at) +
+                                     " needs field " + name);
+                used.insert(name);
+                const std::string& v = f->second->value;
+                if (helper == "len")
+                    return std::to_string(v.size());
+                if (helper == "count")
+                    return std::to_string(split_words(v).size());
+                return v;
+            }, at);
+            for (std::string& l : split_lines(text))
+                out.lines.push_back(std::move(l));
+        }
+        return out;
+    }
+
     // Replaces each {{NAME}}, {{len NAME}} and {{count NAME}} of a template
     // line by what value(NAME, helper) gives; the line placeholders stay.
     template <class ValueOf>
-    std::string for_each_placeholder(const std::string& line, ValueOf value, int at) const
+    std::string fill_placeholders(const std::string& line, ValueOf value, int at) const
     {
         static const std::regex any_re(R"(\{\{([^{}]*)\}\})");
         static const std::regex field_re(R"((?:(len|count) )?([A-Za-z_][A-Za-z0-9_]*))");
