@@ -8,6 +8,7 @@
 #include "analysis/flow/dataflow.h"
 #include "analysis/typeshape/callprep.h"
 #include "driver/command.h"
+#include "driver/compile.h"
 #include "frontend/names.h"
 #include "frontend/scan.h"
 #include "scan_fixture.h"
@@ -21,21 +22,9 @@ namespace {
 std::pair<int, std::string> analyse(const std::vector<std::pair<std::string, std::vector<std::string>>>& fns)
 {
     fresh_tables();
-    IndexOrigin = 1;
-    MainFnName = "MAIN";
-    QTYPES("");
     for (const auto& [name, lines] : fns)
         add_workspace_function(name, lines);
-    return run_captured([] {
-        eNTER('F', "MAIN");
-        SCAN_END();
-        FunctionNameIndex.clear();
-        for (int r = 0; r <= GlobalNameCount; ++r)
-            if (GlobalKind[r] == GlobalKindCode::Function)
-                FunctionNameIndex.push_back(r);
-        Flow.FlowFnIndex = 0;
-        DATAFLOW({3, -1});
-    });
+    return run_captured([] { compile_steps("MAIN", {1}, CompileStep::AnalyseDataflow); });
 }
 
 int variable(const char* name)
@@ -161,10 +150,11 @@ TEST(ConsFlow, AssignmentsThatAreNeitherVariablesNorIndexingStop)
 
 namespace {
 
-// The UseDefTable row of the exposed use of variable v in flow node s.
+// The UseDefTable row of the exposed use of variable v in flow node s of
+// the function last reloaded in mode 2.
 int chain_row(int v, int s)
 {
-    const StatementTables& t = Flow.tables;
+    const FunctionTables& t = Loaded;
     for (int i = 0; i < t.FlowTableD[s]; ++i) {
         const int n = t.FlowTableA[t.FlowTableE[s] + i];
         if (NodeLink[n] == v)
@@ -180,7 +170,8 @@ TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
     auto [status, out] = analyse({{"MAIN", {"MAIN", "->(1=1)/L", "A<-1", "->M", "L:A<-2", "M:C<-1", "B<-A+C"}}});
     ASSERT_EQ(status, -1) << out;
     const int a = variable("A"), c = variable("C");
-    const int s = Flow.T.TreeCol4[5];  // the block of the last line
+    RETRIEVE(2, 0);
+    const int s = Loaded.TreeCol4[5];  // the block of the last line
     const int row = chain_row(a, s);
     ASSERT_GE(row, 0);
     const std::vector<int> defs = ncvtail_ints(UseDefB[row], UseDefA[row]);

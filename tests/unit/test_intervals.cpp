@@ -6,6 +6,7 @@
 #include "analysis/flow/function_store.h"
 #include "analysis/flow/intervals.h"
 #include "driver/command.h"
+#include "driver/compile.h"
 #include "frontend/names.h"
 #include "scan_fixture.h"
 
@@ -164,12 +165,10 @@ protected:
     void SetUp() override
     {
         fresh_tables();
-        IndexOrigin = 1;
-        MainFnName = "MAIN";
-        QTYPES("");
         add_workspace_function("MAIN", {"MAIN", "L:A<-SUB 1", "->(A=0)/L", "B<-1"});
         add_workspace_function("SUB", {"Z<-SUB X;T", "Z<-X"});
-        eNTER('F', "MAIN");
+        auto [status, out] = run_captured([] { compile_steps("MAIN", {1}, CompileStep::ScanProgram); });
+        ASSERT_EQ(status, -1) << out;
     }
 };
 
