@@ -154,7 +154,7 @@ namespace {
 // the function last reloaded in mode 2.
 int chain_row(int v, int s)
 {
-    const FunctionTables& t = Loaded;
+    const FlowTableBlock& t = Loaded.FlowTables;
     for (int i = 0; i < t.FlowTableD[s]; ++i) {
         const int n = t.FlowTableA[t.FlowTableE[s] + i];
         if (NodeLink[n] == v)
@@ -171,7 +171,7 @@ TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
     ASSERT_EQ(status, -1) << out;
     const int a = variable("A"), c = variable("C");
     RETRIEVE(2, 0);
-    const int s = Loaded.TreeCol4[5];  // the block of the last line
+    const int s = Loaded.Tree.StmtLineMap[5];  // the block of the last line
     const int row = chain_row(a, s);
     ASSERT_GE(row, 0);
     const std::vector<int> defs = ncvtail_ints(UseDefB[row], UseDefA[row]);

@@ -215,14 +215,15 @@ void CONSFLOW(const std::vector<int>& X)
         for (int i = 0; i < FnLocalCount[fn]; ++i)
             Cons.HeaderVars.push_back(FnFirstLocal[fn] + i);
     }
-    const int N = T.FnStmtCount;
+    const int N = T.Tree.nodes();
     for (int I = 0; I + 2 < N && I < static_cast<int>(X.size()); ++I) {
         const int S = X[I];
         StatementLists st;
-        Flow.sets.merge(S, T.FlowMatrix);
-        for (int L = T.StmtLine[S]; L < T.TreeSize && T.TreeCol4[L] == S; ++L)
-            if (T.TreeCol1[L] >= 0)
-                walk(T.TreeCol1[L], st);
+        Flow.sets.merge(S, T.Matrices.StmtFlowMatrix);
+        const TreeBlock& tree = T.Tree;
+        for (int L = tree.FlowNodeFirstLine[S]; L < tree.rows() && tree.StmtLineMap[L] == S; ++L)
+            if (tree.LineRootNode[L] >= 0)
+                walk(tree.LineRootNode[L], st);
         Flow.tables.end_node(S, st, Flow.sets);
     }
     FnConsFlowFlag.set(fn, Cons.OwnAssignOnly);
