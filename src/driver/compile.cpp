@@ -7,7 +7,6 @@
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/params.h"
 #include "analysis/typeshape/propagate.h"
-#include "driver/activation.h"
 #include "driver/command.h"
 #include "frontend/names.h"
 #include "frontend/parse.h"
@@ -140,9 +139,7 @@ void analyse_dataflow()
     std::vector<int> args = InputAssignList;
     args.push_back(ElidedIndexNode);
     args.push_back(-1);
-    ActivationSave keep(Flow);
-    Flow.FlowFnIndex = 0;
-    DATAFLOW(args);
+    DATAFLOW(0, args);
 }
 
 // 13. The variables that get storage: the declared ones and those that

@@ -97,6 +97,27 @@ TEST(Dataflow, IndexedAssignmentsOfTheCallerBecomeUseLinks)
     EXPECT_EQ(NodeLink[use_source], variable("G"));
 }
 
+// The phase takes its function as an argument and hands the caller's
+// working state back, for COMPILE as for constant flow's nested calls.
+TEST(Dataflow, ThePhaseKeepsItsCallersState)
+{
+    fresh_tables();
+    add_workspace_function("MAIN", {"MAIN", "G<-1", "SUB"});
+    add_workspace_function("SUB", {"SUB", "T<-G"});
+    Flow = DataflowState{};
+    Flow.FlowFnIndex = 5;
+    Flow.FlowFnName = "CALLER";
+    auto [status, out] = run_captured([] {
+        compile_steps("MAIN", {1}, CompileStep::AnnounceDataflow);
+        DATAFLOW(0, {ElidedIndexNode, -1});
+    });
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(Flow.FlowFnIndex, 5);
+    EXPECT_EQ(Flow.FlowFnName, "CALLER");
+    EXPECT_TRUE(FnToAnalyse[0]);
+    EXPECT_TRUE(FnToAnalyse[1]);
+}
+
 TEST(Dataflow, BelongAlsoMatchesRowsOfTheSameName)
 {
     fresh_tables();

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "analysis/flow/dataflow.h"
-#include "driver/activation.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"
@@ -100,9 +99,7 @@ void call(int E, StatementLists& st)
         std::vector<int> args = Flow.sets.CurPlainDefs;
         args.push_back(-1);
         args.insert(args.end(), Flow.sets.CurIndexDefs.begin(), Flow.sets.CurIndexDefs.end());
-        ActivationSave keep(Flow);
-        Flow.FlowFnIndex = callee;
-        DATAFLOW(args);
+        DATAFLOW(callee, args);
     }
     const int plain = FnNonlocalDefCount[callee];
     const int indexed = FnNonlocalUseCount[callee];

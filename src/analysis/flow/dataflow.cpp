@@ -73,9 +73,12 @@ std::vector<int> belong(const std::vector<int>& L, const std::vector<int>& R)
     return out;
 }
 
-void DATAFLOW(const std::vector<int>& args)
+void DATAFLOW(int k, const std::vector<int>& args)
 {
-    const int k = Flow.FlowFnIndex;
+    // A callee's phase runs inside its caller's: the caller's state comes
+    // back when this one returns.
+    ActivationSave keep_caller(Flow);
+    Flow.FlowFnIndex = k;
     FnToAnalyse.set(k);
     const Name8& name = GlobalNames[FunctionNameIndex[k]];
     Flow.FlowFnName.assign(name.begin(), name.end());
