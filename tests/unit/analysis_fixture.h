@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "analysis/typeshape/backpush.h"
+#include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/params.h"
 #include "analysis/typeshape/shapes.h"
 #include "driver/compile.h"
@@ -39,10 +41,14 @@ inline void reset_requirement_values()
     kav::MainParmShapesRead = kav::MainShapes{};
 }
 
-// Puts the functions into the workspace store and runs COMPILE with the
-// compile command `lparm` and `rparm` (index origin first); the exit status
-// of a stop (-1 when the sequence returned) and the output.  The shared
-// values of the requirement routines start afresh.
+// Puts the functions into the workspace store and runs the compile
+// sequence with the compile command `lparm` and `rparm` (index origin
+// first) up to the propagation into the main function, of which only the
+// preparation runs (its tables loaded, its parameters given their
+// specification): the statements are not walked, so that a test can set
+// the types and shapes it needs.  The exit status of a stop (-1 when the
+// sequence returned) and the output.  The shared values of the requirement
+// routines start afresh.
 inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const std::string& lparm = "MAIN",
                                                      const std::vector<int>& rparm = {1})
 {
@@ -50,7 +56,13 @@ inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const
     for (const auto& [name, lines] : fns)
         add_workspace_function(name, lines);
     reset_requirement_values();
-    auto result = run_captured([&] { kav::COMPILE(lparm, rparm); });
+    auto result = run_captured([&] {
+        if (kav::compile_steps(lparm, rparm, kav::CompileStep::ReportNcvtail1) != kav::CompileEnd::Done)
+            return;
+        kav::PropagationFnIndex = 0;
+        kav::RETRIEVE(1, 0);
+        kav::DEFNPREP(0, 0);
+    });
     // The change propagations search the nodes the propagation walks have
     // reached; here that is every node.
     kav::NodeHighMark = kav::NodeCount;

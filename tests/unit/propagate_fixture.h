@@ -10,15 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/typeshape/propagate.h"
 #include "analysis_fixture.h"
+#include "driver/compile.h"
 #include "rewalk_fixture.h"
 #include "tables/store.h"
 
 namespace kavtest {
 
-// The compile sequence ends with the propagation into the main function,
-// as the compiler's main sequence starts it (NodeHighMark, PropagationCount
-// and PropagationFnIndex 0).  The exit status of a stop (-1 when the
+// The compile sequence up to the propagation into the main function, then
+// that propagation, as the compiler's main sequence starts it
+// (NodeHighMark, PropagationCount and PropagationFnIndex 0).  The exit status of a stop (-1 when the
 // sequence returned) and what the propagation printed: the output after the
 // line that precedes it.
 inline std::pair<int, std::string> propagate_workspace(const Workspace& fns, const std::string& lparm = "MAIN I",
@@ -28,7 +30,14 @@ inline std::pair<int, std::string> propagate_workspace(const Workspace& fns, con
     for (const auto& [name, lines] : fns)
         add_workspace_function(name, lines);
     reset_requirement_values();
-    auto [status, out] = run_captured([&] { kav::COMPILE(lparm, rparm); });
+    auto [status, out] = run_captured([&] {
+        if (kav::compile_steps(lparm, rparm, kav::CompileStep::ReportNcvtail1) != kav::CompileEnd::Done)
+            return;
+        kav::NodeHighMark = 0;
+        kav::PropagationCount = 0;
+        kav::PropagationFnIndex = 0;
+        kav::TPROPAGATE(0);
+    });
     const std::string before = "the length of #NCVTAIL1 is ";
     const size_t at = out.find(before);
     if (at == std::string::npos)

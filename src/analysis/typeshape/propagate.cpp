@@ -25,13 +25,13 @@ namespace kav {
 namespace {
 
 // The reads of the function's tree rows, in one place.
-const FunctionTables& tables() { return Propagation.T; }
-int row_count() { return tables().TreeSize; }
-int row_root(int r) { return tables().TreeCol1[r]; }        // the row's root node, -1 none
-int row_branch(int r) { return tables().TreeCol2[r]; }      // the branch target, -1 none
-int row_first_leaf(int r) { return tables().TreeCol3[r]; }  // where the row's evaluation begins
-int row_statement(int r) { return tables().TreeCol4[r]; }
-int statement_first_row(int s) { return tables().StmtLine[s]; }
+const TreeBlock& tree() { return Propagation.T.Tree; }
+int row_count() { return tree().rows(); }
+int row_root(int r) { return tree().LineRootNode[r]; }         // -1: the row holds no statement
+int row_branch(int r) { return tree().LineBranchRow[r]; }      // -1: not a branch
+int row_first_leaf(int r) { return tree().LineLastNode[r]; }   // where the row's evaluation begins
+int row_statement(int r) { return tree().StmtLineMap[r]; }
+int statement_first_row(int s) { return tree().FlowNodeFirstLine[s]; }
 
 std::string function_name(int fn)
 {
@@ -44,23 +44,6 @@ void print_banner()
     ++PropagationCount;
     std::printf("      %% %% %%     TYPE-SHAPE ANALYSIS OF %s    %% %% %%[%d]\n",
                 Propagation.PropagationFnName.c_str(), PropagationCount);
-}
-
-// Files each row's recorded nodes, then the row table that locates them:
-// 2 x TreeSize reals at FnTpropTableStart[fn], RowListStart (-1 when the
-// row recorded nothing) then RowListCount.
-void file_row_table(int fn, const std::vector<std::vector<int>>& row_nodes)
-{
-    const int n = static_cast<int>(row_nodes.size());
-    std::vector<double> table(2 * static_cast<size_t>(n), 0.0);
-    for (int r = 0; r < n; ++r) {
-        table[r] = -1;
-        if (row_nodes[r].empty())
-            continue;
-        table[r] = put_reals(std::vector<double>(row_nodes[r].begin(), row_nodes[r].end()));
-        table[n + r] = static_cast<double>(row_nodes[r].size());
-    }
-    FnTpropTableStart[fn] = put_reals(table);
 }
 
 // A statement that is a bare variable: the variable must have a value,
@@ -103,7 +86,7 @@ std::vector<std::vector<int>> walk_statements()
     std::vector<std::vector<int>> recorded(n);
     // A nested propagation gives Propagation back as a new copy: the order
     // is read from one of its own.
-    const std::vector<int> order = tables().FlowTableI;
+    const std::vector<int> order = Propagation.T.FlowTableI;
     for (int s : order) {
         int r = statement_first_row(s);
         if (r < 0 || r >= n)
@@ -213,7 +196,7 @@ void TPROPAGATE(int flag)
     Propagation.TreeRow = -1;
     DEFNPREP(flag, fn);
 
-    file_row_table(fn, walk_statements());
+    store_row_table(fn, walk_statements());
     result_of(fn, flag);
     FnToAnalyse.set(fn);
     FnListCount[fn] = 0;
