@@ -186,16 +186,23 @@ TEST_F(Rewalk, EndsAtANodeThatComesOutUnchanged)
 TEST_F(Rewalk, GoesOnFromAChangedNode)
 {
     // The shape of a scalar was the empty vector; of a vector it is a
-    // one-element vector, and the sum takes it.
-    propagate("1+#Y", {1, 0});
-    ASSERT_EQ(NodeShape[shape_node()], EmptyVectorShape);
-    reshape_y(OpenVectorShape);
-    NodeShape[plus()] = GeneralShape;
-    auto [status, out] = rewalk_from(0, {var_at(2, "Y")});
-    EXPECT_EQ(status, -1) << out;
-    EXPECT_EQ(out, trace(EmptyVectorShape, OneElementShape));
-    EXPECT_EQ(NodeShape[shape_node()], OneElementShape);
-    EXPECT_EQ(NodeShape[plus()], OneElementShape);
+    // one-element vector, and the sum takes it.  As the sum's left operand
+    // the shape primitive completes the sum, and is not walked again
+    // (where it would now come out unchanged and end the walk below the
+    // sum).
+    for (const char* line : {"1+#Y", "(#Y)+1"}) {
+        SCOPED_TRACE(line);
+        propagate(line, {1, 0});
+        ASSERT_EQ(NodeShape[shape_node()], EmptyVectorShape);
+        reshape_y(OpenVectorShape);
+        NodeShape[plus()] = GeneralShape;
+        auto [status, out] = rewalk_from(0, {var_at(2, "Y")});
+        EXPECT_EQ(status, -1) << out;
+        EXPECT_EQ(out, trace(EmptyVectorShape, OneElementShape));
+        EXPECT_EQ(NodeShape[shape_node()], OneElementShape);
+        EXPECT_EQ(NodeShape[plus()], OneElementShape);
+        EXPECT_TRUE(RowNodeList.empty());
+    }
 }
 
 TEST_F(Rewalk, GoesOnFromAnUnchangedNodeAfterATypeChange)
@@ -244,23 +251,6 @@ TEST_F(Rewalk, AChangeOfRankStops)
                                "distinct names. %%%\n";
     EXPECT_EQ(out.rfind("COMPARE 2 SHAPES:\n" + std::to_string(old_shape) + " \n", 0), 0u) << out;
     EXPECT_EQ(out.substr(out.find("%%%  In")), report + StopLineText);
-}
-
-TEST_F(Rewalk, ClimbsOutOfALeftOperand)
-{
-    // (#Y)+1: the shape primitive, the sum's left operand, changes; the
-    // sum is completed with it, and its left operand is not walked again
-    // (where the shape primitive would now come out unchanged and end the
-    // walk below the sum).
-    propagate("(#Y)+1", {1, 0});
-    reshape_y(OpenVectorShape);
-    NodeShape[plus()] = GeneralShape;
-    auto [status, out] = rewalk_from(0, {var_at(2, "Y")});
-    EXPECT_EQ(status, -1) << out;
-    EXPECT_EQ(out, trace(EmptyVectorShape, OneElementShape));
-    EXPECT_EQ(NodeShape[shape_node()], OneElementShape);
-    EXPECT_EQ(NodeShape[plus()], OneElementShape);
-    EXPECT_TRUE(RowNodeList.empty());
 }
 
 // A use reached by two definitions has a use-def row: the re-walk gives it
