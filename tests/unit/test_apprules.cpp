@@ -69,18 +69,20 @@ TEST(RightOperandStep, TheTypeRuleOfTheRightOperand)
         Prim code;
         int type;
         int pushed;  // the type pushed onto the operand, None when none
+        int listed;  // the requirement list the operand is in (boolean or integer), None
         int stop;    // the message row of the stop, 0 when none
     } cases[] = {
-        {"iota of a real count is pushed to integer", Prim::Iota, TypeReal, TypeInt, 0},
-        {"iota of a boolean is accepted", Prim::Iota, TypeBool, None, 0},
-        {"not of an integer is pushed to boolean", Prim::Not, TypeInt, TypeBool, 0},
-        {"a general operand of a scalar function is pushed to real", Prim::Negate, TypeGeneral, TypeReal, 0},
-        {"characters are any type's for reverse", Prim::Reverse, TypeChar, None, 0},
-        {"a general operand of monadic drop is pushed to character", Prim::MonadicDrop, TypeGeneral, TypeChar, 0},
-        {"monadic drop of characters", Prim::MonadicDrop, TypeChar, None, 0},
-        {"monadic drop of numbers", Prim::MonadicDrop, TypeInt, None, 32},
-        {"iota of characters", Prim::Iota, TypeChar, None, 32},
-        {"floor of characters", Prim::Floor, TypeChar, None, 32},
+        {"iota of a real count is pushed to integer", Prim::Iota, TypeReal, TypeInt, TypeInt, 0},
+        {"iota of a boolean is accepted", Prim::Iota, TypeBool, None, TypeInt, 0},
+        {"not of an integer is pushed to boolean", Prim::Not, TypeInt, TypeBool, TypeBool, 0},
+        {"a general operand of a scalar function is pushed to real", Prim::Negate, TypeGeneral, TypeReal, None, 0},
+        {"characters are any type's for reverse", Prim::Reverse, TypeChar, None, None, 0},
+        {"a general operand of monadic drop is pushed to character", Prim::MonadicDrop, TypeGeneral, TypeChar, None,
+         0},
+        {"monadic drop of characters", Prim::MonadicDrop, TypeChar, None, None, 0},
+        {"monadic drop of numbers", Prim::MonadicDrop, TypeInt, None, None, 32},
+        {"iota of characters", Prim::Iota, TypeChar, None, None, 32},
+        {"floor of characters", Prim::Floor, TypeChar, None, None, 32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,11 +106,9 @@ TEST(RightOperandStep, TheTypeRuleOfTheRightOperand)
             EXPECT_TRUE(rec.pushes.empty());
         else
             EXPECT_EQ(rec.pushes, (std::vector<RecordedPush>{{'T', right, c.pushed, -1}}));
-        // The operand is listed as required boolean or integer whenever
-        // its limit is one of them, also when it was accepted at once.
-        const int limit = PrimTypeRules[code(c.code)][0];
-        EXPECT_EQ(contains(BoolReqList, right), limit == TypeBool);
-        EXPECT_EQ(contains(IntReqList, right), limit == TypeInt);
+        // Listed also when it was accepted at once.
+        EXPECT_EQ(contains(BoolReqList, right), c.listed == TypeBool);
+        EXPECT_EQ(contains(IntReqList, right), c.listed == TypeInt);
     }
 }
 
@@ -187,13 +187,14 @@ TEST(CompleteApplication, TheLeftTypeRule)
         Prim code;
         int left_type;
         int pushed;  // onto the left operand
+        int listed;  // the requirement list the operand is in (boolean or integer), None
     } cases[] = {
-        {"a real selector of the circle function is pushed to integer", Prim::Circle, TypeReal, TypeInt},
-        {"an integer selector of the circle function", Prim::Circle, TypeInt, None},
-        {"an integer mask of compress is pushed to boolean", Prim::Compress, TypeInt, TypeBool},
-        {"a real count of take is pushed to integer", Prim::Take, TypeReal, TypeInt},
-        {"a boolean count of take", Prim::Take, TypeBool, None},
-        {"any left operand of membership", Prim::Member, TypeChar, None},
+        {"a real selector of the circle function is pushed to integer", Prim::Circle, TypeReal, TypeInt, TypeInt},
+        {"an integer selector of the circle function", Prim::Circle, TypeInt, None, None},
+        {"an integer mask of compress is pushed to boolean", Prim::Compress, TypeInt, TypeBool, TypeBool},
+        {"a real count of take is pushed to integer", Prim::Take, TypeReal, TypeInt, TypeInt},
+        {"a boolean count of take", Prim::Take, TypeBool, None, TypeInt},
+        {"any left operand of membership", Prim::Member, TypeChar, None, None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,10 +214,8 @@ TEST(CompleteApplication, TheLeftTypeRule)
             EXPECT_TRUE(types.empty());
         else
             EXPECT_EQ(types, (std::vector<RecordedPush>{{'T', left, c.pushed, -1}}));
-        const int rule = PrimTypeRules[code(c.code)][1];
-        const int listed = rule == 9 ? TypeInt : rule;  // the circle's selector is listed integer
-        EXPECT_EQ(contains(BoolReqList, left), listed == TypeBool && (rule != 9 || c.pushed != None));
-        EXPECT_EQ(contains(IntReqList, left), listed == TypeInt && (rule != 9 || c.pushed != None));
+        EXPECT_EQ(contains(BoolReqList, left), c.listed == TypeBool);
+        EXPECT_EQ(contains(IntReqList, left), c.listed == TypeInt);
     }
 }
 
