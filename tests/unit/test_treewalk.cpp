@@ -72,6 +72,18 @@ TEST(TreeWalk, AssignmentsJoinIntoTheVariable)
     }
 }
 
+// The predefined variables are shared by every function: an assignment
+// to one changes neither its type nor its shape.
+TEST(TreeWalk, AssignmentsToAnOutputVariableChangeNoVariable)
+{
+    auto [status, out] = propagate_workspace({{"MAIN", {"Z<-MAIN X", "[)<-0.5", "[)<-X,X", "Z<-X"}}});
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(VarType[QuoteQuadOutputVar], TypeInt);
+    EXPECT_EQ(VarShape[QuoteQuadOutputVar], GeneralShape);
+    EXPECT_EQ(NodeType[line_root(1)], TypeReal);
+    EXPECT_EQ(NodeShape[line_root(2)], PairShape);
+}
+
 // Arguments of the wrong type for a parameter that has one: the right one
 // stops with the stop line alone, the left one with the type error.
 TEST(TreeWalk, CharacterArgumentsForNumericParametersStop)
