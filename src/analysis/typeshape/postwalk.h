@@ -39,4 +39,14 @@ int make_result_variables(int fn);
 // application of type t, else 0.
 int SEARCh(int t, int R);
 
+// The tests both steps share.  A shape counts as scalar when it is a
+// scalar or a one-element vector by content (a rule may have made a fresh
+// row equal to shape 0 or 1); a shape number without a row never does.
+bool counts_as_scalar(int s);
+// Node n is an application with an operation entry ('F').
+bool is_application_node(int n);
+// Node n applies the primitive "<-" (a defined function numbered 0 does
+// not).
+bool is_assignment_node(int n);
+
 }  // namespace kav
