@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/flow/function_store.h"
-#include "analysis/typeshape/joins.h"
+#include "analysis/typeshape/postwalk.h"
 #include "analysis/typeshape/tanalysis.h"
 #include "analysis/typeshape/treewalk.h"
 #include "rewalk_fixture.h"
@@ -300,6 +300,31 @@ TEST_F(TAnalysis, AFunctionNotToAnalyseIsLeftAlone)
     EXPECT_EQ(FnLiveSetStart[0], live_start);
     EXPECT_EQ(NcvtailTop, ncvtail_top);
     EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(TAnalysis, AtRestEveryStatementLineIsListedAndResultVariablesMade)
+{
+    // Line 2 is a bare branch (no expression); line 3 passes the vector
+    // 2$A to a defined function, which gives it a variable of its own.
+    load({{"MAIN", {"Z<-MAIN N", "A<-N", "->M", "M:Z<-(2$A) F A"}}, {"F", {"Z<-A F B", "Z<-A"}}});
+    const int operand = app_at(3, Prim::Rotate);
+    NodeShape[operand] = PairShape;
+    FnToAnalyse.set(0, true);
+    CurrentFnIndex = 0;
+    FnListCount[0] = 5;
+    FixedLengthNodes = {line_root(1)};  // left from another function
+    const int first = LSTVX + 1;
+    auto [status, out] = run_captured([] { TANALYSIS(); });
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(CurrentFnName, "MAIN    ");
+    EXPECT_EQ(FnListCount[0], 0);
+    EXPECT_EQ(FnAnalysisValueA[0], first);
+    EXPECT_EQ(FixedLengthNodes, std::vector<int>{operand});
+    EXPECT_EQ(FnAnalysisValueB[0], LSTVX - first + 1);
+    EXPECT_EQ(OpMark[NodeLink[operand]], first);
+    // The live lists were made and filed on the way.
+    EXPECT_EQ(Loaded.LiveSetsB.size(), static_cast<std::size_t>(Loaded.FnStmtCount));
+    EXPECT_GE(FnLiveSetStart[0], 0);
 }
 
 TEST(TAnalysisBlocks, MembersOfABlock)
