@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 
+#include "analysis/flow/function_store.h"
 #include "driver/command.h"
 #include "frontend/names.h"
 #include "frontend/parse.h"
@@ -163,10 +164,7 @@ void FNHEaD()
     else
         for (int v = FnFirstLocal[f]; v < FnFirstLocal[f] + locals; ++v)
             VarDefFn[v] = f;
-    FnListCount[f] = static_cast<int>(shadows.size());
-    if (!shadows.empty()) {
-        FnListStart[f] = put_ints(shadows);
-    }
+    store_list_slot(f, shadows);
 }
 
 }  // namespace kav

@@ -622,8 +622,8 @@ void start_statement()
 
 void record_root()
 {
-    Scan.LineRootNode[P.CurLineNo] = top();
-    Scan.LineLastNode[P.CurLineNo] = P.CurItem;
+    Scan.Tree.LineRootNode[P.CurLineNo] = top();
+    Scan.Tree.LineLastNode[P.CurLineNo] = P.CurItem;
 }
 
 // ---- branches ---------------------------------------------------------
@@ -635,19 +635,19 @@ struct Branch {
 
 void edge_to(int line)
 {
-    Scan.StmtFlowMatrix.set(Scan.StmtLineMap[P.CurLineNo], Scan.StmtLineMap[line]);
+    Scan.StmtFlowMatrix.set(Scan.Tree.StmtLineMap[P.CurLineNo], Scan.Tree.StmtLineMap[line]);
 }
 
 void clear_edge_to(int line)
 {
-    Scan.StmtFlowMatrix.set(Scan.StmtLineMap[P.CurLineNo], Scan.StmtLineMap[line], false);
+    Scan.StmtFlowMatrix.set(Scan.Tree.StmtLineMap[P.CurLineNo], Scan.Tree.StmtLineMap[line], false);
 }
 
 int label_line(int label)
 {
-    if (label >= static_cast<int>(Scan.LabelLines.size()))
+    if (label >= static_cast<int>(Scan.Tree.LabelLines.size()))
         ERRMSG("A label not present in the current function.");
-    return Scan.LabelLines[label];
+    return Scan.Tree.LabelLines[label];
 }
 
 // One target of a list: a label's line, or 0.
@@ -839,7 +839,7 @@ void branch_tail(const Branch& b, int target, bool label)
 void branch_statement()
 {
     Branch b{iNCX('B'), P.CurLineNo == Scan.LineCount - 1 ? 0 : P.CurLineNo + 1};
-    Scan.LineBranchRow[P.CurLineNo] = b.row;
+    Scan.Tree.LineBranchRow[P.CurLineNo] = b.row;
     P.ValueToLeft = 0;
     P.ScanPos = 2;
     const char c = at(P.ScanPos);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "analysis/flow/function_store.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -76,7 +77,7 @@ std::string tree_text(int node)
 
 std::string line_tree(int f, int line)
 {
-    return tree_text(IntPool[FnTreeStart[f] + line]);
+    return tree_text(stored_tree(f).LineRootNode[line]);
 }
 
 }  // namespace kav

@@ -209,13 +209,13 @@ TextMatrix PROCEXECU(const TextMatrix& text, const std::vector<bool>& execute_ro
     std::vector<bool> labels(count, false);
     for (int k = 0; k < old_count; ++k) {
         out[moved[k]] = text[k];
-        comments[moved[k]] = s.LineCommentConst[k];
+        comments[moved[k]] = s.Tree.LineCommentConst[k];
         labels[moved[k]] = s.LabelRowMask[k];
     }
-    for (int& line : s.LabelLines)
+    for (int& line : s.Tree.LabelLines)
         line = moved[line];
     s.LineCount = count;
-    s.LineCommentConst = std::move(comments);
+    s.Tree.LineCommentConst = std::move(comments);
     s.LabelRowMask = std::move(labels);
 
     int execute_number = 0;
@@ -226,11 +226,11 @@ TextMatrix PROCEXECU(const TextMatrix& text, const std::vector<bool>& execute_ro
         ExecuteParts parts = split_execute(line_text(out[r]));
         std::string target;
         const int after = r + 2;
-        auto labelled = std::find(s.LabelLines.begin(), s.LabelLines.end(), after);
+        auto labelled = std::find(s.Tree.LabelLines.begin(), s.Tree.LabelLines.end(), after);
         if (after == count) {
             target = "0";
-        } else if (labelled != s.LabelLines.end()) {
-            const std::string& row = s.LabelNameList[1 + (labelled - s.LabelLines.begin())];
+        } else if (labelled != s.Tree.LabelLines.end()) {
+            const std::string& row = s.LabelNameList[1 + (labelled - s.Tree.LabelLines.begin())];
             target = row.substr(0, row.find_last_not_of(' ') + 1);
         } else {
             // A generated label never takes the name of an existing one.
@@ -242,7 +242,7 @@ TextMatrix PROCEXECU(const TextMatrix& text, const std::vector<bool>& execute_ro
             eNTER('L', target);
             s.LabelRowMask[after] = true;
             s.LabelNameList.push_back(first16(target));
-            s.LabelLines.push_back(after);
+            s.Tree.LabelLines.push_back(after);
             ++s.LabelIndex;
             ++s.LabelCount;
         }
@@ -272,18 +272,18 @@ void line_blocks()
     std::vector<bool> leader(lines, false);
     for (int k = 0; k < lines; ++k)
         leader[k] = (k == 1) || (k >= 2 && branch[k - 1]) || s.LabelRowMask[k];
-    s.StmtLineMap.assign(lines, 0);
-    s.FlowNodeFirstLine = {0, 0};
+    s.Tree.StmtLineMap.assign(lines, 0);
+    s.Tree.FlowNodeFirstLine = {0, 0};
     int leaders = 0;
     for (int k = 0; k < lines; ++k) {
         if (leader[k]) {
             ++leaders;
-            s.FlowNodeFirstLine.push_back(k);
+            s.Tree.FlowNodeFirstLine.push_back(k);
         }
-        s.StmtLineMap[k] = 1 + leaders;
+        s.Tree.StmtLineMap[k] = 1 + leaders;
     }
-    const int n = s.StmtLineMap.back() + 1;
-    s.StmtLineMap[0] = 0;
+    const int n = s.Tree.StmtLineMap.back() + 1;
+    s.Tree.StmtLineMap[0] = 0;
     s.ScanStmtCount = n;
     FnStatementCount[s.ScanFnIndex] = n;
     s.StmtFlowMatrix = BitMatrix(n, n);
@@ -292,7 +292,7 @@ void line_blocks()
     s.StmtFlowMatrix.set(1, 2);
     for (int k = 1; k < lines; ++k)
         if (s.LabelRowMask[k] && !branch[k - 1]) {
-            int b = s.StmtLineMap[k];
+            int b = s.Tree.StmtLineMap[k];
             s.StmtFlowMatrix.set(b - 1, b);
         }
     FnTreeCount[s.ScanFnIndex] = lines;
@@ -302,7 +302,7 @@ void PREPROC()
 {
     ScanState& s = Scan;
     s.LabelNameList = {first16(s.FnNameArg)};
-    s.LabelLines.clear();
+    s.Tree.LabelLines.clear();
     TextMatrix& text = s.FnText;
     if (text.empty() || text[0].empty())
         ERRMSG("This function has not been copied in for compilation.***");
@@ -310,7 +310,7 @@ void PREPROC()
     // Comment lines.
     std::erase_if(text, [](const std::string& row) { return starts_with(row, "//"); });
     s.LineCount = static_cast<int>(text.size());
-    s.LineCommentConst.assign(s.LineCount, -1);
+    s.Tree.LineCommentConst.assign(s.LineCount, -1);
 
     // One blank column, so that an end mark always fits.
     s.TextWidth = static_cast<int>(text.empty() ? 0 : text[0].size()) + 1;
@@ -321,7 +321,7 @@ void PREPROC()
     if (s.LineCount == 1) {
         text.push_back(padded("0", s.TextWidth));
         s.LineCount = 2;
-        s.LineCommentConst.push_back(-1);
+        s.Tree.LineCommentConst.push_back(-1);
     }
     s.LabelIndex = 0;
 
@@ -336,14 +336,14 @@ void PREPROC()
         name_lengths[k] = label_length(text[k]);
         if (name_lengths[k] > 0) {
             s.LabelRowMask[k] = true;
-            s.LabelLines.push_back(k);
+            s.Tree.LabelLines.push_back(k);
             ++s.LabelCount;
         }
     }
     FnHasStoredListB.set(s.ScanFnIndex, s.LabelCount != 0);
     std::unordered_set<std::string> taken(s.LabelNameList.begin(), s.LabelNameList.end());
     for (s.LabelIndex = 0; s.LabelIndex < s.LabelCount; ++s.LabelIndex) {
-        std::string& row = text[s.LabelLines[s.LabelIndex]];
+        std::string& row = text[s.Tree.LabelLines[s.LabelIndex]];
         const size_t colon = row.find(':');
         std::string name = row.substr(0, colon);
         std::string key = first16(name);
@@ -372,9 +372,9 @@ void PREPROC()
     if (any_execute)
         text = PROCEXECU(text, execute_rows);
 
-    s.LineRootNode.assign(s.LineCount, -1);
-    s.LineLastNode.assign(s.LineCount, -1);
-    s.LineBranchRow.assign(s.LineCount, -1);
+    s.Tree.LineRootNode.assign(s.LineCount, -1);
+    s.Tree.LineLastNode.assign(s.LineCount, -1);
+    s.Tree.LineBranchRow.assign(s.LineCount, -1);
     line_blocks();
 }
 

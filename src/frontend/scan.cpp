@@ -28,47 +28,21 @@ TextMatrix function_text(int entry, int width)
     return text;
 }
 
-void store_ints(int start, const std::vector<int>& values)
-{
-    std::copy(values.begin(), values.end(), IntPool.begin() + start);
-}
-
+// Files the function's tables: the tree block, the operands of its calls
+// (all left ones, then all right) and its flow matrices.
 void file_tables(ScanState& s)
 {
-    const int rows = s.LineCount;
-    const int nodes = s.ScanStmtCount;
-    const int labels = s.LabelCount;
-    int start = iNCX1(5 * rows + nodes + labels);
-    FnTreeStart[s.ScanFnIndex] = start;
-    store_ints(start, s.LineRootNode);
-    store_ints(start + rows, s.LineBranchRow);
-    store_ints(start + 2 * rows, s.LineLastNode);
-    store_ints(start + 3 * rows, s.StmtLineMap);
-    store_ints(start + 4 * rows, s.LineCommentConst);
-    store_ints(start + 5 * rows, s.FlowNodeFirstLine);
-    if (labels != 0)
-        store_ints(start + 5 * rows + nodes, s.LabelLines);
-    FnLabelCount[s.ScanFnIndex] = labels;
-
-    // The operands of the function's calls: all left ones, then all right.
-    if (!s.CallSiteNodes.empty()) {
-        std::vector<int> args;
-        for (int node : s.CallSiteNodes)
-            if (OpLeft[NodeLink[node]] != -1)
-                args.push_back(OpLeft[NodeLink[node]]);
-        for (int node : s.CallSiteNodes)
-            if (OpRight[NodeLink[node]] != -1)
-                args.push_back(OpRight[NodeLink[node]]);
-        FnScanListCount[s.ScanFnIndex] = static_cast<int>(args.size());
-        if (!args.empty())
-            FnScanListStart[s.ScanFnIndex] = put_ints(args);
-    }
-
-    FnBitMatrixStart[s.ScanFnIndex] = BoolPoolUsed;
-    BoolPool.resize(BoolPoolUsed);
-    BoolPool.append(s.StmtFlowMatrix.stream());
-    BoolPool.append(s.DfstTree.stream());
-    BoolPoolUsed += 2 * nodes * nodes;
+    const int k = s.ScanFnIndex;
+    store_tree_block(k, s.Tree);
+    ScanListBlock operands;
+    for (int node : s.CallSiteNodes)
+        if (OpLeft[NodeLink[node]] != -1)
+            operands.CallOperands.push_back(OpLeft[NodeLink[node]]);
+    for (int node : s.CallSiteNodes)
+        if (OpRight[NodeLink[node]] != -1)
+            operands.CallOperands.push_back(OpRight[NodeLink[node]]);
+    store_scan_list(k, operands);
+    store_flow_matrices(k, FlowMatrixBlock{s.StmtFlowMatrix, s.DfstTree});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "tables/bits.h"
 
 namespace kav {
@@ -30,13 +31,7 @@ struct ScanState {
     int ScanLocalBase = -1;           // LSTNX when the scan started
     int LineCount = 0;                // rows of FnText
     int LabelCount = 0;
-    std::vector<int> LabelLines;      // per label, the row of its line
-    std::vector<int> LineRootNode;    // per line, the root node of its statement
-    std::vector<int> LineBranchRow;   // per line, its BranchTable row
-    std::vector<int> LineLastNode;    // per line, the last node it made
-    std::vector<int> StmtLineMap;     // per line, its flow node (0 for the header)
-    std::vector<int> LineCommentConst;
-    std::vector<int> FlowNodeFirstLine;  // per flow node, its first line (StmtLine)
+    TreeBlock Tree;                   // the per-line and per-node tables it files
     int ScanStmtCount = 0;            // flow nodes N: exit, entry, blocks
     BitMatrix StmtFlowMatrix;         // N x N, [from;to]
     BitMatrix DfstTree;               // N x N tree edges of the depth-first walk

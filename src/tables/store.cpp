@@ -258,8 +258,11 @@ void visit_F(Op op)
     op(FnScanListStart, -1);
     op(FnScanListCount, 0);
     op(FnConsFlowFlag, false);
-    op(FnFlowTableJStart, -1);
+    op(FnFlowTableAStart, -1);
     op(FnLabelCount, 0);
+    op(FnIntervalExitStart, -1);
+    op(FnIntervalExitEntries, 0);
+    op(FnIntervalExitNodeCount, 0);
     op(CallListEnds, std::array<int, 2>{-1, -1});
     op(CallGraph, 0);
 }

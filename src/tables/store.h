@@ -256,7 +256,7 @@ inline int LSTFX = -1;
 inline int FunctionCapacity = 0;
 inline std::vector<int> FnReentered;      // 1 when the function calls itself, -1 not seen
 inline std::vector<int> FnResultNode;
-inline std::vector<int> FnTpropTableStart;
+inline std::vector<int> FnTpropTableStart;  // NCVTAIL start of type propagation's row table
 inline std::vector<int> FnUnusedA;
 inline std::vector<int> FnIntervalStart;
 inline std::vector<int> FnScanDepth;
@@ -312,8 +312,11 @@ inline std::vector<int> FnCallCount;
 inline std::vector<int> FnScanListStart;
 inline std::vector<int> FnScanListCount;
 inline BitVector FnConsFlowFlag;
-inline std::vector<int> FnFlowTableJStart;  // start of the stored FlowTableJ block
+inline std::vector<int> FnFlowTableAStart;  // start of the stored FlowTableA..FlowTableJ block
 inline std::vector<int> FnLabelCount;       // labels filed at the end of the tree block
+inline std::vector<int> FnIntervalExitStart;      // start of the stored interval exit tables
+inline std::vector<int> FnIntervalExitEntries;    // their entries (IntervalExitCount, IntervalExitStart)
+inline std::vector<int> FnIntervalExitNodeCount;  // their IntervalExitNodes
 // CallListEnds[f][0] and [f][1]: first and last CallCells cell of the list
 // of call sites of function f.
 inline std::vector<std::array<int, 2>> CallListEnds;

@@ -29,19 +29,59 @@
 // "{{end}}" repeat the lines between them with {{i}} (or {{i:W}}, right
 // aligned in W columns) the repetition number from 0; {{chars N C}} stands
 // for N copies of the character C.
+//
+// Templates keep the workspace that many cases share in one place:
+//   === template NAME               starts a template (defined before use)
+//   use: NAME                       the case fills template NAME
+//   FIELD: VALUE                    a one-line field (blanks after ':' skipped)
+//   --- FIELD                       a field of the section's lines
+// A template holds args:, status:, mask: lines, sections, and fields that
+// are defaults for its cases.  In its sections {{FIELD}} stands for the
+// field's value (a multi-line value makes as many lines), {{len FIELD}}
+// for its number of characters and {{count FIELD}} for its number of
+// blank-separated words, so that a record header can give the length of
+// the data written below it.  A case that uses a template gets every
+// section of the template except those it gives itself (same kind and
+// file name), the template's args and status unless it gives its own, and
+// the template's masks before its own.  A field named in a template but
+// given by neither, a field that the template does not use, and any other
+// {{...}} in a template are errors of the case file.  For example:
+//   === template monadic
+//   rparm: 0 0
+//   --- file ws.vuk
+//   @.Z<-F N
+//   {{body}}
+//   @.
+//   &LPARM C 1 3
+//   'F I'
+//   &
+//   &RPARM I 1 {{count rparm}}
+//   {{rparm}}
+//   &
+//
+//   === a-case
+//   use: monadic
+//   --- body
+//   Z<-N+1
+//   --- stdout
+//   ...
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,17 +93,36 @@ namespace {
 struct Section {
     std::string kind;  // file stdin stdout stderr expectfile nofile
     std::string name;
-    std::string text;
+    int line = 0;                    // of the "---" line
+    bool esc = false, noeol = false;
+    std::vector<std::string> lines;  // as written, until the case is complete
+    std::string text;                // the finished content
 };
 
+// A value for a template's placeholders, from a "NAME: value" line or a
+// "--- NAME" section: lines joined by '\n', end marks removed.
+struct Field {
+    std::string name;
+    std::string value;
+    int line = 0;
+};
+
+// A case, or a template: a template's fields are defaults and its sections
+// keep their placeholders until a case fills them.
 struct Case {
     std::string name;
     int line = 0;
     std::vector<std::string> args{"ws.vuk"};
+    bool args_given = false;
     int status = 0;
+    bool status_given = false;
     std::vector<std::string> masks;
     std::vector<Section> sections;
+    std::string use;  // the template a case fills, empty for none
+    int use_line = 0;
+    std::vector<Field> fields;
 };
+
 
 [[noreturn]] void die(const std::string& msg)
 {
@@ -156,6 +215,11 @@ std::vector<std::string> expand_lines(const std::vector<std::string>& lines)
 
 const std::string Pilcrow = "\xC2\xB6";
 
+bool ends_with_mark(const std::string& l)
+{
+    return l.size() >= Pilcrow.size() && l.compare(l.size() - Pilcrow.size(), Pilcrow.size(), Pilcrow) == 0;
+}
+
 std::string finish_section(const std::vector<std::string>& raw_lines, bool esc, bool noeol)
 {
     std::vector<std::string> lines = expand_lines(raw_lines);
@@ -164,7 +228,7 @@ std::string finish_section(const std::vector<std::string>& raw_lines, bool esc, 
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string l = lines[i];
-        if (l.size() >= Pilcrow.size() && l.compare(l.size() - Pilcrow.size(), Pilcrow.size(), Pilcrow) == 0)
+        if (ends_with_mark(l))
             l.resize(l.size() - Pilcrow.size());
         if (esc) {
             text += expand_escapes(l);
@@ -180,87 +244,314 @@ std::string finish_section(const std::vector<std::string>& raw_lines, bool esc, 
     return text;
 }
 
-std::vector<Case> parse_cases(const std::string& path)
+const std::regex field_name_re(R"([A-Za-z_][A-Za-z0-9_]*)");
+
+// Placeholders the line expansion replaces; field names may not take their
+// spellings.
+bool is_line_placeholder(const std::string& inner)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        die("cannot read " + path);
-    std::vector<Case> cases;
-    std::string line;
-    int lineno = 0;
-    Section* open = nullptr;
-    std::vector<std::string> body;
-    bool esc = false, noeol = false;
-
-    auto close_section = [&]() {
-        if (open != nullptr)
-            open->text = finish_section(body, esc, noeol);
-        open = nullptr;
-        body.clear();
-    };
-
-    while (std::getline(in, line)) {
-        ++lineno;
-        if (line.rfind("=== ", 0) == 0) {
-            close_section();
-            Case c;
-            c.name = line.substr(4);
-            c.line = lineno;
-            cases.push_back(c);
-            continue;
-        }
-        if (line.rfind("--- ", 0) == 0) {
-            close_section();
-            if (cases.empty())
-                die(path + ":" + std::to_string(lineno) + ": section outside a case");
-            std::vector<std::string> w = split_words(line.substr(4));
-            Section s;
-            s.kind = w.at(0);
-            size_t flags_from = 1;
-            if (s.kind == "file" || s.kind == "expectfile" || s.kind == "nofile") {
-                if (w.size() < 2)
-                    die(path + ":" + std::to_string(lineno) + ": section needs a file name");
-                s.name = w[1];
-                flags_from = 2;
-            } else if (s.kind != "stdin" && s.kind != "stdout" && s.kind != "stderr") {
-                die(path + ":" + std::to_string(lineno) + ": unknown section " + s.kind);
-            }
-            esc = noeol = false;
-            for (size_t i = flags_from; i < w.size(); ++i) {
-                if (w[i] == "esc")
-                    esc = true;
-                else if (w[i] == "noeol")
-                    noeol = true;
-                else
-                    die(path + ":" + std::to_string(lineno) + ": unknown flag " + w[i]);
-            }
-            cases.back().sections.push_back(s);
-            open = &cases.back().sections.back();
-            continue;
-        }
-        if (open != nullptr) {
-            body.push_back(line);
-            continue;
-        }
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (cases.empty())
-            die(path + ":" + std::to_string(lineno) + ": text outside a case");
-        Case& c = cases.back();
-        if (line.rfind("args:", 0) == 0)
-            c.args = split_words(substitute(line.substr(5), 0));
-        else if (line.rfind("status:", 0) == 0)
-            c.status = std::atoi(line.c_str() + 7);
-        else if (line.rfind("mask:", 0) == 0) {
-            std::string re = line.substr(5);
-            size_t b = re.find_first_not_of(' ');
-            c.masks.push_back(b == std::string::npos ? "" : re.substr(b));
-        } else
-            die(path + ":" + std::to_string(lineno) + ": unknown line: " + line);
-    }
-    close_section();
-    return cases;
+    static const std::regex re(R"(i(:\d+)?|end|repeat \d+|chars \d+ .)");
+    return std::regex_match(inner, re);
 }
+
+std::string field_value(std::vector<std::string> lines)
+{
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    std::string value;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string l = lines[i];
+        if (ends_with_mark(l))
+            l.resize(l.size() - Pilcrow.size());
+        value += (i == 0 ? "" : "\n") + l;
+    }
+    return value;
+}
+
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+        out.push_back(text.substr(from, nl - from));
+    out.push_back(text.substr(from));
+    return out;
+}
+
+// Reads a case file into its cases, filling each templated case from its
+// template once the case is complete.
+class CaseFileParser {
+public:
+    explicit CaseFileParser(std::string path) : path_(std::move(path)) {}
+
+    std::vector<Case> parse()
+    {
+        std::ifstream in(path_, std::ios::binary);
+        if (!in)
+            die("cannot read " + path_);
+        std::string line;
+        while (std::getline(in, line)) {
+            ++lineno_;
+            if (line.rfind("=== ", 0) == 0)
+                start_case(line.substr(4));
+            else if (line.rfind("--- ", 0) == 0)
+                start_section(line.substr(4));
+            else if (open_ != Open::None)
+                raw_.push_back(line);
+            else if (!line.empty() && line[0] != '#')
+                key_line(line);
+        }
+        finish_case();
+        return std::move(cases_);
+    }
+
+private:
+    enum class Open { None, Section, Field };
+
+    [[noreturn]] void fail(int line, const std::string& msg) const
+    {
+        die(path_ + ":" + std::to_string(line) + ": " + msg);
+    }
+
+    Case& current()
+    {
+        if (!current_)
+            fail(lineno_, "text outside a case");
+        return *current_;
+    }
+
+    void start_case(const std::string& title)
+    {
+        finish_case();
+        current_.emplace();
+        current_->line = lineno_;
+        is_template_ = title.rfind("template ", 0) == 0;
+        current_->name = is_template_ ? title.substr(9) : title;
+        if (is_template_ && !std::regex_match(current_->name, field_name_re))
+            fail(lineno_, "bad template name " + current_->name);
+    }
+
+    void start_section(const std::string& header)
+    {
+        close_section();
+        if (!current_)
+            fail(lineno_, "section outside a case");
+        Case& c = *current_;
+        std::vector<std::string> w = split_words(header);
+        if (w.empty())
+            fail(lineno_, "section without a kind");
+        Section s;
+        s.kind = w[0];
+        s.line = lineno_;
+        size_t flags_from = 1;
+        if (s.kind == "file" || s.kind == "expectfile" || s.kind == "nofile") {
+            if (w.size() < 2)
+                fail(lineno_, "section needs a file name");
+            s.name = w[1];
+            flags_from = 2;
+        } else if (s.kind != "stdin" && s.kind != "stdout" && s.kind != "stderr") {
+            if (!std::regex_match(s.kind, field_name_re) || w.size() > 1)
+                fail(lineno_, "unknown section " + header);
+            add_field(s.kind, lineno_);
+            open_ = Open::Field;
+            return;
+        }
+        for (size_t i = flags_from; i < w.size(); ++i) {
+            if (w[i] == "esc")
+                s.esc = true;
+            else if (w[i] == "noeol")
+                s.noeol = true;
+            else
+                fail(lineno_, "unknown flag " + w[i]);
+        }
+        c.sections.push_back(s);
+        open_ = Open::Section;
+    }
+
+    void close_section()
+    {
+        if (open_ == Open::Section)
+            current_->sections.back().lines = std::move(raw_);
+        else if (open_ == Open::Field)
+            current_->fields.back().value = field_value(std::move(raw_));
+        open_ = Open::None;
+        raw_.clear();
+    }
+
+    // args: status: mask: use: and NAME: value lines.
+    void key_line(const std::string& line)
+    {
+        Case& c = current();
+        size_t colon = line.find(':');
+        std::string key = line.substr(0, colon);
+        std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        if (colon == std::string::npos || !std::regex_match(key, field_name_re))
+            fail(lineno_, "unknown line: " + line);
+        if (key == "args") {
+            c.args = split_words(substitute(value, 0));
+            c.args_given = true;
+        } else if (key == "status") {
+            c.status = std::atoi(value.c_str());
+            c.status_given = true;
+        } else if (key == "mask") {
+            c.masks.push_back(value);
+        } else if (key == "use") {
+            if (is_template_)
+                fail(lineno_, "a template cannot use another");
+            if (templates_.count(value) == 0)
+                fail(lineno_, "unknown template " + value);
+            c.use = value;
+            c.use_line = lineno_;
+        } else {
+            add_field(key, lineno_);
+            c.fields.back().value = field_value({value});
+        }
+    }
+
+    void add_field(const std::string& name, int line)
+    {
+        Case& c = current();
+        if (is_line_placeholder(name))
+            fail(line, "field name " + name + " is reserved");
+        for (const Field& f : c.fields)
+            if (f.name == name)
+                fail(line, "field " + name + " given twice");
+        c.fields.push_back(Field{name, "", line});
+    }
+
+    void finish_case()
+    {
+        close_section();
+        if (!current_)
+            return;
+        Case c = std::move(*current_);
+        current_.reset();
+        if (is_template_) {
+            check_template(c);
+            std::string name = c.name;
+            int line = c.line;
+            if (!templates_.emplace(name, std::move(c)).second)
+                fail(line, "template " + name + " defined twice");
+            return;
+        }
+        if (!c.use.empty())
+            fill_from_template(c, templates_.at(c.use));
+        else if (!c.fields.empty())
+            fail(c.fields.front().line, "field " + c.fields.front().name + " in a case that uses no template");
+        for (Section& s : c.sections)
+            s.text = finish_section(s.lines, s.esc, s.noeol);
+        cases_.push_back(std::move(c));
+    }
+
+    // Every placeholder of a template is well formed and every default is used.
+    void check_template(const Case& t) const
+    {
+        std::set<std::string> used;
+        for (const Section& s : t.sections)
+            for (size_t k = 0; k < s.lines.size(); ++k)
+                fill_placeholders(s.lines[k], [&](const std::string& field, const std::string&) {
+                    used.insert(field);
+                    return std::string();
+                }, s.line + 1 + static_cast<int>(k));
+        for (const Field& f : t.fields)
+            if (used.count(f.name) == 0)
+                fail(f.line, "template " + t.name + " does not use its field " + f.name);
+    }
+
+    using FieldMap = std::map<std::string, const Field*>;
+
+    // The case takes the template's args, status and masks unless it gives
+    // its own (masks add up), and every template section that the case does
+    // not give itself (same kind and file name), its fields filled in.
+    void fill_from_template(Case& c, const Case& t) const
+    {
+        FieldMap fields;
+        for (const Field& f : t.fields)
+            fields[f.name] = &f;
+        for (const Field& f : c.fields)
+            fields[f.name] = &f;
+        std::set<std::string> used;
+        std::vector<Section> filled;
+        for (const Section& s : t.sections) {
+            bool overridden = std::any_of(c.sections.begin(), c.sections.end(), [&](const Section& o) {
+                return o.kind == s.kind && o.name == s.name;
+            });
+            if (!overridden)
+                filled.push_back(fill_section(s, fields, used, c, t));
+        }
+        for (const Field& f : c.fields)
+            if (used.count(f.name) == 0)
+                fail(f.line, "template " + t.name + " does not use field " + f.name);
+        c.sections.insert(c.sections.begin(), filled.begin(), filled.end());
+        if (!c.args_given)
+            c.args = t.args;
+        if (!c.status_given)
+            c.status = t.status;
+        c.masks.insert(c.masks.begin(), t.masks.begin(), t.masks.end());
+    }
+
+    // A template section with the case's fields in place; a multi-line
+    // value makes as many lines.
+    Section fill_section(const Section& s, const FieldMap& fields, std::set<std::string>& used, const Case& c,
+                         const Case& t) const
+    {
+        Section out = s;
+        out.lines.clear();
+        for (size_t k = 0; k < s.lines.size(); ++k) {
+            int at = s.line + 1 + static_cast<int>(k);
+            std::string text = fill_placeholders(s.lines[k], [&](const std::string& name, const std::string& helper) {
+                auto f = fields.find(name);
+                if (f == fields.end())
+                    fail(c.line, "case " + c.name + ": template " + t.name + " line " + std::to_string(at) +
+                                     " needs field " + name);
+                used.insert(name);
+                const std::string& v = f->second->value;
+                if (helper == "len")
+                    return std::to_string(v.size());
+                if (helper == "count")
+                    return std::to_string(split_words(v).size());
+                return v;
+            }, at);
+            for (std::string& l : split_lines(text))
+                out.lines.push_back(std::move(l));
+        }
+        return out;
+    }
+
+    // Replaces each {{NAME}}, {{len NAME}} and {{count NAME}} of a template
+    // line by what value(NAME, helper) gives; the line placeholders stay.
+    template <class ValueOf>
+    std::string fill_placeholders(const std::string& line, ValueOf value, int at) const
+    {
+        static const std::regex any_re(R"(\{\{([^{}]*)\}\})");
+        static const std::regex field_re(R"((?:(len|count) )?([A-Za-z_][A-Za-z0-9_]*))");
+        std::string out;
+        std::smatch m, f;
+        std::string rest = line;
+        while (std::regex_search(rest, m, any_re)) {
+            out += m.prefix();
+            std::string inner = m[1];
+            if (is_line_placeholder(inner))
+                out += m[0];
+            else if (std::regex_match(inner, f, field_re))
+                out += value(f[2].str(), f[1].str());
+            else
+                fail(at, "unknown placeholder " + m[0].str());
+            rest = m.suffix();
+        }
+        return out + rest;
+    }
+
+    std::string path_;
+    int lineno_ = 0;
+    std::vector<Case> cases_;
+    std::map<std::string, Case> templates_;
+    std::optional<Case> current_;
+    bool is_template_ = false;
+    Open open_ = Open::None;
+    std::vector<std::string> raw_;
+};
 
 void write_file(const fs::path& p, const std::string& text)
 {
@@ -428,7 +719,7 @@ int main(int argc, char** argv)
     int failed = 0, total = 0;
     for (const std::string& f : files) {
         fs::path sub = work / fs::path(f).stem();
-        for (const Case& c : parse_cases(f)) {
+        for (const Case& c : CaseFileParser(f).parse()) {
             ++total;
             if (!run_case(c, kavc, sub))
                 ++failed;

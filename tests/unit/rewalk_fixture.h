@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "analysis_fixture.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -37,7 +38,7 @@ inline bool compile_and_give(const Workspace& ws, int type, int shape)
 
 // The root of text line `line` (1 for the first line after the header) of
 // function f.
-inline int line_root(int line, int f = 0) { return kav::IntPool[kav::FnTreeStart[f] + line]; }
+inline int line_root(int line, int f = 0) { return kav::stored_tree(f).LineRootNode[line]; }
 
 // The nodes of that line that `keep` accepts, in node order.
 inline std::vector<int> line_nodes(int line, const std::function<bool(int)>& keep, int f = 0)

@@ -8,6 +8,7 @@
 #include "analysis/flow/dataflow.h"
 #include "analysis/typeshape/callprep.h"
 #include "driver/command.h"
+#include "driver/compile.h"
 #include "frontend/names.h"
 #include "frontend/scan.h"
 #include "scan_fixture.h"
@@ -21,21 +22,9 @@ namespace {
 std::pair<int, std::string> analyse(const std::vector<std::pair<std::string, std::vector<std::string>>>& fns)
 {
     fresh_tables();
-    IndexOrigin = 1;
-    MainFnName = "MAIN";
-    QTYPES("");
     for (const auto& [name, lines] : fns)
         add_workspace_function(name, lines);
-    return run_captured([] {
-        eNTER('F', "MAIN");
-        SCAN_END();
-        FunctionNameIndex.clear();
-        for (int r = 0; r <= GlobalNameCount; ++r)
-            if (GlobalKind[r] == GlobalKindCode::Function)
-                FunctionNameIndex.push_back(r);
-        Flow.FlowFnIndex = 0;
-        DATAFLOW({3, -1});
-    });
+    return run_captured([] { compile_steps("MAIN", {1}, CompileStep::AnalyseDataflow); });
 }
 
 int variable(const char* name)
@@ -108,6 +97,27 @@ TEST(Dataflow, IndexedAssignmentsOfTheCallerBecomeUseLinks)
     EXPECT_EQ(NodeLink[use_source], variable("G"));
 }
 
+// The phase takes its function as an argument and hands the caller's
+// working state back, for COMPILE as for constant flow's nested calls.
+TEST(Dataflow, ThePhaseKeepsItsCallersState)
+{
+    fresh_tables();
+    add_workspace_function("MAIN", {"MAIN", "G<-1", "SUB"});
+    add_workspace_function("SUB", {"SUB", "T<-G"});
+    Flow = DataflowState{};
+    Flow.FlowFnIndex = 5;
+    Flow.FlowFnName = "CALLER";
+    auto [status, out] = run_captured([] {
+        compile_steps("MAIN", {1}, CompileStep::AnnounceDataflow);
+        DATAFLOW(0, {ElidedIndexNode, -1});
+    });
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(Flow.FlowFnIndex, 5);
+    EXPECT_EQ(Flow.FlowFnName, "CALLER");
+    EXPECT_TRUE(FnToAnalyse[0]);
+    EXPECT_TRUE(FnToAnalyse[1]);
+}
+
 TEST(Dataflow, BelongAlsoMatchesRowsOfTheSameName)
 {
     fresh_tables();
@@ -161,10 +171,11 @@ TEST(ConsFlow, AssignmentsThatAreNeitherVariablesNorIndexingStop)
 
 namespace {
 
-// The UseDefTable row of the exposed use of variable v in flow node s.
+// The UseDefTable row of the exposed use of variable v in flow node s of
+// the function last reloaded in mode 2.
 int chain_row(int v, int s)
 {
-    const StatementTables& t = Flow.tables;
+    const FlowTableBlock& t = Loaded.FlowTables;
     for (int i = 0; i < t.FlowTableD[s]; ++i) {
         const int n = t.FlowTableA[t.FlowTableE[s] + i];
         if (NodeLink[n] == v)
@@ -180,7 +191,8 @@ TEST(Dataflow, UsesAreChainedToTheAssignmentsThatReachThem)
     auto [status, out] = analyse({{"MAIN", {"MAIN", "->(1=1)/L", "A<-1", "->M", "L:A<-2", "M:C<-1", "B<-A+C"}}});
     ASSERT_EQ(status, -1) << out;
     const int a = variable("A"), c = variable("C");
-    const int s = Flow.T.TreeCol4[5];  // the block of the last line
+    RETRIEVE(2, 0);
+    const int s = Loaded.Tree.StmtLineMap[5];  // the block of the last line
     const int row = chain_row(a, s);
     ASSERT_GE(row, 0);
     const std::vector<int> defs = ncvtail_ints(UseDefB[row], UseDefA[row]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/flow/dfst.h"
+#include "analysis/flow/function_store.h"
 #include "driver/command.h"
 #include "frontend/names.h"
 #include "scan_fixture.h"
@@ -57,14 +58,14 @@ protected:
     {
         Scan.ScanStmtCount = n;
         Scan.StmtFlowMatrix = graph(n, e);
-        Scan.StmtLineMap = std::move(line_map);
-        Scan.FlowNodeFirstLine = std::move(first_lines);
+        Scan.Tree.StmtLineMap = std::move(line_map);
+        Scan.Tree.FlowNodeFirstLine = std::move(first_lines);
         FnStatementCount[Scan.ScanFnIndex] = n;
     }
     static std::vector<int> stored_numbers()
     {
-        int start = FnFlowTablesStart[Scan.ScanFnIndex];
-        return std::vector<int>(IntPool.begin() + start, IntPool.begin() + start + Scan.ScanStmtCount);
+        RETRIEVE(0, Scan.ScanFnIndex);
+        return Loaded.Dfst.DfstNumber;
     }
 };
 
@@ -75,7 +76,7 @@ TEST_F(Modflow, AFullyReachedGraphKeepsItsNumbering)
     EXPECT_EQ(Scan.ScanStmtCount, 6);
     EXPECT_EQ(stored_numbers(), (std::vector<int>{5, 0, 1, 2, 3, 4}));
     EXPECT_EQ(edges(Scan.DfstTree), (Edges{{1, 2}, {2, 3}, {3, 4}, {3, 5}, {5, 0}}));
-    EXPECT_EQ(Scan.StmtLineMap, (std::vector<int>{0, 2, 3, 4, 5}));
+    EXPECT_EQ(Scan.Tree.StmtLineMap, (std::vector<int>{0, 2, 3, 4, 5}));
 }
 
 TEST_F(Modflow, UnreachedBlocksAreDropped)
@@ -86,8 +87,8 @@ TEST_F(Modflow, UnreachedBlocksAreDropped)
     EXPECT_EQ(Scan.ScanStmtCount, 4);
     EXPECT_EQ(FnStatementCount[Scan.ScanFnIndex], 4);
     EXPECT_EQ(edges(Scan.StmtFlowMatrix), (Edges{{1, 2}, {2, 3}, {3, 0}}));
-    EXPECT_EQ(Scan.StmtLineMap, (std::vector<int>{0, 2, 4, 3}));  // the dropped line maps to N
-    EXPECT_EQ(Scan.FlowNodeFirstLine, (std::vector<int>{0, 0, 1, 3}));
+    EXPECT_EQ(Scan.Tree.StmtLineMap, (std::vector<int>{0, 2, 4, 3}));  // the dropped line maps to N
+    EXPECT_EQ(Scan.Tree.FlowNodeFirstLine, (std::vector<int>{0, 0, 1, 3}));
     EXPECT_EQ(stored_numbers(), (std::vector<int>{3, 0, 1, 2}));
 }
 
@@ -97,7 +98,7 @@ TEST_F(Modflow, ExitAndEntryStayInAFunctionThatNeverReturns)
     set_graph(4, {{1, 2}, {2, 3}, {3, 2}}, {0, 2, 3}, {0, 0, 1, 2});
     MODFLOW();
     EXPECT_EQ(Scan.ScanStmtCount, 4);
-    EXPECT_EQ(Scan.StmtLineMap, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(Scan.Tree.StmtLineMap, (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(stored_numbers()[1], 1);  // the root, with the exit unreached
     EXPECT_EQ(stored_numbers()[0], 0);
 }
@@ -159,14 +160,13 @@ TEST_F(Scanning, AScanFilesItsTablesAndPopsItsLocals)
     const int rows = 4, nodes = 4;
     EXPECT_EQ(FnTreeCount[0], rows);
     EXPECT_EQ(FnStatementCount[0], nodes);
-    int s = FnTreeStart[0];
-    auto block = [&](int at, int len) { return std::vector<int>(IntPool.begin() + at, IntPool.begin() + at + len); };
+    const TreeBlock tree = stored_tree(0);
     // LineRootNode: the "<-" nodes of lines 1 and 2 (nodes 4 to 6 are A, <-, 1
     // and 7 to 9 B, <-, 2); the branch line records none.
-    EXPECT_EQ(block(s, rows), (std::vector<int>{-1, 5, 8, -1}));
-    EXPECT_EQ(block(s + 3 * rows, rows), (std::vector<int>{0, 2, 3, 3}));    // StmtLineMap
-    EXPECT_EQ(block(s + 5 * rows, nodes), (std::vector<int>{0, 0, 1, 2}));   // FlowNodeFirstLine
-    EXPECT_EQ(block(s + 5 * rows + nodes, 1), (std::vector<int>{2}));        // LabelLines
+    EXPECT_EQ(tree.LineRootNode, (std::vector<int>{-1, 5, 8, -1}));
+    EXPECT_EQ(tree.StmtLineMap, (std::vector<int>{0, 2, 3, 3}));
+    EXPECT_EQ(tree.FlowNodeFirstLine, (std::vector<int>{0, 0, 1, 2}));
+    EXPECT_EQ(tree.LabelLines, (std::vector<int>{2}));
     // The flow numbers were reserved first (MODFLOW), then 5R + N + L slots.
     EXPECT_EQ(FnFlowTablesStart[0], 0);
     EXPECT_EQ(FnTreeStart[0], nodes);

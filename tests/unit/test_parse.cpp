@@ -2,6 +2,7 @@
 // headers, input assignment, nested results and nested scans.
 #include <gtest/gtest.h>
 
+#include "analysis/flow/function_store.h"
 #include "driver/command.h"
 #include "frontend/names.h"
 #include "frontend/parse.h"
@@ -105,7 +106,7 @@ TEST(Parse, IndexingForms)
     for (const TreeCase& c : cases)
         EXPECT_EQ(tree_of(c.statement), c.tree) << c.statement;
     scan_main("MAIN", {"A<-[]AV"});
-    int h = NodeLink[OpRight[NodeLink[IntPool[FnTreeStart[0] + 1]]]];
+    int h = NodeLink[OpRight[NodeLink[stored_tree(0).LineRootNode[1]]]];
     EXPECT_EQ(StrLength[h], 256);
     EXPECT_EQ(ShapeFirstLength[StrShape[h]], 256.0);
 }
@@ -113,14 +114,14 @@ TEST(Parse, IndexingForms)
 TEST(Parse, ParentLinksAndLineRecords)
 {
     scan_main("MAIN", {"Z<-A+B*2", "", "C"});
-    int root = IntPool[FnTreeStart[0] + 1];
+    int root = stored_tree(0).LineRootNode[1];
     const int e = NodeLink[root];
     int plus = OpRight[e];
     EXPECT_EQ(LineRoot[root], -1);
     EXPECT_EQ(LineRoot[OpLeft[e]], root);
     EXPECT_EQ(LineRoot[plus], root);
     EXPECT_EQ(LineRoot[OpRight[NodeLink[plus]]], plus);
-    int last = IntPool[FnTreeStart[0] + 2 * 4 + 1];  // LineLastNode of line 1
+    int last = stored_tree(0).LineLastNode[1];
     EXPECT_EQ(NodeKind[last], NodeKindCode::NumConst);
     EXPECT_EQ(line_tree(0, 2), "");  // an empty line has no root
     EXPECT_EQ(line_tree(0, 3), "C");
@@ -146,7 +147,7 @@ TEST(Parse, NumericLiterals)
     for (const LiteralCase& c : cases) {
         SCOPED_TRACE(c.text);
         scan_main("MAIN", {std::string("A<-") + c.text});
-        int node = OpRight[NodeLink[IntPool[FnTreeStart[0] + 1]]];
+        int node = OpRight[NodeLink[stored_tree(0).LineRootNode[1]]];
         int row = NodeLink[node];
         if (c.row >= 0)
             EXPECT_EQ(row, c.row);
@@ -182,7 +183,7 @@ TEST(Parse, DumpOfAStandInNodeReadsNoVariable)
 TEST(Parse, ScalarsAreInternedByTypeAndValue)
 {
     scan_main("MAIN", {"A<-5.0", "B<-5", "C<-5", "D<-2.5 3", "E<-2.5 3", "F<-3 4", "G<-3 5"});
-    auto constant = [](int line) { return NodeLink[OpRight[NodeLink[IntPool[FnTreeStart[0] + line]]]]; };
+    auto constant = [](int line) { return NodeLink[OpRight[NodeLink[stored_tree(0).LineRootNode[line]]]]; };
     EXPECT_NE(constant(1), constant(2));  // 5.0 and 5 are different constants
     EXPECT_EQ(constant(2), constant(3));
     EXPECT_NE(constant(4), constant(5));  // vectors are never shared
@@ -195,7 +196,7 @@ TEST(Parse, CharacterLiterals)
 {
     scan_main("MAIN", {"A<-''", "A<-' '", "A<-'A'", "A<-'0'", "A<-'1'", "A<-'x'", "A<-'x'", "A<-'it''s'", "A<-''''",
                        "A<-'ab'", "A<-'ab'"});
-    auto constant = [](int line) { return NodeLink[OpRight[NodeLink[IntPool[FnTreeStart[0] + line]]]]; };
+    auto constant = [](int line) { return NodeLink[OpRight[NodeLink[stored_tree(0).LineRootNode[line]]]]; };
     EXPECT_EQ(constant(1), 2);
     EXPECT_EQ(constant(2), 0);
     EXPECT_EQ(constant(3), 1);
@@ -213,7 +214,7 @@ TEST(Parse, CharacterLiterals)
     EXPECT_EQ(StrFirstChar[constant(9)], '\'');
     EXPECT_NE(constant(10), constant(11));
     EXPECT_EQ(StrShape[constant(10)], 7);
-    EXPECT_EQ(NodeType[OpRight[NodeLink[IntPool[FnTreeStart[0] + 10]]]], 3);
+    EXPECT_EQ(NodeType[OpRight[NodeLink[stored_tree(0).LineRootNode[10]]]], 3);
 }
 
 struct HeaderCase {
@@ -269,7 +270,8 @@ TEST(Parse, HeaderShadowsGlobalsOfEnclosingScopes)
     eNTER('F', "SUB2");  // a function: a local of its name hides nothing
     eNTER('F', "SUB");
     ASSERT_EQ(FnListCount[1], 1);
-    EXPECT_EQ(IntPool[FnListStart[1]], g);
+    RETRIEVE(0, 1);
+    EXPECT_EQ(Loaded.SavedList.Entries[0], g);
 }
 
 struct StopCase {
@@ -445,8 +447,7 @@ TEST(Parse, BranchForms)
         add_workspace_function("MAIN", lines);
         add_workspace_function("SUB", {"Z<-SUB", "Z<-1 2"});
         eNTER('F', "MAIN");
-        const int rows = FnTreeCount[0];
-        int b = IntPool[FnTreeStart[0] + rows + c.line];  // LineBranchRow
+        int b = stored_tree(0).LineBranchRow[c.line];
         ASSERT_GE(b, 0);
         EXPECT_EQ(BranchInfo[b][0], c.when_false);
         EXPECT_EQ(BranchInfo[b][1], c.when_true);
@@ -460,7 +461,7 @@ TEST(Parse, BranchForms)
             EXPECT_EQ(more, want);
         }
         EXPECT_EQ(line_tree(0, c.line), c.root);
-        int root = IntPool[FnTreeStart[0] + c.line];
+        int root = stored_tree(0).LineRootNode[c.line];
         if (root >= 0) {
             EXPECT_EQ(LineRoot[root], -1);
         }

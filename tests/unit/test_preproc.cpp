@@ -70,14 +70,14 @@ TEST_F(Preproc, LineBlocksAndInitialEdges)
         fresh_tables();
         run("F", c.lines);
         EXPECT_EQ(trimmed_rows(), c.rows);
-        EXPECT_EQ(Scan.StmtLineMap, c.line_map);
-        EXPECT_EQ(Scan.FlowNodeFirstLine, c.first_lines);
+        EXPECT_EQ(Scan.Tree.StmtLineMap, c.line_map);
+        EXPECT_EQ(Scan.Tree.FlowNodeFirstLine, c.first_lines);
         EXPECT_EQ(Scan.ScanStmtCount, static_cast<int>(c.first_lines.size()));
         EXPECT_EQ(edges(Scan.StmtFlowMatrix), c.edges);
         EXPECT_EQ(FnStatementCount[Scan.ScanFnIndex], Scan.ScanStmtCount);
         EXPECT_EQ(FnTreeCount[Scan.ScanFnIndex], Scan.LineCount);
-        EXPECT_EQ(Scan.LineRootNode, std::vector<int>(Scan.LineCount, -1));
-        EXPECT_EQ(Scan.LineCommentConst, std::vector<int>(Scan.LineCount, -1));
+        EXPECT_EQ(Scan.Tree.LineRootNode, std::vector<int>(Scan.LineCount, -1));
+        EXPECT_EQ(Scan.Tree.LineCommentConst, std::vector<int>(Scan.LineCount, -1));
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(Preproc, LabelsAreTakenOffTheirLines)
     run("F", {"F", "L1 : X", "1L: X", "L_1:X", "AB:", "Q2:  Y<-2"});
     EXPECT_EQ(trimmed_rows(), (Rows{"F\"", "L1 : X\"", "1L: X\"", "X\"", "\"", "Y<-2\""}));
     EXPECT_EQ(Scan.LabelCount, 3);
-    EXPECT_EQ(Scan.LabelLines, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(Scan.Tree.LabelLines, (std::vector<int>{3, 4, 5}));
     EXPECT_TRUE(FnHasStoredListB[Scan.ScanFnIndex]);
     ASSERT_EQ(LSTNX, 2);
     const char* names[] = {"L_1", "AB", "Q2"};
@@ -204,9 +204,9 @@ TEST_F(Preproc, RestrictedExecuteLinesBecomeABranchAndAStatement)
         run("F", c.lines);
         EXPECT_EQ(trimmed_rows(), c.rows);
         EXPECT_EQ(Scan.LineCount, static_cast<int>(c.rows.size()));
-        EXPECT_EQ(Scan.LabelLines, c.label_lines);
+        EXPECT_EQ(Scan.Tree.LabelLines, c.label_lines);
         EXPECT_EQ(Scan.LabelCount, static_cast<int>(c.label_lines.size()));
-        EXPECT_EQ(Scan.LineCommentConst.size(), c.rows.size());
+        EXPECT_EQ(Scan.Tree.LineCommentConst.size(), c.rows.size());
         for (const std::string& r : Scan.FnText)
             EXPECT_EQ(static_cast<int>(r.size()), Scan.TextWidth);
         // The labels entered, in label order, with their index.
@@ -223,8 +223,8 @@ TEST_F(Preproc, RestrictedExecuteLinesBecomeABranchAndAStatement)
 TEST_F(Preproc, ExecuteRewritingFeedsTheLineBlocks)
 {
     run("F", {"F", "A<-1", "B<-2", "C<-3", "!.(A=1)/'B<-3'", "D<-4"});
-    EXPECT_EQ(Scan.StmtLineMap, (std::vector<int>{0, 2, 2, 2, 2, 3, 4}));
-    EXPECT_EQ(Scan.FlowNodeFirstLine, (std::vector<int>{0, 0, 1, 5, 6}));
+    EXPECT_EQ(Scan.Tree.StmtLineMap, (std::vector<int>{0, 2, 2, 2, 2, 3, 4}));
+    EXPECT_EQ(Scan.Tree.FlowNodeFirstLine, (std::vector<int>{0, 0, 1, 5, 6}));
     EXPECT_EQ(edges(Scan.StmtFlowMatrix), (Edges{{1, 2}, {3, 4}, {4, 0}}));
     EXPECT_EQ(LocalVar[LSTNX], 0);
     EXPECT_EQ(LocalKind[LSTNX], LocalKindCode::Label);

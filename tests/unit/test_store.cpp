@@ -104,7 +104,7 @@ TEST_F(Store, NinthFunctionGrowsEveryFunctionColumn)
     EXPECT_EQ(FunctionCapacity, 8);
     EXPECT_EQ(iNCX('F'), 8);
     EXPECT_EQ(FunctionCapacity, 16);
-    EXPECT_EQ(FnFlowTableJStart.size(), 16u);
+    EXPECT_EQ(FnIntervalExitNodeCount.size(), 16u);
     EXPECT_EQ(CallListEnds.size(), 16u);
     EXPECT_EQ(FnToAnalyse.size(), 16);
     EXPECT_EQ(CallGraph.rows(), 16);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "analysis/flow/dataflow.h"
-#include "driver/activation.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"
@@ -100,9 +99,7 @@ void call(int E, StatementLists& st)
         std::vector<int> args = Flow.sets.CurPlainDefs;
         args.push_back(-1);
         args.insert(args.end(), Flow.sets.CurIndexDefs.begin(), Flow.sets.CurIndexDefs.end());
-        ActivationSave keep(Flow);
-        Flow.FlowFnIndex = callee;
-        DATAFLOW(args);
+        DATAFLOW(callee, args);
     }
     const int plain = FnNonlocalDefCount[callee];
     const int indexed = FnNonlocalUseCount[callee];
@@ -215,14 +212,15 @@ void CONSFLOW(const std::vector<int>& X)
         for (int i = 0; i < FnLocalCount[fn]; ++i)
             Cons.HeaderVars.push_back(FnFirstLocal[fn] + i);
     }
-    const int N = T.FnStmtCount;
+    const int N = T.Tree.nodes();
     for (int I = 0; I + 2 < N && I < static_cast<int>(X.size()); ++I) {
         const int S = X[I];
         StatementLists st;
-        Flow.sets.merge(S, T.FlowMatrix);
-        for (int L = T.StmtLine[S]; L < T.TreeSize && T.TreeCol4[L] == S; ++L)
-            if (T.TreeCol1[L] >= 0)
-                walk(T.TreeCol1[L], st);
+        Flow.sets.merge(S, T.Matrices.StmtFlowMatrix);
+        const TreeBlock& tree = T.Tree;
+        for (int L = tree.FlowNodeFirstLine[S]; L < tree.rows() && tree.StmtLineMap[L] == S; ++L)
+            if (tree.LineRootNode[L] >= 0)
+                walk(tree.LineRootNode[L], st);
         Flow.tables.end_node(S, st, Flow.sets);
     }
     FnConsFlowFlag.set(fn, Cons.OwnAssignOnly);

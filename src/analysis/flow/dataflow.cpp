@@ -73,9 +73,12 @@ std::vector<int> belong(const std::vector<int>& L, const std::vector<int>& R)
     return out;
 }
 
-void DATAFLOW(const std::vector<int>& args)
+void DATAFLOW(int k, const std::vector<int>& args)
 {
-    const int k = Flow.FlowFnIndex;
+    // A callee's phase runs inside its caller's: the caller's state comes
+    // back when this one returns.
+    ActivationSave keep_caller(Flow);
+    Flow.FlowFnIndex = k;
     FnToAnalyse.set(k);
     const Name8& name = GlobalNames[FunctionNameIndex[k]];
     Flow.FlowFnName.assign(name.begin(), name.end());
@@ -88,7 +91,7 @@ void DATAFLOW(const std::vector<int>& args)
     RETRIEVE(0, k);
     Flow.T = Loaded;
     const FunctionTables& T = Flow.T;
-    const int N = T.FnStmtCount;
+    const int N = T.Tree.nodes();
     Flow.tables.reset(N);
 
     auto split = std::find(args.begin(), args.end(), -1);
@@ -168,26 +171,17 @@ void DATAFLOW(const std::vector<int>& args)
 
     IntervalTables& t = Flow.intervals;
     t = IntervalTables{};
-    iNTERVALS(T.TreeMatrix, T.FlowMatrix, T.DfstNumber, t);
+    iNTERVALS(T.Matrices.DfstTree, T.Matrices.StmtFlowMatrix, T.Dfst.DfstNumber, t);
     ReachSets& s = Flow.reach;
     INITBITV(in, t, s);
-    IntervalBlock block;
-    block.IntervalCuts = t.IntervalCuts;
-    block.IntervalProper = t.IntervalProper;
-    block.IntervalNodes = t.IntervalNodes;
-    block.FlowTableA = tables.FlowTableA;
-    block.FlowTableE = tables.FlowTableE;
-    block.FlowTableD = tables.FlowTableD;
-    block.FlowTableB = tables.FlowTableB;
-    block.FlowTableC = tables.FlowTableC;
-    block.FlowTableF = tables.FlowTableF;
-    block.FlowTableH = tables.FlowTableH;
-    block.FlowTableJ = s.FlowTableJ;
-    store_interval_block(k, block);
+    store_interval_block(k, IntervalBlock{t.IntervalCuts, t.IntervalProper, t.IntervalNodes});
+    store_flow_tables(k, FlowTableBlock{tables.FlowTableA, tables.FlowTableE, tables.FlowTableD, tables.FlowTableB,
+                                        tables.FlowTableC, tables.FlowTableF, tables.FlowTableH, s.FlowTableJ});
+    store_interval_exits(k, IntervalExitBlock{t.IntervalExitCount, t.IntervalExitStart, t.IntervalExitNodes});
     REACH(Flow.FlowFnName, t, s);
-    store_reach_bits(k, compressed(s.ReachSetA, s.FirstDefMask), compressed(s.ReachSetB, s.FirstDefMask),
-                     tables.FlowTableG);
-    UDCHAINING(in, tables.FlowTableA, tables.FlowTableD, T.StmtLine, s);
+    store_reach_bits(k, ReachBitBlock{compressed(s.ReachSetA, s.FirstDefMask),
+                                      compressed(s.ReachSetB, s.FirstDefMask), tables.FlowTableG});
+    UDCHAINING(in, tables.FlowTableA, tables.FlowTableD, T.Tree.FlowNodeFirstLine, s);
 
     // What of the non-local variables reaches the exit, for the callers.
     const std::vector<int> A = reaching_exit(s.ReachingDefs, in.DefSites, T.CurScanDepth);

@@ -4,8 +4,8 @@
 // non-local variables that the caller's definitions and uses concern, then
 // the intervals, the reaching definitions and the use-def chains are
 // computed and stored with the function.  A call met by constant flow
-// starts the callee's phase inside the caller's; the caller's working
-// state (Flow) is kept around it.
+// starts the callee's phase inside the caller's; the phase keeps the
+// caller's working state (Flow) around its own run.
 #pragma once
 
 #include <string>
@@ -20,7 +20,7 @@
 namespace kav {
 
 struct DataflowState {
-    int FlowFnIndex = 0;
+    int FlowFnIndex = 0;     // the function analysed
     std::string FlowFnName;  // 8 characters, blank-padded
     FunctionTables T;        // the function's reloaded statement tables
     DefinitionSets sets;
@@ -30,9 +30,10 @@ struct DataflowState {
 };
 inline DataflowState Flow;
 
-// The phase for function Flow.FlowFnIndex.  args: the incoming plain
-// definition nodes, -1, the incoming indexed definition nodes.
-void DATAFLOW(const std::vector<int>& args);
+// The phase for function k.  args: the incoming plain definition nodes,
+// -1, the incoming indexed definition nodes.  It keeps the caller's Flow
+// around its own run.
+void DATAFLOW(int k, const std::vector<int>& args);
 
 // The elements of L that are in R or share the 8-character name of an
 // element of R, in L's order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "analysis/flow/function_store.h"
 #include "frontend/scan.h"
 #include "tables/store.h"
 
@@ -93,20 +94,18 @@ void MODFLOW()
                     reduced.set(i, renumber[j]);
         s.StmtFlowMatrix = std::move(reduced);
         walk = dFST(1, s.StmtFlowMatrix);
-        for (int& node : s.StmtLineMap)
+        for (int& node : s.Tree.StmtLineMap)
             node = node >= 0 && node < n && renumber[node] >= 0 ? renumber[node] : m;
         std::vector<int> first_lines;
         for (int k : kept)
-            first_lines.push_back(s.FlowNodeFirstLine[k]);
-        s.FlowNodeFirstLine = std::move(first_lines);
+            first_lines.push_back(s.Tree.FlowNodeFirstLine[k]);
+        s.Tree.FlowNodeFirstLine = std::move(first_lines);
         n = m;
         s.ScanStmtCount = n;
         FnStatementCount[s.ScanFnIndex] = n;
     }
     s.DfstTree = std::move(walk.tree);
-    int start = iNCX1(n);
-    FnFlowTablesStart[s.ScanFnIndex] = start;
-    std::copy(walk.numbers.begin(), walk.numbers.end(), IntPool.begin() + start);
+    store_dfst_numbers(s.ScanFnIndex, DfstBlock{std::move(walk.numbers)});
 }
 
 }  // namespace kav

@@ -1,223 +1,273 @@
 #include "analysis/flow/function_store.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <string>
+#include <type_traits>
 
-#include "tables/store.h"
+#include "tables/diagnostics.h"
 
 namespace kav {
 
 namespace {
 
-std::vector<int> take_ints(int start, int count)
+// ---------------------------------------------------------------------
+// The pools: what a block is copied into before its reservation, and how
+// a part is appended to that and taken back.
+
+template <StorePool P>
+struct PoolTraits {
+    using Buffer = BitVector;
+};
+template <>
+struct PoolTraits<StorePool::Ints> {
+    using Buffer = std::vector<int>;
+};
+template <>
+struct PoolTraits<StorePool::Reals> {
+    using Buffer = std::vector<double>;
+};
+
+// The bit pool of a bit block and its count of bits in use.
+struct BitPool {
+    BitVector& bits;
+    int& top;
+};
+BitPool bit_pool(StorePool p)
 {
-    if (count <= 0 || start < 0)
-        return {};
-    return std::vector<int>(IntPool.begin() + start, IntPool.begin() + start + count);
+    switch (p) {
+    case StorePool::GraphBits: return {NodeGraphPool, NodeGraphPoolTop};
+    case StorePool::ReachBits: return {ReachBitPool, ReachBitPoolTop};
+    default: return {BoolPool, BoolPoolUsed};
+    }
 }
 
-std::vector<double> take_reals(int start, int count)
-{
-    if (count <= 0 || start < 0)
-        return {};
-    return std::vector<double>(NCVTAIL.begin() + start, NCVTAIL.begin() + start + count);
-}
+void append(std::vector<int>& to, const std::vector<int>& part) { to.insert(to.end(), part.begin(), part.end()); }
+void append(std::vector<double>& to, const std::vector<int>& part) { to.insert(to.end(), part.begin(), part.end()); }
+void append(std::vector<double>& to, const std::vector<double>& part) { to.insert(to.end(), part.begin(), part.end()); }
+void append(BitVector& to, const BitMatrix& part) { to.append(part.stream()); }
+void append(BitVector& to, const BitVector& part) { to.append(part); }
 
-std::vector<int> take_real_ints(int start, int count)
-{
-    std::vector<int> out;
-    for (double v : take_reals(start, count))
-        out.push_back(real_to_int(v));
-    return out;
-}
+// A part's length as its count rule sees it: entries, or rows.
+int length(const std::vector<int>& part) { return static_cast<int>(part.size()); }
+int length(const std::vector<double>& part) { return static_cast<int>(part.size()); }
+int length(const BitVector& part) { return part.size(); }
+int length(const BitMatrix& part) { return part.rows(); }
 
-BitMatrix take_matrix(const BitVector& pool, int start, int rows, int cols)
+// Takes a part of `count` entries (rows of `cols` bits) from pool P at
+// `at`; the pool entries it took.
+template <StorePool P>
+int take(int at, int count, int, std::vector<int>& out)
 {
-    BitMatrix m(std::max(rows, 0), std::max(cols, 0));
+    if constexpr (P == StorePool::Ints)
+        out.assign(IntPool.begin() + at, IntPool.begin() + at + count);
+    else {
+        out.resize(count);
+        for (int i = 0; i < count; ++i)
+            out[i] = real_to_int(NCVTAIL[at + i]);
+    }
+    return count;
+}
+template <StorePool P>
+int take(int at, int count, int, std::vector<double>& out)
+{
+    out.assign(NCVTAIL.begin() + at, NCVTAIL.begin() + at + count);
+    return count;
+}
+template <StorePool P>
+int take(int at, int count, int, BitVector& out)
+{
+    const BitVector& pool = bit_pool(P).bits;
+    out = BitVector(count);
+    for (int i = 0; i < count; ++i)
+        out.set(i, pool[at + i]);
+    return count;
+}
+template <StorePool P>
+int take(int at, int rows, int cols, BitMatrix& out)
+{
+    const BitVector& pool = bit_pool(P).bits;
+    out = BitMatrix(rows, cols);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            if (pool[start + r * cols + c])
-                m.set(r, c);
-    return m;
+            if (pool[at + r * cols + c])
+                out.set(r, c);
+    return rows * cols;
 }
 
-// Appends a matrix's bits to a bit pool; the start.
-int put_bits(BitVector& pool, int& top, const BitVector& bits)
+[[noreturn]] void wrong_length(const char* part, int has, int wants, const char* what = "ENTRIES")
 {
-    int start = top;
-    pool.resize(top);
-    pool.append(bits);
-    top += bits.size();
-    return start;
+    ERRMSG("COMPILER ERROR: STORED " + std::string(part) + " HAS " + std::to_string(has) + " " + what + ", NOT " +
+           std::to_string(wants));
 }
 
-}  // namespace
-
-void store_interval_block(int k, const IntervalBlock& b)
+// Records the lengths that the block's writer owns.
+template <class Block, class Part>
+void record(int k, const Block& b, const Part& p)
 {
-    std::vector<int> block;
-    for (const std::vector<int>* part : {&b.IntervalCuts, &b.IntervalProper, &b.IntervalNodes, &b.FlowTableA,
-                                         &b.FlowTableE, &b.FlowTableD, &b.FlowTableB, &b.FlowTableC, &b.FlowTableF,
-                                         &b.FlowTableH})
-        block.insert(block.end(), part->begin(), part->end());
-    FnIntervalStart[k] = put_ints(block);
-    FnIntervalCount[k] = static_cast<int>(b.IntervalCuts.size());
-    FnIntervalNodeCount[k] = static_cast<int>(b.IntervalNodes.size());
-    FnFlowTableACount[k] = static_cast<int>(b.FlowTableA.size());
-    FnFlowTableBCount[k] = static_cast<int>(b.FlowTableB.size());
-    FnFlowTableFCount[k] = static_cast<int>(b.FlowTableF.size());
-    FnFlowTableJStart[k] = put_ints(b.FlowTableJ);
-    FnFlowCountJ[k] = static_cast<int>(b.FlowTableJ.size());
+    if (p.recorded != nullptr)
+        (*p.recorded)[k] = length(b.*p.member);
 }
 
-void store_reach_bits(int k, const BitMatrix& a, const BitMatrix& b, const BitVector& g)
+// Checks a part against its count rule.
+template <class Block, class Part>
+void check(int k, const Block& b, const Part& p)
 {
-    BitVector bits = a.stream();
-    bits.append(b.stream());
-    bits.append(g);
-    FnReachSetStart[k] = put_bits(ReachBitPool, ReachBitPoolTop, bits);
-    FnReachSetRows[k] = a.rows();
+    const auto& part = b.*p.member;
+    if (length(part) != p.count(k))
+        wrong_length(p.name, length(part), p.count(k));
+    if constexpr (std::is_same_v<std::decay_t<decltype(part)>, BitMatrix>)
+        if (part.rows() != 0 && part.cols() != p.cols(k))
+            wrong_length(p.name, part.cols(), p.cols(k), "COLUMNS");
 }
 
-void store_node_graph(int k, const BitMatrix& graph)
+// Files block b for function k: records and checks the lengths, then
+// copies the parts, in the order of the list, into one reservation.
+template <class Block>
+void file_block(int k, const Block& b)
 {
-    FnNodeGraphStart[k] = put_bits(NodeGraphPool, NodeGraphPoolTop, graph.stream());
-    FnMaxj[k] = graph.rows();
+    constexpr auto parts = Block::parts();
+    std::apply([&](const auto&... p) { (record(k, b, p), ...); }, parts);
+    std::apply([&](const auto&... p) { (check(k, b, p), ...); }, parts);
+    typename PoolTraits<Block::pool>::Buffer all;
+    std::apply([&](const auto&... p) { (append(all, b.*p.member), ...); }, parts);
+    if (Block::empty_keeps_start && all.empty())
+        return;
+    int& start = (*Block::start)[k];
+    if constexpr (Block::pool == StorePool::Ints)
+        start = put_ints(all);
+    else if constexpr (Block::pool == StorePool::Reals)
+        start = put_reals(all);
+    else {
+        BitPool pool = bit_pool(Block::pool);
+        start = pool.top;
+        pool.bits.resize(pool.top);
+        pool.bits.append(all);
+        pool.top += all.size();
+    }
 }
 
-void store_list_slot(int k, const std::vector<int>& list)
+// Loads function k's block into b, part after part; a block never filed
+// loads empty.
+template <class Block>
+void load_block(int k, Block& b)
 {
-    FnListCount[k] = static_cast<int>(list.size());
-    if (!list.empty())
-        FnListStart[k] = put_ints(list);
+    const int start = (*Block::start)[k];
+    if (start < 0) {
+        b = Block{};
+        return;
+    }
+    int at = start;
+    std::apply(
+        [&](const auto&... p) {
+            ((at += take<Block::pool>(at, std::max(p.count(k), 0), p.cols ? std::max(p.cols(k), 0) : 0,
+                                      b.*p.member)),
+             ...);
+        },
+        Block::parts());
 }
 
-void store_consflow_list(int k, const std::vector<int>& list)
-{
-    FnConsFlowCount[k] = static_cast<int>(list.size());
-    if (!list.empty())
-        FnConsFlowStart[k] = put_ints(list);
-}
+// ---------------------------------------------------------------------
+// What the modes load: per load, the modes it belongs to.
 
-void store_streams(int k, const std::vector<int>& nodes, const std::vector<int>& starts, const std::vector<int>& lengths)
-{
-    std::vector<double> block(nodes.begin(), nodes.end());
-    block.insert(block.end(), starts.begin(), starts.end());
-    block.insert(block.end(), lengths.begin(), lengths.end());
-    FnStreamNodeStart[k] = put_reals(block);
-    FnStreamNodeCount[k] = static_cast<int>(nodes.size());
-    FnStreamCount[k] = static_cast<int>(starts.size());
-}
-
-void store_live_sets(int k, const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> block = a;
-    block.insert(block.end(), b.begin(), b.end());
-    FnLiveSetStart[k] = put_reals(block);
-    FnLiveSetCount[k] = static_cast<int>(a.size());
-}
-
-void RETRIEVE(int mode, int k)
+void load_dfst(int k)
 {
     FunctionTables& t = Loaded;
-    const int size = FnTreeCount[k];
-    const int s = FnTreeStart[k];
-    t.TreeSize = size;
-    t.TreeCol1 = take_ints(s, size);
-    t.TreeCol2 = take_ints(s + size, size);
-    t.TreeCol3 = take_ints(s + 2 * size, size);
-    t.TreeCol4 = take_ints(s + 3 * size, size);
-    t.StoredListA = take_ints(s + 4 * size, size);
-    const int n = FnStatementCount[k];
-    t.FnStmtCount = n;
-    t.StmtLine = take_ints(s + 5 * size, n);
-    t.StoredListB = FnHasStoredListB[k] ? take_ints(s + 5 * size + n, FnLabelCount[k]) : std::vector<int>{};
-
-    if (mode == 1 || mode == 2) {
-        t.ScanListCount = FnScanListCount[k];
-        t.ScanList = take_ints(FnScanListStart[k], t.ScanListCount);
-    }
-    if (mode == 2) {
-        t.TpropListCount = FnListCount[k];
-        t.TpropList = take_ints(FnListStart[k], t.TpropListCount);
-    }
-
-    t.DfstNumber = take_ints(FnFlowTablesStart[k], n);
-    t.DfstOrder.resize(t.DfstNumber.size());
+    load_block(k, t.Dfst);
+    const std::vector<int>& numbers = t.Dfst.DfstNumber;
+    t.DfstOrder.resize(numbers.size());
     std::iota(t.DfstOrder.begin(), t.DfstOrder.end(), 0);
-    std::stable_sort(t.DfstOrder.begin(), t.DfstOrder.end(),
-                     [&](int a, int b) { return t.DfstNumber[a] < t.DfstNumber[b]; });
+    std::stable_sort(t.DfstOrder.begin(), t.DfstOrder.end(), [&](int a, int b) { return numbers[a] < numbers[b]; });
     t.FlowTableI.clear();
     for (int node : t.DfstOrder)
         if (node != 0 && node != 1)
             t.FlowTableI.push_back(node);
+}
 
-    if (mode != 1) {
-        t.FlowMatrix = take_matrix(BoolPool, FnBitMatrixStart[k], n, n);
-        t.TreeMatrix = take_matrix(BoolPool, FnBitMatrixStart[k] + n * n, n, n);
-        t.GraphSize = n;
+void load_matrices(int k)
+{
+    load_block(k, Loaded.Matrices);
+    Loaded.GraphSize = FnStatementCount[k];
+}
+
+struct ModeLoad {
+    void (*load)(int k);
+    std::array<bool, 4> in_mode;
+};
+
+// In load order; the rows follow the reload table of the design.
+const ModeLoad ModeLoads[] = {
+    {[](int k) { load_block(k, Loaded.Tree); }, {true, true, true, true}},
+    {[](int k) { load_block(k, Loaded.ScanList); }, {false, true, true, false}},
+    {[](int k) { load_block(k, Loaded.TpropList); }, {false, false, true, false}},
+    {load_dfst, {true, true, true, true}},
+    {load_matrices, {true, false, true, true}},
+    {[](int k) { Loaded.CurScanDepth = FnScanDepth[k]; }, {true, false, false, false}},
+    {[](int k) { load_block(k, Loaded.SavedList); }, {true, false, false, false}},
+    {[](int k) { load_block(k, Loaded.LiveSets); }, {false, false, false, true}},
+    {[](int k) { load_block(k, Loaded.Streams); }, {false, false, false, true}},
+    {[](int k) { load_block(k, Loaded.Intervals); }, {false, true, true, false}},
+    {[](int k) { load_block(k, Loaded.FlowTables); }, {false, false, true, false}},
+    {[](int k) { load_block(k, Loaded.Exits); }, {false, false, true, false}},
+    {[](int k) { load_block(k, Loaded.Reach); }, {false, false, true, false}},
+    {[](int k) { load_block(k, Loaded.Graph); }, {false, false, true, false}},
+    {[](int k) { load_block(k, Loaded.ConsFlow); }, {false, false, true, false}},
+    {[](int k) { load_block(k, Loaded.Rows); }, {false, false, true, true}},
+};
+
+}  // namespace
+
+void RETRIEVE(int mode, int k)
+{
+    for (const ModeLoad& l : ModeLoads)
+        if (l.in_mode[mode])
+            l.load(k);
+}
+
+TreeBlock stored_tree(int k)
+{
+    TreeBlock tree;
+    load_block(k, tree);
+    return tree;
+}
+
+IntervalView interval_view(const FunctionTables& t)
+{
+    return IntervalView(t.Tree.nodes(), t.Intervals.IntervalCuts, t.Intervals.IntervalNodes,
+                        t.Exits.IntervalExitCount, t.Exits.IntervalExitStart, t.Exits.IntervalExitNodes);
+}
+
+void store_tree_block(int k, const TreeBlock& b) { file_block(k, b); }
+void store_dfst_numbers(int k, const DfstBlock& b) { file_block(k, b); }
+void store_flow_matrices(int k, const FlowMatrixBlock& b) { file_block(k, b); }
+void store_scan_list(int k, const ScanListBlock& b) { file_block(k, b); }
+void store_list_slot(int k, const std::vector<int>& list) { file_block(k, ListSlotBlock{list}); }
+void store_interval_block(int k, const IntervalBlock& b) { file_block(k, b); }
+void store_flow_tables(int k, const FlowTableBlock& b) { file_block(k, b); }
+void store_interval_exits(int k, const IntervalExitBlock& b) { file_block(k, b); }
+void store_reach_bits(int k, const ReachBitBlock& b) { file_block(k, b); }
+void store_node_graph(int k, const BitMatrix& graph) { file_block(k, NodeGraphBlock{graph}); }
+void store_consflow_list(int k, const std::vector<int>& list) { file_block(k, ConsFlowBlock{list}); }
+void store_streams(int k, const StreamBlock& b) { file_block(k, b); }
+void store_live_sets(int k, const LiveSetBlock& b) { file_block(k, b); }
+
+void store_row_table(int k, const std::vector<std::vector<int>>& row_nodes)
+{
+    RowTableBlock rows;
+    for (const std::vector<int>& nodes : row_nodes) {
+        const bool recorded = !nodes.empty();
+        rows.RowListStart.push_back(recorded ? put_reals(std::vector<double>(nodes.begin(), nodes.end())) : -1);
+        rows.RowListCount.push_back(static_cast<int>(nodes.size()));
     }
-    if (mode == 0) {
-        t.CurScanDepth = FnScanDepth[k];
-        t.SavedListCount = FnListCount[k];
-        t.SavedList = take_ints(FnListStart[k], t.SavedListCount);
-        return;
-    }
-    if (mode == 3) {
-        t.LiveSetCount = FnLiveSetCount[k];
-        const int l = FnLiveSetStart[k];
-        t.LiveSetsA = take_reals(l, t.LiveSetCount);
-        t.LiveSetsB = l < 0 ? std::vector<double>{} : take_reals(l + t.LiveSetCount, n);
-        t.StreamNodeCount = FnStreamNodeCount[k];
-        t.StreamCount = t.StreamNodeCount == 0 ? 0 : FnStreamCount[k];
-        const int p = FnStreamNodeStart[k];
-        t.StreamNodeList = take_real_ints(p, t.StreamNodeCount);
-        t.StreamStarts = take_real_ints(p + t.StreamNodeCount, t.StreamCount);
-        t.StreamLengths = take_real_ints(p + t.StreamNodeCount + t.StreamCount, t.StreamCount);
-        return;
-    }
-    // Modes 1 and 2: the interval structure.
-    const int ic = FnIntervalCount[k];
-    const int q = FnIntervalStart[k];
-    t.IntervalCount = ic;
-    t.IntervalCuts = take_ints(q, ic);
-    t.IntervalProper = take_ints(q + ic, ic);
-    t.IntervalNodeCount = FnIntervalNodeCount[k];
-    t.IntervalNodes = take_ints(q + 2 * ic, t.IntervalNodeCount);
-    if (mode == 1)
-        return;
-    const int a = FnFlowTableACount[k], b = FnFlowTableBCount[k], f = FnFlowTableFCount[k];
-    int at = q + 2 * ic + t.IntervalNodeCount;
-    auto next = [&](int count) {
-        std::vector<int> v = q < 0 ? std::vector<int>{} : take_ints(at, count);
-        at += count;
-        return v;
-    };
-    t.FlowTableA = next(a);
-    t.FlowTableE = next(n);
-    t.FlowTableD = next(n);
-    t.FlowTableB = next(b);
-    t.FlowTableC = next(n);
-    t.FlowTableF = next(f);
-    t.FlowTableH = next(n);
-    t.FlowCountJ = FnFlowCountJ[k];
-    t.FlowTableJ = take_ints(FnFlowTableJStart[k], t.FlowCountJ);
-    const int rows = FnReachSetRows[k], j = t.FlowCountJ, g = FnReachSetStart[k];
-    if (g >= 0) {
-        t.ReachSetA = take_matrix(ReachBitPool, g, rows, j);
-        t.ReachSetB = take_matrix(ReachBitPool, g + rows * j, rows, j);
-        t.FlowTableG = BitVector(f);
-        for (int i = 0; i < f; ++i)
-            t.FlowTableG.set(i, ReachBitPool[g + 2 * rows * j + i]);
-    } else {
-        t.ReachSetA = BitMatrix();
-        t.ReachSetB = BitMatrix();
-        t.FlowTableG.clear();
-    }
-    t.MAXJ = FnMaxj[k];
-    t.NodeGraph = FnNodeGraphStart[k] >= 0 ? take_matrix(NodeGraphPool, FnNodeGraphStart[k], t.MAXJ, t.MAXJ) : BitMatrix();
-    t.ConsFlowCount = FnConsFlowCount[k];
-    t.ConsFlowSaved = take_ints(FnConsFlowStart[k], t.ConsFlowCount);
+    file_block(k, rows);
+}
+
+std::vector<int> row_nodes(const RowTableBlock& rows, int r)
+{
+    std::vector<int> nodes;
+    take<StorePool::Reals>(rows.RowListStart[r], rows.RowListCount[r], 0, nodes);
+    return nodes;
 }
 
 }  // namespace kav

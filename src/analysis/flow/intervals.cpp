@@ -287,7 +287,7 @@ std::vector<int> iNTERVALS(const BitMatrix& tree, const BitMatrix& flow, const s
     return out.IntervalCuts;
 }
 
-int interval_entry(int x, const IntervalTables& t)
+int interval_entry(int x, const IntervalView& t)
 {
     for (int k = 0; k < t.IntervalCount(); ++k)
         if (t.IntervalNodes[t.IntervalCuts[k]] == x)
@@ -295,7 +295,7 @@ int interval_entry(int x, const IntervalTables& t)
     return -1;
 }
 
-std::vector<int> iND(const std::vector<int>& I, const std::vector<int>& J, const IntervalTables& t)
+std::vector<int> iND(const std::vector<int>& I, const std::vector<int>& J, const IntervalView& t)
 {
     const int n = t.N;
     if (std::all_of(I.begin(), I.end(), [&](int x) { return x < n; }))

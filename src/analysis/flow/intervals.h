@@ -39,6 +39,31 @@ struct IntervalTables {
     int IntervalCount() const { return static_cast<int>(IntervalCuts.size()); }
 };
 
+// What iND and interval_entry read of an interval structure: data flow's
+// own tables, or the ones that RETRIEVE reloaded (interval_view).
+struct IntervalView {
+    int N;
+    const std::vector<int>& IntervalCuts;
+    const std::vector<int>& IntervalNodes;
+    const std::vector<int>& IntervalExitCount;
+    const std::vector<int>& IntervalExitStart;
+    const std::vector<int>& IntervalExitNodes;
+
+    IntervalView(int n, const std::vector<int>& cuts, const std::vector<int>& nodes, const std::vector<int>& exit_count,
+                 const std::vector<int>& exit_start, const std::vector<int>& exit_nodes)
+        : N(n), IntervalCuts(cuts), IntervalNodes(nodes), IntervalExitCount(exit_count),
+          IntervalExitStart(exit_start), IntervalExitNodes(exit_nodes)
+    {
+    }
+    // Implicit, so that data flow passes its own tables as they are.
+    IntervalView(const IntervalTables& t)
+        : IntervalView(t.N, t.IntervalCuts, t.IntervalNodes, t.IntervalExitCount, t.IntervalExitStart,
+                       t.IntervalExitNodes)
+    {
+    }
+    int IntervalCount() const { return static_cast<int>(IntervalCuts.size()); }
+};
+
 // The countdown preorder of a spanning tree from node 1: the root gets
 // N-1, each node more than every node of its subtree; unreached nodes 0.
 std::vector<int> RPRe(const BitMatrix& tree);
@@ -62,9 +87,9 @@ std::vector<int> iNTERVALS(const BitMatrix& tree, const BitMatrix& flow, const s
 
 // The entry whose own node is x (its interval node, or a self-loop
 // header), -1 when there is none.
-int interval_entry(int x, const IntervalTables& t);
+int interval_entry(int x, const IntervalView& t);
 
 // The matrix rows that stand for the nodes I when control goes to J.
-std::vector<int> iND(const std::vector<int>& I, const std::vector<int>& J, const IntervalTables& t);
+std::vector<int> iND(const std::vector<int>& I, const std::vector<int>& J, const IntervalView& t);
 
 }  // namespace kav
