@@ -89,12 +89,12 @@ std::string variable_line(int v)
 std::string lines_text(std::vector<int>& vars)
 {
     std::string text;
-    const FunctionTables& t = Loaded;
-    for (int row = 0; row < t.TreeSize; ++row) {
-        const int root = t.TreeCol1[row];
+    const TreeBlock& t = Loaded.Tree;
+    for (int row = 0; row < t.rows(); ++row) {
+        const int root = t.LineRootNode[row];
         if (root < 0)
             continue;
-        text += "line " + std::to_string(row) + " stmt " + std::to_string(t.TreeCol4[row]) + ": " + tree_text(root) + "\n";
+        text += "line " + std::to_string(row) + " stmt " + std::to_string(t.StmtLineMap[row]) + ": " + tree_text(root) + "\n";
         for (int n : tree_nodes(root)) {
             text += node_line(n);
             if (names_variable(n))
@@ -126,23 +126,22 @@ std::string code_lists_text()
 // in pairs.
 std::string row_table_text(int f)
 {
-    const int start = FnTpropTableStart[f];
-    if (start < 0)
+    if (FnTpropTableStart[f] < 0)
         return "row table: none\n";
-    const int rows = Loaded.TreeSize;
-    std::string text = "row table: " + std::to_string(rows) + " rows";
+    const RowTableBlock& rows = Loaded.Rows;
+    const int count = static_cast<int>(rows.RowListStart.size());
+    std::string text = "row table: " + std::to_string(count) + " rows";
     bool recorded = false;
-    for (int r = 0; r < rows; ++r) {
-        const int first = real_to_int(NCVTAIL[start + r]);
-        const int count = real_to_int(NCVTAIL[start + rows + r]);
-        if (count <= 0)
+    for (int r = 0; r < count; ++r) {
+        const std::vector<int> nodes = row_nodes(rows, r);
+        if (nodes.empty())
             continue;
         recorded = true;
         text += "; row " + std::to_string(r) + ":";
-        for (int i = 0; i < count; i += 2) {
-            text += " (" + std::to_string(real_to_int(NCVTAIL[first + i]));
-            if (i + 1 < count)
-                text += "," + std::to_string(real_to_int(NCVTAIL[first + i + 1]));
+        for (size_t i = 0; i < nodes.size(); i += 2) {
+            text += " (" + std::to_string(nodes[i]);
+            if (i + 1 < nodes.size())
+                text += "," + std::to_string(nodes[i + 1]);
             text += ")";
         }
     }
@@ -154,11 +153,11 @@ std::string live_lists_text(int f)
 {
     if (FnLiveSetStart[f] < 0)
         return "live lists: none\n";
-    const FunctionTables& t = Loaded;
+    const LiveSetBlock& t = Loaded.LiveSets;
     std::string text = "live lists:";
     size_t at = 0;
     bool listed = false;
-    for (int s : t.FlowTableI) {
+    for (int s : Loaded.FlowTableI) {
         if (s < 0 || s >= static_cast<int>(t.LiveSetsB.size()))
             continue;
         const int count = real_to_int(t.LiveSetsB[s]);

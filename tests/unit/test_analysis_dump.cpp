@@ -52,10 +52,8 @@ TEST(AnalysisDump, OneFunction)
     const int matrix = sHAPE({2, 3});
     NodeShape[rotate] = matrix;
     // A row table and live lists as propagation and live analysis file them.
-    ASSERT_EQ(FnTreeCount[0], 3);
-    const int pairs = put_reals({11, 12});
-    FnTpropTableStart[0] = put_reals({-1, -1, static_cast<double>(pairs), 0, 0, 2});
-    store_live_sets(0, {7}, {0, 0, 1});
+    store_row_table(0, {{}, {}, {11, 12}});
+    store_live_sets(0, LiveSetBlock{{7}, {0, 0, 1}});
 
     FixedLengthNodes.clear();
     PostUpdateList.clear();
@@ -63,7 +61,7 @@ TEST(AnalysisDump, OneFunction)
     PostNodeList.clear();
     RETRIEVE(1, 0);
     for (int line : {1, 2})
-        POSTWALK(Loaded.TreeCol1[line], Loaded.TreeCol3[line]);
+        POSTWALK(Loaded.Tree.LineRootNode[line], Loaded.Tree.LineLastNode[line]);
     RETRIEVE(2, 0);
     FnAnalysisValueA[0] = LSTVX + 1;
     FnAnalysisValueB[0] = make_result_variables(0);
@@ -99,9 +97,11 @@ TEST(AnalysisDump, NothingFiled)
     ASSERT_TRUE(compile_and_give({{"MAIN", {"MAIN X", "V<-X"}}}, TypeInt, OpenVectorShape));
     const std::string text = analysis_dump(0);
     EXPECT_NE(text.find("row table: none\nlive lists: none\n"), std::string::npos) << text;
-    FnTpropTableStart[0] = put_reals({-1, -1, 0, 0});
-    store_live_sets(0, {}, {0, 0});
-    EXPECT_NE(analysis_dump(0).find("row table: 2 rows, nothing recorded\nlive lists: empty\n"), std::string::npos);
+    store_row_table(0, std::vector<std::vector<int>>(FnTreeCount[0]));
+    store_live_sets(0, LiveSetBlock{{}, std::vector<double>(FnStatementCount[0], 0)});
+    const std::string rows = std::to_string(FnTreeCount[0]);
+    EXPECT_NE(analysis_dump(0).find("row table: " + rows + " rows, nothing recorded\nlive lists: empty\n"),
+              std::string::npos);
 }
 
 }  // namespace

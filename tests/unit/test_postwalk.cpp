@@ -44,7 +44,7 @@ CodeLists walk_line(int line)
     CopyNeededVars.clear();
     PostNodeList.clear();
     RETRIEVE(1, 0);
-    POSTWALK(Loaded.TreeCol1[line], Loaded.TreeCol3[line]);
+    POSTWALK(Loaded.Tree.LineRootNode[line], Loaded.Tree.LineLastNode[line]);
     return {FixedLengthNodes, PostUpdateList, CopyNeededVars, PostNodeList};
 }
 
@@ -200,7 +200,7 @@ TEST(PostWalk, ListsGrowAcrossStatements)
     PostNodeList.clear();
     RETRIEVE(1, 0);
     for (int line : {2, 3})
-        POSTWALK(Loaded.TreeCol1[line], Loaded.TreeCol3[line]);
+        POSTWALK(Loaded.Tree.LineRootNode[line], Loaded.Tree.LineLastNode[line]);
     const int v = variable_named("V");
     EXPECT_EQ(CopyNeededVars, (std::vector<int>{v, v}));
     EXPECT_EQ(PostNodeList, (std::vector<int>{var_at(2, "V", 1), var_at(3, "V", 1)}));

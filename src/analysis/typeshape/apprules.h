@@ -11,11 +11,21 @@
 // ResultRule) and the attribute letters ArgRankClass, OperandRule and
 // ResultShapeRule; the pieces the re-walks share live in primrules.h.
 //
+// The walk sets Tw.TwResultNode, TwPrimitive, TwRightNode and TwLeftNode
+// (-1 when monadic) before each step; the steps read the operand shapes
+// from NodeShape and set the code's parts (TwBaseCode, TwOperatorKind,
+// TwOpEntry) themselves.  They write NodeType and NodeShape of X, the
+// operands' requirements (CHKBILIST, TBACKPUSH, SBACKPUSH), ADD1LIST for
+// plus, TwTypeChanged (the catenation join, a type taken from the right
+// operand), new shape rows and the shape primitive's stand-in nodes.
+//
 // Mode 0 (propagation) writes every result shape into NodeShape.  In
 // mode 1 (re-walk) a rule whose answer must be compared with the node's
-// previous shape leaves it in Tw.RuleShapeResult and answers Compared; the
-// walk's change check then decides.  Violations stop the run through
-// ERRMSG.
+// previous shape leaves it in Tw.RuleShapeResult and answers Compared,
+// NodeShape[X] as it was; the walk's change check then decides.  Rules
+// that shape X directly (the scalar functions among them) write NodeShape
+// in both modes.  Violations stop the run through ERRMSG; a take, drop or
+// catenation that gives no shape stops in either mode.
 #pragma once
 
 namespace kav {

@@ -193,8 +193,9 @@ PostWalk::Step PostWalk::left_operand()
 PostWalk::Step PostWalk::complete()
 {
     if (R != L) {
+        // A start outside the root's tree climbs off the statement.
         R = LineRoot[R];
-        return Step::Arrive;
+        return R < 0 ? Step::Done : Step::Arrive;
     }
     if (frames.empty())
         return Step::Done;
@@ -225,7 +226,8 @@ void PostWalk::mark_overwritten(int v)
 
 void POSTWALK(int L, int R)
 {
-    PostWalk(L, R).run();
+    if (L >= 0 && R >= 0)
+        PostWalk(L, R).run();
 }
 
 void QFIXLGTH(int N, int E)

@@ -10,9 +10,16 @@
 // withdraws the OpMark of applications whose result, or whose consumer's
 // result, is a scalar or a one-element vector.
 //
-// make_result_variables then gives every fixed-length node, and the
-// competing non-scalar applications of constant flow's held-operand list,
-// a new local variable, recorded in OpMark of its operation entry.
+// make_result_variables then gives every fixed-length node (once, however
+// often it is listed), and the competing non-scalar applications of
+// constant flow's held-operand list, a new local variable "v<number>",
+// recorded in OpMark of its operation entry; it writes OpMark 0 for an
+// entry that gets none.  OpMark names a variable only when above 0.
+//
+// Requires: the function's types and shapes at their fixed point, and its
+// working tables reloaded by RETRIEVE mode 2 (the held-operand list).
+// Leaves: the four lists, OpMark and the new VariableTable rows, which
+// are consecutive.
 #pragma once
 
 #include <vector>
@@ -24,7 +31,7 @@ namespace kav {
 inline std::vector<int> FixedLengthNodes;
 
 // One statement: L its root node, R the node at which its evaluation
-// begins.
+// begins.  Appends to the lists; keeps no state between calls.
 void POSTWALK(int L, int R);
 
 // Adds the operand node N of the defined-function call of entry E to
@@ -32,7 +39,9 @@ void POSTWALK(int L, int R);
 void QFIXLGTH(int N, int E);
 
 // The result variables of function fn (FixedLengthNodes, then the
-// held-operand list Loaded.ConsFlowSaved); answers how many it made.
+// held-operand list Loaded.ConsFlow); answers how many it made.  A
+// general-typed node of that list stops the run with "GENERAL TYPE NOT
+// TREATED.".
 int make_result_variables(int fn);
 
 // 1 when the expression rooted at R holds no competing non-scalar

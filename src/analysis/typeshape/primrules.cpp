@@ -28,14 +28,6 @@ bool known_rank(int s, double& rank)
     return r.has_row && r.rank >= 0;
 }
 
-// The rank of s counts as n: |n - r| <= 1e-13 x max(n, |r|).  A shape
-// without a known rank counts as no n.
-bool rank_is(int s, int n)
-{
-    double r;
-    return known_rank(s, r) && std::fabs(n - r) <= 1e-13 * std::max(static_cast<double>(n), std::fabs(r));
-}
-
 bool rank_at_most(int s, int n)
 {
     double r;
@@ -46,17 +38,6 @@ bool rank_above(int s, int n)
 {
     double r;
     return known_rank(s, r) && r > n && !rank_is(s, n);
-}
-
-// The vector of n >= 0 elements: the predefined rows for 0 to 3, else a
-// fresh row.
-int vector_of_length(double n)
-{
-    static constexpr int predefined[] = {EmptyVectorShape, OneElementShape, PairShape, TripleShape};
-    for (int k = 0; k < 4; ++k)
-        if (tolerant_equal(n, k))
-            return predefined[k];
-    return fresh_shape_row(1, n, NoLength);
 }
 
 // The open shape of rank 0 to 6.
@@ -85,8 +66,6 @@ void push_or_stop(int node, int shape, int row)
 }
 
 // ---- the codes ---------------------------------------------------------------
-
-int base_code(int c) { return c == Prim::FunctionText ? c : c % 100; }
 
 bool is_grade(int c) { return c == Prim::GradeUp || c == Prim::GradeDown; }
 
@@ -197,11 +176,11 @@ Climb compared_vector(int P, int old, double n)
     if (n < 0)
         return compared(P, old, {OpenVectorShape});
     if (n < 4)
-        return compared(P, old, {vector_of_length(n)});
+        return compared(P, old, {vector_shape_of_length(n)});
     const ShapeRead o = read_shape(old);
     if (o.has_row && o.rank == 1 && tolerant_equal(o.first, n))
         return Climb::Ends;
-    return set(P, vector_of_length(n));
+    return set(P, vector_shape_of_length(n));
 }
 
 // A variable node that stands for the rank of symbolic shape s.
@@ -214,25 +193,6 @@ int rank_stand_in(int s)
         NodeLink[node] = s;
     }
     return node;
-}
-
-// The shape of the shape primitive's result for an operand of shape s.
-int shape_of_shape(int s)
-{
-    static constexpr int predefined[] = {EmptyVectorShape, OneElementShape, OneElementShape,
-                                         OneElementShape,  PairShape,       TripleShape,
-                                         OpenVectorShape,  OneElementShape, OneElementShape};
-    if (s == NoShape)
-        stop_with_row(48);
-    if (s < NoShape)
-        return fresh_shape_row(1, node_reference(rank_stand_in(s)), NoLength);
-    if (s <= TripleShape)
-        return predefined[s];
-    static constexpr int by_rank[] = {OneElementShape, PairShape, TripleShape};
-    for (int r = 1; r <= 3; ++r)
-        if (rank_is(s, r))
-            return by_rank[r - 1];
-    return fresh_shape_row(1, read_shape(s).rank, NoLength);
 }
 
 // Grade: the positions of the items of a vector or a matrix.
@@ -248,17 +208,8 @@ Climb grade(int P, int old)
 Climb count_vector(int P)
 {
     const int N = Tw.TwPrimitive == Prim::Deal ? Tw.TwLeftNode : Tw.TwRightNode;
-    if (NodeType[N] == TypeChar)
-        stop_with_row(32);
-    if (NodeShape[N] != ScalarShape && NodeShape[N] != OneElementShape)
-        push_or_stop(N, ScalarShape, 46);
-    const int old = NodeShape[P];
-    const int c = NodeValue[N];
-    if (c < 0)
-        return compared(P, old, {OpenVectorShape});
-    const double v = ConstValue[c];
-    const bool count = v >= 0 && (v == 0 || tolerant_equal(v, real_to_int(v)));
-    return compared_vector(P, old, count ? real_to_int(v) : -1);
+    const double n = count_of(N);
+    return compared_vector(P, NodeShape[P], n);
 }
 
 Climb vector_result(int P, int old)
@@ -271,17 +222,6 @@ Climb vector_result(int P, int old)
         return s > TripleShape ? set(P, s) : compared(P, old, {s});
     }
     return count_vector(P);
-}
-
-// Format: a character vector, matrix or rank-3 array.
-Climb format(int P)
-{
-    double r;
-    if (!known_rank(Tw.TwRightShape, r) || rank_above(Tw.TwRightShape, 3))
-        ERRMSG("GENERAL +. NOT IMPLEMENTED");
-    if (rank_is(Tw.TwRightShape, 0) || rank_is(Tw.TwRightShape, 1))
-        return set(P, OpenVectorShape);
-    return set(P, rank_is(Tw.TwRightShape, 2) ? OpenMatrixShape : OpenRank3Shape);
 }
 
 // The result variable that OpMark names, -1 when none.
@@ -308,24 +248,6 @@ Climb catenation(int P)
     return Climb::GoesOn;
 }
 
-// The codes whose result keeps the shape of a scalar or one-element right
-// operand: monadic applications, assignment, indexing, index-of, not, and
-// the monadic codes of the pairs from 26 on.
-bool keeps_right_shape(int c, bool monadic)
-{
-    return monadic || c == Prim::Assign || c == Prim::Index || c == Prim::IndexOf || c == Prim::Not ||
-           (c >= code(Prim::Roll) && c <= code(Prim::FunctionText) && c % 2 == 0);
-}
-
-// An index list whose first index is elided, for example A[;J].
-bool first_index_elided(int list)
-{
-    if (list < 0 || NodeKind[list] != NodeKindCode::Apply || NodeLink[list] < 0)
-        return false;
-    const int l = OpLeft[NodeLink[list]];
-    return l >= 0 && names_variable(l) && NodeLink[l] == ElidedIndexVar;
-}
-
 // Rule R: the scalar functions, the scans and every code without a rule of
 // its own take the right operand's shape, refined by the left operand.
 Climb like_right_operand(int P)
@@ -345,9 +267,9 @@ Climb like_right_operand(int P)
         if (!monadic && ADJUST(sl, sr) == 1)
             return Climb::GoesOn;
         if (c == Prim::Index && sr == OpenVectorShape) {
-            const int n = shape_first(sl);
-            if (n >= 0 && rank_is(sl, 2) && first_index_elided(Tw.TwRightNode)) {
-                NodeShape[P] = vector_of_length(n);
+            const int s = elided_index_shape(sl, Tw.TwRightNode);
+            if (s != NoShape) {
+                NodeShape[P] = s;
                 if (result_variable(e) >= 0)
                     VarShape[result_variable(e)] = NodeShape[P];
             }
@@ -356,8 +278,7 @@ Climb like_right_operand(int P)
     }
     if (PropagationPass != 0)
         OpMark[e] = -1;
-    if (!keeps_right_shape(c, monadic))
-        NodeShape[P] = sl == ScalarShape && sr == OneElementShape ? OneElementShape : sl;
+    NodeShape[P] = unit_operand_shape(c, monadic, sl, sr);
     return Climb::GoesOn;
 }
 
@@ -407,13 +328,101 @@ Climb result_shape(int P)
     }
     case ShapeRuleKind::MonadicTranspose: return compared(P, old, {mTRANSPOSE()});
     case ShapeRuleKind::DyadicTranspose: return compared(P, old, dTRANSPOSE(), "ERROR IN DTRANSPOSE");
-    case ShapeRuleKind::WalkerFormat: return format(P);
+    case ShapeRuleKind::WalkerFormat: return set(P, format_shape(Tw.TwRightShape));
     case ShapeRuleKind::Domino: return compared(P, old, {dOMINO(rule.argument)});
     default: return like_right_operand(P);
     }
 }
 
 }  // namespace
+
+// ---- result shapes both walks compute the same way ------------------------
+
+int base_code(int c) { return c == Prim::FunctionText ? c : c % 100; }
+
+// |n - r| <= 1e-13 x max(n, |r|).
+bool rank_is(int s, int n)
+{
+    double r;
+    return known_rank(s, r) && std::fabs(n - r) <= 1e-13 * std::max(static_cast<double>(n), std::fabs(r));
+}
+
+int vector_shape_of_length(double n)
+{
+    static constexpr int predefined[] = {EmptyVectorShape, OneElementShape, PairShape, TripleShape};
+    if (n < 0)
+        return OpenVectorShape;
+    for (int k = 0; k < 4; ++k)
+        if (tolerant_equal(n, k))
+            return predefined[k];
+    return fresh_shape_row(1, n, NoLength);
+}
+
+int shape_of_shape(int s)
+{
+    static constexpr int predefined[] = {EmptyVectorShape, OneElementShape, OneElementShape,
+                                         OneElementShape,  PairShape,       TripleShape,
+                                         OpenVectorShape,  OneElementShape, OneElementShape};
+    if (s == NoShape)
+        stop_with_row(48);
+    if (s < NoShape)
+        return fresh_shape_row(1, node_reference(rank_stand_in(s)), NoLength);
+    if (s <= TripleShape)
+        return predefined[s];
+    static constexpr int by_rank[] = {OneElementShape, PairShape, TripleShape};
+    for (int r = 1; r <= 3; ++r)
+        if (rank_is(s, r))
+            return by_rank[r - 1];
+    return fresh_shape_row(1, read_shape(s).rank, NoLength);
+}
+
+int format_shape(int right_shape)
+{
+    double r;
+    if (!known_rank(right_shape, r) || rank_above(right_shape, 3))
+        ERRMSG("GENERAL +. NOT IMPLEMENTED");
+    if (rank_is(right_shape, 0) || rank_is(right_shape, 1))
+        return OpenVectorShape;
+    return rank_is(right_shape, 2) ? OpenMatrixShape : OpenRank3Shape;
+}
+
+double count_of(int N)
+{
+    if (NodeType[N] == TypeChar)
+        stop_with_row(32);
+    if (NodeShape[N] != ScalarShape && NodeShape[N] != OneElementShape)
+        push_or_stop(N, ScalarShape, 46);
+    const int c = NodeValue[N];
+    if (c < 0)
+        return -1;
+    const double v = ConstValue[c];
+    const bool count = v >= 0 && tolerant_equal(v, real_to_int(v));
+    return count ? real_to_int(v) : -1;
+}
+
+int elided_index_shape(int left_shape, int index_list)
+{
+    if (index_list < 0 || NodeKind[index_list] != NodeKindCode::Apply || NodeLink[index_list] < 0)
+        return NoShape;
+    const int l = OpLeft[NodeLink[index_list]];
+    if (l < 0 || !names_variable(l) || NodeLink[l] != ElidedIndexVar)
+        return NoShape;
+    const int n = shape_first(left_shape);
+    if (n < 0 || !rank_is(left_shape, 2))
+        return NoShape;
+    return vector_shape_of_length(n);
+}
+
+int unit_operand_shape(int c, bool monadic, int left_shape, int right_shape)
+{
+    // Monadic applications, assignment, indexing, index-of, not, and the
+    // monadic codes of the pairs from 26 on keep the right operand's shape.
+    const bool keeps = monadic || c == Prim::Assign || c == Prim::Index || c == Prim::IndexOf || c == Prim::Not ||
+                       (c >= code(Prim::Roll) && c <= code(Prim::FunctionText) && c % 2 == 0);
+    if (keeps)
+        return right_shape;
+    return left_shape == ScalarShape && right_shape == OneElementShape ? OneElementShape : left_shape;
+}
 
 // ---- operand requirements -----------------------------------------------
 
@@ -556,31 +565,37 @@ int scalar_join_type(int c, int f, int k, int tR, int tL, int left_node, int rig
 
 }  // namespace
 
-int primitive_result_type(int opcode, int right_type, int left_type, int left_node, int right_node,
-                          int right_shape)
+ResultTyping primitive_result_typing(int opcode, int right_type, int left_type, int left_node, int right_node,
+                                     int right_shape)
 {
     const int c = opcode;
     if (c == Prim::FunctionText)
-        return TypeChar;
+        return {TypeChar, false};
     const int f = base_code(c);
     const int k = operator_kind_number(c);
     if (boolean_valued(f) && arithmetic_first(k))
-        return k == 49 ? TypeBool : TypeInt;
+        return {k == 49 ? TypeBool : TypeInt, false};
     if (boolean_preserving_reduction(f) && k > 0 && k < 5 && right_type == TypeBool)
-        return TypeBool;
+        return {TypeBool, false};
     if (comparison(k))
-        return TypeBool;
+        return {TypeBool, false};
     if (boolean_valued(f) && logical(k))
-        return TypeBool;
+        return {TypeBool, false};
     const int rule = PrimTypeRules[f][2];
     switch (rule) {
-    case 5: return right_type == TypeBool && c == Prim::Negate ? TypeInt : right_type;
-    case 6: return scalar_join_type(c, f, k, right_type, left_type, left_node, right_shape);
-    case 7: return left_type;
-    case 8: return right_type;  // a catenation is typed by its join, before the result
-    case 9: return power_result_type(right_node, left_type);
-    default: return rule;
+    case 5: return {right_type == TypeBool && c == Prim::Negate ? TypeInt : right_type, true};
+    case 6: return {scalar_join_type(c, f, k, right_type, left_type, left_node, right_shape), false};
+    case 7: return {left_type, false};
+    case 8: return {right_type, false};  // a catenation is typed by its join, before the result
+    case 9: return {power_result_type(right_node, left_type), false};
+    default: return {rule, false};
     }
+}
+
+int primitive_result_type(int opcode, int right_type, int left_type, int left_node, int right_node,
+                          int right_shape)
+{
+    return primitive_result_typing(opcode, right_type, left_type, left_node, right_node, right_shape).type;
 }
 
 // ---- the shape re-walk --------------------------------------------------

@@ -55,13 +55,63 @@ void left_vector_check();
 // type with a left operand that is not real, else real.
 int power_result_type(int right_node, int left_type);
 
+// The type of an application, and whether it was taken from the right
+// operand by the like-the-right-operand rule (ResultRule 5), which the
+// statement walk reports as a type change.
+struct ResultTyping {
+    int type;
+    bool from_right_operand;
+};
+
 // The type of an application of `opcode` to operands of types `right_type`
 // and `left_type` (left_node -1 when monadic); right_shape is the right
 // operand's shape (a plus reduction of the empty boolean vector stays
 // boolean).  Stops for a scalar function without a left operand and for
 // character operands of one.
+ResultTyping primitive_result_typing(int opcode, int right_type, int left_type, int left_node, int right_node,
+                                     int right_shape);
 int primitive_result_type(int opcode, int right_type, int left_type, int left_node, int right_node,
                           int right_shape);
+
+// ---- result shapes both walks compute the same way ------------------------
+
+// The function whose rules apply to the OpCode c: c mod 100, 100 itself.
+int base_code(int c);
+
+// The rank of s counts as n (tolerant); a shape without a known rank (no
+// row, open rank) counts as no n.
+bool rank_is(int s, int n);
+
+// The vector of n elements: the open vector (3) for n < 0, the predefined
+// rows for 0 to 3, else a fresh row of first length n.
+int vector_shape_of_length(double n);
+
+// The shape of the shape primitive's result for an operand of shape s: a
+// vector as long as s has axes.  A symbolic s gives a fresh row whose
+// length is its parameter's rank stand-in node (made once, ParmShapeA);
+// s = -1 stops with message row 48.
+int shape_of_shape(int s);
+
+// Format: a character vector for a scalar or a vector, a matrix, a rank-3
+// array; any other rank (open or above 3) stops.
+int format_shape(int right_shape);
+
+// The count operand N of deal or monadic iota: a character count stops,
+// any other shape than a scalar or one element is pushed to a scalar.
+// The count is its whole, non-negative constant value; -1 when it is not
+// known at compile time or is no count.
+double count_of(int N);
+
+// Indexing a matrix of left_shape by an index list whose first index is
+// elided (A[;J]): the vector of the matrix's first length; NoShape when
+// the index list is not of that form or the length is not known.
+int elided_index_shape(int left_shape, int index_list);
+
+// Rule R for a scalar or one-element right operand (no scan): monadic
+// codes and those that keep the right operand's shape keep it, the other
+// dyadic codes take the left operand's (one element for a scalar left and
+// a one-element right).
+int unit_operand_shape(int code, bool monadic, int left_shape, int right_shape);
 
 // ---- the shape re-walk --------------------------------------------------
 

@@ -69,8 +69,8 @@ int ResultVariables::run()
     // A node listed twice gets one variable.
     FixedLengthNodes = REDU(FixedLengthNodes);
     fixed_length_nodes();
-    if (Loaded.ConsFlowCount != 0) {
-        std::vector<int> list = Loaded.ConsFlowSaved;  // a working copy
+    if (!Loaded.ConsFlow.HeldOperandList.empty()) {
+        std::vector<int> list = Loaded.ConsFlow.HeldOperandList;  // a working copy
         stream_pairs(list);
         competing_operands(list);
     }
