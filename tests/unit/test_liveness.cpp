@@ -27,22 +27,23 @@ public:
     HandMade(int N, int maxj)
     {
         fresh_tables();
-        in.N = N;
-        in.MAXJ = maxj;
-        in.Intervals.N = N;
-        in.FlowMatrix = BitMatrix(N, N);
-        in.NodeGraph = BitMatrix(maxj, maxj);
-        in.FlowTableC.assign(N, 0);
-        in.FlowTableH.assign(N, 0);
-        in.ScanDepth = 1;
+        t.Tree.FlowNodeFirstLine.assign(N, 0);
+        t.Matrices.StmtFlowMatrix = BitMatrix(N, N);
+        t.Graph.NodeGraph = BitMatrix(maxj, maxj);
+        t.FlowTables.FlowTableC.assign(N, 0);
+        t.FlowTables.FlowTableH.assign(N, 0);
+        FnScanDepth[0] = 1;
+        FnResultNode[0] = -1;
     }
+
+    void result(int v) { FnResultNode[0] = node_of(v); }
 
     int variable(int depth = 1, bool tracked = true)
     {
         const int v = iNCX('V');
         VarScopeDepth[v] = depth;
         if (tracked)
-            in.FlowTableJ.push_back(v);
+            t.FlowTables.FlowTableJ.push_back(v);
         return v;
     }
 
@@ -68,51 +69,52 @@ public:
     void flow(const std::vector<std::pair<int, int>>& edges)
     {
         for (auto [from, to] : edges) {
-            if (from < in.N && to < in.N)
-                in.FlowMatrix.set(from, to);
-            in.NodeGraph.set(from, to);
+            if (from < t.Tree.nodes() && to < t.Tree.nodes())
+                t.Matrices.StmtFlowMatrix.set(from, to);
+            t.Graph.NodeGraph.set(from, to);
         }
     }
 
     void blocks(const std::vector<int>& cuts, const std::vector<int>& nodes, const std::vector<int>& once)
     {
-        in.Intervals.IntervalCuts = cuts;
-        in.Intervals.IntervalNodes = nodes;
-        in.NodeOrderB = once;
+        t.Intervals.IntervalCuts = cuts;
+        t.Intervals.IntervalNodes = nodes;
+        t.Intervals.IntervalProper = once;  // NodeOrderB
     }
 
     // Statement s reads `reads`; its node list is `nodes` with their flags.
     void statement(int s, const std::vector<int>& reads, const std::vector<std::pair<int, bool>>& nodes)
     {
-        in.FlowTableI.push_back(s);
-        in.FlowTableB.insert(in.FlowTableB.end(), reads.begin(), reads.end());
-        in.FlowTableC[s] = static_cast<int>(reads.size());
+        FlowTableBlock& f = t.FlowTables;
+        t.FlowTableI.push_back(s);
+        f.FlowTableB.insert(f.FlowTableB.end(), reads.begin(), reads.end());
+        f.FlowTableC[s] = static_cast<int>(reads.size());
         for (auto [n, flagged] : nodes) {
-            in.FlowTableF.push_back(n);
-            in.FlowTableG.push_back(flagged);
+            f.FlowTableF.push_back(n);
+            t.Reach.FlowTableG.push_back(flagged);
         }
-        in.FlowTableH[s] = static_cast<int>(nodes.size());
+        f.FlowTableH[s] = static_cast<int>(nodes.size());
     }
 
     // ReachSetA all zero, ReachSetB all one, over `rows` rows.
     void reach_rows(int rows)
     {
-        const int J = static_cast<int>(in.FlowTableJ.size());
-        in.ReachSetA = BitMatrix(rows, J);
-        in.ReachSetB = BitMatrix(rows, J);
+        const int J = static_cast<int>(t.FlowTables.FlowTableJ.size());
+        t.Reach.ReachSetA = BitMatrix(rows, J);
+        t.Reach.ReachSetB = BitMatrix(rows, J);
         for (int r = 0; r < rows; ++r)
             for (int j = 0; j < J; ++j)
-                in.ReachSetB.set(r, j);
+                t.Reach.ReachSetB.set(r, j);
     }
 
-    LiveLists run()
+    LiveSetBlock run()
     {
-        if (in.ReachSetA.rows() == 0)
-            reach_rows(in.MAXJ);
-        return live_lists(in);
+        if (t.Reach.ReachSetA.rows() == 0)
+            reach_rows(t.Graph.MAXJ());
+        return live_lists(t, 0);
     }
 
-    LiveInput in;
+    FunctionTables t;
 
 private:
     static int application(Prim p, int left)
@@ -175,7 +177,7 @@ TEST(LiveLists, TheFirstUnflaggedNodeOfEveryRunIsTaken)
         std::vector<int> want;
         for (int q : c.taken)
             want.push_back(nodes[q].first);
-        const LiveLists lists = f.run();
+        const LiveSetBlock lists = f.run();
         EXPECT_EQ(lists.LiveSetsA, reals(want));
         EXPECT_EQ(lists.LiveSetsB, (std::vector<double>{0, 0, static_cast<double>(want.size())}));
     }
@@ -187,11 +189,11 @@ TEST(LiveLists, TheResultAndDeeperScopedVariablesAreLiveAtTheExit)
     // it is read; a global the function assigns is not live at its exit.
     HandMade f = one_statement();
     const int result = f.variable(1), deeper = f.variable(2), global = f.variable(0), local = f.variable(1);
-    f.in.ResultVar = result;
+    f.result(result);
     const int r1 = HandMade::node_of(result), r2 = HandMade::node_of(result);
     const int d = HandMade::node_of(deeper), g = HandMade::node_of(global), l = HandMade::node_of(local);
     f.statement(2, {}, {{r1, false}, {d, false}, {g, false}, {r2, true}, {HandMade::node_of(result), false}, {l, false}});
-    const LiveLists lists = f.run();
+    const LiveSetBlock lists = f.run();
     EXPECT_EQ(lists.LiveSetsA, reals({g, l}));
     EXPECT_EQ(lists.LiveSetsB, (std::vector<double>{0, 0, 2}));
 }
@@ -218,11 +220,11 @@ TEST(LiveLists, ASingleBlockIsNotSwept)
         else
             f.blocks({0}, {1, 1, 2, 3, 0, -1}, {1});
         const int x = f.variable();
-        f.in.ResultVar = x;
+        f.result(x);
         const int n = HandMade::node_of(x);
         f.statement(2, {x}, {{n, false}});
         f.statement(3, {}, {});
-        const LiveLists lists = f.run();
+        const LiveSetBlock lists = f.run();
         EXPECT_EQ(lists.LiveSetsA, c.taken ? reals({n}) : std::vector<double>{});
     }
 }
@@ -246,16 +248,16 @@ TEST(LiveLists, ABlockOfImproperLoopsIsSweptUntilStable)
         f.flow({{1, 2}, {2, 3}, {3, 4}, {4, 2}, {4, 0}});
         f.flow({{1, 5}, {5, 0}});  // the collapsed top level
         f.blocks({0, 5}, {5, 2, 3, 4, -1, 1, 1, 5, 0, -1}, {c.once, 1});
-        f.in.Intervals.IntervalExitCount = {1};
-        f.in.Intervals.IntervalExitStart = {0};
-        f.in.Intervals.IntervalExitNodes = {0};
+        f.t.Exits.IntervalExitCount = {1};
+        f.t.Exits.IntervalExitStart = {0};
+        f.t.Exits.IntervalExitNodes = {0};
         const int x = f.variable();
         const int n = HandMade::node_of(x);
         f.statement(2, {}, {});
         f.statement(3, {x}, {{n, false}});
         f.statement(4, {}, {});
         f.reach_rows(6);
-        const LiveLists lists = f.run();
+        const LiveSetBlock lists = f.run();
         EXPECT_EQ(lists.LiveSetsA, c.taken ? reals({n}) : std::vector<double>{});
         EXPECT_EQ(lists.LiveSetsB, (std::vector<double>{0, 0, 0, c.taken ? 1.0 : 0.0, 0}));
     }
@@ -267,7 +269,7 @@ TEST(LiveLists, AFunctionOfTwoStatementsListsNothing)
     f.flow({{1, 0}});
     f.blocks({0}, {1, 1, 0, -1}, {1});
     f.variable();
-    const LiveLists lists = f.run();
+    const LiveSetBlock lists = f.run();
     EXPECT_TRUE(lists.LiveSetsA.empty());
     EXPECT_EQ(lists.LiveSetsB, (std::vector<double>{0, 0}));
 }
@@ -275,7 +277,7 @@ TEST(LiveLists, AFunctionOfTwoStatementsListsNothing)
 TEST(LiveLists, AMemberWithoutPredecessorInItsBlockStops)
 {
     HandMade f = one_statement();
-    f.in.NodeGraph = BitMatrix(3, 3);  // 2 has no predecessor
+    f.t.Graph.NodeGraph = BitMatrix(3, 3);  // 2 has no predecessor
     const int x = f.variable();
     f.statement(2, {x}, {});
     auto [status, out] = run_captured([&] { f.run(); });
@@ -301,8 +303,8 @@ TEST(LiveLists, TheListsOfACompiledLoopAreFiledAndReadBack)
         RETRIEVE(2, 0);
         auto [status, out] = run_captured([] { LANALYSIS(); });
         ASSERT_EQ(status, -1) << out;
-        EXPECT_EQ(Loaded.LiveSetsA, A);
-        EXPECT_EQ(Loaded.LiveSetsB, B);
+        EXPECT_EQ(Loaded.LiveSets.LiveSetsA, A);
+        EXPECT_EQ(Loaded.LiveSets.LiveSetsB, B);
         start = FnLiveSetStart[0];
     }
     // Analysed again: a new reservation, the earlier one left in place.
@@ -311,9 +313,9 @@ TEST(LiveLists, TheListsOfACompiledLoopAreFiledAndReadBack)
     EXPECT_EQ(NCVTAIL[starts[0] + 1 + 5], 1.0);
     Loaded = FunctionTables{};
     RETRIEVE(3, 0);
-    EXPECT_EQ(Loaded.LiveSetCount, 1);
-    EXPECT_EQ(Loaded.LiveSetsA, A);
-    EXPECT_EQ(Loaded.LiveSetsB, B);
+    EXPECT_EQ(FnLiveSetCount[0], 1);
+    EXPECT_EQ(Loaded.LiveSets.LiveSetsA, A);
+    EXPECT_EQ(Loaded.LiveSets.LiveSetsB, B);
 }
 
 }  // namespace

@@ -237,9 +237,10 @@ TEST_F(TAnalysis, StatementsZeroAndOneAreNeverExamined)
     // The uses of statement 3 filed under statement 1 instead.
     load(IntegerThenReal);
     NodeType[var_at(2, "I", 0)] = TypeReal;
-    Loaded.FlowTableE[1] = Loaded.FlowTableE[3];
-    Loaded.FlowTableD[1] = Loaded.FlowTableD[3];
-    Loaded.FlowTableD[3] = 0;
+    FlowTableBlock& f = Loaded.FlowTables;
+    f.FlowTableE[1] = f.FlowTableE[3];
+    f.FlowTableD[1] = f.FlowTableD[3];
+    f.FlowTableD[3] = 0;
     EXPECT_EQ(passes(), 1);
     EXPECT_EQ(VarType[variable_named("I")], TypeInt);
     EXPECT_TRUE(Calls.empty());
@@ -323,7 +324,7 @@ TEST_F(TAnalysis, AtRestEveryStatementLineIsListedAndResultVariablesMade)
     EXPECT_EQ(FnAnalysisValueB[0], LSTVX - first + 1);
     EXPECT_EQ(OpMark[NodeLink[operand]], first);
     // The live lists were made and filed on the way.
-    EXPECT_EQ(Loaded.LiveSetsB.size(), static_cast<std::size_t>(Loaded.FnStmtCount));
+    EXPECT_EQ(Loaded.LiveSets.LiveSetsB.size(), static_cast<std::size_t>(Loaded.Tree.nodes()));
     EXPECT_GE(FnLiveSetStart[0], 0);
 }
 

@@ -53,29 +53,32 @@ bool edge(const BitMatrix& m, int from, int to)
 
 class LiveAnalysis {
 public:
-    explicit LiveAnalysis(const LiveInput& in)
-        : in_(in),
-          J_(static_cast<int>(in.FlowTableJ.size())),
-          reach_a_(matrix_rows(in.ReachSetA)),
-          reach_b_(matrix_rows(in.ReachSetB)),
-          empty_(J_)
+    LiveAnalysis(const FunctionTables& t, int fn)
+        : t_(t),
+          N_(t.Tree.nodes()),
+          J_(static_cast<int>(t.FlowTables.FlowTableJ.size())),
+          reach_a_(matrix_rows(t.Reach.ReachSetA)),
+          reach_b_(matrix_rows(t.Reach.ReachSetB)),
+          empty_(J_),
+          result_var_(FnResultNode[fn] != -1 ? NodeLink[FnResultNode[fn]] : -1),
+          scan_depth_(FnScanDepth[fn])
     {
-        int size = std::max(in.MAXJ, in.N);
-        for (int x : in.Intervals.IntervalNodes)
+        int size = std::max(t.Graph.MAXJ(), N_);
+        for (int x : t.Intervals.IntervalNodes)
             size = std::max(size, x + 1);
         live_in_.assign(size, empty_);
         use_set_ = live_in_;
-        live_out_.assign(in.N, empty_);
-        for (int k = 0; k < in.Intervals.IntervalCount(); ++k)
-            blocks_.push_back(block_members(in.Intervals.IntervalCuts, in.Intervals.IntervalNodes, k));
+        live_out_.assign(N_, empty_);
+        for (int k = 0; k < t.Intervals.count(); ++k)
+            blocks_.push_back(block_members(t.Intervals.IntervalCuts, t.Intervals.IntervalNodes, k));
     }
 
-    LiveLists run()
+    LiveSetBlock run()
     {
         exit_set();
         statement_rows();
         summarise_blocks();
-        if (in_.Intervals.IntervalCount() != 1)
+        if (t_.Intervals.count() != 1)
             sweep_blocks();
         live_after_statements();
         return node_lists();
@@ -85,8 +88,9 @@ private:
     // The tracked position of variable v, -1 when v is not tracked.
     int tracked(int v) const
     {
-        const auto it = std::find(in_.FlowTableJ.begin(), in_.FlowTableJ.end(), v);
-        return it == in_.FlowTableJ.end() ? -1 : static_cast<int>(it - in_.FlowTableJ.begin());
+        const std::vector<int>& J = t_.FlowTables.FlowTableJ;
+        const auto it = std::find(J.begin(), J.end(), v);
+        return it == J.end() ? -1 : static_cast<int>(it - J.begin());
     }
 
     const BitVector& row(const BitRows& rows, int r) const
@@ -94,7 +98,7 @@ private:
         return r >= 0 && r < static_cast<int>(rows.size()) ? rows[r] : empty_;
     }
 
-    int listed_statements() const { return std::max(in_.N - 2, 0); }
+    int listed_statements() const { return std::max(N_ - 2, 0); }
 
     // Live at the function's exit: its result and the variables of
     // functions it calls (scoped deeper); not its own locals, not globals.
@@ -102,8 +106,8 @@ private:
     {
         BitVector& E = live_in_[0];
         for (int j = 0; j < J_; ++j) {
-            const int v = in_.FlowTableJ[j];
-            if (v == in_.ResultVar || VarScopeDepth[v] > in_.ScanDepth)
+            const int v = t_.FlowTables.FlowTableJ[j];
+            if (v == result_var_ || VarScopeDepth[v] > scan_depth_)
                 E.set(j);
         }
         use_set_[0] = E;
@@ -112,16 +116,17 @@ private:
     // Each statement's row starts as the tracked variables it reads.
     void statement_rows()
     {
+        const FlowTableBlock& f = t_.FlowTables;
         int p = 0;
         for (int i = 0; i < listed_statements(); ++i) {
-            const int s = in_.FlowTableI[i];
-            for (int q = p; q < p + in_.FlowTableC[s]; ++q) {
-                const int j = tracked(in_.FlowTableB[q]);
+            const int s = t_.FlowTableI[i];
+            for (int q = p; q < p + f.FlowTableC[s]; ++q) {
+                const int j = tracked(f.FlowTableB[q]);
                 if (j >= 0)
                     use_set_[s].set(j);
             }
             live_in_[s] = use_set_[s];
-            p += in_.FlowTableC[s];
+            p += f.FlowTableC[s];
         }
     }
 
@@ -130,6 +135,7 @@ private:
     // stands for that.
     void summarise_blocks()
     {
+        const IntervalView intervals = interval_view(t_);
         for (int k = 0; k < static_cast<int>(blocks_.size()); ++k) {
             const std::vector<int>& M = blocks_[k];
             if (M.size() < 2)
@@ -139,17 +145,17 @@ private:
                 const int m = M[i];
                 std::vector<int> P;
                 for (int q : M)
-                    if (edge(in_.NodeGraph, q, m))
+                    if (edge(t_.Graph.NodeGraph, q, m))
                         P.push_back(q);
                 if (P.empty())
                     ERRMSG("COMPILER ERROR IN CALLING ND. I OR J MUST NOT BE EMPTY.");
                 BitVector X = empty_;
-                for (int d : iND(P, {m}, in_.Intervals))
+                for (int d : iND(P, {m}, intervals))
                     X |= row(reach_a_, d);
                 X &= use_set_[m];
                 live_in_[h] |= X;
             }
-            const int I = in_.Intervals.IntervalNodes[in_.Intervals.IntervalCuts[k]];
+            const int I = t_.Intervals.IntervalNodes[t_.Intervals.IntervalCuts[k]];
             live_in_[I] = live_in_[h];
             use_set_[I] = live_in_[h];
         }
@@ -163,7 +169,7 @@ private:
             const std::vector<int>& M = blocks_[k];
             if (M.size() < 2)
                 continue;
-            const bool once = in_.NodeOrderB[k] != 0;
+            const bool once = t_.Intervals.IntervalProper[k] != 0;  // NodeOrderB
             while (sweep(M) && !once) {
             }
         }
@@ -177,7 +183,7 @@ private:
             const int m = M[i];
             BitVector out = empty_;
             for (int q : M)
-                if (edge(in_.NodeGraph, m, q))
+                if (edge(t_.Graph.NodeGraph, m, q))
                     out |= live_in_[q];
             out &= row(reach_b_, m);
             out |= use_set_[m];
@@ -191,34 +197,35 @@ private:
 
     void live_after_statements()
     {
-        for (int s = 0; s < in_.N; ++s)
-            for (int t = 0; t < in_.N; ++t)
-                if (edge(in_.FlowMatrix, s, t))
+        for (int s = 0; s < N_; ++s)
+            for (int t = 0; t < N_; ++t)
+                if (edge(t_.Matrices.StmtFlowMatrix, s, t))
                     live_out_[s] |= live_in_[t];
     }
 
     // Per listed statement, of each variable that dies there and is read
     // through an unflagged node: the first unflagged node of every run of
     // its nodes, runs cut at its flagged nodes.
-    LiveLists node_lists()
+    LiveSetBlock node_lists()
     {
-        LiveLists out;
-        out.LiveSetsB.assign(in_.N, 0.0);
+        const FlowTableBlock& f = t_.FlowTables;
+        LiveSetBlock out;
+        out.LiveSetsB.assign(N_, 0.0);
         int p = 0;
         for (int i = 0; i < listed_statements(); ++i) {
-            const int s = in_.FlowTableI[i];
-            const int c = in_.FlowTableH[s];
-            std::vector<int> F(in_.FlowTableF.begin() + p, in_.FlowTableF.begin() + p + c);
+            const int s = t_.FlowTableI[i];
+            const int c = f.FlowTableH[s];
+            std::vector<int> F(f.FlowTableF.begin() + p, f.FlowTableF.begin() + p + c);
             std::vector<bool> G(c);
             std::vector<int> V(c);
             for (int q = 0; q < c; ++q) {
-                G[q] = in_.FlowTableG[p + q];
+                G[q] = t_.Reach.FlowTableG[p + q];
                 V[q] = referenced_variable(F[q]);
             }
             p += c;
             const std::size_t before = out.LiveSetsA.size();
             for (int j = 0; j < J_; ++j) {
-                const int x = in_.FlowTableJ[j];
+                const int x = f.FlowTableJ[j];
                 if (live_out_[s][j] || !read_unflagged(V, G, x))
                     continue;
                 for (int node : run_starts(F, V, G, x))
@@ -267,58 +274,31 @@ private:
         return taken;
     }
 
-    const LiveInput& in_;
+    const FunctionTables& t_;
+    const int N_;
     const int J_;
     BitRows reach_a_, reach_b_;
     const BitVector empty_;
     BitRows live_in_;   // per flow node: live on entry (NodeLiveIn)
     BitRows use_set_;   // per statement: what it reads; per interval node: its block's summary (NodeUseSet)
     BitRows live_out_;  // per statement: live after it (StmtLiveOut)
+    const int result_var_;
+    const int scan_depth_;
     std::vector<std::vector<int>> blocks_;
 };
 
-// What the live analysis reads of the loaded tables of function fn.
-LiveInput loaded_live_input(int fn)
-{
-    const FunctionTables& t = Loaded;
-    LiveInput in;
-    in.N = t.FnStmtCount;
-    in.MAXJ = t.MAXJ;
-    in.FlowTableJ = t.FlowTableJ;
-    in.FlowTableI = t.FlowTableI;
-    in.FlowTableB = t.FlowTableB;
-    in.FlowTableC = t.FlowTableC;
-    in.FlowTableF = t.FlowTableF;
-    in.FlowTableG = t.FlowTableG;
-    in.FlowTableH = t.FlowTableH;
-    in.FlowMatrix = t.FlowMatrix;
-    in.NodeGraph = t.NodeGraph;
-    in.ReachSetA = t.ReachSetA;
-    in.ReachSetB = t.ReachSetB;
-    in.Intervals.N = t.FnStmtCount;
-    in.Intervals.IntervalCuts = t.IntervalCuts;
-    in.Intervals.IntervalNodes = t.IntervalNodes;
-    in.NodeOrderB = t.IntervalProper;
-    in.ResultVar = FnResultNode[fn] != -1 ? NodeLink[FnResultNode[fn]] : -1;
-    in.ScanDepth = FnScanDepth[fn];
-    return in;
-}
-
 }  // namespace
 
-LiveLists live_lists(const LiveInput& in)
+LiveSetBlock live_lists(const FunctionTables& t, int fn)
 {
-    return LiveAnalysis(in).run();
+    return LiveAnalysis(t, fn).run();
 }
 
 void LANALYSIS()
 {
     const int fn = CurrentFnIndex;
-    LiveLists lists = live_lists(loaded_live_input(fn));
-    store_live_sets(fn, lists.LiveSetsA, lists.LiveSetsB);
-    Loaded.LiveSetCount = static_cast<int>(lists.LiveSetsA.size());
-    Loaded.LiveSetsA = std::move(lists.LiveSetsA);
-    Loaded.LiveSetsB = std::move(lists.LiveSetsB);
+    Loaded.LiveSets = live_lists(Loaded, fn);
+    store_live_sets(fn, Loaded.LiveSets);
 }
 
 }  // namespace kav

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "analysis/flow/function_store.h"
 #include "analysis/typeshape/backpush.h"
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/joins.h"
@@ -61,15 +60,15 @@ AnalysedFunction loaded_function(int fn)
     const FunctionTables& t = Loaded;
     AnalysedFunction f;
     f.fn = fn;
-    f.N = t.FnStmtCount;
-    f.top = t.TreeCol1;
-    f.begin = t.TreeCol3;
-    f.stmt = t.TreeCol4;
-    f.uses = t.FlowTableA;
-    f.use_count = t.FlowTableD;
-    f.use_start = t.FlowTableE;
-    f.cuts = t.IntervalCuts;
-    f.nodes = t.IntervalNodes;
+    f.N = t.Tree.nodes();
+    f.top = t.Tree.LineRootNode;
+    f.begin = t.Tree.LineLastNode;
+    f.stmt = t.Tree.StmtLineMap;
+    f.uses = t.FlowTables.FlowTableA;
+    f.use_count = t.FlowTables.FlowTableD;
+    f.use_start = t.FlowTables.FlowTableE;
+    f.cuts = t.Intervals.IntervalCuts;
+    f.nodes = t.Intervals.IntervalNodes;
     f.lines_of.assign(f.N, {});
     for (int line = 0; line < static_cast<int>(f.stmt.size()); ++line)
         if (f.stmt[line] >= 0 && f.stmt[line] < f.N)
@@ -259,8 +258,7 @@ void TANALYSIS()
         return;
     const Name8& name = GlobalNames[FunctionNameIndex[fn]];
     CurrentFnName.assign(name.begin(), name.end());
-    Loaded.LiveSetsA.clear();
-    Loaded.LiveSetsB.clear();
+    Loaded.LiveSets = LiveSetBlock{};
     RETRIEVE(2, fn);
     LANALYSIS();
     AnalysedFunction f = loaded_function(fn);

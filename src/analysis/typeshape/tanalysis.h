@@ -19,9 +19,8 @@
 #include <array>
 #include <vector>
 
-#include "analysis/flow/intervals.h"
+#include "analysis/flow/function_store.h"
 #include "analysis/typeshape/treewalk.h"
-#include "tables/bits.h"
 
 namespace kav {
 
@@ -49,36 +48,12 @@ std::vector<int> block_members(const std::vector<int>& cuts, const std::vector<i
 
 // ---- live-variable analysis ----------------------------------------------
 
-// What the live analysis reads of one function.  Sets are rows of one bit
-// per entry of FlowTableJ; flow nodes are the statements 0..N-1 and the
-// interval nodes N..MAXJ-1.
-struct LiveInput {
-    int N = 0;     // statements (FnStmtCount)
-    int MAXJ = 0;  // flow nodes
-    std::vector<int> FlowTableJ;  // the tracked (assigned) variables
-    std::vector<int> FlowTableI;  // statements 2..N-1 in list order
-    std::vector<int> FlowTableB;  // per statement: the variables it reads
-    std::vector<int> FlowTableC;  // per statement: their number
-    std::vector<int> FlowTableF;  // per statement: its 'V' nodes
-    BitVector FlowTableG;         // one flag per FlowTableF entry
-    std::vector<int> FlowTableH;  // per statement: its FlowTableF entries
-    BitMatrix FlowMatrix;         // N x N: [s;t] when t follows s
-    BitMatrix NodeGraph;          // MAXJ x MAXJ over flow nodes
-    BitMatrix ReachSetA, ReachSetB;  // per matrix row (iND's rows)
-    IntervalTables Intervals;     // cuts, nodes and exit tables, for iND
-    std::vector<int> NodeOrderB;  // per block: not 0 when one sweep suffices
-    int ResultVar = -1;           // the function's result variable, -1 none
-    int ScanDepth = 0;            // the function's scan depth
-};
-
-// Per statement of FlowTableI, the nodes of its variables that are not
-// live after it (LiveSetsA, statement after statement), and per statement
-// the length of its list (LiveSetsB; 0 for statements 0 and 1).
-struct LiveLists {
-    std::vector<double> LiveSetsA;
-    std::vector<double> LiveSetsB;
-};
-LiveLists live_lists(const LiveInput& in);
+// The live lists of function fn from its tables t as RETRIEVE mode 2
+// loads them: per statement of FlowTableI, the nodes of its variables
+// that are not live after it (LiveSetsA, statement after statement), and
+// per statement the length of its list (LiveSetsB; 0 for statements 0
+// and 1).  Reads FnResultNode and FnScanDepth of fn for the exit set.
+LiveSetBlock live_lists(const FunctionTables& t, int fn);
 
 // The live lists of CurrentFnIndex from its loaded tables, filed with the
 // function store and left in the loaded tables.
