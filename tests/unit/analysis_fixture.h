@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "analysis/typeshape/backpush.h"
+#include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/params.h"
 #include "analysis/typeshape/shapes.h"
 #include "driver/compile.h"
@@ -24,16 +26,9 @@ namespace kavtest {
 
 using Workspace = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-// Puts the functions into the workspace store and runs COMPILE with the
-// compile command `lparm` and `rparm` (index origin first); the exit status
-// of a stop (-1 when the sequence returned) and the output.  The shared
-// values of the requirement routines start afresh.
-inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const std::string& lparm = "MAIN",
-                                                     const std::vector<int>& rparm = {1})
+// The shared values of the requirement routines as a run starts.
+inline void reset_requirement_values()
 {
-    kav::reset_workspace();
-    for (const auto& [name, lines] : fns)
-        add_workspace_function(name, lines);
     kav::PropagationPass = 0;
     kav::VarTypeLowered = 0;
     kav::ShapeChangeNode = -1;
@@ -44,7 +39,30 @@ inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const
     kav::ReportChangeLine = -1;
     // The parameter shapes of an earlier compile command are not this one's.
     kav::MainParmShapesRead = kav::MainShapes{};
-    auto result = run_captured([&] { kav::COMPILE(lparm, rparm); });
+}
+
+// Puts the functions into the workspace store and runs the compile
+// sequence with the compile command `lparm` and `rparm` (index origin
+// first) up to the propagation into the main function, of which only the
+// preparation runs (its tables loaded, its parameters given their
+// specification): the statements are not walked, so that a test can set
+// the types and shapes it needs.  The exit status of a stop (-1 when the
+// sequence returned) and the output.  The shared values of the requirement
+// routines start afresh.
+inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const std::string& lparm = "MAIN",
+                                                     const std::vector<int>& rparm = {1})
+{
+    kav::reset_workspace();
+    for (const auto& [name, lines] : fns)
+        add_workspace_function(name, lines);
+    reset_requirement_values();
+    auto result = run_captured([&] {
+        if (kav::compile_steps(lparm, rparm, kav::CompileStep::ReportNcvtail1) != kav::CompileEnd::Done)
+            return;
+        kav::PropagationFnIndex = 0;
+        kav::RETRIEVE(1, 0);
+        kav::DEFNPREP(0, 0);
+    });
     // The change propagations search the nodes the propagation walks have
     // reached; here that is every node.
     kav::NodeHighMark = kav::NodeCount;

@@ -225,10 +225,11 @@ TEST_F(ShapeChange, PropagatesIntoTheCalledFunctions)
             EXPECT_EQ(CallLeftType, c.left_type);
             EXPECT_EQ(CallLeftShape, c.left_shape);
             // The check joined the parameter node's shape; the propagation
-            // gave the parameter variable its shape and cleared the result's.
+            // gave the parameter variable its shape, and its walk of the
+            // callee gave the result the parameter's shape (R<-A, R<-L+A).
             EXPECT_EQ(NodeShape[parameter], c.joined ? Open : vec5);
             EXPECT_EQ(VarShape[var_of(parameter)], c.propagates ? Open : vec5);
-            EXPECT_EQ(VarShape[result_var], c.propagates ? NoShape : vec5);
+            EXPECT_EQ(VarShape[result_var], c.propagates ? Open : vec5);
             EXPECT_EQ(FnParmRankLetters[f][y_left ? 1 : 0], c.propagates ? 'V' : ' ');
             EXPECT_EQ(PropagationFnIndex, 0);
             // Only the first pass drops the known constants.

@@ -257,8 +257,9 @@ TEST(ShapeWalk, AMonadicCallPropagatesAChangedArgumentIntoTheCallee)
         EXPECT_EQ(CallRightShape, c.propagated ? std::vector<int>{OpenVectorShape} : std::vector<int>{});
         EXPECT_EQ(CallRightType, c.propagated ? std::vector<int>{TypeInt} : std::vector<int>{});
         EXPECT_EQ(PropagationFnIndex, 0);
-        // The callee's result node keeps its scalar: the call is unchanged.
-        EXPECT_EQ(NodeShape[app_at(1, f, true)], ScalarShape);
+        // The renewed propagation walks SUB (R<-Y): its result, and with it
+        // the call, takes the parameter's vector.
+        EXPECT_EQ(NodeShape[app_at(1, f, true)], c.propagated ? OpenVectorShape : ScalarShape);
     }
 }
 

@@ -9,9 +9,16 @@
 // use, whose incoming types or shapes changed, and climbs to the root,
 // ending early once a node comes out unchanged.
 //
-// A call of a defined function propagates into the callee at once; the
-// walk's own state (the walk context, its stop stack, the call operand
-// nodes) is kept around every nested walk and propagation.
+// Reads the node, operation, variable and function tables; primitive
+// applications are typed and shaped by the application rules (apprules.h),
+// assignments and calls of defined functions by the walk itself.  Leaves
+// the types and shapes of the visited nodes and assigned variables,
+// NodeHighMark, RowNodeList (mode 0) and PendingUseList (mode 1).
+//
+// A call of a defined function propagates into the callee at once.  The
+// walk is a loop, not a recursive descent, and its own state (the walk
+// context Tw, its stop stack and flags, the call operand nodes) is kept per
+// activation: TREEWALK gives the caller's back when it returns or stops.
 #pragma once
 
 #include <array>
@@ -30,5 +37,9 @@ inline bool PendingUseListEmpty = false;
 inline std::vector<int> RowNodeList;
 
 void TREEWALK(int mode, const std::array<int, 3>& R);
+
+// The operand nodes of the application being walked become the call's
+// operand nodes, which DEFNPREP reads (CallRightNode, CallLeftNode).
+void storedefn();
 
 }  // namespace kav
