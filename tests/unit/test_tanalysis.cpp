@@ -328,6 +328,22 @@ TEST_F(TAnalysis, AtRestEveryStatementLineIsListedAndResultVariablesMade)
     EXPECT_GE(FnLiveSetStart[0], 0);
 }
 
+TEST(TAnalysisWalk, TheStatementWalkCarriesAJoinUpItsLine)
+{
+    ASSERT_TRUE(compile_and_give(IntegerThenReal, TypeInt, ScalarShape));
+    NodeType[var_at(2, "I", 0)] = TypeReal;
+    const int plus = app_at(2, Prim::Plus);
+    RETRIEVE(2, 0);
+    int made = 0;
+    auto [status, out] = run_captured([&] { made = tanalysis_passes(0); });
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(NodeType[var_at(2, "I", 1)], TypeReal);
+    EXPECT_EQ(NodeType[plus], TypeReal);
+    EXPECT_EQ(NodeType[line_root(2)], TypeReal);
+    EXPECT_EQ(VarType[variable_named("I")], TypeReal);
+}
+
 TEST(TAnalysisBlocks, MembersOfABlock)
 {
     const std::vector<int> nodes = {5, 3, 4, -1, 1, 1, 2, 5, 0, -1};

@@ -13,11 +13,8 @@
 #include <utility>
 
 #include "analysis/typeshape/backpush.h"
-#include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/joins.h"
 #include "analysis/typeshape/postwalk.h"
-#include "analysis/typeshape/shaperules/shaperules.h"
-#include "driver/activation.h"
 #include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -204,11 +201,8 @@ private:
         }
         PendingUseListEmpty = PendingUseList.empty();
         while (!PendingUseListEmpty && !PendingUseList.empty()) {
-            const std::array<int, 3> R{top, PendingUseList.front(), line};
-            ActivationSave keep_context(Tw);
-            ActivationSave keep_right(CallRightNode);
-            ActivationSave keep_left(CallLeftNode);
-            AnalysisRewalk(1, R);
+            // The walk keeps its own working state around the call.
+            AnalysisRewalk(1, {top, PendingUseList.front(), line});
         }
     }
 
