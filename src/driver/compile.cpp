@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "analysis/flow/dataflow.h"
+#include "analysis/typeshape/callcheck.h"
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/params.h"
 #include "analysis/typeshape/propagate.h"
+#include "analysis/typeshape/tanalysis.h"
 #include "driver/command.h"
 #include "frontend/names.h"
 #include "frontend/parse.h"
@@ -37,7 +39,9 @@ constexpr std::pair<CompileStep, void (*)()> ProgramSteps[] = {
     {CompileStep::ResetPropagationCount, reset_propagation_count},
     {CompileStep::ReportNcvtail1, report_ncvtail1},
     {CompileStep::PropagateMain, propagate_main},
-    // 20 empty PostUpdateList, 21 the NCVTAIL2 line, 22 the type-shape loop.
+    {CompileStep::ClearPostUpdates, clear_post_updates},
+    {CompileStep::ReportNcvtail2, report_ncvtail2},
+    {CompileStep::AnalyseFunctions, analyse_functions},
 };
 
 }  // namespace
@@ -197,6 +201,38 @@ void propagate_main()
     FnLoopIndex = 0;
     PropagationFnIndex = 0;
     TPROPAGATE(0);
+}
+
+// 20. The ravels recorded for code generation are those of the analysis
+// loop only.
+void clear_post_updates()
+{
+    PostUpdateList.clear();
+}
+
+// 21.
+void report_ncvtail2()
+{
+    std::printf("the length of #NCVTAIL2 is %d\n", NcvtailCapacity);
+}
+
+// 22. The type-shape loop: every function in FunctionOrder is analysed
+// once; before each function after the first, its call sites are checked
+// against its parameters, and it is propagated again when they differ.
+// A niladic function has no parameters to check.
+void analyse_functions()
+{
+    for (FnLoopIndex = 0;;) {
+        CurrentFnIndex = FunctionOrder[FnLoopIndex];
+        TANALYSIS();
+        if (++FnLoopIndex > LSTFX)
+            return;
+        const int f = FunctionOrder[FnLoopIndex];
+        if (FnValence[f] == 0 || CHKCALLS(f))
+            continue;
+        PropagationFnIndex = f;
+        TPROPAGATE(1);
+    }
 }
 
 CompileEnd compile_steps(std::string_view lparm, const std::vector<int>& rparm, CompileStep last)

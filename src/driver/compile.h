@@ -31,7 +31,10 @@ enum class CompileStep : int {
     ResetPropagationCount = 17,
     ReportNcvtail1 = 18,
     PropagateMain = 19,
-    Last = PropagateMain,
+    ClearPostUpdates = 20,
+    ReportNcvtail2 = 21,
+    AnalyseFunctions = 22,
+    Last = AnalyseFunctions,
 };
 
 CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm);
@@ -59,5 +62,8 @@ void propagate_constants();                             // 16
 void reset_propagation_count();                         // 17
 void report_ncvtail1();                                 // 18
 void propagate_main();                                  // 19
+void clear_post_updates();                              // 20
+void report_ncvtail2();                                 // 21
+void analyse_functions();                               // 22: the type-shape loop
 
 }  // namespace kav
