@@ -6,10 +6,6 @@
 
 namespace kav {
 
-FoldAnswer fold_reshape(FoldContext&) { return no_fold(); }
-FoldAnswer fold_membership(FoldContext&) { return no_fold(); }
-FoldAnswer fold_decode_encode(FoldContext&) { return no_fold(); }
-FoldAnswer fold_indexing(FoldContext&) { return no_fold(); }
 
 // The primitives whose values cntval computes; no handler of these codes
 // hands values back yet, so no constant is made from them.
