@@ -24,11 +24,5 @@ CntvalOutcome fold_rotate(FoldContext&, int, int) { return CntvalOutcome::NoFold
 CntvalOutcome fold_transpose2(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_laminate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 
-FoldAnswer fold_shape(Fold1Context&) { return no_fold(); }
-FoldAnswer fold_ravel(Fold1Context&) { return no_fold(); }
-FoldAnswer fold_iota(Fold1Context&) { return no_fold(); }
-FoldAnswer fold_by_cntright(Fold1Context&) { return no_fold(); }
-FoldAnswer fold_function_text(Fold1Context&) { return no_fold(); }
-FoldAnswer fold_code22(Fold1Context&) { return no_fold(); }
 
 }  // namespace kav
