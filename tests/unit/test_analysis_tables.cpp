@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/typeshape/postwalk.h"
+#include "analysis/typeshape/tanalysis.h"
 #include "driver/compile.h"
 #include "frontend/analysis_dump.h"
 #include "propagate_fixture.h"
@@ -175,6 +177,176 @@ TEST(AnalysisTables, LiveListsTakeTheFirstUnflaggedNodeOfEveryRunOfAVariableThat
         ASSERT_EQ(status, -1) << out;
         EXPECT_EQ(line_of(dump_of(), "live lists:"), c.live);
     }
+}
+
+TEST(AnalysisTables, PostWalkListsAndResultVariables)
+{
+    // The lines of the main function's dump that each program must show
+    // (the lists that stay empty are listed too), and how many result
+    // variables the main function's analysis made.  The variables made
+    // start after every variable of the workspace.  After the loop
+    // FixedLengthNodes holds the list of the function analysed last, so
+    // the cases with a called function do not read it.
+    const struct {
+        const char* what;
+        std::string lparm;
+        std::vector<int> rparm;
+        Workspace ws;
+        std::vector<std::string> lines;
+        int variables;
+    } cases[] = {
+        // Z 9, <- 10, V 11, <- 12, 3 13, + 14, V 15; V is variable 20.
+        // V is pending as "+" descends into V<-3, which assigns it.
+        {"(V<-3)+V",
+         "MAIN I",
+         {1, 0},
+         {{"MAIN", {"Z<-MAIN N", "V<-N", "Z<-(V<-3)+V"}}},
+         {"FixedLengthNodes: -", "PostUpdateList: -", "CopyNeededVars: 20", "PostNodeList: 15"},
+         0},
+        // The walk begins at the constant 2: nothing is pending.
+        {"(V<-3)+V*2",
+         "MAIN I",
+         {1, 0},
+         {{"MAIN", {"Z<-MAIN N", "V<-N", "Z<-(V<-3)+V*2"}}},
+         {"FixedLengthNodes: -", "PostUpdateList: -", "CopyNeededVars: -", "PostNodeList: -"},
+         0},
+        // Header Z 4, W 5, N 6; variables Z 18, W 19, N 20, A 21, V 22.
+        // Line 3: A 13, [ 14, V 15, <- 16, 1 17, <- 18, V 19.
+        {"A[V<-1]<-V",
+         "MAIN II",
+         {1, 1, 0, 0},
+         {{"MAIN", {"Z<-W MAIN N", "A<-W", "V<-N", "A[V<-1]<-V", "Z<-A"}}},
+         {"FixedLengthNodes: -", "PostUpdateList: -", "CopyNeededVars: 22", "PostNodeList: 19"},
+         0},
+        // Z 6, <- 7, 1 8, $ 9, , 10, M 11 (M 3 by 4): the ravel of twelve
+        // elements under the rotate gets variable 20 (after Z 18, M 19).
+        {"a ravel under a primitive",
+         "MAIN I",
+         {1, 2, 3, 4},
+         {{"MAIN", {"Z<-MAIN M", "Z<-1$,M"}}},
+         {"FixedLengthNodes: 10", "PostUpdateList: 10", "CopyNeededVars: -", "PostNodeList: -",
+          "  n10 F I s(r1 12) mark 20", "  v20 v20 I s(r1 12)"},
+         1},
+        // Z 6, <- 7, , 8, M 9.
+        {"a ravel under the assignment",
+         "MAIN I",
+         {1, 2, 3, 4},
+         {{"MAIN", {"Z<-MAIN M", "Z<-,M"}}},
+         {"FixedLengthNodes: -", "PostUpdateList: -", "  n8 F I s(r1 12) mark -1"},
+         0},
+        // The ravel of the scalar N is one element: its mark stays
+        // withdrawn and it gets no variable.
+        {"a ravel of one element under a primitive",
+         "MAIN I",
+         {1, 0},
+         {{"MAIN", {"Z<-MAIN N", "Z<-1$,N"}}},
+         {"FixedLengthNodes: -", "PostUpdateList: -", "  n10 F I s(r1 1) mark -1"},
+         0},
+        // Z 6, <- 7, 1 8, + 9, 2 10, $ 11, 1 12, $ 13, V 14 (V of 5):
+        // 1$V feeds a rotate inside the expression and gets variable 20;
+        // 2$1$V feeds "+", a scalar function, and gets none.
+        {"an intermediate result feeding a scalar function",
+         "MAIN I",
+         {1, 1, 5},
+         {{"MAIN", {"Z<-MAIN V", "Z<-1+2$1$V"}}},
+         {"FixedLengthNodes: 13", "PostUpdateList: -", "  n11 F I s(r1 5) mark -1", "  n13 F I s(r1 5) mark 20",
+          "  v20 v20 I s(r1 5)"},
+         1},
+        // Main: Z 7, <- 8, then F's nodes 9 .. 15, the call 16, V 17,
+        // + 18, , 19, N 20; variables Z 18, N 19, V 20, then F's R 21,
+        // B 22.  ,N is one element under "+": the ravel flag stays 0, and
+        // V+,N, whose consumer is the call, goes to PostUpdateList.
+        {"a ravel of one element, then an argument of a call",
+         ScalarAndVector,
+         {1, 0, 1, 5},
+         {{"MAIN", {"Z<-N MAIN V", "Z<-F V+,N"}}, {"F", {"R<-F B", "R<-B+1"}}},
+         {"PostUpdateList: 18", "  n18 F I s(r1 5) mark 23", "  n19 F I s(r1 1) mark -1", "  v23 v23 I s(r1 5)"},
+         1},
+        // Main: Z 7, <- 8, 1 9, $ 10, W 11, F's nodes 12 .. 19, the call
+        // 20, V 21; F's variables 21 .. 23.  1$W, the left argument of
+        // the call, is listed twice (when the walk descends into it and
+        // when it is visited) and gets one variable.
+        {"the left argument of a call, of a fixed known shape",
+         ScalarAndVector,
+         {1, 1, 5, 1, 5},
+         {{"MAIN", {"Z<-W MAIN V", "Z<-(1$W) F V"}}, {"F", {"R<-A F B", "R<-A+B"}}},
+         {"  n10 F I s(r1 5) mark 24", "  v24 v24 I s(r1 5)"},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [status, out] = analyse(c.ws, c.lparm, c.rparm);
+        ASSERT_EQ(status, -1) << out;
+        const std::string dump = dump_of();
+        for (const std::string& line : c.lines) {
+            const size_t blank = line.find(' ', line.find_first_not_of(' '));
+            EXPECT_EQ(line_of(dump, line.substr(0, blank + 1)), line) << dump;
+        }
+        EXPECT_EQ(FnAnalysisValueB[0], c.variables);
+    }
+}
+
+TEST(AnalysisTables, ASecondAnalysisWithdrawsTheVariableOfAResultThatBecameOneElement)
+{
+    // Z 6, <- 7, 1 8, $ 9, , 10, M 11: the ravel gets variable 20 in the
+    // type-shape loop.  Analysed again (as constant propagation does) once
+    // it is one element, it loses its variable, and no new one is made.
+    auto [status, out] = analyse({{"MAIN", {"Z<-MAIN M", "Z<-1$,M"}}}, "MAIN I", {1, 2, 3, 4});
+    ASSERT_EQ(status, -1) << out;
+    const int ravel = 10;
+    ASSERT_EQ(OpMark[NodeLink[ravel]], 20);
+    NodeShape[ravel] = OneElementShape;
+    CurrentFnIndex = 0;
+    auto [again, text] = run_captured([] { TANALYSIS(); });
+    ASSERT_EQ(again, -1) << text;
+    EXPECT_EQ(OpMark[NodeLink[ravel]], -1);
+    EXPECT_EQ(FnAnalysisValueB[0], 0);
+    EXPECT_TRUE(FixedLengthNodes.empty());
+    EXPECT_EQ(PostUpdateList, std::vector<int>{ravel});  // the first analysis's entry
+}
+
+TEST(AnalysisTables, ALoopJoiningIntegerAndRealComesToRestReal)
+{
+    // Statements 2 (line 1), 3 (lines 2 and 3, the loop), 4 (line 4).
+    // Line 1: I 6, <- 7, 2 8; line 2: I 9, <- 10, I 11, + 12, 0.5 13;
+    // line 3: I 14, < 15, N 16; line 4: Z 17, <- 18, I 19.  I+0.5 is real,
+    // so I becomes real: every node of I, the addition and its assignment,
+    // and Z.  The assignment I<-2 keeps the type of its value, integer;
+    // the comparison is boolean; N stays integer.  Everything is scalar,
+    // nothing gets a variable, no indexing is recorded; only I dies, in
+    // statement 4.
+    auto [status, out] = analyse({{"MAIN", {"Z<-MAIN N", "I<-2", "L:I<-I+0.5", "->(I<N)/L", "Z<-I"}}}, "MAIN I", {1, 0});
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(out.find("INSTABLE"), std::string::npos) << out;
+    EXPECT_EQ(analysis_dump(0), "function 0 MAIN\n"
+                                "line 1 stmt 2: 0(I,{2})\n"
+                                "  n6 V E s0(r0)\n"
+                                "  n7 F I s0(r0) mark -1\n"
+                                "  n8 C I s0(r0)\n"
+                                "line 2 stmt 3: 0(I,45(I,{0.5}))\n"
+                                "  n9 V E s0(r0)\n"
+                                "  n10 F E s0(r0) mark -1\n"
+                                "  n11 V E s0(r0)\n"
+                                "  n12 F E s0(r0) mark -1\n"
+                                "  n13 C E s0(r0)\n"
+                                "line 3 stmt 3: 16(I,N)\n"
+                                "  n14 V E s0(r0)\n"
+                                "  n15 F B s0(r0) mark -1\n"
+                                "  n16 V I s0(r0)\n"
+                                "line 4 stmt 4: 0(Z,I)\n"
+                                "  n17 V E s0(r0)\n"
+                                "  n18 F E s0(r0) mark -1\n"
+                                "  n19 V E s0(r0)\n"
+                                "variables\n"
+                                "  v18 Z E s0(r0)\n"
+                                "  v19 N I s0(r0)\n"
+                                "  v20 I E s0(r0)\n"
+                                "FixedLengthNodes: -\n"
+                                "PostUpdateList: -\n"
+                                "CopyNeededVars: -\n"
+                                "PostNodeList: -\n"
+                                "row table: 5 rows, nothing recorded\n"
+                                "live lists: stmt 4: 19\n");
 }
 
 }  // namespace
