@@ -6,6 +6,7 @@
 
 #include "analysis/constants/evaluate.h"
 #include "analysis/flow/dataflow.h"
+#include "driver/activation.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"
@@ -486,14 +487,14 @@ private:
 
 // The walked lines of flow node S (the lines from its first whose
 // StmtLineMap is S).
-void statement(int S, const TreeBlock& tree, StatementLists& st)
+void statement(int fn, int S, const TreeBlock& tree, StatementLists& st)
 {
     for (int L = tree.FlowNodeFirstLine[S]; L < tree.rows() && tree.StmtLineMap[L] == S; ++L) {
         StreamBuilder& b = Cons.Streams;
         b.SetAsideLength = 0;
         b.SetAsideStart = -1;
         std::vector<int> LineHeldOperands;
-        Cons.WalkLine = L;
+        FoldAt = {fn, L};  // where a fold's length error stops
         if (tree.LineRootNode[L] >= 0)
             LineWalk(tree.LineRootNode[L], tree.LineLastNode[L], st, LineHeldOperands).run();
         if (!LineHeldOperands.empty()) {
@@ -524,6 +525,7 @@ void CONSFLOW(const std::vector<int>& X)
     const int fn = Flow.FlowFnIndex;
     // The tables are copied: a nested phase replaces Flow while this one runs.
     const FunctionTables T = Flow.T;
+    ActivationSave keep_caller(FoldAt);
     Cons = ConsFlowState{};
     header_vars(fn);
     const int N = T.Tree.nodes();
@@ -532,7 +534,7 @@ void CONSFLOW(const std::vector<int>& X)
         StatementLists st;
         Cons.FoldRightNode = -1;
         Flow.sets.merge(S, T.Matrices.StmtFlowMatrix);
-        statement(S, T.Tree, st);
+        statement(fn, S, T.Tree, st);
         Flow.tables.end_node(S, st, Flow.sets);
     }
     FnConsFlowFlag.set(fn, Cons.OwnAssignOnly);

@@ -44,7 +44,6 @@ struct ConsFlowState {
     int FoldFn = -1;                   // code of the application taken up last
     int FoldResult = -1;               // row of the most recent fold
     int FoldRightNode = -1;            // the node the walk came up from; -1 at each statement start
-    int WalkLine = -1;                 // the line being walked, -1 outside constant flow
     StreamBuilder Streams;
 };
 inline ConsFlowState Cons;
