@@ -163,4 +163,81 @@ inline std::string str_contents(int h)
     return out;
 }
 
+// What a fold answers: a predefined row (or none), a new row with these
+// contents, or a stop with its output.
+struct Expect {
+    enum Kind { Row, NewNum, NewStr, Stop } kind = Row;
+    int row = kav::NoFoldRow;          // Row
+    int type = 0;                      // NewNum
+    std::vector<int> lengths = {};     // NewNum, NewStr (none: a scalar)
+    std::vector<double> values = {};   // NewNum
+    bool progression = false;          // NewNum
+    std::string chars = {};            // NewStr
+    std::string out = {};              // what is printed (Stop: the report)
+};
+inline Expect row(int r, std::string out = {}) { return {Expect::Row, r, 0, {}, {}, false, {}, std::move(out)}; }
+inline Expect declined(std::string out = {}) { return row(kav::NoFoldRow, std::move(out)); }
+inline Expect num(int type, std::vector<int> lengths, std::vector<double> values)
+{
+    return {Expect::NewNum, 0, type, std::move(lengths), std::move(values)};
+}
+inline Expect prog(int type, std::vector<double> values)
+{
+    return {Expect::NewNum, 0, type, {static_cast<int>(values.size())}, std::move(values), true};
+}
+inline Expect str(std::vector<int> lengths, std::string chars)
+{
+    return {Expect::NewStr, 0, 0, std::move(lengths), {}, false, std::move(chars)};
+}
+inline Expect stop(std::string out) { return {Expect::Stop, 0, 0, {}, {}, false, {}, std::move(out)}; }
+
+// The report of ERROR.
+inline std::string codegen_error(const std::string& message)
+{
+    return "Error generating code in one function -- do more things -- \n" + message +
+           "\none KAV line is missing. (stop at mox287, line 40).\n";
+}
+
+// Runs a fold and checks its answer, the rows it made and its output.
+template <class Fold>
+void expect_fold(Fold fold, const Expect& e)
+{
+    const int consts = kav::ConstCount;
+    const int strs = kav::StrConstCount;
+    kav::FoldAnswer a{};
+    auto [status, out] = run_captured([&] { a = fold(); });
+    EXPECT_EQ(out, e.out);
+    if (e.kind == Expect::Stop) {
+        EXPECT_EQ(status, kav::ExitCompile);
+        return;
+    }
+    ASSERT_EQ(status, -1) << out;
+    switch (e.kind) {
+    case Expect::Row:
+        EXPECT_EQ(a[1], e.row);
+        EXPECT_EQ(kav::ConstCount, consts) << "no numeric row is made";
+        EXPECT_EQ(kav::StrConstCount, strs) << "no character row is made";
+        break;
+    case Expect::NewNum: {
+        ASSERT_EQ(a[0], 1);
+        ASSERT_GT(a[1], consts) << "a new row";
+        const NumContents c = num_contents(a[1]);
+        EXPECT_EQ(c.type, e.type);
+        EXPECT_EQ(c.lengths, e.lengths);
+        ASSERT_EQ(c.values.size(), e.values.size());
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_DOUBLE_EQ(c.values[i], e.values[i]) << "element " << i;
+        EXPECT_EQ(c.progression, e.progression);
+        break;
+    }
+    case Expect::NewStr:
+        ASSERT_EQ(a[0], 0);
+        ASSERT_GT(a[1], strs) << "a new row";
+        EXPECT_EQ(str_contents(a[1]), e.chars);
+        EXPECT_EQ(lengths_of(kav::StrShape[a[1]]), e.lengths);
+        break;
+    case Expect::Stop: break;
+    }
+}
+
 }  // namespace kavtest
