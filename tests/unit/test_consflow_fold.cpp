@@ -54,6 +54,77 @@ TEST_P(SpecialFold, Dump)
 
 INSTANTIATE_TEST_SUITE_P(Walk, SpecialFold, testing::ValuesIn(SpecialFolds));
 
+// Folds by the evaluator, each value worked out by hand.
+const DumpCase EvaluatedFolds[] = {
+    {"Z<-(1+2)*5-3", "0(Z,49(45({1},{2})={3},47({5},{3})={2})={6})={6}"},
+    {"(2*3)+4*5", "45(49({2},{3})={6},49({4},{5})={20})={26}"},
+    {"(2*3)+4", "45(49({2},{3})={6},{4})={10}"},
+    {"A[1]<-2+3*4", "0(1(A,{1}),45({2},49({3},{4})={12})={14})={14}"},
+    {"Z<-1+2*3", "0(Z,45({1},49({2},{3})={6})={7})={7}"},
+    {"Z<-1 2 3+10", "0(Z,45({1 2 3},{10})={11 12 13})={11 12 13}"},
+    {"Z<--1 2", "0(Z,46({1 2})={-1 -2})={-1 -2}"},
+    {"Z<-'AB'='AC'", "0(Z,21('AB','AC')={1 0})={1 0}"},
+    // Only the constant operands fold.
+    {"Z<-A+1*2", "0(Z,45(A,49({1},{2})={2}))"},
+    {"Z<-(A*2)+3*4", "0(Z,45(49(A,{2}),49({3},{4})={12}))"},
+    // Left to the generated program: a division by 0, roll and deal.
+    {"Z<-1%0", "0(Z,51({1},{0}))"},
+    {"Z<-?.5", "0(Z,26({5}))"},
+    {"Z<-3?.5", "0(Z,27({3},{5}))"},
+};
+
+class EvaluatedFold : public testing::TestWithParam<DumpCase> {};
+
+TEST_P(EvaluatedFold, Dump)
+{
+    const DumpCase& c = GetParam();
+    auto [status, out] = run_main({c.line});
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+    EXPECT_EQ(line_tree(0, FirstStatementLine), c.dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, EvaluatedFold, testing::ValuesIn(EvaluatedFolds));
+
+// A folded node takes the type and shape of the constant made, never its
+// operands'.
+TEST(ConsFlowFold, AFoldedNodeTakesTheNewConstantsTypeAndShape)
+{
+    auto [status, out] = run_main({"Z<-3=3", "Y<-2147483647+1", "X<-1 2+3"});
+    ASSERT_EQ(status, -1) << out;
+    const auto value_node = [](int line) { return OpRight[NodeLink[line_root(0, line)]]; };
+    const int equal = value_node(FirstStatementLine), sum = value_node(FirstStatementLine + 1),
+              pair = value_node(FirstStatementLine + 2);
+    EXPECT_EQ(NodeType[equal], TypeBool);
+    EXPECT_EQ(NodeShape[equal], ConstShape[NodeValue[equal]]);
+    EXPECT_EQ(NodeType[sum], TypeReal);  // beyond the int range
+    EXPECT_EQ(ConstValue[NodeValue[sum]], 2147483648.0);
+    EXPECT_EQ(NodeType[pair], TypeInt);
+    EXPECT_EQ(NodeShape[pair], ConstShape[NodeValue[pair]]);
+    EXPECT_EQ(real_to_int(ConstLength[NodeValue[pair]]), 2);
+}
+
+// Z<-A+B*C with constants: the assignment node takes the plus node's
+// value, type and shape, and Z its first-assignment state.
+TEST(ConsFlowFold, AConstantAssignedForTheFirstTime)
+{
+    auto [status, out] = run_main({"Z<-1+2*3"});
+    ASSERT_EQ(status, -1) << out;
+    const int z = variable("Z");
+    const int assign = line_root(0, FirstStatementLine);
+    const int plus = OpRight[NodeLink[assign]];
+    EXPECT_EQ(NodeValue[assign], NodeValue[plus]);
+    EXPECT_EQ(NodeType[assign], NodeType[plus]);
+    EXPECT_EQ(NodeShape[assign], NodeShape[plus]);
+    EXPECT_EQ(VSINASM[z], AssignedOnce);
+    EXPECT_EQ(VarCopyA[z], assign);
+    ASSERT_GE(VarValue[z], 0);
+    EXPECT_EQ(ConstValue[VarValue[z]], 7.0);
+    // Folding changes neither the streams nor the held operands.
+    EXPECT_EQ(streams_of(0), (std::vector<Texts>{{"49({2},{3})={6}", "45({1},49({2},{3})={6})={7}",
+                                                 "0(Z,45({1},49({2},{3})={6})={7})={7}"}}));
+}
+
 TEST(ConsFlowFold, TheEmptyVectorTakesItsRowsTypeAndShape)
 {
     auto [status, out] = run_main({"Z<-0#A", "Y<-0#'AB'"});
