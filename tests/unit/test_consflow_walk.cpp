@@ -58,6 +58,10 @@ const LineCase LineCases[] = {
     {"Z<-(A*B)+X<-C*D",
      {{"49(C,D)", "0(X,49(C,D))", "49(A,B)", "45(49(A,B),0(X,49(C,D)))", "0(Z,45(49(A,B),0(X,49(C,D))))"}},
      {}},
+    // ... but one stored into the output variable is.
+    {"Z<-(A*B)+[]<-C*D",
+     {{"49(C,D)", "0(v2,49(C,D))", "49(A,B)", "45(49(A,B),0(v2,49(C,D)))", "0(Z,45(49(A,B),0(v2,49(C,D))))"}},
+     {"0(v2,49(C,D))", "-3"}},
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.line; }
