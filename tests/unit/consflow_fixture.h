@@ -80,6 +80,6 @@ inline std::vector<Texts> streams_of(int f)
 }
 
 // The root of line `line` of function f.
-inline int line_root(int f, int line) { return kav::stored_tree(f).LineRootNode[line]; }
+inline int root_of_line(int f, int line) { return kav::stored_tree(f).LineRootNode[line]; }
 
 }  // namespace kavtest

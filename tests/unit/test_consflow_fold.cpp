@@ -92,7 +92,7 @@ TEST(ConsFlowFold, AFoldedNodeTakesTheNewConstantsTypeAndShape)
 {
     auto [status, out] = run_main({"Z<-3=3", "Y<-2147483647+1", "X<-1 2+3"});
     ASSERT_EQ(status, -1) << out;
-    const auto value_node = [](int line) { return OpRight[NodeLink[line_root(0, line)]]; };
+    const auto value_node = [](int line) { return OpRight[NodeLink[root_of_line(0, line)]]; };
     const int equal = value_node(FirstStatementLine), sum = value_node(FirstStatementLine + 1),
               pair = value_node(FirstStatementLine + 2);
     EXPECT_EQ(NodeType[equal], TypeBool);
@@ -111,7 +111,7 @@ TEST(ConsFlowFold, AConstantAssignedForTheFirstTime)
     auto [status, out] = run_main({"Z<-1+2*3"});
     ASSERT_EQ(status, -1) << out;
     const int z = variable("Z");
-    const int assign = line_root(0, FirstStatementLine);
+    const int assign = root_of_line(0, FirstStatementLine);
     const int plus = OpRight[NodeLink[assign]];
     EXPECT_EQ(NodeValue[assign], NodeValue[plus]);
     EXPECT_EQ(NodeType[assign], NodeType[plus]);
@@ -129,11 +129,11 @@ TEST(ConsFlowFold, TheEmptyVectorTakesItsRowsTypeAndShape)
 {
     auto [status, out] = run_main({"Z<-0#A", "Y<-0#'AB'"});
     ASSERT_EQ(status, -1) << out;
-    const int numeric = OpRight[NodeLink[line_root(0, FirstStatementLine)]];
+    const int numeric = OpRight[NodeLink[root_of_line(0, FirstStatementLine)]];
     EXPECT_EQ(NodeValue[numeric], EmptyConst);
     EXPECT_EQ(NodeType[numeric], TypeBool);
     EXPECT_EQ(NodeShape[numeric], ConstShape[EmptyConst]);
-    const int text = OpRight[NodeLink[line_root(0, FirstStatementLine + 1)]];
+    const int text = OpRight[NodeLink[root_of_line(0, FirstStatementLine + 1)]];
     EXPECT_EQ(NodeValue[text], EmptyStrConst);
     EXPECT_EQ(NodeType[text], TypeChar);
     EXPECT_EQ(NodeShape[text], StrShape[EmptyStrConst]);
@@ -146,7 +146,7 @@ TEST(ConsFlowFold, AChainOfAssignments)
     auto [status, out] = run_main({"Y<-X<-3"});
     ASSERT_EQ(status, -1) << out;
     const int x = variable("X"), y = variable("Y");
-    const int outer = line_root(0, FirstStatementLine);
+    const int outer = root_of_line(0, FirstStatementLine);
     const int inner = OpRight[NodeLink[outer]];
     EXPECT_EQ(VSINASM[x], AssignedOnce);
     EXPECT_EQ(VSINASM[y], AssignedOnce);
@@ -178,7 +178,7 @@ TEST(ConsFlowFold, FoldNodeIsTheApplicationOffered)
 {
     auto [status, out] = run_main({"Z<-A+1*2"});
     ASSERT_EQ(status, -1) << out;
-    const int plus = OpRight[NodeLink[line_root(0, FirstStatementLine)]];
+    const int plus = OpRight[NodeLink[root_of_line(0, FirstStatementLine)]];
     EXPECT_EQ(FoldNode, OpRight[NodeLink[plus]]);
 }
 
