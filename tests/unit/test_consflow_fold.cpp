@@ -173,6 +173,16 @@ TEST(ConsFlowFold, AReadOfARepeatedlyAssignedVariableEndsTheMarks)
     EXPECT_EQ(VarCopyB[variable("Y")], std::max(variable("B"), variable("T")));
 }
 
+// The output variables hold no constant.
+TEST(ConsFlowFold, TheOutputVariablesGetNoValue)
+{
+    auto [status, out] = run_main({"[]<-3", "X<-[]<-4"});
+    ASSERT_EQ(status, -1) << out;
+    EXPECT_EQ(VarValue[QuadOutputVar], -1);
+    ASSERT_GE(VarValue[variable("X")], 0);
+    EXPECT_EQ(ConstValue[VarValue[variable("X")]], 4.0);
+}
+
 // The walk names the application before it asks the evaluator.
 TEST(ConsFlowFold, FoldNodeIsTheApplicationOffered)
 {
