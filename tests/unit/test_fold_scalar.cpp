@@ -139,8 +139,7 @@ TEST_P(DyadicScalar, Folds)
     expect_fold([&] { return COMPUTE2(code(t.fn), {l.flag, r.flag, l.row, r.row}); }, t.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fold, DyadicScalar, testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, DyadicScalar, testing::ValuesIn(Cases), CaseName());
 
 // The conformability rules of the array evaluator's equal and not-equal,
 // which the scalar path's shape test does not reach.
@@ -183,7 +182,6 @@ TEST_P(EqualityConformability, Stops)
     EXPECT_EQ(out, t.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fold, EqualityConformability, testing::ValuesIn(EqualityStops),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, EqualityConformability, testing::ValuesIn(EqualityStops), CaseName());
 
 }  // namespace
