@@ -1,5 +1,7 @@
-// Derived functions on constants: the split of a code into operator kind
-// and function, and the report of a derived function not evaluated.
+// Derived functions on constants.  The codes are split into operator kind
+// and function; outer and inner products of scalar functions, and the
+// reductions and scans, are recognised but not evaluated: a line says so
+// and the application is left to the generated program.
 #include <cstdio>
 #include <string>
 
@@ -57,6 +59,25 @@ int DGET(const std::array<int, 2>& parts)
     return static_cast<int>(text.size());
 }
 
-FoldAnswer fold_derived2(FoldContext&) { return no_fold(); }
+FoldAnswer fold_derived2(FoldContext& ctx)
+{
+    const auto [kind, f] = ctx.FoldDerivedParts;
+    if (kind == kind_number(OperatorKind::Outer)) {
+        std::printf("const outer(.:f) is not implemented\n");
+        return no_fold();
+    }
+    const bool characters = !ctx.left.numeric || !ctx.right.numeric;
+    if (characters && f != Prim::NotEqual && f != Prim::Equal)
+        ERRMSG(ErrorMessages(32));
+    if (ctx.left.single || ctx.right.single) {
+        DGET(ctx.FoldDerivedParts);
+        return no_fold();
+    }
+    // The left operand's last axis against the right operand's first.
+    if (!tolerant_equal(ctx.FoldLeftShape.back(), ctx.FoldOperandShape.front()))
+        ERRMSG(ErrorMessages(34));
+    std::printf("const inner(f:g) is not implemented\n");
+    return no_fold();
+}
 
 }  // namespace kav
