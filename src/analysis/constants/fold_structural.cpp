@@ -1,0 +1,38 @@
+// The structural primitives on constants.  Their folds are not built yet:
+// each entry leaves the application to the generated program (row -1),
+// except that the array evaluator still stops on the codes it does not
+// implement.
+#include "analysis/constants/fold_context.h"
+
+namespace kav {
+
+FoldAnswer fold_reshape(FoldContext&) { return no_fold(); }
+FoldAnswer fold_membership(FoldContext&) { return no_fold(); }
+FoldAnswer fold_decode_encode(FoldContext&) { return no_fold(); }
+FoldAnswer fold_indexing(FoldContext&) { return no_fold(); }
+
+// The primitives whose values cntval computes; no handler of these codes
+// hands values back yet, so no constant is made from them.
+FoldAnswer fold_by_array_evaluator(FoldContext& ctx)
+{
+    cntval(ctx, ctx.right.numeric, ctx.fn);
+    return no_fold();
+}
+
+CntvalOutcome fold_take_drop(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+CntvalOutcome fold_compress_expand(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+CntvalOutcome fold_catenate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+CntvalOutcome fold_index_of(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+CntvalOutcome fold_matrix_divide(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+CntvalOutcome fold_rotate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+CntvalOutcome fold_transpose2(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+CntvalOutcome fold_laminate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
+
+FoldAnswer fold_shape(Fold1Context&) { return no_fold(); }
+FoldAnswer fold_ravel(Fold1Context&) { return no_fold(); }
+FoldAnswer fold_iota(Fold1Context&) { return no_fold(); }
+FoldAnswer fold_by_cntright(Fold1Context&) { return no_fold(); }
+FoldAnswer fold_function_text(Fold1Context&) { return no_fold(); }
+FoldAnswer fold_code22(Fold1Context&) { return no_fold(); }
+
+}  // namespace kav
