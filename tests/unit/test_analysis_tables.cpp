@@ -319,7 +319,7 @@ TEST(AnalysisTables, ALoopJoiningIntegerAndRealComesToRestReal)
     ASSERT_EQ(status, -1) << out;
     EXPECT_EQ(out.find("INSTABLE"), std::string::npos) << out;
     EXPECT_EQ(analysis_dump(0), "function 0 MAIN\n"
-                                "line 1 stmt 2: 0(I,{2})\n"
+                                "line 1 stmt 2: 0(I,{2})={2}\n"
                                 "  n6 V E s0(r0)\n"
                                 "  n7 F I s0(r0) mark -1\n"
                                 "  n8 C I s0(r0)\n"
