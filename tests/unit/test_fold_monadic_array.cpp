@@ -164,6 +164,8 @@ const Case CntrightCases[] = {
     {"format_booleans", fn(Prim::Format), NV({1, 0, 1}), str({5}, "1 0 1")},
     {"format_of_nothing", fn(Prim::Format), Row(EmptyConst), row(EmptyStrConst)},
     {"format_characters", fn(Prim::Format), SA({2, 2}, "abcd"), str({4}, "abcd")},
+    {"format_rounds_to_whole_numbers", fn(Prim::Format), NV({2.9999999999999996, 1}, TypeInt), str({3}, "3 1")},
+    {"format_beyond_int_declined", fn(Prim::Format), NV({3e9, 1}, TypeInt), declined()},
     {"format_reals_declined", fn(Prim::Format), NV({0.5, 1}), declined()},
     {"format_numeric_matrix_stops", fn(Prim::Format), NA({2, 2}, {1, 2, 3, 4}), stop(framed("GENERAL +. NOT IMPLEMENTED."))},
     // (1 / 10) x (6 -7, -2 4).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,9 @@
 namespace kav {
 
 namespace {
+
+// The element types of a_grade.
+constexpr int GradeReals = 2;
 
 // The operand's lengths: rank 2 is rows x cols, rank 3 d0 x d1 x d2.
 const std::vector<int>& lengths(const Fold1Context& ctx) { return ctx.Fold1OperandShape; }
@@ -78,7 +83,7 @@ CntvalOutcome grade(Fold1Context& ctx, int numeric, int code)
     const int n = ctx.operand.count;
     std::vector<int> positions(n);
     if (n > 0)
-        a_grade(ctx.Fold1Values.data(), TypeReal, positions.data(), 0, n, code == Prim::GradeUp ? 1 : -1);
+        a_grade(ctx.Fold1Values.data(), GradeReals, positions.data(), 0, n, code == Prim::GradeUp ? 1 : -1);
     ctx.Fold1ResultValues.clear();
     for (int p : positions)
         ctx.Fold1ResultValues.push_back(p + IndexOrigin);
@@ -131,7 +136,15 @@ CntvalOutcome format(Fold1Context& ctx, int numeric, int)
         // Reals are formatted at run time, in the program's own precision.
         if (ConstType[ctx.operand.row] == TypeReal)
             return CntvalOutcome::NoFold;
-        const std::vector<int> ints(ctx.Fold1Values.begin(), ctx.Fold1Values.end());
+        // An integer row holds whole numbers within the tolerance, and
+        // within it may pass the int range.
+        std::vector<int> ints;
+        for (double v : ctx.Fold1Values) {
+            const double whole = std::nearbyint(v);
+            if (whole < INT_MIN || whole > INT_MAX)
+                return CntvalOutcome::NoFold;
+            ints.push_back(static_cast<int>(whole));
+        }
         char* text = a_fmtI(ints.data(), 0, static_cast<int>(ints.size()));
         const std::string_view t(text);
         const bool fits = t.size() <= static_cast<size_t>(MaxFoldElements);
