@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen_fixture.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
@@ -24,6 +25,7 @@
 #include "tables/store.h"
 
 using namespace kav;
+using namespace kavtest;
 
 namespace {
 
@@ -74,99 +76,7 @@ const char* const FileHead[] = {
     "   char *ro30, * p3, *t3, * lo3, * ro3, *pTarg, *pSrc, *pBuff0, *pBuff1;",
 };
 
-// ---- table fixtures --------------------------------------------------
-
-int vector_shape(int length)
-{
-    const int s = iNCX('S');
-    ShapeRank[s] = 1;
-    ShapeFirstLength[s] = length;
-    return s;
-}
-
-int matrix_shape(int rows, int cols)
-{
-    const int s = iNCX('S');
-    ShapeRank[s] = 2;
-    ShapeFirstLength[s] = rows;
-    ShapeMoreLengths[s] = put_reals({static_cast<double>(cols)});
-    return s;
-}
-
-int variable(int type, int format, int shape)
-{
-    const int v = iNCX('V');
-    VarType[v] = type;
-    VSTOFMT[v] = format;
-    VarShape[v] = shape;
-    return v;
-}
-
-int number(double value, int type, int length = 1, int shape = 0)
-{
-    const int c = iNCX('C');
-    ConstValue[c] = value;
-    ConstType[c] = type;
-    ConstLength[c] = length;
-    ConstShape[c] = shape;
-    return c;
-}
-
-int progression(double start, double step, int type)
-{
-    const int k = number(start, type, 4, vector_shape(4));
-    ConstStep[k] = step;
-    ConstIsProgression.set(k);
-    return k;
-}
-
-int character(char ch, int length = 1, int shape = 0)
-{
-    const int h = iNCX('H');
-    StrFirstChar[h] = ch;
-    StrLength[h] = length;
-    StrShape[h] = shape;
-    return h;
-}
-
-// A dyadic application node; it becomes the node being compiled.
-int compile_node(int type, int shape, int left_shape, int right_shape)
-{
-    auto leaf = [](int s) {
-        const int n = iNCX('N');
-        NodeKind[n] = NodeKindCode::Var;
-        NodeShape[n] = s;
-        return n;
-    };
-    const int left = leaf(left_shape);
-    const int right = leaf(right_shape);
-    const int e = iNCX('E');
-    OpClass[e] = OpClassCode::Primitive;
-    OpLeft[e] = left;
-    OpRight[e] = right;
-    const int n = iNCX('N');
-    NodeKind[n] = NodeKindCode::Apply;
-    NodeType[n] = type;
-    NodeShape[n] = shape;
-    NodeLink[n] = e;
-    Naming.ExprNodes = {n};
-    Naming.ExprLeftNodes = {left};
-    return n;
-}
-
-OperandInfo operand(double constant, double var, int type) { return CONVERT({constant, var, static_cast<double>(type)}); }
-
-void left(double constant, double var, int type)
-{
-    Naming.LeftOpInfo = operand(constant, var, type);
-    Naming.LeftOpTypes = type;
-}
-
-void right(double constant, double var, int type)
-{
-    Naming.RightOpInfo = operand(constant, var, type);
-    Naming.RightOpTypes = type;
-}
+int vector_shape(int length) { return make_shape(1, length); }
 
 std::string hex(double x)
 {
@@ -204,8 +114,8 @@ void descriptor_case(const Program& p)
     GENCOM("DESCRIPTOR");
     compile_node(TypeInt, vector_shape(5), vector_shape(5), 0);
     Naming.TARG = p.z;
-    left(-1, p.a, TypeInt);
-    right(number(2, TypeInt), 0, TypeInt);
+    left_operand(-1, p.a, TypeInt);
+    right_operand(make_number(2, TypeInt), 0, TypeInt);
     SETNAMES(0, 0);
     GEN("  r0 = " + Naming.LeftLenText + ";");
     int label = NEXTLB();
@@ -215,8 +125,8 @@ void descriptor_case(const Program& p)
     check(var_name(p.z) + ".reall == 5", "length text");
 
     Naming.TARG = p.z;
-    left(-1, p.z, TypeInt);
-    right(p.table, 0, TypeInt);
+    left_operand(-1, p.z, TypeInt);
+    right_operand(p.table, 0, TypeInt);
     SETNAMES(0, 0);
     GENV(1, "3");
     GEN(Naming.ResultStoreText + Naming.LeftElemText + "+" + Naming.RightElemText + ";");
@@ -228,7 +138,7 @@ void temporary_case()
     GENCOM("TEMPORARY");
     compile_node(TypeInt, 0, 0, 0);
     Naming.TARG = 0;
-    right(number(-7, TypeInt), 0, TypeInt);
+    right_operand(make_number(-7, TypeInt), 0, TypeInt);
     SETNAMES(0, 4);
     GEN(Naming.ResultStoreText + Naming.RightElemText + ";");
     check(Naming.ResultName + " == -7", "temporary");
@@ -253,7 +163,7 @@ void fused_case(const Program& p)
         const int n = compile_node(st.type, vec, vec, vec);
         Stream.StoredStreamNodes.push_back(n);
         Naming.TARG = st.target;
-        right(-1, st.operand, TypeInt);
+        right_operand(-1, st.operand, TypeInt);
         SETNAMES(0, 4);
         st.result = Naming.ResultStoreText;
         st.element = Naming.RightElemText;
@@ -261,13 +171,13 @@ void fused_case(const Program& p)
     const int reader = compile_node(TypeReal, vec, vec, vec);
     Stream.StoredOperandNodes.push_back(reader);
     Naming.TARG = p.y3;
-    right(-1, p.y3, TypeReal);
+    right_operand(-1, p.y3, TypeReal);
     SETNAMES(0, 4);
     const std::string read_back = Naming.RightElemText;
     const int tail = compile_node(TypeInt, vec, vec, vec);
     StreamTailNodes.push_back(tail);
     Naming.TARG = p.z;
-    right(-1, p.x, TypeReal);
+    right_operand(-1, p.x, TypeReal);
     SETNAMES(0, 4);
     GEN("  r0 = 5;");
     GENF0(-1);
@@ -284,8 +194,8 @@ void character_case(const Program& p)
     compile_node(TypeBool, vector_shape(4), 0, vector_shape(4));
     Naming.TARG = 9;
     Naming.KeepResultNames = 1;
-    left(character('c'), 0, TypeChar);
-    right(-1, p.s, TypeChar);
+    left_operand(make_character('c'), 0, TypeChar);
+    right_operand(-1, p.s, TypeChar);
     SETNAMES(0, 0);
     Naming.KeepResultNames = 0;
     GEN("  r1 = 0;");
@@ -301,18 +211,18 @@ void constants_case()
     const double values[] = {5, -2, 0.5, 0, 1.0 / 3, 0.1 + 0.2, 3e9, -3e9, 2147483648.0, 2147483649.0, 1e20,
                              1e-7, 2.5e-6, -1.2345678901234567e-7, 1e300, -1e-300, 123.456, 4.9e-324};
     for (double v : values) {
-        const std::string text = CCVAL1(number(v, TypeReal));
+        const std::string text = CCVAL1(make_number(v, TypeReal));
         GEN("  d = " + text + ";");
         check("d == " + hex(v), "number " + text);
     }
     GENCOM("CHARACTERS LITERALS");
     for (int code = 0; code < 256; ++code) {
-        const std::string literal = HHVAL1(character(static_cast<char>(code)));
+        const std::string literal = HHVAL1(make_character(static_cast<char>(code)));
         GEN("  fretc = " + literal + ";");
         check("(unsigned char)fretc == " + std::to_string(code), "character " + std::to_string(code));
     }
     // An octal escape followed by a digit stays one character.
-    const std::string newline = HHVAL1(character('\n'));
+    const std::string newline = HHVAL1(make_character('\n'));
     GEN("  lop = \"" + newline.substr(1, newline.size() - 2) + "2\";");
     check("strlen(lop) == 2", "octal escape before a digit");
 }
@@ -327,7 +237,7 @@ void progressions_case()
     } cases[] = {{1, 1, TypeInt}, {10, -2, TypeInt}, {-3, 2, TypeInt}, {-4, 0, TypeInt},
                  {7, 0, TypeInt}, {0, 0.5, TypeReal}, {1.5, -0.25, TypeReal}, {-0.1, 0.3, TypeReal}};
     for (const auto& c : cases) {
-        const int k = progression(c.start, c.step, c.type);
+        const int k = make_progression(c.start, c.step, c.type, 4);
         GENV(1, "4");
         GEN("  { d = " + LCS1Q(k) + "; if (d != " + hex(c.start) + " + v1 * " + hex(c.step) + ") fails++; }");
         // c8 at u1 + v1 with the right operand's texts.
@@ -494,15 +404,15 @@ int main()
         reset_labels();
         build_temp_type_exclusion();
         start_function_temps(iNCX('F'));
-        P.a = variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
-        P.b = variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
-        P.z = variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
-        P.y1 = variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
-        P.y2 = variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
-        P.y3 = variable(TypeReal, StoreVectorDescriptor, vector_shape(5));
-        P.x = variable(TypeReal, StoreArrayDescriptor, matrix_shape(2, 3));
-        P.s = variable(TypeChar, StoreVectorDescriptor, vector_shape(4));
-        P.table = number(4, TypeInt, 3, vector_shape(3));
+        P.a = make_variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
+        P.b = make_variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
+        P.z = make_variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
+        P.y1 = make_variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
+        P.y2 = make_variable(TypeInt, StoreVectorDescriptor, vector_shape(5));
+        P.y3 = make_variable(TypeReal, StoreVectorDescriptor, vector_shape(5));
+        P.x = make_variable(TypeReal, StoreArrayDescriptor, make_shape(2, 2, {3}));
+        P.s = make_variable(TypeChar, StoreVectorDescriptor, vector_shape(4));
+        P.table = make_number(4, TypeInt, 3, vector_shape(3));
 
         for (const char* line : FileHead)
             GEN(line);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen_fixture.h"
 #include "codegen/consttext.h"
 #include "codegen/naming.h"
 #include "scan_fixture.h"
@@ -27,30 +28,8 @@ protected:
     }
 };
 
-int number(double value, int type = TypeReal)
-{
-    const int c = iNCX('C');
-    ConstValue[c] = value;
-    ConstType[c] = type;
-    return c;
-}
-
-int progression(double start, double step, int length = 5)
-{
-    const int k = number(start, TypeInt);
-    ConstStep[k] = step;
-    ConstLength[k] = length;
-    ConstIsProgression.set(k);
-    return k;
-}
-
-int character(char ch)
-{
-    const int h = iNCX('H');
-    StrFirstChar[h] = ch;
-    StrLength[h] = 1;
-    return h;
-}
+int number(double value) { return make_number(value, TypeReal); }
+int progression(double start, double step) { return make_progression(start, step, TypeInt, 5); }
 
 TEST_F(ConstText, NumbersInC)
 {
@@ -124,7 +103,7 @@ TEST_F(ConstText, CharacterLiterals)
         {'\0', "'\\000'"}, {'\x7f', "'\\177'"}, {'\xc8', "'\\310'"}, {'\x01', "'\\001'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HHVAL1(character(c.ch)), c.literal) << static_cast<int>(c.ch);
+        EXPECT_EQ(HHVAL1(make_character(c.ch)), c.literal) << static_cast<int>(c.ch);
 }
 
 TEST_F(ConstText, ProgressionElements)
@@ -175,7 +154,7 @@ TEST_F(ConstText, OperandElementsAtAnIndex)
     }
 
     Naming.RightArrayText = "7";
-    const OperandInfo singleton{TypeInt, 0, 1, number(7, TypeInt), 1};
+    const OperandInfo singleton{TypeInt, 0, 1, make_number(7, TypeInt), 1};
     EXPECT_EQ(c8(singleton, "Rr0*v3-r0+u0"), "7");
     EXPECT_EQ(c8(singleton, ""), "7");
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen_fixture.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
 #include "codegen/temps.h"
@@ -42,93 +43,6 @@ protected:
     void TearDown() override { FuseScalars = 0; }
 };
 
-// ---- table fixtures ------------------------------------------------------
-
-int shape(double rank, double first, const std::vector<double>& more = {})
-{
-    const int s = iNCX('S');
-    ShapeRank[s] = rank;
-    ShapeFirstLength[s] = first;
-    ShapeMoreLengths[s] = more.empty() ? -1 : put_reals(more);
-    return s;
-}
-
-int variable(int type, int format, int shape_number)
-{
-    const int v = iNCX('V');
-    VarType[v] = type;
-    VSTOFMT[v] = format;
-    VarShape[v] = shape_number;
-    return v;
-}
-
-int num_const(double value, int type, double length, int shape_number)
-{
-    const int c = iNCX('C');
-    ConstValue[c] = value;
-    ConstType[c] = type;
-    ConstLength[c] = length;
-    ConstShape[c] = shape_number;
-    return c;
-}
-
-int str_const(char first, int length, int shape_number)
-{
-    const int h = iNCX('H');
-    StrFirstChar[h] = first;
-    StrLength[h] = length;
-    StrShape[h] = shape_number;
-    return h;
-}
-
-int leaf(int shape_number)
-{
-    const int n = iNCX('N');
-    NodeKind[n] = NodeKindCode::Var;
-    NodeShape[n] = shape_number;
-    return n;
-}
-
-// A dyadic application node of the given type and shape whose operand
-// nodes have the given shapes; it becomes the node being compiled.
-int compile_node(int type, int shape_number, int left_shape = 3, int right_shape = 3)
-{
-    const int left = leaf(left_shape);
-    const int right = leaf(right_shape);
-    const int e = iNCX('E');
-    OpClass[e] = OpClassCode::Primitive;
-    OpLeft[e] = left;
-    OpRight[e] = right;
-    const int n = iNCX('N');
-    NodeKind[n] = NodeKindCode::Apply;
-    NodeType[n] = type;
-    NodeShape[n] = shape_number;
-    NodeLink[n] = e;
-    Naming.ExprNodes = {n};
-    Naming.ExprLeftNodes = {left};
-    return n;
-}
-
-void left_operand(double constant, double var, int type)
-{
-    Naming.LeftOpInfo = CONVERT({constant, var, static_cast<double>(type)});
-    Naming.LeftOpTypes = type;
-}
-
-void right_operand(double constant, double var, int type)
-{
-    Naming.RightOpInfo = CONVERT({constant, var, static_cast<double>(type)});
-    Naming.RightOpTypes = type;
-}
-
-std::vector<std::string> lines()
-{
-    std::vector<std::string> out;
-    for (int r = 0; r < CodeLineCount; ++r)
-        out.push_back(code_line_text(r));
-    return out;
-}
-
 // ---- CONVERT ---------------------------------------------------------------
 
 struct Info {
@@ -145,19 +59,19 @@ void expect_info(const OperandInfo& d, const Info& want)
 
 TEST_F(OperandNaming, ConvertConstants)
 {
-    const int scalar = num_const(7, TypeInt, 1, 0);
+    const int scalar = make_number(7, TypeInt, 1, 0);
     expect_info(CONVERT({static_cast<double>(scalar), 33, 1}), {1, 0, 1, scalar, 1});
     // A reference read with the tolerance: just below the row number.
     expect_info(CONVERT({scalar - 1e-15, 0, 1 - 1e-15}), {1, 0, 1, scalar, 1});
 
     // The type of the reference chooses the table: a character constant of
     // five characters, whatever the numeric row of that number holds.
-    const int h = str_const('a', 5, shape(1, 5));
+    const int h = make_character('a', 5, make_shape(1, 5));
     ConstLength[h] = 9;
     ConstShape[h] = 0;
     expect_info(CONVERT({static_cast<double>(h), 0, 3}), {3, 1, 1, h, 5});
 
-    const int no_shape = num_const(1, TypeInt, 4, -1);
+    const int no_shape = make_number(1, TypeInt, 4, -1);
     expect_info(CONVERT({static_cast<double>(no_shape), 0, 1}), {1, -1, 1, no_shape, 4});
 }
 
@@ -172,10 +86,10 @@ TEST_F(OperandNaming, ConvertScratchBuffersByTheOperandType)
 
 TEST_F(OperandNaming, ConvertVariables)
 {
-    const int s345 = shape(3, 3, {4, 5});
-    const int huge = shape(3, 65536, {65536, 1});
-    const int negative = shape(3, 2, {-2, 4});
-    const int unrecorded = shape(2, 1);
+    const int s345 = make_shape(3, 3, {4, 5});
+    const int huge = make_shape(3, 65536, {65536, 1});
+    const int negative = make_shape(3, 2, {-2, 4});
+    const int unrecorded = make_shape(2, 1);
     const struct {
         const char* name;
         int format, shape, rank, count;
@@ -195,7 +109,7 @@ TEST_F(OperandNaming, ConvertVariables)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const int v = variable(TypeInt, c.format, c.shape);
+        const int v = make_variable(TypeInt, c.format, c.shape);
         expect_info(CONVERT({-1, static_cast<double>(v), 1}), {1, c.rank, 0, v, c.count});
     }
     expect_info(CONVERT({-1, 0, 2}), {2, -1, 0, 0, -1});
@@ -220,17 +134,17 @@ TEST_F(OperandNaming, TargetWithoutAVariableGetsATemporary)
     SETNAMES(0, 2);
     EXPECT_EQ(Naming.TARG, 10);
     EXPECT_EQ(VarShape[10], 1);
-    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(code_lines().empty());
 }
 
 TEST_F(OperandNaming, TargetTexts)
 {
-    const int scalar_int = variable(TypeInt, StoreScalar, 0);
-    const int fixed = variable(TypeInt, StoreFixedArray, 3);
-    const int int_vector = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int real_array = variable(TypeReal, StoreArrayDescriptor, 4);
-    const int chars = variable(TypeChar, StoreVectorDescriptor, 3);
-    const int bools = variable(TypeBool, StoreVectorDescriptor, 3);
+    const int scalar_int = make_variable(TypeInt, StoreScalar, 0);
+    const int fixed = make_variable(TypeInt, StoreFixedArray, 3);
+    const int int_vector = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int real_array = make_variable(TypeReal, StoreArrayDescriptor, 4);
+    const int chars = make_variable(TypeChar, StoreVectorDescriptor, 3);
+    const int bools = make_variable(TypeBool, StoreVectorDescriptor, 3);
     const std::string iv = std::to_string(int_vector);
     const struct {
         const char* name;
@@ -266,17 +180,17 @@ TEST_F(OperandNaming, TargetTexts)
         EXPECT_EQ(Naming.TargetIsScalar, c.scalar);
         EXPECT_EQ(Naming.TargetTypes, c.type);
         EXPECT_EQ(Naming.TargetRank, c.rank);
-        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(code_lines(), c.lines);
     }
 }
 
 TEST_F(OperandNaming, TargetInAScratchBuffer)
 {
-    const int matrix = shape(2, 3, {4});
+    const int matrix = make_shape(2, 3, {4});
     Naming.REGRNK = {0, 1, 1, 0};
     compile_node(TypeReal, matrix);
     Naming.TARG = 6;
-    right_operand(-1, variable(TypeReal, StoreScalar, 0), TypeReal);  // not a buffer
+    right_operand(-1, make_variable(TypeReal, StoreScalar, 0), TypeReal);  // not a buffer
     SETNAMES(0, 4);
     EXPECT_EQ(Naming.ResultName, "v6");
     EXPECT_EQ(Naming.ResultStoreText, "v6[v1] = ");
@@ -317,9 +231,9 @@ TEST_F(OperandNaming, TargetInAScratchBuffer)
 // pointers of their own, numbered per type.
 TEST_F(OperandNaming, StoredValuesOfAFusedStreamGetNumberedResultPointers)
 {
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int b = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int x = variable(TypeReal, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int b = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int x = make_variable(TypeReal, StoreVectorDescriptor, 3);
     FuseScalars = 1;
     start_stream_naming();
     std::vector<std::string> names;
@@ -333,7 +247,7 @@ TEST_F(OperandNaming, StoredValuesOfAFusedStreamGetNumberedResultPointers)
         EXPECT_EQ(Naming.ResultStoreText, Naming.ResultName + "[v1] = ");
     }
     EXPECT_EQ(names, (std::vector<std::string>{" p10", " p11", " p20"}));
-    EXPECT_EQ(lines(), (std::vector<std::string>{" p10 = (  int  *) v" + std::to_string(a) + ".valp;",
+    EXPECT_EQ(code_lines(), (std::vector<std::string>{" p10 = (  int  *) v" + std::to_string(a) + ".valp;",
                                                  " p11 = (  int  *) v" + std::to_string(b) + ".valp;",
                                                  " p20 = (double *) v" + std::to_string(x) + ".valp;"}));
     EXPECT_EQ(Stream.ResultPtrNumber, (std::array<int, 4>{-1, 1, 0, -1}));
@@ -345,13 +259,13 @@ TEST_F(OperandNaming, StoredValuesOfAFusedStreamGetNumberedResultPointers)
     Naming.TARG = a;
     SETNAMES(0, 2);
     EXPECT_EQ(Naming.ResultName, " p1");
-    EXPECT_EQ(lines(), (std::vector<std::string>{"p1 = (  int  *) v" + std::to_string(a) + ".valp;"}));
+    EXPECT_EQ(code_lines(), (std::vector<std::string>{"p1 = (  int  *) v" + std::to_string(a) + ".valp;"}));
 }
 
 TEST_F(OperandNaming, PendingResultsKeepTheirTexts)
 {
-    const int desc = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int scalar = variable(TypeReal, StoreScalar, 0);
+    const int desc = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int scalar = make_variable(TypeReal, StoreScalar, 0);
     const struct {
         const char* name;
         int keep, compare, fuse;
@@ -383,7 +297,7 @@ TEST_F(OperandNaming, PendingResultsKeepTheirTexts)
         EXPECT_EQ(Naming.ResultStoreText, "kept = ");
         EXPECT_EQ(Naming.TargetRank, 5.0);
     }
-    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(code_lines().empty());
     EXPECT_EQ(Temps.TempInUse.count(), 0);
 }
 
@@ -418,22 +332,22 @@ void preset_texts()
 
 TEST_F(OperandNaming, ConstantOperands)
 {
-    const int ten = shape(1, 10);
-    const int one = num_const(-2, TypeInt, 1, 0);
-    const int array = num_const(3, TypeInt, 10, ten);
-    const int prog = num_const(10, TypeInt, 10, ten);
+    const int ten = make_shape(1, 10);
+    const int one = make_number(-2, TypeInt, 1, 0);
+    const int array = make_number(3, TypeInt, 10, ten);
+    const int prog = make_number(10, TypeInt, 10, ten);
     ConstStep[prog] = -2;
     ConstIsProgression.set(prog);
-    const int declared_prog = num_const(1, TypeReal, 10, ten);
+    const int declared_prog = make_number(1, TypeReal, 10, ten);
     ConstStep[declared_prog] = 1;
     ConstIsProgression.set(declared_prog);
     MaterializedProgressions = {declared_prog};
-    const int bool_prog = num_const(0, TypeBool, 10, ten);
+    const int bool_prog = make_number(0, TypeBool, 10, ten);
     ConstStep[bool_prog] = 1;
     ConstIsProgression.set(bool_prog);
-    const int quote = str_const('\'', 1, 0);
-    const int text = str_const('x', 10, ten);
-    const int filled = str_const('*', 10, ten);
+    const int quote = make_character('\'', 1, 0);
+    const int text = make_character('x', 10, ten);
+    const int filled = make_character('*', 10, ten);
     StrFlag.set(filled);
     const std::string a = std::to_string(array), dp = std::to_string(declared_prog),
                       bp = std::to_string(bool_prog), t = std::to_string(text);
@@ -469,16 +383,16 @@ TEST_F(OperandNaming, ConstantOperands)
         EXPECT_EQ(Naming.LeftIsChar, c.type == TypeChar);
         EXPECT_EQ(Naming.RightIsChar, c.type == TypeChar);
     }
-    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(code_lines().empty());
 }
 
 TEST_F(OperandNaming, VariableOperands)
 {
-    const int twelve = shape(1, 12);
-    const int v_int = variable(TypeInt, StoreVectorDescriptor, twelve);
-    const int v_real = variable(TypeReal, StoreArrayDescriptor, 4);
-    const int v_scalar = variable(TypeInt, StoreScalar, 0);
-    const int v_fixed = variable(TypeChar, StoreFixedArray, twelve);
+    const int twelve = make_shape(1, 12);
+    const int v_int = make_variable(TypeInt, StoreVectorDescriptor, twelve);
+    const int v_real = make_variable(TypeReal, StoreArrayDescriptor, 4);
+    const int v_scalar = make_variable(TypeInt, StoreScalar, 0);
+    const int v_fixed = make_variable(TypeChar, StoreFixedArray, twelve);
     const std::string vi = std::to_string(v_int), vr = std::to_string(v_real), vs = std::to_string(v_scalar),
                       vf = std::to_string(v_fixed);
     Naming.BufferLen = {0, -1, 12, -1};
@@ -527,22 +441,22 @@ TEST_F(OperandNaming, VariableOperands)
         SETNAMES(0, 0);
         expect_left(c.left);
         expect_right(c.right);
-        EXPECT_EQ(lines(), c.lines);
+        EXPECT_EQ(code_lines(), c.lines);
     }
 }
 
 // One call binds the target, then the left, then the right operand.
 TEST_F(OperandNaming, PointerLinesInTheirOrder)
 {
-    const int z = variable(TypeReal, StoreVectorDescriptor, 3);
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int b = variable(TypeReal, StoreArrayDescriptor, 4);
+    const int z = make_variable(TypeReal, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int b = make_variable(TypeReal, StoreArrayDescriptor, 4);
     compile_node(TypeReal, 3);
     Naming.TARG = z;
     left_operand(-1, a, TypeInt);
     right_operand(-1, b, TypeReal);
     SETNAMES(0, 0);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"p2 = (double *) v" + std::to_string(z) + ".valp;",
+    EXPECT_EQ(code_lines(), (std::vector<std::string>{"p2 = (double *) v" + std::to_string(z) + ".valp;",
                                                  "lo1 = (  int  *) v" + std::to_string(a) + ".valp;",
                                                  "ro2 = (double *) v" + std::to_string(b) + ".valp;"}));
     EXPECT_EQ(Naming.RRANK, 2);
@@ -551,7 +465,7 @@ TEST_F(OperandNaming, PointerLinesInTheirOrder)
 
 TEST_F(OperandNaming, RequestCodesNameTheirSides)
 {
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
     const struct {
         int request;
         const char* left_elem;
@@ -572,7 +486,7 @@ TEST_F(OperandNaming, RequestCodesNameTheirSides)
         SETNAMES(0, c.request);
         EXPECT_EQ(Naming.LeftElemText, c.left_elem);
         EXPECT_EQ(Naming.RightElemText, c.right_elem);
-        EXPECT_EQ(lines().size(), c.lines);
+        EXPECT_EQ(code_lines().size(), c.lines);
     }
 }
 
@@ -580,8 +494,8 @@ TEST_F(OperandNaming, RequestCodesNameTheirSides)
 // number: the plain name first, then 0, 1, ...
 TEST_F(OperandNaming, FusedStreamNumbersTheOperandPointers)
 {
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int x = variable(TypeReal, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int x = make_variable(TypeReal, StoreVectorDescriptor, 3);
     FuseScalars = 1;
     start_stream_naming();
     Naming.StreamBreak = 1;
@@ -608,7 +522,7 @@ TEST_F(OperandNaming, FusedStreamNumbersTheOperandPointers)
 
 TEST_F(OperandNaming, FusedStreamLeavesThePendingRightElement)
 {
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
     FuseScalars = 1;
     const struct {
         const char* name;
@@ -640,7 +554,7 @@ TEST_F(OperandNaming, FusedStreamLeavesThePendingRightElement)
 // through the result pointer that stored it.
 TEST_F(OperandNaming, StoredOperandReadsTheStreamsResultPointer)
 {
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
     FuseScalars = 1;
     start_stream_naming();
     Stream.ResultPtrNumber[1] = 0;
@@ -653,13 +567,13 @@ TEST_F(OperandNaming, StoredOperandReadsTheStreamsResultPointer)
     EXPECT_EQ(Naming.RightElemText, "p10[0] ");
     EXPECT_EQ(Naming.RightLenText, "v" + std::to_string(a) + ".reall");
     EXPECT_EQ(Stream.RightPtrNumber[1], -1);
-    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(code_lines().empty());
 }
 
 TEST_F(OperandNaming, CompressNamesOnlyTheRightOperand)
 {
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int s = variable(TypeChar, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int s = make_variable(TypeChar, StoreVectorDescriptor, 3);
     LoopLenText = "r8";
     Naming.CompressOperands = 1;
     FuseScalars = 1;
@@ -677,7 +591,7 @@ TEST_F(OperandNaming, CompressNamesOnlyTheRightOperand)
         EXPECT_EQ(Naming.LeftElemText, "old");
         const std::string pointer = VarType[v] == TypeInt ? "ro10" : "ro30";
         EXPECT_EQ(Naming.RightArrayText, pointer);
-        EXPECT_EQ(lines(), (std::vector<std::string>{pointer + " = (" + (VarType[v] == TypeInt ? "  int " : "char  ") +
+        EXPECT_EQ(code_lines(), (std::vector<std::string>{pointer + " = (" + (VarType[v] == TypeInt ? "  int " : "char  ") +
                                                      " *) v" + std::to_string(v) + ".valp;"}));
     }
     EXPECT_EQ(Stream.RightPtrNumber, (std::array<int, 4>{-1, -1, -1, -1}));
@@ -728,8 +642,8 @@ TEST_F(OperandNaming, StreamFormerAsksForTheNextDeclaredPointer)
 
 TEST_F(OperandNaming, AnUndeclaredPointerStopsNamingIt)
 {
-    const int a = variable(TypeInt, StoreVectorDescriptor, 3);
-    const int flags = variable(TypeBool, StoreVectorDescriptor, 3);
+    const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const int flags = make_variable(TypeBool, StoreVectorDescriptor, 3);
     const struct {
         const char* name;
         std::function<void()> setup;
@@ -789,7 +703,7 @@ TEST_F(OperandNaming, AnUndeclaredPointerStopsNamingIt)
         auto [status, out] = run_captured([] { SETNAMES(0, 0); });
         EXPECT_EQ(status, 99);
         EXPECT_EQ(out, CodegenStop + "element pointer " + c.pointer + " is not declared\n" + StopLine);
-        EXPECT_TRUE(lines().empty());
+        EXPECT_TRUE(code_lines().empty());
     }
 }
 
@@ -798,7 +712,7 @@ TEST_F(OperandNaming, StorageFormat4Stops)
     for (int format : {int{StoreUnsupported}, 7, -1}) {
         for (bool as_target : {true, false}) {
             SCOPED_TRACE(format * 2 + as_target);
-            const int v = variable(TypeInt, format, 3);
+            const int v = make_variable(TypeInt, format, 3);
             compile_node(TypeInt, 3);
             Naming.TARG = as_target ? v : 9;
             right_operand(-1, v, TypeInt);
