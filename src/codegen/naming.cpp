@@ -126,6 +126,8 @@ void name_new_temporary()
     n.ResultStoreText = n.ResultName + " = ";
 }
 
+// The target's type is its buffer's even when the node's shape is open,
+// which leaves the buffer state as it is.
 void name_buffer_target(int R)
 {
     NamingState& n = Naming;
