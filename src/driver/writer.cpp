@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "codegen/emit.h"
 #include "tables/diagnostics.h"
+#include "tables/store.h"
 
 namespace kav {
 
@@ -70,6 +72,18 @@ void WRITEFILE(std::string_view name, const char* rows, int nrows, int width)
         std::printf("write file error at %s, line %d\n", "writefile", 3);
         stop_run(ExitWriteFile);
     }
+}
+
+void WRITEFILE(std::string_view name)
+{
+    std::string rows;
+    rows.reserve(static_cast<size_t>(CodeLineCount) * CodeLineWidth);
+    for (int r = 0; r < CodeLineCount; ++r) {
+        std::string text = code_line_text(r);
+        text.resize(CodeLineWidth, ' ');
+        rows += text;
+    }
+    WRITEFILE(name, rows.data(), CodeLineCount, CodeLineWidth);
 }
 
 void dispchar(std::string_view label, const char* text, int count)

@@ -685,17 +685,6 @@ void create_code_lines()
     CodeLineCapacity = CodeLineStep;
 }
 
-int iNC()
-{
-    int r = CodeLineCount;
-    CodeLineCount = r + 1;
-    if (r + 1 >= CodeLineCapacity) {
-        CodeLines.insert(CodeLines.end(), static_cast<size_t>(CodeLineStep) * CodeLineWidth, ' ');
-        CodeLineCapacity += CodeLineStep;
-    }
-    return r;
-}
-
 std::vector<int> REDU(const std::vector<int>& x)
 {
     std::vector<int> out;

@@ -352,13 +352,13 @@ inline int NodeGraphPoolTop = 0;
 inline BitVector ReachBitPool;
 inline int ReachBitPoolTop = 0;
 
-// The code-line matrix: 72-column blank-padded rows of generated C.
+// The code-line matrix: 72-column blank-padded rows of generated C.  Only
+// the emitters of codegen/emit.h write it and hand its rows out.
 inline constexpr int CodeLineWidth = 72;
 inline constexpr int CodeLineStep = 10240;
 inline std::vector<char> CodeLines;
 inline int CodeLineCount = 0;
 inline int CodeLineCapacity = 0;
-inline char* code_line(int row) { return CodeLines.data() + static_cast<size_t>(row) * CodeLineWidth; }
 
 // Working lists that later phases find created, empty.
 inline std::vector<int> ScanDepth{0};
@@ -408,10 +408,9 @@ int iNCX2(int k);
 std::vector<int> iNCX3(int k);
 std::vector<int> iNCX4(int k);
 // Creates the code-line matrix (blank, CodeLineCount 0), as code
-// generation does before its first line.
+// generation does before its first line.  Its rows are taken and written
+// by the emitters alone (codegen/emit.h).
 void create_code_lines();
-// One new row of CodeLines; its index.
-int iNC();
 
 // The distinct elements of x in the order of their first occurrence.
 std::vector<int> REDU(const std::vector<int>& x);

@@ -152,19 +152,6 @@ TEST_F(Store, UseDefRowsCountFromZero)
     EXPECT_EQ(UseDefStart[100], -1);
 }
 
-TEST_F(Store, CodeLinesGrowBy10240BlankRows)
-{
-    create_code_lines();
-    EXPECT_EQ(iNC(), 0);
-    std::copy_n("int x;", 6, code_line(0));
-    CodeLineCount = 10239;
-    EXPECT_EQ(iNC(), 10239);
-    EXPECT_EQ(CodeLineCapacity, 20480);
-    EXPECT_EQ(CodeLines.size(), 20480u * 72);
-    EXPECT_EQ(std::string(code_line(0), 6), "int x;");
-    EXPECT_EQ(std::string(code_line(20479), 72), std::string(72, ' '));
-}
-
 TEST_F(Store, PoolReservationsOnTheInitialPools)
 {
     EXPECT_EQ(iNCX0(3, 'W'), 0);

@@ -1,0 +1,76 @@
+// Code-line emitters and labels: the only writers of the code-line matrix.
+//
+// Every line of the generated C file is appended here, one 72-column row
+// of CodeLines (tables/store.h) at a time, and written to the file at the
+// end of the run.  GEN is the one line writer: it cuts the trailing blanks
+// of a text and, when more than 72 characters remain, splits it into rows
+// of 71 characters each closed by a backslash in column 72, which C's line
+// splicing joins again, and a last row of the rest.  The fixed-line
+// emitters (loop heads, jumps, labels, else, break, the generator comment,
+// the run-time length check) build their line and hand it to GEN, so no
+// line ever leaves its row.  Rows are never handed out as pointers: they
+// are read back as texts (code_line_text), so a growth of the matrix
+// cannot leave anything dangling.
+//
+// Reads ExprNodes (codegen/naming.h) and GenLine for the length check.
+// Leaves the rows, CodeLineCount and NextLabel.  CodeLines only grows at
+// its end, with one exception for the function-segment generator: the
+// declarations of the variables made while a body was generated are
+// inserted at the row where the segment's locals end (insert_code_lines).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav {
+
+// The last internal label number handed out; the first of a run is 2 and
+// the numbering runs on through the whole file.
+inline int NextLabel = 1;
+// The number of the source line whose code is being generated.
+inline int GenLine = 0;
+
+// The rest of code generation's reset after create_code_lines: the labels
+// start again.
+void reset_labels();
+
+// ---- the fixed names of the generated program ------------------------
+std::string var_name(int n);         // v<n>: a variable
+std::string num_const_name(int c);   // c<c>: a numeric constant table
+std::string char_const_name(int h);  // h<h>: a character constant table
+std::string line_label(int n);       // lj<n>: a source line (lj0 the exit)
+std::string label_name(int n);       // l<n>: an internal label
+
+// ---- the line writer and the fixed-line emitters ---------------------
+// Appends text, trailing blanks cut, as one row or as continuation rows.
+void GEN(std::string_view text);
+void GENV(int k, std::string_view bound);   // "  for (vK=0; vK<S; vK++)"
+void GENF(int k, std::string_view bound);   // "  for (uK=0; uK<S; uK++)"
+void GENV1(int k, std::string_view bound);  // "  for (vK=1; vK<S; vK++)"
+void GENF1(int k, std::string_view bound);  // "  for (uK=1; uK<S; uK++)"
+void GENV2(int k, std::string_view bound);  // "  for (vK=S-2; vK>=0; vK--)"
+void GENF2(int k, std::string_view bound);  // "  for (uK=S-2; uK>=0; uK--)"
+// The loop over r0 elements; with a label k >= 0 first the jump past it
+// when r0 is 0.
+void GENF0(int k);
+void GENJUMP(std::string_view condition, int k);  // "if (S==0) goto lK;"
+void GENGOTO(int k);                              // "  goto lK;"
+void GENNOP(int k);                               // "lK:;"
+void GENE();                                      // "    else"
+void GENBR();                                     // "   break;"
+void GENCOM(std::string_view generator);          // "/*   S generates the following code */"
+// "  LEMSG(N,L);": the first node of ExprNodes and GenLine.
+void GENLE();
+// A new internal label number.
+int NEXTLB();
+
+// ---- reading and placing rows ----------------------------------------
+// Row `row` (0 .. CodeLineCount - 1) as the file gets it: trailing blanks
+// cut, so a blank row reads as the empty text.
+std::string code_line_text(int row);
+// Inserts the texts, each split as GEN splits it, before row `row`
+// (0 .. CodeLineCount); the rows from there on move down.
+void insert_code_lines(int row, const std::vector<std::string>& texts);
+
+}  // namespace kav

@@ -1,0 +1,437 @@
+#include "codegen/naming.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/temps.h"
+#include "tables/diagnostics.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+constexpr double CountLimit = 2147483647.0;
+
+bool is_scratch_buffer(int n) { return n >= FirstScratchVar && n < FirstScalarTempVar; }
+bool is_type(int t) { return t >= TypeBool && t <= TypeChar; }
+
+// ---- CONVERT ---------------------------------------------------------
+
+int shape_rank(int s) { return s < 0 ? -1 : real_to_int(ShapeRank[s]); }
+
+// The element count of an array of shape s: the first length for a rank of
+// at most 1, else the first length times the further ones, multiplied from
+// the last.  -1 when a length is not recorded, is negative, or the product
+// leaves the int range.
+int array_count(int s)
+{
+    if (ShapeRank[s] <= 1.0)
+        return real_to_int(ShapeFirstLength[s]);
+    const double f = real_to_int(ShapeFirstLength[s]);
+    const int m = ShapeMoreLengths[s];
+    if (f < 0 || m < 0)
+        return -1;
+    double product = 1.0;
+    for (int k = real_to_int(ShapeRank[s]) - 2; k >= 0; --k) {
+        const double length = NCVTAIL[m + k];
+        if (length < 0)
+            return -1;
+        product *= length;
+    }
+    const double count = std::floor(f * product + QDCTValue);
+    return count > CountLimit ? -1 : static_cast<int>(count);
+}
+
+// ---- pointer names -----------------------------------------------------
+
+std::string pointer_prefix(PointerSide side)
+{
+    switch (side) {
+    case PointerSide::Result: return "p";
+    case PointerSide::Left: return "lo";
+    case PointerSide::Right: return "ro";
+    }
+    return "";
+}
+
+// The pointer name, when the generated file declares it; else the run
+// stops naming it.
+std::string declared(std::string name)
+{
+    if (!pointer_declared(name))
+        ERROR("element pointer " + name + " is not declared");
+    return name;
+}
+
+// "P = (ctype *) vN.valp; ": binds pointer P to descriptor vN's elements.
+void emit_pointer_line(const std::string& pointer, int type, int var)
+{
+    GEN(pointer + " = (" + std::string(CTypeNames[type]) + " *) " + var_name(var) + ".valp; ");
+}
+
+bool in(const std::vector<int>& list, int node) { return contains(list, node); }
+
+int first_node() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
+
+int node_shape(int node) { return node < 0 ? -1 : NodeShape[node]; }
+int node_type(int node) { return node < 0 ? -1 : NodeType[node]; }
+
+// A pointer of an element type that has none stops the run, before any
+// per-type table is indexed with it.
+void check_pointer_type(PointerSide side, int type)
+{
+    if (!is_type(type))
+        declared(pointer_prefix(side) + std::to_string(type));
+}
+
+[[noreturn]] void unsupported_format() { ERROR("VSTOFMT=4"); }
+
+// ---- target naming -----------------------------------------------------
+
+bool result_pending()
+{
+    const int node = first_node();
+    return Naming.KeepResultNames != 0 || (!Naming.PendingCompare.empty() && Naming.PendingCompare.front() == 1) ||
+           (FuseScalars != 0 && !in(StreamTailNodes, node) && !in(Stream.StoredStreamNodes, node));
+}
+
+// A pending result keeps its texts; only the type and the scalar flag
+// follow the target.
+void refresh_pending_target()
+{
+    NamingState& n = Naming;
+    if (n.TARG >= FirstScalarTempVar) {
+        n.TargetTypes = VarType[n.TARG];
+        n.TargetIsScalar = VSTOFMT[n.TARG] == StoreScalar;
+        return;
+    }
+    n.TargetIsScalar = false;
+    n.TargetTypes = is_scratch_buffer(n.TARG) ? n.TARG - FirstScratchVar : node_type(first_node());
+}
+
+// No target yet: a typed temporary for the node's element.
+void name_new_temporary()
+{
+    NamingState& n = Naming;
+    const int node = first_node();
+    n.TargetIsScalar = true;
+    n.TargetTypes = node_type(node);
+    n.TARG = GETTARG(node_shape(node) == 0 ? 0 : 1, n.TargetTypes);
+    n.ResultName = var_name(n.TARG);
+    n.ResultStoreText = n.ResultName + " = ";
+}
+
+// The target's type is its buffer's even when the node's shape is open,
+// which leaves the buffer state as it is.
+void name_buffer_target(int R)
+{
+    NamingState& n = Naming;
+    const int b = n.TARG - FirstScratchVar;
+    n.ResultName = var_name(n.TARG);
+    n.ResultStoreText = n.ResultName + "[v1] = ";
+    n.TargetTypes = b;
+    const int shape = node_shape(first_node());
+    if (shape < 0)
+        return;
+    n.PriorBufferRank.fill(0.0);
+    if (R != 2 && n.RightOpInfo.IsConstant == 0 && is_scratch_buffer(n.RightOpInfo.Number))
+        n.PriorBufferRank[b] = n.REGRNK[b];
+    n.REGRNK[b] = ShapeRank[shape];
+    n.TargetRank = ShapeRank[shape];
+}
+
+void name_descriptor_target(int L, int t)
+{
+    NamingState& n = Naming;
+    check_pointer_type(PointerSide::Result, t);
+    const bool stored = FuseScalars != 0 && in(Stream.StoredStreamNodes, first_node());
+    if (L == 0 && stored) {
+        // A value of the stream that an embedded assignment stores: a
+        // pointer of its own, numbered within the stream.
+        const std::string pointer = declared("p" + std::to_string(t) + std::to_string(Stream.ResultPtrNumber[t] + 1));
+        ++Stream.ResultPtrNumber[t];
+        n.ResultPtrName = " " + pointer;
+        emit_pointer_line(n.ResultPtrName, t, n.TARG);
+        n.ResultName = n.ResultPtrName;
+    } else {
+        const std::string pointer = declared("p" + std::to_string(t));
+        if (L == 0)
+            emit_pointer_line(pointer, t, n.TARG);
+        n.ResultName = " " + pointer;
+    }
+    n.ResultStoreText = n.ResultName + "[v1] = ";
+}
+
+void name_variable_target(int L)
+{
+    NamingState& n = Naming;
+    const int v = n.TARG;
+    n.TargetTypes = VarType[v];
+    n.TargetRank = VarShape[v] < 0 ? -1.0 : ShapeRank[VarShape[v]];
+    n.ResultName = var_name(v);
+    n.TargetIsScalar = VSTOFMT[v] == StoreScalar;
+    switch (VSTOFMT[v]) {
+    case StoreScalar: n.ResultStoreText = n.ResultName + " = "; break;
+    case StoreFixedArray: n.ResultStoreText = n.ResultName + "[v1] = "; break;
+    case StoreVectorDescriptor:
+    case StoreArrayDescriptor: name_descriptor_target(L, n.TargetTypes); break;
+    default: unsupported_format();
+    }
+}
+
+void name_target(int L, int R)
+{
+    if (result_pending()) {
+        refresh_pending_target();
+        return;
+    }
+    Naming.TargetIsScalar = false;
+    Naming.TargetRank = 0.0;
+    if (Naming.TARG == 0)
+        name_new_temporary();
+    else if (is_scratch_buffer(Naming.TARG))
+        name_buffer_target(R);
+    else if (Naming.TARG >= FirstScalarTempVar)
+        name_variable_target(L);
+}
+
+// ---- operand naming ----------------------------------------------------
+
+// The names of one side, so that both sides are named by one procedure.
+struct Side {
+    PointerSide side;
+    const OperandInfo& info;
+    int type;
+    int& rank;
+    int& len;
+    std::string& len_text;
+    std::string& array;
+    std::string& ptr_name;
+    std::string& elem;
+    bool& is_char;
+    std::array<int, 4>& counter;
+    std::string_view singleton_index;  // of a descriptor pointer
+    bool singleton;
+};
+
+Side left_side()
+{
+    NamingState& n = Naming;
+    const int left_node = n.ExprLeftNodes.empty() ? -1 : n.ExprLeftNodes.front();
+    const int s = node_shape(left_node);
+    return {PointerSide::Left, n.LeftOpInfo, n.LeftOpTypes, n.LRANK, n.LeftLen,
+            n.LeftLenText, n.LeftArrayText, n.LeftPtrName, n.LeftElemText, n.LeftIsChar,
+            Stream.LeftPtrNumber, "[0 ]", s == 0 || s == 1 || node_shape(first_node()) == 9};
+}
+
+Side right_side()
+{
+    NamingState& n = Naming;
+    const int node = first_node();
+    const int right_node = node >= 0 && NodeKind[node] == NodeKindCode::Apply ? OpRight[NodeLink[node]] : -1;
+    const int s = node_shape(right_node);
+    return {PointerSide::Right, n.RightOpInfo, n.RightOpTypes, n.RRANK, n.RightLen,
+            n.RightLenText, n.RightArrayText, n.RightPtrName, n.RightElemText, n.RightIsChar,
+            Stream.RightPtrNumber, "[0] ", s == 0 || s == 1 || node_shape(node) == 9};
+}
+
+void name_constant(Side& s)
+{
+    const int c = s.info.Number;
+    const bool chars = s.type == TypeChar;
+    if (s.len == 1) {
+        s.array = chars ? HHVAL1(c) : CCVAL1(c);
+        s.elem = s.array;
+    } else if (chars && StrFlag[c]) {
+        // Every element is the first character.
+        s.elem = HHVAL1(c);
+        if (s.side == PointerSide::Left)
+            s.array = s.elem;
+    } else if ((s.type == TypeInt || s.type == TypeReal) && ConstIsProgression[c] &&
+               !in(MaterializedProgressions, c)) {
+        s.elem = LCS1Q(c);
+    } else {
+        s.array = chars ? char_const_name(c) : num_const_name(c);
+        s.ptr_name = s.array;
+        s.elem = s.array + "[v1]";
+    }
+}
+
+void name_buffer(Side& s, int v)
+{
+    s.array = var_name(v);
+    s.ptr_name = s.array;
+    s.elem = s.array + (s.singleton ? "[0] " : "[v1]");
+    if (s.len < 0 && is_type(s.type))
+        s.len_text = "cad[" + std::to_string(11 + 10 * s.type) + "]";
+}
+
+// The element pointer of a descriptor operand: bound by a pointer line,
+// numbered within a fused stream.
+void name_descriptor(Side& s, int v)
+{
+    check_pointer_type(s.side, s.type);
+    const std::string t = std::to_string(s.type);
+    if (s.side == PointerSide::Right && Naming.CompressOperands != 0) {
+        s.array = declared("ro" + t + "0");
+        emit_pointer_line(s.array, s.type, v);
+    } else if (s.side == PointerSide::Right && FuseScalars != 0 && in(Stream.StoredOperandNodes, first_node())) {
+        // The value an embedded assignment of the stream just stored, read
+        // back through that assignment's result pointer.
+        s.array = declared("p" + t + std::to_string(Stream.ResultPtrNumber[s.type]));
+    } else {
+        s.array = declared(next_stream_pointer(s.side, s.type));
+        if (FuseScalars != 0)
+            ++s.counter[s.type];
+        emit_pointer_line(s.array, s.type, v);
+    }
+    s.elem = s.array + std::string(s.singleton ? s.singleton_index : "[v1]");
+    s.len_text = var_name(v) + ".reall";
+}
+
+void name_operand(Side s)
+{
+    s.rank = s.info.Rank;
+    s.len = s.info.Count;
+    s.len_text = std::to_string(s.len);
+    s.is_char = s.type == TypeChar;
+    const int v = s.info.Number;
+    if (s.info.IsConstant == 1) {
+        name_constant(s);
+        return;
+    }
+    if (v < FirstScalarTempVar) {
+        name_buffer(s, v);
+        return;
+    }
+    s.array = var_name(v);
+    s.ptr_name = s.array;
+    switch (VSTOFMT[v]) {
+    case StoreScalar: s.elem = s.array; break;
+    case StoreFixedArray: s.elem = s.array + "[v1]"; break;
+    case StoreVectorDescriptor:
+    case StoreArrayDescriptor: name_descriptor(s, v); break;
+    default: unsupported_format();
+    }
+}
+
+void name_left()
+{
+    if (Naming.CompressOperands != 0) {
+        Naming.LeftLenText = LoopLenText;
+        return;
+    }
+    name_operand(left_side());
+}
+
+// Inside a fused stream the right element of most nodes is the pending
+// element text of the stream, which the scalar-function generator puts in.
+void name_right()
+{
+    const int node = first_node();
+    if (FuseScalars != 0 && Naming.LeftPending != 0)
+        return;
+    if (FuseScalars != 0 && Naming.StreamBreak == 0 && !in(Stream.StoredOperandNodes, node) &&
+        !in(StreamHeadNodes, node))
+        return;
+    name_operand(right_side());
+}
+
+}  // namespace
+
+OperandInfo CONVERT(const OperandRef& ref)
+{
+    OperandInfo d;
+    d.Type = real_to_int(ref.ElemType);
+    const int c = real_to_int(ref.ConstNumber);
+    d.IsConstant = c >= 0 ? 1 : 0;
+    if (c >= 0) {
+        d.Number = c;
+        if (d.Type == TypeChar) {
+            d.Count = StrLength[c];
+            d.Rank = shape_rank(StrShape[c]);
+        } else {
+            d.Count = real_to_int(ConstLength[c]);
+            d.Rank = shape_rank(ConstShape[c]);
+        }
+        return d;
+    }
+    const int n = real_to_int(ref.VarNumber);
+    d.Number = n;
+    if (is_scratch_buffer(n)) {
+        // The buffer state of the operand's type: the buffer of type t is
+        // variable 4 + t.
+        if (is_type(d.Type)) {
+            d.Rank = real_to_int(Naming.REGRNK[d.Type]);
+            d.Count = real_to_int(Naming.BufferLen[d.Type]);
+        }
+        return d;
+    }
+    if (n <= 0 || VarShape[n] < 0)
+        return d;
+    const int s = VarShape[n];
+    d.Rank = shape_rank(s);
+    d.Count = VSTOFMT[n] == StoreScalar ? 1 : array_count(s);
+    return d;
+}
+
+bool pointer_declared(std::string_view name)
+{
+    return std::any_of(ElementPointers.begin(), ElementPointers.end(),
+                       [&](const ElementPointer& p) { return p.name == name; });
+}
+
+std::string next_stream_pointer(PointerSide side, int type)
+{
+    const std::string base = pointer_prefix(side) + std::to_string(type);
+    if (!is_type(type))
+        return base;
+    if (side == PointerSide::Result)
+        return base + std::to_string(Stream.ResultPtrNumber[type] + 1);
+    const int next = (side == PointerSide::Left ? Stream.LeftPtrNumber : Stream.RightPtrNumber)[type];
+    return FuseScalars != 0 && next >= 0 ? base + std::to_string(next) : base;
+}
+
+bool further_pointer_exists(PointerSide side, int type)
+{
+    return is_type(type) && pointer_declared(next_stream_pointer(side, type));
+}
+
+void start_statement_naming()
+{
+    Naming.PendingCompare = {0};
+    Naming.CompressOperands = 0;
+    Stream.StoredOperandNodes.clear();
+}
+
+void start_stream_naming()
+{
+    Stream.ResultPtrNumber.fill(-1);
+    Stream.LeftPtrNumber.fill(-1);
+    Stream.RightPtrNumber.fill(-1);
+}
+
+void SETNAMES(int L, int R)
+{
+    name_target(L, R);
+    switch (R) {
+    case 1:
+        Naming.LeftElemText = " ";
+        name_right();
+        return;
+    case 2: return;
+    case 4: name_right(); return;
+    case 3: name_left(); return;
+    default:
+        name_left();
+        name_right();
+        return;
+    }
+}
+
+}  // namespace kav

@@ -1,0 +1,178 @@
+// Constant, element and primitive texts: numbers, character literals,
+// progression elements, operand elements at an index, spellings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "codegen_fixture.h"
+#include "codegen/consttext.h"
+#include "codegen/naming.h"
+#include "scan_fixture.h"
+#include "tables/store.h"
+
+using namespace kav;
+using namespace kavtest;
+
+namespace {
+
+class ConstText : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        initables();
+        Naming = NamingState{};
+    }
+};
+
+int number(double value) { return make_number(value, TypeReal); }
+int progression(double start, double step) { return make_progression(start, step, TypeInt, 5); }
+
+TEST_F(ConstText, NumbersInC)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {5, "5"},
+        {5.0, "5"},  // a whole real stays whole
+        {-2, "(-2)"},
+        {0.5, "0.5"},
+        {0, "0"},
+        {123.456, "123.456"},
+        {1.0 / 3, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"},  // 16 digits would read back as 0.3
+        {3e9, "3000000000.0"},
+        {-3e9, "(-3000000000.0)"},
+        {2147483648.0, "2147483648"},
+        {2147483649.0, "2147483649.0"},
+        {1e20, "100000000000000000000.0"},
+        {1e-7, "(1.0e-7)"},
+        {2.5e-6, "(2.5e-6)"},
+        {1.234567891234e-7, "(1.234567891234e-7)"},  // beyond the six decimals of the small form
+        {1e300, "1.0e+300"},
+        {-1e-300, "(-1.0e-300)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CCVAL1(number(c.value)), c.text) << c.value;
+}
+
+// Every text reads back as the double it was made from.
+TEST_F(ConstText, RealTextsAreExact)
+{
+    const double values[] = {0.1,
+                             1.0 / 3,
+                             2.0 / 3,
+                             1e23,
+                             9007199254740993.0,
+                             123456789.123456789,
+                             -0.000012345678901234567,
+                             1.2345678901234567e-7,
+                             2.2250738585072014e-308,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max()};
+    for (double x : values) {
+        const std::string text = real_text(x);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+    }
+}
+
+TEST_F(ConstText, ValuesWithoutACTextStop)
+{
+    for (double x : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        const int c = number(x);
+        auto [status, out] = run_captured([c] { CCVAL1(c); });
+        EXPECT_EQ(status, 99);
+        EXPECT_NE(out.find("Error generating code in one function -- do more things -- \n"), std::string::npos);
+    }
+}
+
+TEST_F(ConstText, CharacterLiterals)
+{
+    const struct {
+        char ch;
+        const char* literal;
+    } cases[] = {
+        {'A', "'A'"},      {' ', "' '"},       {'"', "'\"'"},       {'@', "'@'"},
+        {'\'', "'\\''"},   {'\\', "'\\\\'"},   {'?', "'\\?'"},      {'\n', "'\\012'"},
+        {'\0', "'\\000'"}, {'\x7f', "'\\177'"}, {'\xc8', "'\\310'"}, {'\x01', "'\\001'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HHVAL1(make_character(c.ch)), c.literal) << static_cast<int>(c.ch);
+}
+
+TEST_F(ConstText, ProgressionElements)
+{
+    const struct {
+        double start, step;
+        const char* text;
+    } cases[] = {
+        {1, 1, "(1+1*v1)"},       {0, 1, "(0+1*v1)"},         {10, -2, "(10-2*v1)"},
+        {-3, 2, "(-3+2*v1)"},     {-4, 0, "(-4)"},            {7, 0, "7"},
+        {0, 0.5, "(0+0.5*v1)"},   {1.5, -0.25, "(1.5-0.25*v1)"}, {-0.5, 0, "(-0.5)"},
+        {3e9, 1, "(3000000000.0+1*v1)"}, {0, 1e-7, "(0+1.0e-7*v1)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LCS1Q(progression(c.start, c.step)), c.text) << c.start << " " << c.step;
+}
+
+TEST_F(ConstText, OperandElementsAtAnIndex)
+{
+    Naming.LeftArrayText = "lo1";
+    Naming.LeftElemText = "lo1[v1]";
+    Naming.RightArrayText = "ro1";
+    Naming.RightElemText = "ro1[v1]";
+    const int variable_row = progression(4, 4);  // a constant row, but the operand is a variable
+    const OperandInfo array{TypeInt, 1, 0, 20, 5};
+    const OperandInfo bool_progression{TypeBool, 1, 1, progression(0, 1), 5};
+    const OperandInfo not_constant{TypeInt, 1, 0, variable_row, 5};
+    EXPECT_EQ(c8(array, "Lq1+u2"), "lo1[q1+u2]");
+    EXPECT_EQ(c8(array, "Rv1+v3-u1"), "ro1[v1+v3-u1]");
+    EXPECT_EQ(c8(array, "Xr1>>5"), "ro1[r1>>5]");
+    EXPECT_EQ(c8(array, ""), "ro1[]");
+    EXPECT_EQ(c8(bool_progression, "Ru1"), "ro1[u1]");
+    EXPECT_EQ(c8(not_constant, "Rv1"), "ro1[v1]");
+
+    const struct {
+        double start, step;
+        const char* index;
+        const char* text;
+    } progressions[] = {
+        {1, 1, "Rv1+u1", "(1+(v1+u1))"},   {1, -2, "Rv1+u1", "(1+(v1+u1)*-2)"},
+        {-3, 1, "Rn+v1", "(-3+(n+v1))"},   {0.5, 0.5, "Rv1", "(0.5+(v1)*0.5)"},
+        {-0.5, -1.5, "Rv1", "(-0.5+(v1)*-1.5)"}, {2, 3, "Lq1", "(2+(q1)*3)"},
+        {6, 0, "Rv1", "ro1[v1]"},  // step 0: the element text
+    };
+    for (const auto& p : progressions) {
+        const OperandInfo d{TypeReal, 1, 1, progression(p.start, p.step), 5};
+        EXPECT_EQ(c8(d, p.index), p.text) << p.start << " " << p.step;
+    }
+
+    Naming.RightArrayText = "7";
+    const OperandInfo singleton{TypeInt, 0, 1, make_number(7, TypeInt), 1};
+    EXPECT_EQ(c8(singleton, "Rr0*v3-r0+u0"), "7");
+    EXPECT_EQ(c8(singleton, ""), "7");
+}
+
+TEST_F(ConstText, Spellings)
+{
+    const struct {
+        std::vector<int> codes;
+        const char* text;
+    } cases[] = {
+        {{0}, "<-"},  {{3}, "^."},     {{45}, "+"},     {{62}, "!."},
+        {{14}, " "},  {{15}, " "},     {{100}, ""},     {{-1}, ""},       {{}, ""},
+        {{3, 45}, "^+. "},  // first characters, then second characters
+        {{45, 14}, "+  "},  // second character blank: the last one goes
+        {{45, 100}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get_sym(c.codes), c.text);
+}
+
+}  // namespace
