@@ -11,15 +11,6 @@ FoldAnswer fold_membership(FoldContext&) { return no_fold(); }
 FoldAnswer fold_decode_encode(FoldContext&) { return no_fold(); }
 FoldAnswer fold_indexing(FoldContext&) { return no_fold(); }
 
-// The primitives whose values cntval computes; no handler of these codes
-// hands values back yet, so no constant is made from them.
-FoldAnswer fold_by_array_evaluator(FoldContext& ctx)
-{
-    cntval(ctx, ctx.right.numeric, ctx.fn);
-    return no_fold();
-}
-
-CntvalOutcome fold_take_drop(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_compress_expand(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_catenate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_index_of(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
