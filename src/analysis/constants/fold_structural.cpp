@@ -11,9 +11,7 @@ FoldAnswer fold_membership(FoldContext&) { return no_fold(); }
 FoldAnswer fold_decode_encode(FoldContext&) { return no_fold(); }
 FoldAnswer fold_indexing(FoldContext&) { return no_fold(); }
 
-CntvalOutcome fold_compress_expand(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_catenate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
-CntvalOutcome fold_index_of(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_matrix_divide(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_rotate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 CntvalOutcome fold_transpose2(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
