@@ -12,8 +12,6 @@ FoldAnswer fold_decode_encode(FoldContext&) { return no_fold(); }
 FoldAnswer fold_indexing(FoldContext&) { return no_fold(); }
 
 CntvalOutcome fold_matrix_divide(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
-CntvalOutcome fold_rotate(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
-CntvalOutcome fold_transpose2(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 
 FoldAnswer fold_shape(Fold1Context&) { return no_fold(); }
 FoldAnswer fold_ravel(Fold1Context&) { return no_fold(); }
