@@ -11,7 +11,6 @@ FoldAnswer fold_membership(FoldContext&) { return no_fold(); }
 FoldAnswer fold_decode_encode(FoldContext&) { return no_fold(); }
 FoldAnswer fold_indexing(FoldContext&) { return no_fold(); }
 
-CntvalOutcome fold_matrix_divide(FoldContext&, int, int) { return CntvalOutcome::NoFold; }
 
 FoldAnswer fold_shape(Fold1Context&) { return no_fold(); }
 FoldAnswer fold_ravel(Fold1Context&) { return no_fold(); }
