@@ -67,7 +67,13 @@ std::string tree_text(int node)
             text += tree_text(OpLeft[e]) + (OpRight[e] >= 0 ? "," : "");
         if (OpRight[e] >= 0)
             text += tree_text(OpRight[e]);
-        return text + ")";
+        text += ")";
+        // A folded application, or an assignment of a constant, shows
+        // the constant it equals.
+        const int value = NodeValue[node];
+        if (value >= 0)
+            text += "=" + (NodeType[node] == TypeChar ? string_text(value) : constant_text(value));
+        return text;
     }
     case NodeKindCode::None:
         return "list";

@@ -5,6 +5,9 @@
 // numeric constant as {values}, a character constant quoted, an
 // application as its code with its operands in parentheses:
 // 45(A,49(B,{2})) for A+B*2; a defined function's code is fn<number>.
+// An application known to equal a constant (folded, or an assignment of
+// a constant) has "=" and the constant after it: 0(Z,{3})={3} for Z<-3
+// once constant flow has run.
 #pragma once
 
 #include <string>

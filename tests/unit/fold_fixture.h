@@ -16,6 +16,15 @@
 
 namespace kavtest {
 
+// Names a parameterised case after its `name` field.
+struct CaseName {
+    template <class P>
+    std::string operator()(const testing::TestParamInfo<P>& p) const
+    {
+        return p.param.name;
+    }
+};
+
 // The type the parser gives these values: boolean for 0s and 1s, integer
 // for whole numbers, else real.
 inline int natural_type(const std::vector<double>& values)

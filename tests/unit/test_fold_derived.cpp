@@ -107,7 +107,6 @@ TEST_P(DerivedDyadic, ReportsWithoutFolding)
     expect_fold([&] { return COMPUTE2(t.fn, {l.flag, r.flag, l.row, r.row}); }, t.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fold, DerivedDyadic, testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, DerivedDyadic, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

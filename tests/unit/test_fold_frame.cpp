@@ -85,8 +85,7 @@ TEST_P(Fetch, ReadsTheOperand)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FoldFrame, Fetch, testing::ValuesIn(FetchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FoldFrame, Fetch, testing::ValuesIn(FetchCases), CaseName());
 
 TEST(FoldFrame, LeftLengthAndFirstZero)
 {
@@ -176,8 +175,7 @@ TEST_P(NumericStore, NormalisesAndTypes)
     EXPECT_FALSE(c.progression);
 }
 
-INSTANTIATE_TEST_SUITE_P(FoldFrame, NumericStore, testing::ValuesIn(NumericStoreCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FoldFrame, NumericStore, testing::ValuesIn(NumericStoreCases), CaseName());
 
 TEST(FoldFrame, ReshapeAndProgressionsKeepTheirType)
 {
@@ -256,8 +254,7 @@ TEST_P(CharStore, NormalisesToPredefinedRows)
     EXPECT_EQ(StrFirstChar[a[1]], t.chars.empty() ? ' ' : t.chars[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(FoldFrame, CharStore, testing::ValuesIn(CharStoreCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FoldFrame, CharStore, testing::ValuesIn(CharStoreCases), CaseName());
 
 // ---- the stores of COMPUTE1 ---------------------------------------------------
 
@@ -330,8 +327,7 @@ TEST_P(Retype, IntegerRowsBecomeRealOutsideTheIntRange)
     EXPECT_EQ(ConstType[r], GetParam().type);
 }
 
-INSTANTIATE_TEST_SUITE_P(FoldFrame, Retype, testing::ValuesIn(RetypeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FoldFrame, Retype, testing::ValuesIn(RetypeCases), CaseName());
 
 // ---- the dispatch ---------------------------------------------------------------
 

@@ -90,7 +90,6 @@ TEST_P(MonadicScalar, Folds)
     expect_fold([&] { return COMPUTE1(t.fn, {o.flag, o.row}); }, t.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fold, MonadicScalar, testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, MonadicScalar, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

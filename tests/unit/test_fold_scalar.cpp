@@ -27,6 +27,15 @@ struct Case {
 const std::string NotNumeric = framed(ErrorMessages(32));
 const std::string Incompatible = framed(ErrorMessages(34));
 
+// start, start + step, ... of n elements.
+std::vector<double> counted(int n, double start, double step)
+{
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(start + i * step);
+    return v;
+}
+
 const Case Cases[] = {
     // add, subtract, multiply
     {"scalar_plus_vector", Prim::Plus, N({3}), NV({1, 2, 3}), num(TypeInt, {3}, {4, 5, 6})},
@@ -62,6 +71,12 @@ const Case Cases[] = {
     {"progression_by_a_half_is_real", Prim::Times, N({0.5}), P(1, 1, 3), prog(TypeReal, {0.5, 1, 1.5})},
     {"progression_plus_vector_expands", Prim::Plus, P(1, 1, 3), NV({1, 1, 1}), num(TypeInt, {3}, {2, 3, 4})},
     {"progression_beyond_the_reals_declined", Prim::Times, P(1, 1e308, 3, TypeReal), N({10}), declined()},
+    // the size limit
+    {"progression_at_the_limit", Prim::Plus, P(0, 1, MaxFoldElements), N({1}),
+     prog(TypeInt, counted(MaxFoldElements, 1, 1))},
+    {"elements_at_the_limit", Prim::Plus, P(0, 1, MaxFoldElements), P(0, 2, MaxFoldElements),
+     num(TypeInt, {MaxFoldElements}, counted(MaxFoldElements, 0, 3))},
+    {"operand_above_the_limit_declined", Prim::Plus, P(0, 1, MaxFoldElements + 1), N({1}), declined()},
     // the other arithmetic functions
     {"zero_over_zero_is_one", Prim::Divide, N({0}), N({0}), row(TrueConst)},
     {"quotients_are_real", Prim::Divide, NV({6, 9}), N({3}), num(TypeReal, {2}, {2, 3})},
@@ -139,8 +154,7 @@ TEST_P(DyadicScalar, Folds)
     expect_fold([&] { return COMPUTE2(code(t.fn), {l.flag, r.flag, l.row, r.row}); }, t.want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fold, DyadicScalar, testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, DyadicScalar, testing::ValuesIn(Cases), CaseName());
 
 // The conformability rules of the array evaluator's equal and not-equal,
 // which the scalar path's shape test does not reach.
@@ -183,7 +197,6 @@ TEST_P(EqualityConformability, Stops)
     EXPECT_EQ(out, t.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fold, EqualityConformability, testing::ValuesIn(EqualityStops),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, EqualityConformability, testing::ValuesIn(EqualityStops), CaseName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/constants/consflow.h"
 #include "analysis/flow/function_store.h"
 #include "analysis/typeshape/postwalk.h"
 #include "analysis/typeshape/shapes.h"
@@ -14,13 +15,9 @@ namespace kav {
 
 namespace {
 
-// The markers of the held-operand list; every other entry is a node.
-enum StreamMarker : int {
-    DepthUp = -1,     // the nesting depth rises by one
-    DepthDown = -2,   // and falls by one
-    ClearLast = -3,   // the per-type table is cleared
-    ScalarEntry = -4, // written here over a scalar-shaped node
-};
+// Written here over a scalar-shaped node of the working copy of the
+// held-operand list (its other markers are constant flow's).
+constexpr int ScalarEntry = -4;
 
 constexpr int NoNode = -1;
 
@@ -104,9 +101,9 @@ void ResultVariables::stream_pairs(std::vector<int>& list)
     last.fill(NoNode);
     for (int& x : list) {
         switch (x) {
-        case DepthUp: ++depth; continue;
-        case DepthDown: --depth; continue;
-        case ClearLast: last.fill(NoNode); continue;
+        case HeldDepthUp: ++depth; continue;
+        case HeldDepthDown: --depth; continue;
+        case HeldLineEnd: last.fill(NoNode); continue;
         default: break;
         }
         if (!is_application_node(x) || contains(FixedLengthNodes, x))
