@@ -59,7 +59,6 @@ class ArrayHandOver : public testing::TestWithParam<ArrayCase> {};
 
 TEST_P(ArrayHandOver, Folds) { run_array_case(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fold, ArrayHandOver, testing::ValuesIn(Cases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, ArrayHandOver, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

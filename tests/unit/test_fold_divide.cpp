@@ -34,7 +34,6 @@ class MatrixDivide : public testing::TestWithParam<ArrayCase> {};
 
 TEST_P(MatrixDivide, Stops) { run_array_case(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fold, MatrixDivide, testing::ValuesIn(Cases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, MatrixDivide, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

@@ -84,7 +84,6 @@ class Join : public testing::TestWithParam<ArrayCase> {};
 
 TEST_P(Join, Folds) { run_array_case(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fold, Join, testing::ValuesIn(Cases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, Join, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

@@ -72,7 +72,6 @@ class Reorder : public testing::TestWithParam<ArrayCase> {};
 
 TEST_P(Reorder, Folds) { run_array_case(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fold, Reorder, testing::ValuesIn(Cases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, Reorder, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

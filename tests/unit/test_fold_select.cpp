@@ -67,7 +67,6 @@ class Select : public testing::TestWithParam<ArrayCase> {};
 
 TEST_P(Select, Folds) { run_array_case(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fold, Select, testing::ValuesIn(Cases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, Select, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace

@@ -72,7 +72,6 @@ class TakeDrop : public testing::TestWithParam<ArrayCase> {};
 
 TEST_P(TakeDrop, Folds) { run_array_case(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Fold, TakeDrop, testing::ValuesIn(Cases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fold, TakeDrop, testing::ValuesIn(Cases), CaseName());
 
 }  // namespace
