@@ -87,8 +87,24 @@ bool read_integers(const std::vector<double>& values, std::vector<int>& out)
     return true;
 }
 
+int right_axes(const FoldContext& ctx)
+{
+    if (cntexp(ctx, 0))
+        return 1;
+    if (cntexp(ctx, 2))
+        return 2;
+    ranks_beyond_two();
+}
+
+int right_axes_one_value_each(const FoldContext& ctx)
+{
+    const int axes = right_axes(ctx);
+    if (ctx.FoldLeftLength != axes)
+        ERROR("const rank error");
+    return axes;
+}
+
 void ranks_beyond_two() { ERROR("both const rank <= 2"); }
 void ranks_beyond_one() { ERROR("both const rank <= 1"); }
-void const_rank_error() { ERROR("const rank error"); }
 
 }  // namespace kav

@@ -69,11 +69,16 @@ struct MatrixView {
 };
 inline MatrixView matrix_of(const std::vector<int>& shape) { return {shape[0], shape[1]}; }
 
+// The axes of a right operand of at most two beside a left operand of at
+// most one: 1 for a scalar or a vector (rank combination 0), 2 for a
+// matrix (combination 2).  Any other ranks stop with "both const rank <= 2".
+int right_axes(const FoldContext& ctx);
+// right_axes, when the left operand holds one value per axis (take and
+// drop counts, transpose axes); "const rank error" otherwise.
+int right_axes_one_value_each(const FoldContext& ctx);
+
 // "both const rank <= 2" and "both const rank <= 1" through ERROR.
 [[noreturn]] void ranks_beyond_two();
 [[noreturn]] void ranks_beyond_one();
-// "const rank error" through ERROR: the left length does not fit the
-// right operand's rank.
-[[noreturn]] void const_rank_error();
 
 }  // namespace kav

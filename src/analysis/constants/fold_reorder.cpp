@@ -100,13 +100,7 @@ CntvalOutcome fold_rotate(FoldContext& ctx, int numeric, int code)
     // The amounts must be numbers; the type analysis reports any others.
     if (!ctx.left.numeric)
         return CntvalOutcome::NoFold;
-    bool matrix = false;
-    if (cntexp(ctx, 0))
-        matrix = false;
-    else if (cntexp(ctx, 2))
-        matrix = true;
-    else
-        ranks_beyond_two();
+    const bool matrix = right_axes(ctx) == 2;
     std::vector<int> amounts;
     if (!read_integers(ctx.FoldLeftValues, amounts))
         return CntvalOutcome::NoFold;
@@ -127,15 +121,7 @@ CntvalOutcome fold_transpose2(FoldContext& ctx, int numeric, int)
     // The axes must be numbers; the type analysis reports any others.
     if (!ctx.left.numeric)
         return CntvalOutcome::NoFold;
-    int axes_wanted = 0;
-    if (cntexp(ctx, 0))
-        axes_wanted = 1;
-    else if (cntexp(ctx, 2))
-        axes_wanted = 2;
-    else
-        ranks_beyond_two();
-    if (ctx.FoldLeftLength != axes_wanted)
-        const_rank_error();
+    const int axes_wanted = right_axes_one_value_each(ctx);
     // Equal axes (a diagonal) and numbers that are not axes are left to
     // the shape rule, which reports them.
     std::vector<int> axes;

@@ -71,13 +71,7 @@ constexpr std::array<ExpandStop, 4> ExpandStops = {{
 
 [[noreturn]] void expand_stop(const FoldContext& ctx, int numeric, int code)
 {
-    bool matrix = false;
-    if (cntexp(ctx, 0))
-        matrix = false;
-    else if (cntexp(ctx, 2))
-        matrix = true;
-    else
-        ranks_beyond_two();
+    const bool matrix = right_axes(ctx) == 2;
     const auto& s = *std::find_if(ExpandStops.begin(), ExpandStops.end(),
                                   [&](const ExpandStop& x) { return code == x.code && x.matrix == matrix; });
     StopLine("mox182.cpp", numeric ? s.numeric_line : s.character_line);

@@ -99,15 +99,7 @@ CntvalOutcome fold_take_drop(FoldContext& ctx, int numeric, int code)
     // The counts must be numbers; the type analysis reports any others.
     if (!ctx.left.numeric)
         return CntvalOutcome::NoFold;
-    int axes = 0;
-    if (cntexp(ctx, 0))
-        axes = 1;
-    else if (cntexp(ctx, 2))
-        axes = 2;
-    else
-        ranks_beyond_two();
-    if (ctx.FoldLeftLength != axes)
-        const_rank_error();
+    const int axes = right_axes_one_value_each(ctx);
     std::vector<int> counts;
     if (!read_integers(ctx.FoldLeftValues, counts))
         return CntvalOutcome::NoFold;
