@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct ArrayCase {
     Expect want;
     int origin = 0;
 };
+
+inline void PrintTo(const ArrayCase& c, std::ostream* os) { *os << c.name; }
 
 inline const std::string LengthError = " length error at 9 line 3. (in MAIN line 3)\n";
 
