@@ -540,6 +540,7 @@ void initables()
     FnLoopIndex = 0;
     FmtPrecision = 10;
     FuseScalars = 0;
+    SemicolonCount = 0;
     CurrentFnName = "MOX";
 }
 

@@ -90,7 +90,15 @@ inline constexpr int FalseConst = 0;         // the boolean scalar 0
 inline constexpr int TrueConst = 1;          // the boolean scalar 1
 inline constexpr int EmptyConst = 2;         // the empty boolean vector
 inline constexpr int MinusOneConst = 4;      // the integer scalar -1
+inline constexpr int ZeroVectorConst = 5;    // the one-element boolean vector 0
+inline constexpr int OneVectorConst = 6;     // the one-element integer vector 1
 inline constexpr int ElidedIndexConst = 8;   // the value of ElidedIndexVar: an open integer vector
+// 8..15 are placeholders: the value -1 ("not known") and an open shape;
+// 9 is the open matrix, 15 the scalar.
+inline constexpr int FirstPlaceholderConst = 8;
+inline constexpr int OpenMatrixConst = 9;
+inline constexpr int OpenScalarConst = 15;
+inline constexpr int LastPlaceholderConst = 15;
 inline constexpr int MinnConst = 16;
 inline constexpr int MaxnConst = 17;
 inline constexpr int BoolPairConst = 19;     // 0 1, boolean
@@ -376,6 +384,9 @@ inline int PropagationCount = 0;
 inline int PropagationFnIndex = 0;
 inline int FmtPrecision = 10;
 inline int FuseScalars = 0;
+// LineRoot of the last index list ';' that the evaluator answered; constant
+// propagation reads and writes it too.
+inline int SemicolonCount = 0;
 
 // ---------------------------------------------------------------------
 // Creates every table with its initial contents and predefined rows.

@@ -1,6 +1,7 @@
-// The pieces that the array evaluator's structural handlers share (take,
-// drop, compress, expand, catenate, index-of, matrix divide, rotate,
-// dyadic transpose, laminate).
+// The pieces that the array evaluator's structural handlers share: take
+// and drop (fold_takedrop.cpp), compress, expand and index-of
+// (fold_compress.cpp), catenate and laminate (fold_join.cpp), rotate and
+// dyadic transpose (fold_reorder.cpp), matrix divide (fold_divide.cpp).
 //
 // A handler computes the same positions for numbers and for characters,
 // so it is written once over FoldElements<T>: the left, right and result

@@ -1,111 +1,203 @@
-// Compress, expand and index-of on constants.  Compress keeps the elements
-// of a vector that a boolean mask selects; expand is not evaluated and
-// stops after its rank check; index-of finds each right element among the
-// left ones, exactly as the runtime's index-of routines compare.
+// Membership, decode, encode, bracket indexing and the index list ';' on
+// constants, which COMPUTE2 computes itself.
+//
+// Membership and index-of compare exactly, as the runtime does, so that a
+// folded value is the one the generated program computes.  A character
+// operand of decode or encode, a position outside the indexed constant and
+// an index of several parts are left to the generated program.
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <climits>
+#include <cmath>
+#include <vector>
 
-#include "analysis/constants/fold_elements.h"
+#include "analysis/constants/fold_context.h"
+#include "analysis/typeshape/shapes.h"
 #include "driver/command.h"
-#include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
+#include "tables/store.h"
 
 namespace kav {
 
 namespace {
 
-// A mask of 0s and 1s; the type analysis reports any other.
-bool boolean_mask(const std::vector<double>& mask)
-{
-    return std::all_of(mask.begin(), mask.end(), [](double v) { return v == 0 || v == 1; });
-}
+// Above this magnitude a double no longer holds every integer, and the
+// digits of encode would not be exact.
+constexpr double ExactIntegerLimit = 9007199254740992.0;  // 2^53
 
-// A one-element mask keeps all or nothing; a longer one selects element by
-// element, a scalar right operand standing for every element.
-template <class T>
-CntvalOutcome compress(FoldContext& ctx, FoldElements<T> e)
+int larger_type(const FoldContext& ctx) { return std::max(ConstType[ctx.left.row], ConstType[ctx.right.row]); }
+
+// The product of the lengths, or -1 above the fold limit.
+long long element_count(std::vector<int>::const_iterator first, std::vector<int>::const_iterator last)
 {
-    const std::vector<double>& mask = ctx.FoldLeftValues;
-    e.result.clear();
-    if (ctx.left.count == 1) {
-        if (!ctx.FoldLeftFirstZero)
-            e.result = e.right;
-    } else {
-        const bool repeated = ctx.right.rank == 0;
-        for (size_t i = 0; i < mask.size(); ++i)
-            if (mask[i] != 0)
-                e.result.push_back(e.right[repeated ? 0 : i]);
+    long long n = 1;
+    for (; first != last; ++first) {
+        n *= *first;
+        if (n > MaxFoldElements)
+            return std::find(first, last, 0) != last ? 0 : -1;
     }
-    ctx.FoldResultShape = {static_cast<int>(e.result.size())};
-    return CntvalOutcome::Values;
+    return n;
 }
 
-CntvalOutcome fold_compress(FoldContext& ctx, int numeric)
+// ---- decode and encode --------------------------------------------------
+
+// L decode R: the radixes L along the first axis of R.  A one-element L
+// serves every position, and so does a first axis of length 1 of R (a
+// scalar among them), as in the shape rule of the analysis.
+FoldAnswer fold_decode(FoldContext& ctx)
 {
-    if (!cntexp(ctx, 0))
-        ranks_beyond_one();
-    if (!boolean_mask(ctx.FoldLeftValues))
-        return CntvalOutcome::NoFold;
-    const int n = ctx.left.count;
-    if (n != 1 && n != ctx.right.count && ctx.right.rank != 0)
+    if (!ctx.left.numeric || !ctx.right.numeric || ctx.left.rank > 1)
+        return no_fold();
+    const std::vector<int>& shape = ctx.FoldOperandShape;
+    const int radixes = ctx.left.count;
+    const int first = shape[0];
+    if (radixes != 1 && first != 1 && radixes != first)
         fold_length_error();
-    return on_elements(ctx, numeric, [&](auto e) { return compress(ctx, e); });
+    const long long columns = element_count(shape.begin() + 1, shape.end());
+    if (columns < 0)
+        return no_fold();
+    const int n = first == 1 ? radixes : first;
+    const std::vector<double>& L = ctx.FoldLeftValues;
+    const std::vector<double>& R = ctx.FoldRightValues;
+    ctx.FoldValues.assign(columns, 0.0);
+    for (long long j = 0; j < columns; ++j) {
+        double z = 0;
+        for (int i = 0; i < n; ++i)
+            z = z * L[radixes == 1 ? 0 : i] + R[(first == 1 ? 0 : i) * columns + j];
+        ctx.FoldValues[j] = z;
+    }
+    ctx.FoldResultShape.assign(shape.begin() + 1, shape.end());
+    return store_numeric(ctx, larger_type(ctx), shape_of_result(ctx.FoldResultShape));
 }
 
-// Where expand stops: its code, whether the right operand is a matrix, and
-// the stop line for numeric and for character operands.
-struct ExpandStop {
-    Prim code;
-    bool matrix;
-    int numeric_line;
-    int character_line;
-};
-
-constexpr std::array<ExpandStop, 4> ExpandStops = {{
-    {Prim::Expand, false, 5750, 5666},
-    {Prim::Expand, true, 6051, 5883},
-    {Prim::ExpandFirst, false, 6286, 6205},
-    {Prim::ExpandFirst, true, 6589, 6419},
-}};
-
-[[noreturn]] void expand_stop(const FoldContext& ctx, int numeric, int code)
+// The digits of v in the radixes L, last radix first; false when v is too
+// large for exact digits.  A radix of 0 takes the whole rest.
+bool encode_one(const std::vector<double>& L, double v, std::vector<double>& out, long long j, long long count)
 {
-    const bool matrix = right_axes(ctx) == 2;
-    const auto& s = *std::find_if(ExpandStops.begin(), ExpandStops.end(),
-                                  [&](const ExpandStop& x) { return code == x.code && x.matrix == matrix; });
-    StopLine("mox182.cpp", numeric ? s.numeric_line : s.character_line);
+    v = std::trunc(v);
+    if (!(std::fabs(v) < ExactIntegerLimit))
+        return false;
+    for (long long k = static_cast<long long>(L.size()) - 1; k >= 0; --k) {
+        const double r = L[k];
+        if (r == 0) {
+            out[k * count + j] = v;
+            return true;
+        }
+        double digit = std::fmod(v, r);
+        if (digit != 0 && (digit < 0) != (r < 0))
+            digit += r;
+        out[k * count + j] = digit + 0.0;
+        v = (v - digit) / r;
+    }
+    return true;
+}
+
+// L encode R: a matrix with one row per radix and one column per element
+// of R.
+FoldAnswer fold_encode(FoldContext& ctx)
+{
+    // The row-and-column layout holds the digits of a scalar or a vector;
+    // a matrix L or R would need more axes.
+    if (!ctx.left.numeric || !ctx.right.numeric || ctx.left.rank > 1 || ctx.right.rank > 1)
+        return no_fold();
+    const long long radixes = ctx.left.count;
+    const long long count = ctx.right.count;
+    if (radixes * count > MaxFoldElements)
+        return no_fold();
+    ctx.FoldValues.assign(radixes * count, 0.0);
+    for (long long j = 0; j < count; ++j)
+        if (!encode_one(ctx.FoldLeftValues, ctx.FoldRightValues[j], ctx.FoldValues, j, count))
+            return no_fold();
+    ctx.FoldResultShape = {static_cast<int>(radixes), static_cast<int>(count)};
+    return store_numeric(ctx, larger_type(ctx), shape_of_result(ctx.FoldResultShape));
+}
+
+// ---- indexing -----------------------------------------------------------
+
+bool is_placeholder(const FoldOperand& op)
+{
+    return op.numeric && op.row >= FirstPlaceholderConst && op.row <= LastPlaceholderConst;
+}
+
+// L[I] of a single index I.
+FoldAnswer fold_index(FoldContext& ctx)
+{
+    const FoldOperand& L = ctx.left;
+    const FoldOperand& I = ctx.right;
+    // An index of several parts: the ';' answer stands for its parts.
+    if (is_placeholder(I))
+        return no_fold();
+    if (I.count == 0 && ctx.FoldOperandShape.size() == 1)
+        return L.numeric ? type_numeric_result(ctx, EmptyConst) : FoldAnswer{0, EmptyStrConst};
+    if (!L.numeric) {
+        if (I.count > 0)
+            StopLine("mox121.cpp", 1563);
+        return {0, EmptyStrConst};
+    }
+    // A character or real index, and a matrix indexed by one list, are
+    // reported by the analysis.
+    if (!I.numeric || ConstType[I.row] > TypeInt || L.rank > 1)
+        return no_fold();
+    ctx.FoldValues.clear();
+    ctx.FoldValues.reserve(I.count);
+    for (double i : ctx.FoldRightValues) {
+        const double p = std::floor(i - IndexOrigin + 1e-13);
+        // Outside L: the generated program reports its own index error.
+        if (!(p >= 0 && p < L.count))
+            return no_fold();
+        ctx.FoldValues.push_back(ctx.FoldLeftValues[static_cast<size_t>(p)]);
+    }
+    return store_numeric(ctx, ConstType[L.row], I.shape);
+}
+
+// A ';' B: the placeholder whose rank counts the parts that are arrays.
+FoldAnswer fold_index_list(const FoldContext& ctx)
+{
+    if (FoldNode >= 0 && FoldNode <= NodeCount)
+        SemicolonCount = LineRoot[FoldNode];
+    constexpr std::array<int, 3> ByArrays = {OpenScalarConst, ElidedIndexConst, OpenMatrixConst};
+    const int arrays = (ctx.left.shape != ScalarShape) + (ctx.right.shape != ScalarShape);
+    return {1, ByArrays[arrays]};
 }
 
 }  // namespace
 
-CntvalOutcome fold_compress_expand(FoldContext& ctx, int numeric, int code)
+// ---- membership ---------------------------------------------------------
+
+FoldAnswer fold_membership(FoldContext& ctx)
 {
-    // A mask must be numbers; the type analysis reports any other.
-    if (!ctx.left.numeric)
-        return CntvalOutcome::NoFold;
-    if (code == Prim::Compress)
-        return fold_compress(ctx, numeric);
-    expand_stop(ctx, numeric, code);
+    const FoldOperand& left = ctx.left;
+    ctx.FoldValues.clear();
+    ctx.FoldValues.reserve(left.count);
+    if (left.numeric && ctx.right.numeric) {
+        std::vector<double> in = ctx.FoldRightValues;
+        std::sort(in.begin(), in.end());
+        for (double v : ctx.FoldLeftValues)
+            ctx.FoldValues.push_back(std::binary_search(in.begin(), in.end(), v) ? 1.0 : 0.0);
+    } else if (!left.numeric && !ctx.right.numeric) {
+        std::bitset<UCHAR_MAX + 1> in;
+        for (char c : ctx.FoldCharValues)
+            in.set(static_cast<unsigned char>(c));
+        for (char c : ctx.FoldLeftCharValues)
+            ctx.FoldValues.push_back(in.test(static_cast<unsigned char>(c)) ? 1.0 : 0.0);
+    } else {
+        // A number is never a character.
+        ctx.FoldValues.assign(left.count, 0.0);
+    }
+    ctx.FoldResultShape = ctx.FoldLeftShape;
+    return store_numeric(ctx, TypeBool, left.shape);
 }
 
-CntvalOutcome fold_index_of(FoldContext& ctx, int, int)
+FoldAnswer fold_decode_encode(FoldContext& ctx)
 {
-    if (!cntexp(ctx, 0))
-        ranks_beyond_one();
-    const int m = ctx.left.count;
-    const int k = ctx.right.count;
-    // A number never equals a character: mixed operands find nothing.
-    std::vector<int> found(k, m);
-    if (k > 0 && ctx.left.numeric && ctx.right.numeric)
-        idxofd(found.data(), elements_of(ctx.FoldLeftValues), m, elements_of(ctx.FoldRightValues), k, 0);
-    if (k > 0 && !ctx.left.numeric && !ctx.right.numeric)
-        idxofc(found.data(), elements_of(ctx.FoldLeftCharValues), m, elements_of(ctx.FoldCharValues), k, 0);
-    ctx.FoldValues.assign(found.begin(), found.end());
-    for (double& p : ctx.FoldValues)
-        p += IndexOrigin;
-    ctx.FoldResultShape = ctx.FoldOperandShape;
-    return CntvalOutcome::Values;
+    return ctx.fn == Prim::Decode ? fold_decode(ctx) : fold_encode(ctx);
+}
+
+FoldAnswer fold_indexing(FoldContext& ctx)
+{
+    return ctx.fn == Prim::Index ? fold_index(ctx) : fold_index_list(ctx);
 }
 
 }  // namespace kav
