@@ -421,7 +421,7 @@ TEST(FoldFrame, CntvalRecordsTheRanksOfTheShapeVectors)
     FoldContext ctx;
     ctx.FoldLeftShape = {1};  // a scalar counts as a vector
     ctx.FoldOperandShape = {2, 3};
-    cntval(ctx, 1, code(Prim::Take));
+    run_captured([&] { cntval(ctx, 1, code(Prim::Take)); });  // the ranks come before take's own checks
     EXPECT_EQ(ctx.LeftConstRank, 1);
     EXPECT_EQ(ctx.RightConstRank, 2);
 }

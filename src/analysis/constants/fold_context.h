@@ -152,7 +152,9 @@ FoldAnswer fold_derived2(FoldContext& ctx);
 // Monadic scalar functions and reductions and scans (fold_monadic.cpp).
 FoldAnswer fold_scalar1(Fold1Context& ctx);
 
-// The structural primitives (fold_structural.cpp).
+// The structural primitives: fold_reshape.cpp and fold_select.cpp; the
+// hand-over to cntval in fold_array.cpp, its handlers in the files that
+// fold_elements.h serves; the monadic ones in fold_monadic_array.cpp.
 FoldAnswer fold_reshape(FoldContext& ctx);                          // 29
 FoldAnswer fold_membership(FoldContext& ctx);                       // 9
 FoldAnswer fold_decode_encode(FoldContext& ctx);                    // 10, 11

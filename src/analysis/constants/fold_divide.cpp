@@ -1,0 +1,36 @@
+// Matrix divide on constants is not evaluated: after its rank check, the
+// inversion of the right matrix (whose own stops, a singular matrix or
+// one of too high an order, end the run) and its length check, it stops
+// with the line of its case.
+#include <vector>
+
+#include "analysis/constants/fold_elements.h"
+#include "kav3lib.h"
+#include "tables/diagnostics.h"
+
+namespace kav {
+
+CntvalOutcome fold_matrix_divide(FoldContext& ctx, int numeric, int)
+{
+    // Matrix divide takes numbers only; the type analysis reports others.
+    if (!numeric || !ctx.left.numeric)
+        return CntvalOutcome::NoFold;
+    int line = 0;
+    if (cntexp(ctx, 2))
+        line = 4328;  // a vector divided by a matrix
+    else if (cntexp(ctx, 3))
+        line = 4518;  // a matrix divided by a matrix
+    else
+        ranks_beyond_two();
+    const MatrixView m = matrix_of(ctx.FoldOperandShape);
+    // Only a square matrix holds the n x n elements that the inversion reads.
+    if (m.rows == m.cols) {
+        std::vector<double> inverse(ctx.FoldRightValues.size());
+        mat_inverse(elements_of(ctx.FoldRightValues), inverse.data(), m.rows);
+    }
+    if (ctx.FoldLeftLength != m.cols)
+        fold_length_error();
+    StopLine("mox182.cpp", line);
+}
+
+}  // namespace kav

@@ -1,0 +1,72 @@
+// Compress, expand and index-of on constants: the selections, the mask
+// and length checks, expand's stops with their lines, and index-of in
+// both origins with its exact comparison.  Values worked out by hand.
+#include <gtest/gtest.h>
+
+#include "array_fold_fixture.h"
+
+using namespace kav;
+using namespace kavtest;
+
+namespace {
+
+const std::string BeyondOne = codegen_error("both const rank <= 1");
+const std::string BeyondTwo = codegen_error("both const rank <= 2");
+
+const MakeOperand M2 = NA({2, 2}, {1, 2, 3, 4});
+const MakeOperand CharM2 = SA({2, 2}, "ABCD");
+
+const ArrayCase Cases[] = {
+    // compress
+    {"mask_one_keeps_all", Prim::Compress, N({1}), NV({5, 6, 7}), num(TypeInt, {3}, {5, 6, 7})},
+    {"mask_zero_keeps_nothing", Prim::Compress, N({0}), NV({5, 6, 7}), row(EmptyConst)},
+    {"mask_selects", Prim::Compress, NV({1, 0, 1}), NV({5, 6, 7}), num(TypeInt, {2}, {5, 7})},
+    {"mask_one_on_characters", Prim::Compress, N({1}), S("AB"), str({2}, "AB")},
+    {"mask_selects_characters", Prim::Compress, NV({0, 1, 1}), S("ABC"), str({2}, "BC")},
+    {"mask_one_on_a_scalar", Prim::Compress, N({1}), N({5}), num(TypeInt, {1}, {5})},
+    {"scalar_repeated_for_the_mask", Prim::Compress, NV({1, 0, 1}), N({5}), num(TypeInt, {2}, {5, 5})},
+    {"booleans_stay_boolean", Prim::Compress, NV({1, 0, 1}), NV({1, 1, 0}), num(TypeBool, {2}, {1, 0})},
+    {"empty_mask_on_empty_vector", Prim::Compress, Row(EmptyConst), Row(EmptyConst), row(EmptyConst)},
+    {"mask_length_mismatch_stops", Prim::Compress, NV({1, 0}), NV({5, 6, 7}), stop(LengthError)},
+    {"mask_on_one_element_vector_mismatch_stops", Prim::Compress, NV({1, 0}), NV({5}), stop(LengthError)},
+    {"mask_of_two_declined", Prim::Compress, NV({2, 0, 1}), NV({5, 6, 7}), declined()},
+    {"character_mask_declined", Prim::Compress, S("1"), NV({5}), declined()},
+    {"compress_of_a_matrix", Prim::Compress, NV({1, 0}), M2, stop(BeyondOne)},
+    {"compress_by_a_matrix", Prim::Compress, NA({1, 2}, {1, 0}), NV({5, 6}), stop(BeyondOne)},
+    // expand stops after its rank check, at the line of its case
+    {"expand_vectors_stop", Prim::Expand, NV({1, 0, 1}), NV({5, 6}), stop(missing_line("mox182.cpp", 5750))},
+    {"expand_characters_stop", Prim::Expand, NV({1, 0, 1}), S("AB"), stop(missing_line("mox182.cpp", 5666))},
+    {"expand_matrix_stop", Prim::Expand, NV({1, 0, 1}), M2, stop(missing_line("mox182.cpp", 6051))},
+    {"expand_character_matrix_stop", Prim::Expand, NV({1, 0, 1}), CharM2, stop(missing_line("mox182.cpp", 5883))},
+    {"first_axis_expand_vectors_stop", Prim::ExpandFirst, NV({1, 0, 1}), NV({5, 6}),
+     stop(missing_line("mox182.cpp", 6286))},
+    {"first_axis_expand_characters_stop", Prim::ExpandFirst, NV({1, 0, 1}), S("AB"),
+     stop(missing_line("mox182.cpp", 6205))},
+    {"first_axis_expand_matrix_stop", Prim::ExpandFirst, NV({1, 0, 1}), M2, stop(missing_line("mox182.cpp", 6589))},
+    {"first_axis_expand_character_matrix_stop", Prim::ExpandFirst, NV({1, 0, 1}), CharM2,
+     stop(missing_line("mox182.cpp", 6419))},
+    {"expand_by_a_matrix", Prim::Expand, NA({1, 2}, {1, 0}), NV({5, 6}), stop(BeyondTwo)},
+    {"expand_by_characters_declined", Prim::Expand, S("10"), NV({5, 6}), declined()},
+    // index-of
+    {"index_of_origin_0", Prim::IndexOf, NV({5, 6, 7}), NV({7, 5, 9}), num(TypeInt, {3}, {2, 0, 3})},
+    {"index_of_origin_1", Prim::IndexOf, NV({5, 6, 7}), NV({7, 5, 9}), num(TypeInt, {3}, {3, 1, 4}), 1},
+    {"first_occurrence", Prim::IndexOf, NV({6, 5, 5}), NV({5, 6}), num(TypeInt, {2}, {1, 0})},
+    {"empty_left_finds_nothing", Prim::IndexOf, Row(EmptyConst), NV({7, 8}), num(TypeInt, {2}, {1, 1}), 1},
+    {"scalar_right_gives_a_scalar", Prim::IndexOf, NV({5, 6, 7}), N({6}), row(TrueConst)},
+    {"scalar_left", Prim::IndexOf, N({6}), NV({5, 6}), num(TypeInt, {2}, {1, 0})},
+    {"characters", Prim::IndexOf, S("ABCA"), S("AZ"), num(TypeInt, {2}, {1, 5}), 1},
+    {"numbers_in_characters_found_nowhere", Prim::IndexOf, S("AB"), NV({1, 2}), num(TypeInt, {2}, {2, 2})},
+    {"characters_in_numbers_found_nowhere", Prim::IndexOf, NV({1, 2, 3}), S("AB"), num(TypeInt, {2}, {4, 4}), 1},
+    // Exact: 0.1 + 0.2 is not 0.3, although the two are tolerantly equal.
+    {"compares_exactly", Prim::IndexOf, NV({0.3, 0.1 + 0.2}), NV({0.1 + 0.2}), num(TypeInt, {1}, {1})},
+    {"index_of_in_a_matrix", Prim::IndexOf, M2, NV({1}), stop(BeyondOne)},
+    {"index_of_a_matrix", Prim::IndexOf, NV({1}), M2, stop(BeyondOne)},
+};
+
+class CompressIndexOf : public testing::TestWithParam<ArrayCase> {};
+
+TEST_P(CompressIndexOf, Folds) { run_array_case(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Fold, CompressIndexOf, testing::ValuesIn(Cases), CaseName());
+
+}  // namespace
