@@ -1,0 +1,62 @@
+// Constant propagation: carries the constant of every single-assignment
+// variable (VSINASM 1) to all its references, in every function, and
+// evaluates the definitions that thereby become computable.  It runs twice
+// per compilation: pass 0 after the data-flow phase, pass 1 after the
+// type-shape loop.
+//
+// Built so far: the set-up of a call and the start of a cycle (the lists
+// every phase of the call works on, the reset of constants that only a
+// single-assignment variable may carry, the seeding of the references of
+// newly valued variables), and SAVEVPROC, the saved copies of variables
+// that pass 1 makes for code generation.
+//
+// Reads VSINASM, VarCopyA and VarValue of constant flow, the node columns
+// and CopyNeededVars of the type-shape analysis; writes VarValue, VarType,
+// VarShape and the type, shape and value of the seeded nodes; leaves the
+// saved copies in SaveCopyVars and DeclaredVars for code generation.
+#pragma once
+
+#include <vector>
+
+namespace kav {
+
+// The work lists of one propagation call.  Each call owns its own, so a
+// nested type propagation never sees or changes them.
+struct CPropState {
+    int Pass = 0;                       // the call's own copy of its argument; cleared at each cycle start
+    bool FirstCycle = false;            // the walk was started from the pass-1 prologue
+    std::vector<int> AllNodes;          // 0 .. NodeCount
+    std::vector<int> VarRefNodes;       // the 'V' nodes among them, ascending
+    std::vector<int> AllVariables;      // 0 .. LSTVX at entry
+    std::vector<int> UnvaluedVars;      // VSINASM 1 and no constant at entry
+    std::vector<int> ValuedVarList;     // the work list of valued variables
+    std::vector<int> NewlyValuedVars;   // ValuedVarList without its 0s
+    std::vector<int> NewlyValuedDefs;   // VarCopyA of each of them
+    std::vector<int> SeedNodes;         // the nodes the next walk starts from
+    std::vector<int> SeedVars;          // NodeLink of each seed
+};
+
+// The entry steps of a call: the lists above, VarValue -1 for every
+// variable not assigned exactly once, ValuedVarList = 0 then the valued
+// single-assignment variables, the ';' group cleared, SeedNodes = 0.
+void cp_entry(CPropState& cp, int pass);
+
+// The start of a cycle: the newly valued variables take the type and shape
+// of their assignment nodes, the call's pass copy becomes 0, and their
+// references are selected and seeded.
+void cp_cycle_start(CPropState& cp);
+
+// SeedNodes becomes the references of the members of ValuedVarList.
+void cp_select_seeds(CPropState& cp);
+
+// Each seed node takes the type, shape and value of its variable; the walk
+// that follows starts outside the pass-1 prologue.
+void cp_seed(CPropState& cp);
+
+// The saved copies: one new variable row per distinct member of
+// CopyNeededVars (which becomes distinct), named v<row>, with the scope,
+// type, shape, defining function and save reference of its source; the
+// copies of declared variables are appended to DeclaredVars.
+void SAVEVPROC();
+
+}  // namespace kav
