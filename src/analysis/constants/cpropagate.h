@@ -7,8 +7,9 @@
 // Built so far: the set-up of a call and the start of a cycle (the lists
 // every phase of the call works on, the reset of constants that only a
 // single-assignment variable may carry, the seeding of the references of
-// newly valued variables), and SAVEVPROC, the saved copies of variables
-// that pass 1 makes for code generation.
+// newly valued variables), the binding of a constant passed through an
+// assignment, the valued definitions after a pass-1 walk, and SAVEVPROC,
+// the saved copies of variables that pass 1 makes for code generation.
 //
 // Reads VSINASM, VarCopyA and VarValue of constant flow, the node columns
 // and CopyNeededVars of the type-shape analysis; writes VarValue, VarType,
@@ -16,6 +17,7 @@
 // saved copies in SaveCopyVars and DeclaredVars for code generation.
 #pragma once
 
+#include <array>
 #include <vector>
 
 namespace kav {
@@ -34,6 +36,11 @@ struct CPropState {
     std::vector<int> NewlyValuedDefs;   // VarCopyA of each of them
     std::vector<int> SeedNodes;         // the nodes the next walk starts from
     std::vector<int> SeedVars;          // NodeLink of each seed
+    // The walk.
+    std::vector<int> WalkList;          // visited in order; binding appends to it
+    std::vector<int> ChangedNodes;      // pass 1: nodes whose value or shape changed
+    std::array<int, 2> FoldPair{1, -1}; // [numeric flag, row] of the last fold or pass-through
+    int FoldResult = -1;                // its row
 };
 
 // The entry steps of a call: the lists above, VarValue -1 for every
@@ -45,6 +52,18 @@ void cp_entry(CPropState& cp, int pass);
 // of their assignment nodes, the call's pass copy becomes 0, and their
 // references are selected and seeded.
 void cp_cycle_start(CPropState& cp);
+
+// The walk has passed FoldPair through the assignment node: a
+// single-assignment target variable takes the constant, its references
+// hold it, and those under an unvalued parent join WalkList.  In pass 1 a
+// constant that differs from the analysed value, shape or type goes into
+// the analysis through SHAPECHANGE and TYPECHANGE.
+void cp_bind(CPropState& cp, int assignment);
+
+// After a pass-1 walk: the single-assignment variables whose defining
+// assignment now stores a value take it, and become ValuedVarList.  False
+// when there are none, and the walks of the pass are over.
+bool cp_valued_definitions(CPropState& cp);
 
 // SeedNodes becomes the references of the members of ValuedVarList.
 void cp_select_seeds(CPropState& cp);
