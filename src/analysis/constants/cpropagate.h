@@ -7,7 +7,7 @@
 // Built so far: the set-up of a call and the start of a cycle (the lists
 // every phase of the call works on, the reset of constants that only a
 // single-assignment variable may carry, the seeding of the references of
-// newly valued variables), the binding of a constant passed through an
+// newly valued variables), the upward walk, the binding of a constant passed through an
 // assignment, the valued definitions after a pass-1 walk, and SAVEVPROC,
 // the saved copies of variables that pass 1 makes for code generation.
 //
@@ -52,6 +52,14 @@ void cp_entry(CPropState& cp, int pass);
 // of their assignment nodes, the call's pass copy becomes 0, and their
 // references are selected and seeded.
 void cp_cycle_start(CPropState& cp);
+
+// The upward walk from SeedNodes: each known value climbs through its
+// parents, passing through assignments (cp_bind) and re-folding parents
+// that already hold a value; empty vectors and reshapes by a constant give
+// their parents a value or a shape.  In pass 1 the nodes it changes go on
+// ChangedNodes.  False when no seed hangs under a primitive application,
+// so that there was nothing to walk.
+bool cp_walk(CPropState& cp);
 
 // The walk has passed FoldPair through the assignment node: a
 // single-assignment target variable takes the constant, its references
