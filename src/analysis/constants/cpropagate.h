@@ -7,9 +7,10 @@
 // Built so far: the set-up of a call and the start of a cycle (the lists
 // every phase of the call works on, the reset of constants that only a
 // single-assignment variable may carry, the seeding of the references of
-// newly valued variables), the upward walk, the binding of a constant passed through an
-// assignment, the valued definitions after a pass-1 walk, and SAVEVPROC,
-// the saved copies of variables that pass 1 makes for code generation.
+// newly valued variables), the upward walk, the evaluation cycle, the
+// binding of a constant passed through an assignment, the valued
+// definitions after a pass-1 walk, and SAVEVPROC, the saved copies of
+// variables that pass 1 makes for code generation.
 //
 // Reads VSINASM, VarCopyA and VarValue of constant flow, the node columns
 // and CopyNeededVars of the type-shape analysis; writes VarValue, VarType,
@@ -60,6 +61,13 @@ void cp_cycle_start(CPropState& cp);
 // ChangedNodes.  False when no seed hangs under a primitive application,
 // so that there was nothing to walk.
 bool cp_walk(CPropState& cp);
+
+// The evaluation cycle (pass 0, and pass 1 after its first cycles): the
+// unvalued single-assignment variables whose definition reads a valued
+// variable are evaluated whole; those that give a constant take it and
+// replace ValuedVarList, and SeedNodes becomes their references.  False
+// when the cycles end: no candidate, or none evaluated.
+bool cp_evaluation_cycle(CPropState& cp);
 
 // The walk has passed FoldPair through the assignment node: a
 // single-assignment target variable takes the constant, its references
