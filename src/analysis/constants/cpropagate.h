@@ -44,6 +44,12 @@ struct CPropState {
     int FoldResult = -1;                // its row
 };
 
+// Pass 0 after the entry steps: cycle start and walk, then evaluation
+// cycles, each followed by the seeding of what it valued and a walk,
+// until a cycle values nothing.  A walk with nothing to walk ends only
+// that walk: the cycle after it still runs.
+void cp_pass0(CPropState& cp);
+
 // The entry steps of a call: the lists above, VarValue -1 for every
 // variable not assigned exactly once, ValuedVarList = 0 then the valued
 // single-assignment variables, the ';' group cleared, SeedNodes = 0.
