@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "analysis/constants/cpropagate.h"
 #include "analysis/flow/dataflow.h"
+#include "analysis/typeshape/backpush.h"
 #include "analysis/typeshape/callcheck.h"
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/params.h"
@@ -175,10 +177,14 @@ void clear_analysis_marks()
     BoolReqList.clear();
 }
 
-// 16. Constant propagation comes with its own phase; the globals that
-// nothing initializes are typed general.
+// 16. The constants of single-assignment variables reach every
+// reference; then the globals that nothing initializes are typed general.
 void propagate_constants()
 {
+    CPropState cp;
+    cp_entry(cp, 0);
+    PropagationPass = 0;
+    cp_pass0(cp);
     PRETYPE();
 }
 
