@@ -8,20 +8,16 @@ namespace kav {
 
 namespace {
 
-// The shape and type of the constant of a [numeric flag, row] pair.
-int pair_shape(const std::array<int, 2>& pair) { return pair[0] == 1 ? ConstShape[pair[1]] : StrShape[pair[1]]; }
-int pair_type(const std::array<int, 2>& pair) { return pair[0] == 1 ? ConstType[pair[1]] : TypeChar; }
-
 // Pass 1 compares the constant with what the analysis found for v.
 void push_into_analysis(const CPropState& cp, int v, int assignment)
 {
-    const int shape = pair_shape(cp.FoldPair);
+    const int shape = cp_constant_shape(cp.FoldPair);
     if (VarValue[v] != cp.FoldResult || VarShape[v] != shape) {
         VarValue[v] = cp.FoldResult;
         requirements().SHAPECHANGE(v, shape, assignment);
     }
     // The empty vector is of every type.
-    const int type = pair_type(cp.FoldPair);
+    const int type = cp_constant_type(cp.FoldPair);
     if (VarType[v] != type && cp.FoldResult != EmptyConst)
         TYPECHANGE({v}, type, assignment);
 }
@@ -48,12 +44,8 @@ void cp_bind(CPropState& cp, int assignment)
     if (PropagationPass != 0) {
         push_into_analysis(cp, v, assignment);
     } else {
-        const int shape = pair_shape(cp.FoldPair);
-        const int type = pair_type(cp.FoldPair);
-        for (int n : uses) {
-            NodeShape[n] = shape;
-            NodeType[n] = type;
-        }
+        for (int n : uses)
+            cp_take_constant(n, cp.FoldPair);
     }
     VarValue[v] = cp.FoldResult;
 

@@ -11,16 +11,12 @@ namespace kav {
 
 namespace {
 
-int numeric_flag(int n) { return NodeType[n] <= TypeReal ? 1 : 0; }
-
 bool is_unvalued_application(int n) { return NodeKind[n] == NodeKindCode::Apply && NodeValue[n] == -1; }
 
 // Codes that give the empty vector whatever the left operand, when the
 // right is the empty vector: drop and the compressions (take gives fill
 // elements).
 bool empty_right_code(int c) { return c == Prim::Drop || c == Prim::Compress || c == Prim::CompressFirst; }
-bool empty_dyadic_code(int c) { return (c >= 12 && c <= 21) || (c >= 45 && c <= 54); }
-bool small_shape(int s) { return s == ScalarShape || s == OneElementShape || s == EmptyVectorShape; }
 
 // A left operand whose value is computed before the fold above it resumes.
 struct Frame {
@@ -72,7 +68,7 @@ private:
         if (NodeValue[node_] == -1)
             return false;
         row_ = NodeValue[node_];
-        flag_ = numeric_flag(node_);
+        flag_ = cp_numeric_flag(node_);
         return true;
     }
 
@@ -138,7 +134,7 @@ private:
     {
         if (NodeValue[left] != -1) {
             left_row_ = NodeValue[left];
-            left_flag_ = numeric_flag(left);
+            left_flag_ = cp_numeric_flag(left);
             return true;
         }
         if (!names_variable(left) || !contains(cp_.ValuedVarList, NodeLink[left]))
@@ -157,11 +153,11 @@ private:
     bool empty_rule(int left)
     {
         const bool empties =
-            empty_right_code(fold_fn_) || (empty_dyadic_code(fold_fn_) && small_shape(NodeShape[left]));
+            empty_right_code(fold_fn_) || (cp_empty_dyadic_code(fold_fn_) && cp_small_shape(NodeShape[left]));
         if (row_ != EmptyConst || !empties)
             return false;
         node_ = LineRoot[left];
-        return record({numeric_flag(left), EmptyConst});
+        return record({cp_numeric_flag(left), EmptyConst});
     }
 
     // Folds the application above node_ (its left operand).
@@ -181,13 +177,7 @@ private:
         NodeValue[node_] = pair[1];
         if (pair[1] < 0)
             return false;
-        if (pair[0] == 1) {
-            NodeType[node_] = ConstType[pair[1]];
-            NodeShape[node_] = ConstShape[pair[1]];
-        } else {
-            NodeShape[node_] = StrShape[pair[1]];
-            NodeType[node_] = TypeChar;
-        }
+        cp_take_constant(node_, pair);
         row_ = pair[1];
         flag_ = pair[0];
         return true;

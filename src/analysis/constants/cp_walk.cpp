@@ -22,17 +22,10 @@ bool empty_right_code(int c)
 {
     return c == Prim::Index || c == Prim::Drop || c == Prim::Compress || c == Prim::CompressFirst;
 }
-// The scalar dyadic codes that give the empty vector when one operand is
-// empty and the other has at most one element.
-bool empty_dyadic_code(int c) { return (c >= 12 && c <= 21) || (c >= 45 && c <= 54); }
-bool small_shape(int s) { return s == ScalarShape || s == OneElementShape || s == EmptyVectorShape; }
-
-int numeric_flag(int n) { return NodeType[n] <= TypeReal ? 1 : 0; }
-
 int value_length(int n)
 {
     const int r = NodeValue[n];
-    return numeric_flag(n) == 1 ? real_to_int(ConstLength[r]) : StrLength[r];
+    return cp_numeric_flag(n) == 1 ? real_to_int(ConstLength[r]) : StrLength[r];
 }
 
 // The shape that reshape by numeric constant c gives, or -1 when its values
@@ -82,7 +75,7 @@ private:
             return false;
         if (OpLeft[op] == -1) {
             FoldNode = parent;
-            return store(parent, COMPUTE1(c, {numeric_flag(node_), NodeValue[node_]}));
+            return store(parent, COMPUTE1(c, {cp_numeric_flag(node_), NodeValue[node_]}));
         }
         const int left = OpLeft[op];
         if (NodeValue[left] < 0)
@@ -94,7 +87,7 @@ private:
             }
         }
         FoldNode = parent;
-        return store(parent, COMPUTE2(c, {numeric_flag(left), numeric_flag(node_), NodeValue[left], NodeValue[node_]}));
+        return store(parent, COMPUTE2(c, {cp_numeric_flag(left), cp_numeric_flag(node_), NodeValue[left], NodeValue[node_]}));
     }
 
     bool pass_through(int assignment)
@@ -103,7 +96,7 @@ private:
         NodeShape[assignment] = NodeShape[node_];
         NodeType[assignment] = NodeType[node_];
         cp_.FoldResult = NodeValue[assignment];
-        cp_.FoldPair = {numeric_flag(node_), cp_.FoldResult};
+        cp_.FoldPair = {cp_numeric_flag(node_), cp_.FoldResult};
         node_ = assignment;
         cp_bind(cp_, assignment);
         return record();
@@ -112,8 +105,8 @@ private:
     bool unvalued_left(int parent, int c, int left)
     {
         if (NodeValue[node_] == EmptyConst) {
-            if (empty_right_code(c) || (small_shape(NodeShape[left]) && empty_dyadic_code(c)))
-                return make_empty(parent, numeric_flag(parent));
+            if (empty_right_code(c) || (cp_small_shape(NodeShape[left]) && cp_empty_dyadic_code(c)))
+                return make_empty(parent, cp_numeric_flag(parent));
             return stop();
         }
         if (value_length(node_) != 0 || c != Prim::Index)
@@ -130,11 +123,11 @@ private:
     // its shape, and no value.
     bool reshape_by_constant(int parent, int left)
     {
-        if (numeric_flag(left) != 1)
+        if (cp_numeric_flag(left) != 1)
             return false;
         const int c = NodeValue[left];
         if (real_to_int(ConstLength[c]) == 1 && ConstValue[c] == 0)
-            return make_empty(parent, numeric_flag(parent));
+            return make_empty(parent, cp_numeric_flag(parent));
         const int s = reshape_shape(c);
         if (s < 0)
             return false;
@@ -158,14 +151,7 @@ private:
     {
         if (cp_.FoldResult < 0)
             return false;
-        const int r = cp_.FoldResult;
-        if (cp_.FoldPair[0] == 1) {
-            NodeType[node_] = ConstType[r];
-            NodeShape[node_] = ConstShape[r];
-        } else {
-            NodeShape[node_] = StrShape[r];
-            NodeType[node_] = TypeChar;
-        }
+        cp_take_constant(node_, cp_.FoldPair);
         if (PropagationPass != 0)
             front_of_changed(node_);
         return true;

@@ -94,6 +94,22 @@ void cp_select_seeds(CPropState& cp);
 // that follows starts outside the pass-1 prologue.
 void cp_seed(CPropState& cp);
 
+// ---- what the phases share ----------------------------------------------
+
+// 1 when node n's value is a NumConstTable row (NodeType at most real).
+int cp_numeric_flag(int n);
+// The shape and type of the constant of a [numeric flag, row] pair.
+int cp_constant_shape(const std::array<int, 2>& pair);
+int cp_constant_type(const std::array<int, 2>& pair);
+// Node n takes the type and shape of the constant of the pair.
+void cp_take_constant(int n, const std::array<int, 2>& pair);
+// The scalar dyadic codes that give the empty vector when the right
+// operand is empty and the left has at most one element (cp_small_shape).
+bool cp_empty_dyadic_code(int code);
+bool cp_small_shape(int shape);
+
+// ---- saved copies ----------------------------------------------------------
+
 // The saved copies: one new variable row per distinct member of
 // CopyNeededVars (which becomes distinct), named v<row>, with the scope,
 // type, shape, defining function and save reference of its source; the
