@@ -94,6 +94,14 @@ void cp_select_seeds(CPropState& cp);
 // that follows starts outside the pass-1 prologue.
 void cp_seed(CPropState& cp);
 
+// The end of pass 1: each function of ReanalyseFnList (ReanalyseFns), a
+// negative entry standing for the main function, once and in ascending
+// order, is propagated again with its own parameters' types and shapes as
+// the call arguments and analysed to a fixed point.
+void cp_reanalyse();
+// That order.
+std::vector<int> cp_reanalysis_order(const std::vector<int>& fns);
+
 // ---- what the phases share ----------------------------------------------
 
 // 1 when node n's value is a NumConstTable row (NodeType at most real).
