@@ -42,6 +42,16 @@ struct CPropState {
     std::vector<int> ChangedNodes;      // pass 1: nodes whose value or shape changed
     std::array<int, 2> FoldPair{1, -1}; // [numeric flag, row] of the last fold or pass-through
     int FoldResult = -1;                // its row
+    // The pass-1 prologue and the lists it leaves for the epilogue.
+    std::vector<int> AppNodes;            // the 'F' nodes
+    std::vector<int> EmptyAppNodes;       // applications given the empty vector
+    std::vector<int> ShapeOfNodes;        // unvalued shape-of applications of a known first length
+    std::vector<int> ShapeOfArgShapes;    // their arguments' shapes
+    std::vector<int> ShapeOfRest;         // the vector ones that need a constant of their own
+    std::vector<double> ShapeOfLengths;   // their lengths
+    bool NoShapeOfNodes = true;
+    std::vector<int> ReshapeOperandNodes; // unvalued operands of reshapes
+    std::vector<int> ScalarOperandNodes;  // unvalued operands of scalar-like applications
 };
 
 // Pass 0 after the entry steps: cycle start and walk, then evaluation
@@ -101,6 +111,14 @@ void cp_seed(CPropState& cp);
 void cp_reanalyse();
 // That order.
 std::vector<int> cp_reanalysis_order(const std::vector<int>& fns);
+
+// The first half of the pass-1 prologue: variables and applications of
+// empty shape, and drops of at least as many elements as their vector
+// has, become the empty vector (the variables' references and the
+// variables start ChangedNodes and ValuedVarList); shape-of applications
+// of vectors of length 0 and 1 take rows 5 and 6, and SeedNodes becomes
+// every shape-of application of a vector.  Empties ReanalyseFnList.
+void cp_seed_empty_vectors(CPropState& cp);
 
 // ---- what the phases share ----------------------------------------------
 
