@@ -120,6 +120,13 @@ std::vector<int> cp_reanalysis_order(const std::vector<int>& fns);
 // every shape-of application of a vector.  Empties ReanalyseFnList.
 void cp_seed_empty_vectors(CPropState& cp);
 
+// The second half of the prologue: one integer constant per distinct
+// length of the vectors left in ShapeOfRest, one per distinct argument
+// shape of rank 2 or more with stored lengths (sharing those lengths);
+// SeedNodes takes the empty applications and those of higher rank.  False
+// when the walks of pass 1 are to be skipped.
+bool cp_shape_of_constants(CPropState& cp);
+
 // ---- what the phases share ----------------------------------------------
 
 // 1 when node n's value is a NumConstTable row (NodeType at most real).
