@@ -104,6 +104,13 @@ void cp_select_seeds(CPropState& cp);
 // that follows starts outside the pass-1 prologue.
 void cp_seed(CPropState& cp);
 
+// The re-walks after the walks of pass 1: folded scalar and one-element
+// operands of scalar-like applications, reshapes whose operand folded and
+// whose known shape parts changed go on ChangedNodes, which the shape
+// re-walk starts from; a folded exponent of 0 or more over a boolean or
+// integer base has the types above it derived again.
+void cp_rewalk_folded(CPropState& cp);
+
 // The end of pass 1: each function of ReanalyseFnList (ReanalyseFns), a
 // negative entry standing for the main function, once and in ascending
 // order, is propagated again with its own parameters' types and shapes as
