@@ -5,21 +5,13 @@
 
 #include "analysis/constants/cpropagate.h"
 #include "analysis/typeshape/backpush.h"
+#include "cpropagate_fixture.h"
 #include "shaperule_fixture.h"
 
 using namespace kav;
 using namespace kavtest;
 
 namespace {
-
-std::vector<int> program_vars(const std::vector<int>& vs)
-{
-    std::vector<int> out;
-    for (int v : vs)
-        if (v >= FirstProgramVar)
-            out.push_back(v);
-    return out;
-}
 
 void prologue(CPropState& cp)
 {

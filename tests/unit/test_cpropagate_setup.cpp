@@ -5,22 +5,13 @@
 #include <vector>
 
 #include "analysis/constants/cpropagate.h"
+#include "cpropagate_fixture.h"
 #include "shaperule_fixture.h"
 
 using namespace kav;
 using namespace kavtest;
 
 namespace {
-
-// The program variables (not the predefined rows) among vs, in order.
-std::vector<int> program_vars(const std::vector<int>& vs)
-{
-    std::vector<int> out;
-    for (int v : vs)
-        if (v >= FirstProgramVar)
-            out.push_back(v);
-    return out;
-}
 
 // A program variable with its assignment count and constant.
 int var_with(int assigned, int value)

@@ -13,8 +13,7 @@ namespace kav {
 
 namespace {
 
-bool tolerantly_equal(double a, double b) { return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b)); }
-bool tolerantly_at_most(double a, double b) { return a < b || tolerantly_equal(a, b); }
+bool tolerantly_at_most(double a, double b) { return a < b || cp_tolerantly_equal(a, b); }
 
 bool primitive_with_code(int n, int c)
 {
@@ -134,7 +133,7 @@ void cp_seed_empty_vectors(CPropState& cp)
         const double length = ShapeFirstLength[s];
         if (length == 0) {
             NodeValue[n] = ZeroVectorConst;
-        } else if (tolerantly_equal(length, 1)) {
+        } else if (cp_tolerantly_equal(length, 1)) {
             NodeValue[n] = OneVectorConst;
         } else {
             cp.ShapeOfRest.push_back(n);

@@ -12,7 +12,6 @@ namespace kav {
 
 namespace {
 
-bool tolerantly_equal(double a, double b) { return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b)); }
 
 int integer_constant(double first, double length, int shape)
 {
@@ -36,7 +35,7 @@ void vector_lengths(CPropState& cp)
         std::vector<int> rest_nodes;
         std::vector<double> rest_lengths;
         for (std::size_t i = 0; i < lengths.size(); ++i) {
-            if (tolerantly_equal(lengths[i], v)) {
+            if (cp_tolerantly_equal(lengths[i], v)) {
                 NodeShape[nodes[i]] = OneElementShape;
                 NodeValue[nodes[i]] = k;
             } else {
@@ -57,7 +56,7 @@ bool higher_ranks(CPropState& cp)
     bool any = false;
     for (std::size_t i = 0; i < cp.ShapeOfNodes.size(); ++i) {
         const int s = cp.ShapeOfArgShapes[i];
-        if (ShapeRank[s] < 1 || tolerantly_equal(ShapeRank[s], 1))
+        if (ShapeRank[s] < 1 || cp_tolerantly_equal(ShapeRank[s], 1))
             continue;
         any = true;
         if (ShapeMoreLengths[s] >= 0) {

@@ -1,6 +1,9 @@
 // The order of the phases of constant propagation.
 #include "analysis/constants/cpropagate.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "analysis/typeshape/shapes.h"
 #include "tables/store.h"
 
@@ -31,6 +34,11 @@ bool cp_empty_dyadic_code(int code) { return (code >= 12 && code <= 21) || (code
 bool cp_small_shape(int shape)
 {
     return shape == ScalarShape || shape == OneElementShape || shape == EmptyVectorShape;
+}
+
+bool cp_tolerantly_equal(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b));
 }
 
 }  // namespace kav
