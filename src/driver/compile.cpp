@@ -5,7 +5,6 @@
 
 #include "analysis/constants/cpropagate.h"
 #include "analysis/flow/dataflow.h"
-#include "analysis/typeshape/backpush.h"
 #include "analysis/typeshape/callcheck.h"
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/params.h"
@@ -181,10 +180,7 @@ void clear_analysis_marks()
 // reference; then the globals that nothing initializes are typed general.
 void propagate_constants()
 {
-    CPropState cp;
-    cp_entry(cp, 0);
-    PropagationPass = 0;
-    cp_pass0(cp);
+    CPROPAGATE(0);
     PRETYPE();
 }
 

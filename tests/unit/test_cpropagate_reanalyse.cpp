@@ -68,3 +68,25 @@ TEST(CpReanalyse, AnalysesTheListedFunctionsAgainInOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CpPass1, NothingKnownFromShapesChangesNothing)
+{
+    fresh_tables();
+    for (const auto& [name, lines] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"MAIN", {"MAIN", "F", "Z<-X+1"}}, {"F", {"F", "X<-1"}}})
+        add_workspace_function(name, lines);
+    const auto [status, out] = run_captured([] { compile_steps("MAIN", {1}, CompileStep::AnalyseFunctions); });
+    ASSERT_EQ(status, -1) << out;
+    const int nodes = NodeCount;
+    const auto [status1, out1] = run_captured([] { CPROPAGATE(1); });
+    EXPECT_EQ(status1, -1);
+    // No function is analysed again, so nothing is printed.
+    EXPECT_EQ(out1, "");
+    EXPECT_EQ(PropagationPass, 1);
+    EXPECT_EQ(NodeCount, nodes);
+    PropagationPass = 0;
+}
+
+}  // namespace

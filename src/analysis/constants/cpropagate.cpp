@@ -4,19 +4,65 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/typeshape/backpush.h"
 #include "analysis/typeshape/shapes.h"
 #include "tables/store.h"
 
 namespace kav {
 
-void cp_pass0(CPropState& cp)
+void CPROPAGATE(int pass)
 {
-    cp_cycle_start(cp);
-    cp_walk(cp);
+    CPropState cp;
+    cp_entry(cp, pass);
+    PropagationPass = pass;
+    if (pass == 0)
+        cp_pass0(cp);
+    else
+        cp_pass1(cp);
+}
+
+namespace {
+
+// Walks and evaluation cycles in turn until a cycle values nothing.
+void evaluation_cycles(CPropState& cp)
+{
     while (cp_evaluation_cycle(cp)) {
         cp_seed(cp);
         cp_walk(cp);
     }
+}
+
+}  // namespace
+
+void cp_pass0(CPropState& cp)
+{
+    cp_cycle_start(cp);
+    cp_walk(cp);
+    evaluation_cycles(cp);
+}
+
+void cp_pass1(CPropState& cp)
+{
+    SAVEVPROC();
+    cp_seed_empty_vectors(cp);
+    if (cp_shape_of_constants(cp)) {
+        cp.FirstCycle = true;
+        cp_walk(cp);
+        // The references of the variables valued so far, still in pass 1's
+        // first cycles.
+        if (!cp.ValuedVarList.empty()) {
+            cp_select_seeds(cp);
+            cp_seed(cp);
+            cp_walk(cp);
+        }
+        if (cp_valued_definitions(cp)) {
+            cp_cycle_start(cp);
+            cp_walk(cp);
+            evaluation_cycles(cp);
+        }
+    }
+    cp_rewalk_folded(cp);
+    cp_reanalyse();
 }
 
 int cp_numeric_flag(int n) { return NodeType[n] <= TypeReal ? 1 : 0; }

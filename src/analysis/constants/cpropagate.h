@@ -54,6 +54,16 @@ struct CPropState {
     std::vector<int> ScalarOperandNodes;  // unvalued operands of scalar-like applications
 };
 
+// One propagation call: CPROPAGATE(0) after the data-flow phase,
+// CPROPAGATE(1) after the type-shape loop.
+void CPROPAGATE(int pass);
+
+// Pass 1 after the entry steps: the saved copies, the prologue's seeds, the
+// first walks, the valued definitions and then cycles as in pass 0; at its
+// end the re-walks above folded operands and the re-analysis, which run
+// also when there was nothing to walk.
+void cp_pass1(CPropState& cp);
+
 // Pass 0 after the entry steps: cycle start and walk, then evaluation
 // cycles, each followed by the seeding of what it valued and a walk,
 // until a cycle values nothing.  A walk with nothing to walk ends only
