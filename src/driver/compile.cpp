@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "analysis/constants/cpropagate.h"
 #include "analysis/flow/dataflow.h"
 #include "analysis/typeshape/callcheck.h"
 #include "analysis/typeshape/callprep.h"
@@ -175,10 +176,11 @@ void clear_analysis_marks()
     BoolReqList.clear();
 }
 
-// 16. Constant propagation comes with its own phase; the globals that
-// nothing initializes are typed general.
+// 16. The constants of single-assignment variables reach every
+// reference; then the globals that nothing initializes are typed general.
 void propagate_constants()
 {
+    CPROPAGATE(0);
     PRETYPE();
 }
 

@@ -541,6 +541,10 @@ void initables()
     FmtPrecision = 10;
     FuseScalars = 0;
     SemicolonCount = 0;
+    SemicolonList1.clear();
+    SemicolonList2.clear();
+    SemicolonList3.clear();
+    SemicolonRef = 0;
     CurrentFnName = "MOX";
 }
 

@@ -387,6 +387,12 @@ inline int FuseScalars = 0;
 // LineRoot of the last index list ';' that the evaluator answered; constant
 // propagation reads and writes it too.
 inline int SemicolonCount = 0;
+// The rest of the ';' group that constant propagation closes and extends
+// around the evaluator's index folds.
+inline std::vector<int> SemicolonList1;
+inline std::vector<int> SemicolonList2;
+inline std::vector<int> SemicolonList3;
+inline int SemicolonRef = 0;
 
 // ---------------------------------------------------------------------
 // Creates every table with its initial contents and predefined rows.
