@@ -14,6 +14,7 @@
 #include "frontend/names.h"
 #include "frontend/parse.h"
 #include "frontend/scan.h"
+#include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
@@ -43,7 +44,14 @@ constexpr std::pair<CompileStep, void (*)()> ProgramSteps[] = {
     {CompileStep::ClearPostUpdates, clear_post_updates},
     {CompileStep::ReportNcvtail2, report_ncvtail2},
     {CompileStep::AnalyseFunctions, analyse_functions},
+    {CompileStep::PropagateShapeConstants, propagate_shape_constants},
+    {CompileStep::KeepAnalysisVars, keep_analysis_vars},
+    {CompileStep::ReportFrontEnd, report_front_end},
 };
+
+// The clock reading (ms) at the start of the sequence, for the front
+// end's time line.
+int FrontEndStartMs = 0;
 
 }  // namespace
 
@@ -237,8 +245,33 @@ void analyse_functions()
     }
 }
 
+// 23. The constants that the shapes now determine are propagated, and
+// the functions they change are analysed again.
+void propagate_shape_constants()
+{
+    CPROPAGATE(1);
+}
+
+// 24. From here on the start and count columns of constant flow locate
+// each function's analysis variables, which code generation reads.
+void keep_analysis_vars()
+{
+    for (int f = 0; f <= LSTFX; ++f) {
+        FnConsFlowStart[f] = FnAnalysisValueA[f];
+        FnConsFlowCount[f] = FnAnalysisValueB[f];
+    }
+}
+
+// 25. The time since the sequence began, in seconds.
+void report_front_end()
+{
+    print_line("********************  FRONT END PHASE COMPLETED  ********************");
+    std::printf("  FRONT-END COMPILATION TIME WAS %.3f SECONDS\n", (apl_sec() - FrontEndStartMs) / 1000.0);
+}
+
 CompileEnd compile_steps(std::string_view lparm, const std::vector<int>& rparm, CompileStep last)
 {
+    FrontEndStartMs = apl_sec();
     create_tables();
     take_index_origin(rparm);
     split_lparm(lparm);

@@ -34,7 +34,10 @@ enum class CompileStep : int {
     ClearPostUpdates = 20,
     ReportNcvtail2 = 21,
     AnalyseFunctions = 22,
-    Last = AnalyseFunctions,
+    PropagateShapeConstants = 23,
+    KeepAnalysisVars = 24,
+    ReportFrontEnd = 25,
+    Last = ReportFrontEnd,
 };
 
 CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm);
@@ -65,5 +68,8 @@ void propagate_main();                                  // 19
 void clear_post_updates();                              // 20
 void report_ncvtail2();                                 // 21
 void analyse_functions();                               // 22: the type-shape loop
+void propagate_shape_constants();                       // 23
+void keep_analysis_vars();                              // 24
+void report_front_end();                                // 25: the two FRONT END lines
 
 }  // namespace kav
