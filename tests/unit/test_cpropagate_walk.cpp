@@ -210,4 +210,42 @@ TEST(CpWalk, PassOneKeepsTheChangedNodes)
     EXPECT_EQ(cp.ChangedNodes, (std::vector<int>{folded, 77, e2}));
 }
 
+TEST(CpWalk, AnIndexListFoldIsClosedAtTheNextPosition)
+{
+    fresh_tables();
+    // A[1;2] with the ';' list already valued, walked from its right
+    // constant; then -5, walked second.
+    const int one = const_node(num_const({1}));
+    const int two = const_node(num_const({2}));
+    const int list = apply_node(code(Prim::IndexSep), one, two);
+    stale(list);
+    const int index = apply_node(code(Prim::Index), list, operand(OpenVectorShape));
+    const int five = const_node(num_const({5}));
+    apply_node(code(Prim::Negate), -1, five);
+    const int next_char = iNCX0(0, 'W');
+
+    CPropState cp;
+    walk_from(cp, {two, five});
+    // The fold of the list opened a group keyed on the indexing; the walk's
+    // next position closed it, reserving no character slot.
+    EXPECT_EQ(SemicolonCount, 0);
+    EXPECT_EQ(SemicolonList1, std::vector<int>{index});
+    EXPECT_EQ(SemicolonList2, std::vector<int>{next_char});
+    EXPECT_EQ(SemicolonList3, std::vector<int>{0});
+    EXPECT_EQ(SemicolonRef, next_char);
+    EXPECT_EQ(iNCX0(0, 'W'), next_char);
+
+    // A group opened at the last position stays pending.
+    fresh_tables();
+    const int a = const_node(num_const({1}));
+    const int b = const_node(num_const({2}));
+    const int last = apply_node(code(Prim::IndexSep), a, b);
+    stale(last);
+    const int outer = apply_node(code(Prim::Index), last, operand(OpenVectorShape));
+    CPropState cp2;
+    walk_from(cp2, {b});
+    EXPECT_EQ(SemicolonCount, outer);
+    EXPECT_TRUE(SemicolonList1.empty());
+}
+
 }  // namespace
