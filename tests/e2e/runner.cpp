@@ -19,9 +19,11 @@
 //   until: front-end                compare stdout only up to the line after
 //                                   the one holding "FRONT END PHASE
 //                                   COMPLETED" (the front end's time line),
-//                                   and not the exit status; the expected
-//                                   stdout ends there.  "until: end" (the
-//                                   default) compares all of it
+//                                   and not the exit status (but kavc
+//                                   must not crash, nor write to stderr
+//                                   unless the case gives it); the
+//                                   expected stdout ends there.  "until:
+//                                   end" (the default) compares all
 //   mask: REGEX                     matches are replaced by '#'
 //   --- file NAME [esc] [noeol]     a file written before the run
 //   --- stdin [esc] [noeol]         standard input
@@ -299,9 +301,12 @@ std::string field_value(std::vector<std::string> lines)
     return value;
 }
 
-bool has_section(const Case& c, const std::string& kind)
+const Section* find_section(const Case& c, const std::string& kind)
 {
-    return std::any_of(c.sections.begin(), c.sections.end(), [&](const Section& s) { return s.kind == kind; });
+    for (const Section& s : c.sections)
+        if (s.kind == kind)
+            return &s;
+    return nullptr;
 }
 
 const std::string FrontEndBanner = "FRONT END PHASE COMPLETED";
@@ -609,10 +614,10 @@ private:
                               FrontEndBanner + "\"");
             }
         }
-        bool runs = has_section(c, "run-stdout");
+        bool runs = find_section(c, "run-stdout") != nullptr;
         if (!runs && (c.run_args || c.run_status))
             fail_case("run-args: and run-status: need a --- run-stdout section");
-        if (!runs && !has_section(c, "c-lines") && c.c_file)
+        if (!runs && !find_section(c, "c-lines") && c.c_file)
             fail_case("c-file: needs a --- run-stdout or a --- c-lines section");
     }
 
@@ -788,14 +793,6 @@ struct Toolchain {
     bool complete() const { return !cc.empty() && !include.empty() && !runtime.empty(); }
 };
 
-const Section* find_section(const Case& c, const std::string& kind)
-{
-    for (const Section& s : c.sections)
-        if (s.kind == kind)
-            return &s;
-    return nullptr;
-}
-
 std::set<fs::path> c_files_in(const fs::path& dir)
 {
     std::set<fs::path> out;
@@ -898,10 +895,11 @@ private:
         }
         if (!stdout_given)
             fail("case gives no expected stdout");
-        // Past the front end kavc may stop with any status, but it must not crash.
+        // Past the front end kavc may stop with any status, but it must not
+        // crash, nor report through stderr (a sanitizer would).
         if (front_end_only) {
-            if (got.signal != 0)
-                fail("kavc: " + got.text() + shown_stderr(err));
+            if (got.signal != 0 || (!find_section(c_, "stderr") && !err.empty()))
+                fail("kavc: " + got.text() + " past the front end" + shown_stderr(err));
         } else if (got.status != c_.status.value_or(0) || got.signal != 0) {
             fail(got.text() + ", expected " + std::to_string(c_.status.value_or(0)) + shown_stderr(err));
         }
