@@ -936,7 +936,7 @@ private:
     void check_c_lines(const fs::path& c_file)
     {
         const Section* want = find_section(c_, "c-lines");
-        if (!want)
+        if (!want || want->text.empty())
             return;
         std::vector<std::string> have = split_lines(read_file(dir_ / c_file));
         size_t from = 0;  // the first line of the C file not yet matched
