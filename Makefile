@@ -1,5 +1,6 @@
 # Thin front over CMake.  `make` builds, `make check` builds and runs every
-# test, `make demo` compiles a shipped example workspace end to end.
+# test, `make demo` runs kavc on a shipped example workspace and shows its
+# output and exit status.
 # CMAKE_ARGS adds options to the configure step (CI passes
 # -DKAV_WERROR=ON); when given, an existing build folder is configured again.
 BUILD ?= build

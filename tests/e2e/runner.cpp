@@ -5,15 +5,25 @@
 // kavc, and what must come out: standard output, optionally standard
 // error, the exit status, and files that must or must not exist after the
 // run.  The runner makes a fresh directory per case, runs kavc there and
-// compares.  The elapsed-time figures are masked everywhere; a case may
-// mask more with "mask:" lines (each with a reason beside it).  The
-// program is started under its bare file name, as a user would type it.
+// compares.  A case may go on to build the C file and run the program (the
+// run stage below).  The elapsed-time figures are masked everywhere; a
+// case may mask more with "mask:" lines (each with a reason beside it),
+// in kavc's and the program's output alike.  Programs are started under
+// their bare file names, as a user would type them.
 //
 // Case file syntax:
 //   # comment                       (outside sections)
 //   === NAME                        starts a case
 //   args: WORD...                   kavc's arguments (default: ws.vuk)
 //   status: N                       expected exit status (default 0)
+//   until: front-end                compare stdout only up to the line after
+//                                   the one holding "FRONT END PHASE
+//                                   COMPLETED" (the front end's time line),
+//                                   and not the exit status (but kavc
+//                                   must not crash, nor write to stderr
+//                                   unless the case gives it); the
+//                                   expected stdout ends there.  "until:
+//                                   end" (the default) compares all
 //   mask: REGEX                     matches are replaced by '#'
 //   --- file NAME [esc] [noeol]     a file written before the run
 //   --- stdin [esc] [noeol]         standard input
@@ -21,6 +31,20 @@
 //   --- stderr [esc] [noeol]        expected standard error (checked if given)
 //   --- expectfile NAME [esc] [noeol]  a file the run must leave, with content
 //   --- nofile NAME                 a file the run must not leave
+// The run stage, after kavc's run:
+//   c-file: NAME.c                  the C file (default: the one .c file that
+//                                   kavc wrote in the case's directory)
+//   --- c-lines [esc]               lines the C file must hold, whole, in this
+//                                   order but not necessarily adjacent
+//   --- run-stdout [esc] [noeol]    compile the C file, run the program and
+//                                   expect this standard output
+//   run-args: WORD...               the program's arguments (default none)
+//   run-status: N                   its expected exit status (default 0)
+// The C file is compiled by the runner's --cc with its --cflags, -I its
+// --include, and linked with its --runtime library and -lm.  The program
+// runs in the case's directory, among the case's files (its argument
+// files), with empty standard input; its stderr is shown when it fails.
+// A failure names its stage: kavc, c-lines, cc or run.
 // Section text runs to the next "---" or "===" line, without the empty
 // lines that end it.  A line ending in the character U+00B6 has it removed
 // (it marks trailing blanks, or an empty line that counts).  With "esc",
@@ -35,14 +59,15 @@
 //   use: NAME                       the case fills template NAME
 //   FIELD: VALUE                    a one-line field (blanks after ':' skipped)
 //   --- FIELD                       a field of the section's lines
-// A template holds args:, status:, mask: lines, sections, and fields that
+// A template holds args:, status:, until:, mask: lines and those of the run
+// stage, sections, and fields that
 // are defaults for its cases.  In its sections {{FIELD}} stands for the
 // field's value (a multi-line value makes as many lines), {{len FIELD}}
 // for its number of characters and {{count FIELD}} for its number of
 // blank-separated words, so that a record header can give the length of
 // the data written below it.  A case that uses a template gets every
 // section of the template except those it gives itself (same kind and
-// file name), the template's args and status unless it gives its own, and
+// file name), the template's one-line settings unless it gives its own, and
 // the template's masks before its own.  A field named in a template but
 // given by neither, a field that the template does not use, and any other
 // {{...}} in a template are errors of the case file.  For example:
@@ -91,7 +116,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Section {
-    std::string kind;  // file stdin stdout stderr expectfile nofile
+    std::string kind;  // file stdin stdout stderr expectfile nofile run-stdout c-lines
     std::string name;
     int line = 0;                    // of the "---" line
     bool esc = false, noeol = false;
@@ -107,15 +132,23 @@ struct Field {
     int line = 0;
 };
 
+// How much of kavc's run a case compares: all of it, or its stdout up to
+// the front end's closing lines (the back end's progress then changes only
+// the cases that are about it).
+enum class Until { End, FrontEnd };
+
 // A case, or a template: a template's fields are defaults and its sections
 // keep their placeholders until a case fills them.
 struct Case {
     std::string name;
     int line = 0;
-    std::vector<std::string> args{"ws.vuk"};
-    bool args_given = false;
-    int status = 0;
-    bool status_given = false;
+    // One-line settings; unset ones come from the template, then default.
+    std::optional<std::vector<std::string>> args;  // default ws.vuk
+    std::optional<int> status;                     // default 0
+    std::optional<Until> until;                    // default Until::End
+    std::optional<std::vector<std::string>> run_args;
+    std::optional<int> run_status;
+    std::optional<std::string> c_file;  // default: the C file kavc wrote
     std::vector<std::string> masks;
     std::vector<Section> sections;
     std::string use;  // the template a case fills, empty for none
@@ -268,6 +301,29 @@ std::string field_value(std::vector<std::string> lines)
     return value;
 }
 
+const Section* find_section(const Case& c, const std::string& kind)
+{
+    for (const Section& s : c.sections)
+        if (s.kind == kind)
+            return &s;
+    return nullptr;
+}
+
+const std::string FrontEndBanner = "FRONT END PHASE COMPLETED";
+
+// The length of the text up to and including the line after the first line
+// that holds the front end's banner (its time line); none without a banner.
+std::optional<size_t> front_end_length(const std::string& text)
+{
+    size_t at = text.find(FrontEndBanner);
+    if (at == std::string::npos)
+        return std::nullopt;
+    size_t end = text.find('\n', at);
+    if (end != std::string::npos)
+        end = text.find('\n', end + 1);
+    return end == std::string::npos ? text.size() : end + 1;
+}
+
 std::vector<std::string> split_lines(const std::string& text)
 {
     std::vector<std::string> out;
@@ -349,7 +405,8 @@ private:
                 fail(lineno_, "section needs a file name");
             s.name = w[1];
             flags_from = 2;
-        } else if (s.kind != "stdin" && s.kind != "stdout" && s.kind != "stderr") {
+        } else if (s.kind != "stdin" && s.kind != "stdout" && s.kind != "stderr" && s.kind != "run-stdout" &&
+                   s.kind != "c-lines") {
             if (!std::regex_match(s.kind, field_name_re) || w.size() > 1)
                 fail(lineno_, "unknown section " + header);
             add_field(s.kind, lineno_);
@@ -378,22 +435,31 @@ private:
         raw_.clear();
     }
 
-    // args: status: mask: use: and NAME: value lines.
+    // The settings, use: and NAME: value lines.  The run stage's keys hold
+    // a '-', which field names cannot.
     void key_line(const std::string& line)
     {
         Case& c = current();
         size_t colon = line.find(':');
-        std::string key = line.substr(0, colon);
-        std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(' '));
-        if (colon == std::string::npos || !std::regex_match(key, field_name_re))
+        if (colon == std::string::npos)
             fail(lineno_, "unknown line: " + line);
+        std::string key = line.substr(0, colon);
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
         if (key == "args") {
             c.args = split_words(substitute(value, 0));
-            c.args_given = true;
         } else if (key == "status") {
-            c.status = std::atoi(value.c_str());
-            c.status_given = true;
+            c.status = status_value(key, value);
+        } else if (key == "until") {
+            c.until = until_value(value);
+        } else if (key == "run-args") {
+            c.run_args = split_words(substitute(value, 0));
+        } else if (key == "run-status") {
+            c.run_status = status_value(key, value);
+        } else if (key == "c-file") {
+            c.c_file = c_file_value(value);
+        } else if (!std::regex_match(key, field_name_re)) {
+            fail(lineno_, "unknown line: " + line);
         } else if (key == "mask") {
             c.masks.push_back(value);
         } else if (key == "use") {
@@ -407,6 +473,32 @@ private:
             add_field(key, lineno_);
             c.fields.back().value = field_value({value});
         }
+    }
+
+    int status_value(const std::string& key, const std::string& value) const
+    {
+        static const std::regex number_re(R"(\d{1,3})");
+        if (!std::regex_match(value, number_re) || std::stoi(value) > 255)
+            fail(lineno_, key + ": needs an exit status from 0 to 255, not \"" + value + "\"");
+        return std::stoi(value);
+    }
+
+    Until until_value(const std::string& value) const
+    {
+        if (value == "front-end")
+            return Until::FrontEnd;
+        if (value == "end")
+            return Until::End;
+        fail(lineno_, "until: needs front-end or end, not \"" + value + "\"");
+    }
+
+    // A plain file name in the case's directory, which cc can take as C.
+    std::string c_file_value(const std::string& value) const
+    {
+        static const std::regex c_name_re(R"([A-Za-z0-9_][A-Za-z0-9_.]*\.c)");
+        if (!std::regex_match(value, c_name_re))
+            fail(lineno_, "c-file: needs a file name ending in .c, not \"" + value + "\"");
+        return value;
     }
 
     void add_field(const std::string& name, int line)
@@ -441,6 +533,7 @@ private:
             fail(c.fields.front().line, "field " + c.fields.front().name + " in a case that uses no template");
         for (Section& s : c.sections)
             s.text = finish_section(s.lines, s.esc, s.noeol);
+        check_case(c);
         cases_.push_back(std::move(c));
     }
 
@@ -484,11 +577,48 @@ private:
             if (used.count(f.name) == 0)
                 fail(f.line, "template " + t.name + " does not use field " + f.name);
         c.sections.insert(c.sections.begin(), filled.begin(), filled.end());
-        if (!c.args_given)
-            c.args = t.args;
-        if (!c.status_given)
-            c.status = t.status;
+        inherit(c.args, t.args);
+        inherit(c.status, t.status);
+        inherit(c.until, t.until);
+        inherit(c.run_args, t.run_args);
+        inherit(c.run_status, t.run_status);
+        inherit(c.c_file, t.c_file);
         c.masks.insert(c.masks.begin(), t.masks.begin(), t.masks.end());
+    }
+
+    template <class T>
+    static void inherit(std::optional<T>& own, const std::optional<T>& from_template)
+    {
+        if (!own)
+            own = from_template;
+    }
+
+    // Settings that a complete case cannot hold together.  An expected
+    // stdout cut at the front end's lines must end there: more lines would
+    // silently go uncompared.
+    void check_case(const Case& c) const
+    {
+        auto fail_case = [&](const std::string& msg) { fail(c.line, "case " + c.name + ": " + msg); };
+        if (c.until == Until::FrontEnd) {
+            if (c.status)
+                fail_case("status: is not compared with until: front-end");
+            for (const Section& s : c.sections) {
+                if (s.kind != "stdout")
+                    continue;
+                std::optional<size_t> cut = front_end_length(s.text);
+                if (!cut)
+                    fail_case("until: front-end, but the expected stdout has no line with \"" + FrontEndBanner +
+                              "\"");
+                if (*cut != s.text.size())
+                    fail_case("until: front-end, but the expected stdout goes on past the line after \"" +
+                              FrontEndBanner + "\"");
+            }
+        }
+        bool runs = find_section(c, "run-stdout") != nullptr;
+        if (!runs && (c.run_args || c.run_status))
+            fail_case("run-args: and run-status: need a --- run-stdout section");
+        if (!runs && !find_section(c, "c-lines") && c.c_file)
+            fail_case("c-file: needs a --- run-stdout or a --- c-lines section");
     }
 
     // A template section with the case's fields in place; a multi-line
@@ -573,17 +703,34 @@ std::string read_file(const fs::path& p)
 std::string apply_masks(std::string text, const std::vector<std::string>& masks)
 {
     static const std::regex exec_re(R"(execution time is -?\d+ ms)");
+    static const std::regex run_time_re(R"(execution time in ms -?\d+)");
     static const std::regex compile_re(R"(COMPILATION TIME WAS .* SECONDS)");
     text = std::regex_replace(text, exec_re, "execution time is # ms");
+    text = std::regex_replace(text, run_time_re, "execution time in ms #");
     text = std::regex_replace(text, compile_re, "COMPILATION TIME WAS # SECONDS");
     for (const std::string& m : masks)
         text = std::regex_replace(text, std::regex(m), "#");
     return text;
 }
 
-// Runs the program in dir; returns the exit status (128 + signal if killed).
-int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-        const fs::path& in, const fs::path& out, const fs::path& err)
+// A program run's end: its exit status, or the signal that killed it.
+struct Outcome {
+    int status = 0;
+    int signal = 0;
+
+    std::string text() const
+    {
+        return signal != 0 ? "killed by signal " + std::to_string(signal) : "exit status " + std::to_string(status);
+    }
+};
+
+// No program of a case may run longer than this; a generated loop that
+// never ends is killed by SIGALRM.
+constexpr unsigned RunSeconds = 120;
+
+// Runs the program in dir, found on PATH when its name has no '/'.
+Outcome run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+            const fs::path& in, const fs::path& out, const fs::path& err)
 {
     pid_t pid = fork();
     if (pid < 0)
@@ -605,14 +752,15 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        alarm(RunSeconds);
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     int st = 0;
     waitpid(pid, &st, 0);
-    if (WIFEXITED(st))
-        return WEXITSTATUS(st);
-    return 128 + WTERMSIG(st);
+    if (WIFSIGNALED(st))
+        return Outcome{128 + WTERMSIG(st), WTERMSIG(st)};
+    return Outcome{WEXITSTATUS(st), 0};
 }
 
 void show_diff(const std::string& what, const std::string& want, const std::string& got)
@@ -634,69 +782,216 @@ void show_diff(const std::string& what, const std::string& want, const std::stri
     }
 }
 
-bool run_case(const Case& c, const std::string& kavc, const fs::path& work)
-{
-    fs::path dir = work / c.name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string stdin_text;
-    for (const Section& s : c.sections) {
-        if (s.kind == "file")
-            write_file(dir / s.name, s.text);
-        else if (s.kind == "stdin")
-            stdin_text = s.text;
-    }
-    fs::path io = work / (c.name + ".io");
-    fs::create_directories(io);
-    write_file(io / "stdin", stdin_text);
-    int status = run(kavc, c.args, dir, io / "stdin", io / "stdout", io / "stderr");
-    std::string out = apply_masks(read_file(io / "stdout"), c.masks);
-    std::string err = read_file(io / "stderr");
+// What the runner was given for the run stage: the C compiler, its flags,
+// the runtime headers' directory and the runtime library.
+struct Toolchain {
+    std::string cc;
+    std::vector<std::string> cflags;
+    std::string include;
+    std::string runtime;
 
-    bool ok = true;
-    auto fail = [&](const std::string& why) {
-        if (ok)
-            std::cout << "FAIL " << c.name << " (line " << c.line << ")\n";
-        ok = false;
+    bool complete() const { return !cc.empty() && !include.empty() && !runtime.empty(); }
+};
+
+std::set<fs::path> c_files_in(const fs::path& dir)
+{
+    std::set<fs::path> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".c")
+            out.insert(e.path().filename());
+    return out;
+}
+
+// One case's run: kavc, then the run stage if the case asks for it.  Each
+// failure is reported under the case's FAIL line.
+class CaseRun {
+public:
+    CaseRun(const Case& c, const std::string& kavc, const Toolchain& tools, const fs::path& work)
+        : c_(c), kavc_(kavc), tools_(tools), dir_(work / c.name), io_(work / (c.name + ".io"))
+    {
+    }
+
+    bool run_all()
+    {
+        fs::remove_all(dir_);
+        fs::remove_all(io_);
+        fs::create_directories(dir_);
+        fs::create_directories(io_);
+        std::string stdin_text;
+        for (const Section& s : c_.sections) {
+            if (s.kind == "file")
+                write_file(dir_ / s.name, s.text);
+            else if (s.kind == "stdin")
+                stdin_text = s.text;
+        }
+        write_file(io_ / "stdin", stdin_text);
+        std::set<fs::path> case_c_files = c_files_in(dir_);
+        run_kavc();
+        if (find_section(c_, "c-lines") || find_section(c_, "run-stdout")) {
+            std::optional<fs::path> c_file = c_file_of(case_c_files);
+            if (c_file) {
+                check_c_lines(*c_file);
+                build_and_run(*c_file);
+            }
+        }
+        return ok_;
+    }
+
+private:
+    void fail(const std::string& why)
+    {
+        if (ok_)
+            std::cout << "FAIL " << c_.name << " (line " << c_.line << ")\n";
+        ok_ = false;
         if (!why.empty())
             std::cout << "  " << why << "\n";
-    };
-    bool stdout_given = false;
-    for (const Section& s : c.sections) {
-        if (s.kind == "stdout") {
-            stdout_given = true;
-            std::string want = apply_masks(s.text, c.masks);
-            if (want != out) {
-                fail("");
-                show_diff("stdout", want, out);
-            }
-        } else if (s.kind == "stderr") {
-            if (s.text != err) {
-                fail("");
-                show_diff("stderr", s.text, err);
-            }
-        } else if (s.kind == "expectfile") {
-            if (!fs::exists(dir / s.name)) {
-                fail("file " + s.name + " was not written");
-            } else {
-                std::string got = read_file(dir / s.name);
-                if (got != s.text) {
-                    fail("");
-                    show_diff("file " + s.name, s.text, got);
-                }
-            }
-        } else if (s.kind == "nofile") {
-            if (fs::exists(dir / s.name))
-                fail("file " + s.name + " must not exist");
+    }
+
+    void compare(const std::string& what, const std::string& want, const std::string& got)
+    {
+        if (want != got) {
+            fail("");
+            show_diff(what, want, got);
         }
     }
-    if (!stdout_given)
-        fail("case gives no expected stdout");
-    if (status != c.status)
-        fail("exit status " + std::to_string(status) + ", expected " + std::to_string(c.status) +
-             (err.empty() ? "" : "; stderr:\n" + err));
-    return ok;
-}
+
+    static std::string shown_stderr(const std::string& err)
+    {
+        return err.empty() ? "" : "; stderr:\n" + err;
+    }
+
+    // kavc's stdout and status, or with until: front-end its stdout up to
+    // the front end's time line; then the files it must or must not leave.
+    void run_kavc()
+    {
+        static const std::vector<std::string> default_args{"ws.vuk"};
+        Outcome got = run(kavc_, c_.args.value_or(default_args), dir_, io_ / "stdin", io_ / "stdout", io_ / "stderr");
+        std::string out = apply_masks(read_file(io_ / "stdout"), c_.masks);
+        std::string err = read_file(io_ / "stderr");
+        bool front_end_only = c_.until == Until::FrontEnd;
+        if (front_end_only) {
+            std::optional<size_t> cut = front_end_length(out);
+            if (cut)
+                out.resize(*cut);
+            else
+                fail("kavc: stdout has no line with \"" + FrontEndBanner + "\"");
+        }
+        bool stdout_given = false;
+        for (const Section& s : c_.sections) {
+            if (s.kind == "stdout") {
+                stdout_given = true;
+                compare("stdout", apply_masks(s.text, c_.masks), out);
+            } else if (s.kind == "stderr") {
+                compare("stderr", s.text, err);
+            } else if (s.kind == "expectfile") {
+                if (!fs::exists(dir_ / s.name))
+                    fail("file " + s.name + " was not written");
+                else
+                    compare("file " + s.name, s.text, read_file(dir_ / s.name));
+            } else if (s.kind == "nofile") {
+                if (fs::exists(dir_ / s.name))
+                    fail("file " + s.name + " must not exist");
+            }
+        }
+        if (!stdout_given)
+            fail("case gives no expected stdout");
+        // Past the front end kavc may stop with any status, but it must not
+        // crash, nor report through stderr (a sanitizer would).
+        if (front_end_only) {
+            if (got.signal != 0 || (!find_section(c_, "stderr") && !err.empty()))
+                fail("kavc: " + got.text() + " past the front end" + shown_stderr(err));
+        } else if (got.status != c_.status.value_or(0) || got.signal != 0) {
+            fail(got.text() + ", expected " + std::to_string(c_.status.value_or(0)) + shown_stderr(err));
+        }
+    }
+
+    // The C file named by c-file:, else the one that kavc's run wrote.
+    std::optional<fs::path> c_file_of(const std::set<fs::path>& case_c_files)
+    {
+        if (c_.c_file) {
+            if (fs::is_regular_file(dir_ / *c_.c_file))
+                return fs::path(*c_.c_file);
+            fail("c-file: " + *c_.c_file + " does not exist");
+            return std::nullopt;
+        }
+        std::vector<std::string> written;
+        for (const fs::path& p : c_files_in(dir_))
+            if (case_c_files.count(p) == 0)
+                written.push_back(p.string());
+        if (written.size() == 1)
+            return fs::path(written[0]);
+        if (written.empty()) {
+            fail("kavc wrote no C file, and the case checks one");
+        } else {
+            std::string names;
+            for (const std::string& n : written)
+                names += " " + n;
+            fail("kavc wrote several C files (" + names.substr(1) + "); name one with c-file:");
+        }
+        return std::nullopt;
+    }
+
+    // Each line of the case's c-lines is a whole line of the C file, each
+    // found after the one before.
+    void check_c_lines(const fs::path& c_file)
+    {
+        const Section* want = find_section(c_, "c-lines");
+        if (!want || want->text.empty())
+            return;
+        std::vector<std::string> have = split_lines(read_file(dir_ / c_file));
+        size_t from = 0;  // the first line of the C file not yet matched
+        std::vector<std::string> wanted = split_lines(want->text);
+        if (!want->text.empty() && want->text.back() == '\n')
+            wanted.pop_back();
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            auto at = std::find(have.begin() + static_cast<std::ptrdiff_t>(from), have.end(), wanted[k]);
+            if (at != have.end()) {
+                from = static_cast<size_t>(at - have.begin()) + 1;
+                continue;
+            }
+            bool earlier = std::find(have.begin(), have.begin() + static_cast<std::ptrdiff_t>(from), wanted[k]) !=
+                           have.begin() + static_cast<std::ptrdiff_t>(from);
+            fail("c-lines: line " + std::to_string(k + 1) + " [" + wanted[k] + "] is not in " + c_file.string() +
+                 (k == 0 ? "" : " after its line " + std::to_string(from)) +
+                 (earlier ? " (it stands before)" : ""));
+            return;
+        }
+    }
+
+    // Compiles the C file against the runtime, runs the program on the
+    // case's files and compares its stdout and exit status.
+    void build_and_run(const fs::path& c_file)
+    {
+        const Section* want = find_section(c_, "run-stdout");
+        if (!want)
+            return;
+        std::string program = c_file.stem().string();
+        std::vector<std::string> cc_args = tools_.cflags;
+        for (const std::string& a : {"-I" + tools_.include, c_file.string(), tools_.runtime, std::string("-lm"),
+                                     std::string("-o"), (io_ / program).string()})
+            cc_args.push_back(a);
+        Outcome built = run(tools_.cc, cc_args, dir_, io_ / "stdin", io_ / "cc.stdout", io_ / "cc.stderr");
+        if (built.status != 0 || built.signal != 0) {
+            fail("cc: " + built.text() + " on " + c_file.string() + ":\n" + read_file(io_ / "cc.stdout") +
+                 read_file(io_ / "cc.stderr"));
+            return;
+        }
+        write_file(io_ / "run.stdin", "");
+        Outcome got = run((io_ / program).string(), c_.run_args.value_or(std::vector<std::string>{}), dir_,
+                          io_ / "run.stdin", io_ / "run.stdout", io_ / "run.stderr");
+        std::string err = read_file(io_ / "run.stderr");
+        compare("run stdout", apply_masks(want->text, c_.masks), apply_masks(read_file(io_ / "run.stdout"), c_.masks));
+        int status = c_.run_status.value_or(0);
+        if (got.status != status || got.signal != 0)
+            fail("run: " + got.text() + ", expected " + std::to_string(status) + shown_stderr(err));
+    }
+
+    const Case& c_;
+    const std::string& kavc_;
+    const Toolchain& tools_;
+    fs::path dir_, io_;
+    bool ok_ = true;
+};
 
 }  // namespace
 
@@ -704,27 +999,44 @@ int main(int argc, char** argv)
 {
     std::string kavc;
     fs::path work;
+    Toolchain tools;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--kavc" && i + 1 < argc)
+        bool has_value = i + 1 < argc;
+        if (a == "--kavc" && has_value)
             kavc = fs::absolute(argv[++i]).string();
-        else if (a == "--work" && i + 1 < argc)
+        else if (a == "--work" && has_value)
             work = fs::absolute(argv[++i]);
+        else if (a == "--cc" && has_value)
+            tools.cc = argv[++i];
+        else if (a == "--cflags" && has_value)
+            tools.cflags = split_words(argv[++i]);
+        else if (a == "--include" && has_value)
+            tools.include = fs::absolute(argv[++i]).string();
+        else if (a == "--runtime" && has_value)
+            tools.runtime = fs::absolute(argv[++i]).string();
         else
             files.push_back(a);
     }
     if (kavc.empty() || work.empty() || files.empty())
-        die("usage: e2e_runner --kavc PROGRAM --work DIR CASEFILE...");
-    int failed = 0, total = 0;
+        die("usage: e2e_runner --kavc PROGRAM --work DIR [--cc CC --cflags FLAGS --include DIR --runtime LIB] "
+            "CASEFILE...");
+    std::vector<std::pair<fs::path, std::vector<Case>>> tables;
     for (const std::string& f : files) {
-        fs::path sub = work / fs::path(f).stem();
-        for (const Case& c : CaseFileParser(f).parse()) {
+        tables.emplace_back(work / fs::path(f).stem(), CaseFileParser(f).parse());
+        for (const Case& c : tables.back().second)
+            if (find_section(c, "run-stdout") && !tools.complete())
+                die(f + ":" + std::to_string(c.line) + ": case " + c.name +
+                    " has a run stage, and the runner was given no --cc, --include or --runtime");
+    }
+    int failed = 0, total = 0;
+    for (const auto& [sub, cases] : tables)
+        for (const Case& c : cases) {
             ++total;
-            if (!run_case(c, kavc, sub))
+            if (!CaseRun(c, kavc, tools, sub).run_all())
                 ++failed;
         }
-    }
     std::cout << (total - failed) << " of " << total << " cases passed\n";
     return failed == 0 ? 0 : 1;
 }
