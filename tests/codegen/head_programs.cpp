@@ -42,12 +42,9 @@ void niladic()
     GEN("{ printf(\"called\\n\"); }");
 }
 
-const char* const SumOfRop[] = {
-    "{ int k, sum = 0;",
-    "  for (k = 0; k < rshp[0]; k++) sum += ((int *) rop)[k];",
-};
-
-void int_vector(int shape)
+// A monadic main function of one integer argument held in a descriptor;
+// the stand-in prints the shape words and the sum of the values.
+void integer_argument(int shape, const std::string& print)
 {
     simple_argument(Side::Right);
     main_parameter(Side::Right, TypeInt, shape);
@@ -55,26 +52,19 @@ void int_vector(int shape)
     decide_formats();
     DECLARE();
     GEN("void FOO      (int * p18)");
-    for (const char* line : SumOfRop)
-        GEN(line);
-    GEN("  printf(\"n=%d len=%d sum=%d\\n\", rshp[0], rshp[1], sum); }");
+    GEN("{ int k, sum = 0;");
+    GEN("  for (k = 0; k < rshp[0]; k++) sum += ((int *) rop)[k];");
+    GEN("  " + print + " }");
 }
 
-void open_vector() { int_vector(OpenVectorShape); }
-void long_vector() { int_vector(make_shape(1, 1025)); }
-
+const std::string PrintVector = "printf(\"n=%d len=%d sum=%d\\n\", rshp[0], rshp[1], sum);";
+void open_vector() { integer_argument(OpenVectorShape, PrintVector); }
+void long_vector() { integer_argument(make_shape(1, 1025), PrintVector); }
 // Rows open, five columns.
 void five_columns()
 {
-    simple_argument(Side::Right);
-    main_parameter(Side::Right, TypeInt, make_shape(2, OpenLength, {5}));
-    StandInPrototypes = {"void FOO      (int *);"};
-    decide_formats();
-    DECLARE();
-    GEN("void FOO      (int * p18)");
-    for (const char* line : SumOfRop)
-        GEN(line);
-    GEN("  printf(\"n=%d rows=%d cols=%d sum=%d\\n\", rshp[0], rshp[1], rshp[2], sum); }");
+    integer_argument(make_shape(2, OpenLength, {5}),
+                     "printf(\"n=%d rows=%d cols=%d sum=%d\\n\", rshp[0], rshp[1], rshp[2], sum);");
 }
 
 // A real scalar on the left, a character vector on the right.
