@@ -16,6 +16,24 @@
 
 #include "kav3lib.h"
 
+/* Every generated program declares the same working set of registers,
+ * pointers and labels, and most programs use only a few of them: the
+ * warnings about unused variables, parameters and labels say nothing about
+ * a program and are off from here on.  No other warning is touched. */
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wunused-variable"
+#pragma clang diagnostic ignored "-Wunused-label"
+#pragma clang diagnostic ignored "-Wunused-parameter"
+#if __has_warning("-Wunused-but-set-variable")
+#pragma clang diagnostic ignored "-Wunused-but-set-variable"
+#endif
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wunused-variable"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wunused-label"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#endif
+
 /* Descriptor of a vector whose length is open at compile time.  maxl is the
  * capacity in elements, -1 for a variable without a value; reall the
  * element count. */
