@@ -15,6 +15,7 @@
 //   args: WORD...                   kavc's arguments (default: ws.vuk)
 //   status: N                       expected exit status (default 0)
 //   mask: REGEX                     matches are replaced by '#'
+//   limit: N[K|M|G]                 address-space limit of the run, in bytes
 //   --- file NAME [esc] [noeol]     a file written before the run
 //   --- stdin [esc] [noeol]         standard input
 //   --- stdout [esc] [noeol]        expected standard output
@@ -25,10 +26,17 @@
 // lines that end it.  A line ending in the character U+00B6 has it removed
 // (it marks trailing blanks, or an empty line that counts).  With "esc",
 // \t \r \n \\ are expanded and no line end is added after the last line;
-// with "noeol" the last line end is dropped.  Lines "{{repeat N}}" and
+// with "noeol" the last line end is dropped; "esc" also expands \0 to a
+// NUL byte.  Lines "{{repeat N}}" and
 // "{{end}}" repeat the lines between them with {{i}} (or {{i:W}}, right
 // aligned in W columns) the repetition number from 0; {{chars N C}} stands
 // for N copies of the character C.
+//
+// A case with "limit:" runs kavc with its address space limited to that
+// size (setrlimit in the child), so that a run which reserves memory it
+// has no use for fails the case rather than the machine.  Under the
+// sanitizer build (the runner's --sanitized option) the sanitizer's own
+// reservations exceed any such limit: there the case runs unlimited.
 //
 // Templates keep the workspace that many cases share in one place:
 //   === template NAME               starts a template (defined before use)
@@ -65,6 +73,7 @@
 //   Z<-N+1
 //   --- stdout
 //   ...
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -121,6 +130,7 @@ struct Case {
     std::string use;  // the template a case fills, empty for none
     int use_line = 0;
     std::vector<Field> fields;
+    long long limit = 0;  // address-space limit in bytes, 0 for none
 };
 
 
@@ -151,6 +161,7 @@ std::string expand_escapes(const std::string& s)
             case 'r': out += '\r'; break;
             case 'n': out += '\n'; break;
             case '\\': out += '\\'; break;
+            case '0': out += '\0'; break;
             default: out += '\\'; out += c; break;
             }
         } else {
@@ -396,6 +407,8 @@ private:
             c.status_given = true;
         } else if (key == "mask") {
             c.masks.push_back(value);
+        } else if (key == "limit") {
+            c.limit = parse_limit(value);
         } else if (key == "use") {
             if (is_template_)
                 fail(lineno_, "a template cannot use another");
@@ -407,6 +420,17 @@ private:
             add_field(key, lineno_);
             c.fields.back().value = field_value({value});
         }
+    }
+
+    // N, NK, NM or NG bytes.
+    long long parse_limit(const std::string& value) const
+    {
+        static const std::regex re(R"((\d+)([KMG]?))");
+        std::smatch m;
+        if (!std::regex_match(value, m, re))
+            fail(lineno_, "bad limit " + value);
+        int shift = m[2] == "K" ? 10 : m[2] == "M" ? 20 : m[2] == "G" ? 30 : 0;
+        return std::stoll(m[1]) << shift;
     }
 
     void add_field(const std::string& name, int line)
@@ -488,6 +512,8 @@ private:
             c.args = t.args;
         if (!c.status_given)
             c.status = t.status;
+        if (c.limit == 0)
+            c.limit = t.limit;
         c.masks.insert(c.masks.begin(), t.masks.begin(), t.masks.end());
     }
 
@@ -581,9 +607,23 @@ std::string apply_masks(std::string text, const std::vector<std::string>& masks)
     return text;
 }
 
+// Set by --sanitized: address-space limits are not applied.
+bool sanitized_build = false;
+
+// In the child: limits its address space to `bytes` (none for 0).
+void apply_limit(long long bytes)
+{
+    if (bytes == 0 || sanitized_build)
+        return;
+    struct rlimit lim;
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(bytes);
+    if (setrlimit(RLIMIT_AS, &lim) != 0)
+        _exit(127);
+}
+
 // Runs the program in dir; returns the exit status (128 + signal if killed).
 int run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-        const fs::path& in, const fs::path& out, const fs::path& err)
+        const fs::path& in, const fs::path& out, const fs::path& err, long long limit = 0)
 {
     pid_t pid = fork();
     if (pid < 0)
@@ -599,6 +639,7 @@ int run(const std::string& program, const std::vector<std::string>& args, const 
         dup2(fi, 0);
         dup2(fo, 1);
         dup2(fe, 2);
+        apply_limit(limit);
         std::vector<char*> argv;
         std::string shown = fs::path(program).filename().string();
         argv.push_back(shown.data());
@@ -649,7 +690,7 @@ bool run_case(const Case& c, const std::string& kavc, const fs::path& work)
     fs::path io = work / (c.name + ".io");
     fs::create_directories(io);
     write_file(io / "stdin", stdin_text);
-    int status = run(kavc, c.args, dir, io / "stdin", io / "stdout", io / "stderr");
+    int status = run(kavc, c.args, dir, io / "stdin", io / "stdout", io / "stderr", c.limit);
     std::string out = apply_masks(read_file(io / "stdout"), c.masks);
     std::string err = read_file(io / "stderr");
 
@@ -711,11 +752,13 @@ int main(int argc, char** argv)
             kavc = fs::absolute(argv[++i]).string();
         else if (a == "--work" && i + 1 < argc)
             work = fs::absolute(argv[++i]);
+        else if (a == "--sanitized")
+            sanitized_build = true;
         else
             files.push_back(a);
     }
     if (kavc.empty() || work.empty() || files.empty())
-        die("usage: e2e_runner --kavc PROGRAM --work DIR CASEFILE...");
+        die("usage: e2e_runner --kavc PROGRAM --work DIR [--sanitized] CASEFILE...");
     int failed = 0, total = 0;
     for (const std::string& f : files) {
         fs::path sub = work / fs::path(f).stem();
