@@ -51,20 +51,32 @@ std::string eface()
     return read_word();
 }
 
-// The workspace error report; ends the run with status 2.
+// A text as it stands, a NUL byte in it included.
+void put_text(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// The workspace error report; ends the run with status 2.  The line and
+// the file name are echoed whole, as read.
 void ferrs()
 {
     std::printf("[Error]: ");
     switch (reader.err) {
     case FileNotFound:
-        std::printf("[%s] is not found", reader.fn.c_str());
+        std::printf("[");
+        put_text(reader.fn);
+        std::printf("] is not found");
         break;
     case FileNameTooLong:
         std::printf("file name is longer than %d characters", MaxFileNameLength);
         break;
     default:
-        std::printf("%s\nline [%s] in file [%s] line [%2d] ", reader.err == VarFormat ? "var format" : "fns format",
-                    reader.est.c_str(), reader.fn.c_str(), reader.eno);
+        std::printf("%s\nline [", reader.err == VarFormat ? "var format" : "fns format");
+        put_text(reader.est);
+        std::printf("] in file [");
+        put_text(reader.fn);
+        std::printf("] line [%2d] ", reader.eno);
         break;
     }
     std::printf("\n");
