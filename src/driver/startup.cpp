@@ -1,6 +1,7 @@
 #include "driver/startup.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -134,10 +135,22 @@ std::vector<int> right_argument()
 
 }  // namespace
 
+int run_to_status(const std::function<int()>& run)
+{
+    try {
+        return run();
+    } catch (const RunStop& stop) {
+        return stop.status;
+    } catch (const std::bad_alloc&) {
+        // The storage of the unwound phases is free again by now.
+        std::printf("%s", OutOfMemoryReport);
+        return ExitOutOfMemory;
+    }
+}
+
 int kavc_main(int argc, char** argv)
 {
-    int status = ExitOk;
-    try {
+    int status = run_to_status([&] {
         emenu(argc, argv);
         allocate_work_areas();
         std::string lparm = left_argument();
@@ -146,11 +159,8 @@ int kavc_main(int argc, char** argv)
         CompileEnd end = COMPILE(lparm, rparm);
         int time2 = apl_sec();
         std::printf("\n execution time is %d ms\n", time2 - time1);
-        if (end == CompileEnd::CommandRejected)
-            status = ExitCompile;
-    } catch (const RunStop& stop) {
-        status = stop.status;
-    }
+        return end == CompileEnd::CommandRejected ? ExitCompile : ExitOk;
+    });
     std::fflush(stdout);
     release_work_areas();
     return status;
