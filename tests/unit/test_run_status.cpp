@@ -23,26 +23,21 @@ Ended run(const std::function<int()>& body)
     return {status, testing::internal::GetCapturedStdout()};
 }
 
+[[noreturn]] void fail_allocation() { throw std::bad_alloc(); }
+[[noreturn]] void fail_array_length() { throw std::bad_array_new_length(); }
+
 TEST(RunStatus, FailedAllocationReportsAndGivesStatusOne)
 {
-    Ended e = run([] {
-        std::printf("[ 0] parse func [F] successfully.\n");
-        std::vector<int> held(1000, 7);  // freed as the failure unwinds
-        throw std::bad_alloc();
-        return 0;
-    });
-    EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.out, "[ 0] parse func [F] successfully.\n* insufficient memery to allocate. *\n");
-}
-
-TEST(RunStatus, FailedArrayAllocationIsAFailedAllocation)
-{
-    Ended e = run([] {
-        throw std::bad_array_new_length();
-        return 0;
-    });
-    EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.out, "* insufficient memery to allocate. *\n");
+    for (void (*fail)() : {fail_allocation, fail_array_length}) {
+        Ended e = run([fail] {
+            std::printf("[ 0] parse func [F] successfully.\n");
+            std::vector<int> held(1000, 7);  // freed as the failure unwinds
+            fail();
+            return 0;
+        });
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.out, "[ 0] parse func [F] successfully.\n* insufficient memery to allocate. *\n");
+    }
 }
 
 TEST(RunStatus, StopsAndNormalEndsKeepTheirStatus)

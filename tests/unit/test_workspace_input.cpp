@@ -69,6 +69,18 @@ void expect_error(const ErrorCase& c)
     EXPECT_FALSE(kav::varrig.held());
 }
 
+// Reads each case's text, followed by a read error when `fails`, and
+// checks the error it ends with.
+template <size_t N>
+void expect_errors(const ErrorCase (&cases)[N], bool fails)
+{
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        read_stream(c.text, fails);
+        expect_error(c);
+    }
+}
+
 // A read error on the first line is a file that cannot be read at all; on
 // a later line it is the error of the line being read, as far as it came.
 const ErrorCase ReadErrors[] = {
@@ -84,11 +96,7 @@ const ErrorCase ReadErrors[] = {
 
 TEST(WorkspaceInput, ReadErrorsEndTheReading)
 {
-    for (const ErrorCase& c : ReadErrors) {
-        SCOPED_TRACE(c.what);
-        read_stream(c.text, true);
-        expect_error(c);
-    }
+    expect_errors(ReadErrors, true);
 }
 
 TEST(WorkspaceInput, ReadErrorAfterAFunctionKeepsItsLineButNotTheFunction)
@@ -115,11 +123,7 @@ const ErrorCase NulBytes[] = {
 
 TEST(WorkspaceInput, NulBytesAreRefused)
 {
-    for (const ErrorCase& c : NulBytes) {
-        SCOPED_TRACE(c.what);
-        read_stream(c.text, false);
-        expect_error(c);
-    }
+    expect_errors(NulBytes, false);
 }
 
 TEST(WorkspaceInput, NulBytesInCommentsAndSkippedTextAreLeftAlone)
