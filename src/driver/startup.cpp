@@ -1,6 +1,7 @@
 #include "driver/startup.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,20 +52,32 @@ std::string eface()
     return read_word();
 }
 
-// The workspace error report; ends the run with status 2.
+// A text as it stands, a NUL byte in it included.
+void put_text(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// The workspace error report; ends the run with status 2.  The line and
+// the file name are echoed whole, as read.
 void ferrs()
 {
     std::printf("[Error]: ");
     switch (reader.err) {
     case FileNotFound:
-        std::printf("[%s] is not found", reader.fn.c_str());
+        std::printf("[");
+        put_text(reader.fn);
+        std::printf("] is not found");
         break;
     case FileNameTooLong:
         std::printf("file name is longer than %d characters", MaxFileNameLength);
         break;
     default:
-        std::printf("%s\nline [%s] in file [%s] line [%2d] ", reader.err == VarFormat ? "var format" : "fns format",
-                    reader.est.c_str(), reader.fn.c_str(), reader.eno);
+        std::printf("%s\nline [", reader.err == VarFormat ? "var format" : "fns format");
+        put_text(reader.est);
+        std::printf("] in file [");
+        put_text(reader.fn);
+        std::printf("] line [%2d] ", reader.eno);
         break;
     }
     std::printf("\n");
@@ -122,10 +135,22 @@ std::vector<int> right_argument()
 
 }  // namespace
 
+int run_to_status(const std::function<int()>& run)
+{
+    try {
+        return run();
+    } catch (const RunStop& stop) {
+        return stop.status;
+    } catch (const std::bad_alloc&) {
+        // The storage of the unwound phases is free again by now.
+        std::printf("%s", OutOfMemoryReport);
+        return ExitOutOfMemory;
+    }
+}
+
 int kavc_main(int argc, char** argv)
 {
-    int status = ExitOk;
-    try {
+    int status = run_to_status([&] {
         emenu(argc, argv);
         allocate_work_areas();
         std::string lparm = left_argument();
@@ -134,11 +159,8 @@ int kavc_main(int argc, char** argv)
         CompileEnd end = COMPILE(lparm, rparm);
         int time2 = apl_sec();
         std::printf("\n execution time is %d ms\n", time2 - time1);
-        if (end == CompileEnd::CommandRejected)
-            status = ExitCompile;
-    } catch (const RunStop& stop) {
-        status = stop.status;
-    }
+        return end == CompileEnd::CommandRejected ? ExitCompile : ExitOk;
+    });
     std::fflush(stdout);
     release_work_areas();
     return status;

@@ -1,5 +1,6 @@
 #include "driver/workspace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,12 +14,21 @@ VarRecord varlef;
 VarRecord varrig;
 ReaderState reader;
 
-void reset_workspace()
+namespace {
+
+void clear_tables()
 {
     ftable.clear();
     ftot = -1;
     varlef = VarRecord{};
     varrig = VarRecord{};
+}
+
+}  // namespace
+
+void reset_workspace()
+{
+    clear_tables();
     reader = ReaderState{};
 }
 
@@ -34,9 +44,12 @@ void skip_blanks_tabs(std::string_view s, size_t& p)
         ++p;
 }
 
-// Reads one whole line, whatever its length; false at end of file.  The
-// line end (LF, and a CR before it) is not part of the line.
-bool read_line(std::FILE* f, std::string& line)
+enum class LineRead { Line, End, Failed };
+
+// Reads one whole line, whatever its length.  End: the end of the file,
+// nothing read.  Failed: a read error; `line` holds what came before it.
+// The line end (LF, and a CR before it) is not part of the line.
+LineRead read_line(std::FILE* f, std::string& line)
 {
     line.clear();
     int c;
@@ -47,9 +60,11 @@ bool read_line(std::FILE* f, std::string& line)
             break;
         line.push_back(static_cast<char>(c));
     }
+    if (c == EOF && std::ferror(f))
+        return LineRead::Failed;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return any;
+    return any ? LineRead::Line : LineRead::End;
 }
 
 // The line cut at its first CR or LF and at the first "//" outside a quoted
@@ -154,9 +169,16 @@ bool parse_real_value(std::string_view tok, double& out)
 
 enum class DataResult { Ok, Bad };
 
-// Reads the values of one numeric data line into rec, up to its count.
+// Values of a numeric record read so far.
+int values_read(const VarRecord& rec)
+{
+    return static_cast<int>(rec.type == RecReal ? rec.reals.size() : rec.ints.size());
+}
+
+// Appends the values of one numeric data line to rec, up to its count.
 // Values are separated by blanks; a tab inside a value is not a separator.
-DataResult read_numeric_line(std::string line, VarRecord& rec, int& got, bool& continued)
+// The count only bounds the values: storage grows with the values read.
+DataResult read_numeric_line(std::string line, VarRecord& rec, bool& continued)
 {
     continued = !line.empty() && line.back() == '\\';
     if (continued)
@@ -172,20 +194,19 @@ DataResult read_numeric_line(std::string line, VarRecord& rec, int& got, bool& c
         std::string_view tok(line.data() + start, p - start);
         while (!tok.empty() && tok.back() == '\t')
             tok.remove_suffix(1);
-        if (got >= rec.count)
+        if (values_read(rec) >= rec.count)
             return DataResult::Bad;  // more values than the record holds
         if (rec.type == RecReal) {
             double v;
             if (!parse_real_value(tok, v))
                 return DataResult::Bad;
-            rec.reals[got] = v;
+            rec.reals.push_back(v);
         } else {
             int v;
             if (!parse_int_value(tok, v))
                 return DataResult::Bad;
-            rec.ints[got] = v;
+            rec.ints.push_back(v);
         }
-        ++got;
     }
     return DataResult::Ok;
 }
@@ -222,22 +243,21 @@ DataResult read_char_line(const std::string& line, VarRecord& rec)
     return DataResult::Ok;
 }
 
-// Sizes the data of a record whose header has just been read.
-void prepare_data(VarRecord& rec)
+// Whether a record has all the values its header declares.
+bool record_complete(const VarRecord& rec)
 {
-    rec.ints.clear();
-    rec.reals.clear();
-    rec.chars.clear();
-    if (rec.type == RecReal)
-        rec.reals.assign(rec.count, 0.0);
-    else if (rec.type != RecChar)
-        rec.ints.assign(rec.count, 0);
+    return rec.type == RecChar ? static_cast<int>(rec.chars.size()) == rec.count : values_read(rec) == rec.count;
+}
+
+long long data_bytes(const VarRecord& rec)
+{
+    long long element = rec.type == RecReal ? 8 : rec.type == RecChar ? 1 : 4;
+    return element * rec.count;
 }
 
 void keep_record(VarRecord& kept, const VarRecord& rec)
 {
-    int bytes = rec.type == RecReal ? 8 * rec.count : rec.type == RecChar ? rec.count : 4 * rec.count;
-    int capacity = kept.capacity > bytes ? kept.capacity : bytes;
+    long long capacity = std::max(kept.capacity, data_bytes(rec));
     kept = rec;
     kept.capacity = capacity;
 }
@@ -341,6 +361,193 @@ bool getvars(std::string_view header, VarRecord& rec)
     return true;
 }
 
+namespace {
+
+enum class ReadState { Top, Function, Record };
+
+// The error code of a line that cannot be taken: that of the block or
+// record it belongs to or opens; ReadOk for a top-level line that opens
+// neither, which the reader skips unread.
+int line_error_code(ReadState state, const std::string& text)
+{
+    switch (state) {
+    case ReadState::Function: return FnsFormat;
+    case ReadState::Record: return VarFormat;
+    case ReadState::Top: break;
+    }
+    if (text.compare(0, 2, "@.") == 0)
+        return FnsFormat;
+    if (!text.empty() && text[0] == '&')
+        return VarFormat;
+    return ReadOk;
+}
+
+// One pass over an open workspace, line by line.  Each line is taken by
+// the handler of the state it is read in; the first error ends the pass.
+class WorkspaceReader {
+public:
+    explicit WorkspaceReader(std::FILE* f) : f_(f) {}
+
+    void run()
+    {
+        while (reader.err == ReadOk) {
+            LineRead got = read_line(f_, raw_);
+            if (got == LineRead::End)
+                break;
+            ++lineno_;
+            cut_ = cut_line(raw_);
+            text_ = strip_leading(cut_);
+            if (got == LineRead::Failed)
+                unreadable();
+            else if (cut_.find('\0') != std::string::npos && line_error_code(state_, text_) != ReadOk)
+                fail(line_error_code(state_, text_));  // a NUL byte is no KAV text
+            else
+                take_line();
+        }
+        if (reader.err != ReadOk)
+            return;
+        // End of file inside a block or a record: the last line read is named.
+        if (state_ == ReadState::Function)
+            fail(FnsFormat);
+        else if (state_ == ReadState::Record)
+            fail(VarFormat);
+    }
+
+private:
+    void fail(int code)
+    {
+        reader.err = code;
+        reader.est = cut_;
+        reader.eno = lineno_;
+    }
+
+    // A read error.  On the first line nothing of the file could be read,
+    // which is reported as for a file that cannot be opened; later it is
+    // the error of the line being read (a function-text error at top level).
+    void unreadable()
+    {
+        if (lineno_ == 1) {
+            reader.err = FileNotFound;
+            return;
+        }
+        int code = line_error_code(state_, text_);
+        fail(code == ReadOk ? FnsFormat : code);
+    }
+
+    void take_line()
+    {
+        switch (state_) {
+        case ReadState::Top: top_line(); break;
+        case ReadState::Function: function_line(); break;
+        case ReadState::Record: record_line(); break;
+        }
+    }
+
+    void top_line()
+    {
+        if (text_.compare(0, 2, "@.") == 0)
+            open_function(text_.substr(2));
+        else if (!text_.empty() && text_[0] == '&')
+            open_record(strip_leading(text_.substr(1)));
+    }
+
+    void open_function(const std::string& header)
+    {
+        std::string fname;
+        if (static_cast<int>(ftable.size()) >= FtableCapacity || !fphead(header, fname)) {
+            fail(FnsFormat);
+            return;
+        }
+        ftable.push_back(FnTextEntry{fname, {header}});
+        ftot = static_cast<int>(ftable.size()) - 1;
+        std::printf("[%2d] parse func [%s] successfully.\n", ftot, fname.c_str());
+        state_ = ReadState::Function;
+    }
+
+    void function_line()
+    {
+        if (text_ == "@.")
+            state_ = ReadState::Top;
+        else
+            ftable[ftot].lines.push_back(text_);
+    }
+
+    void open_record(const std::string& header)
+    {
+        rec_ = VarRecord{};
+        if (!getvars(header, rec_)) {
+            fail(VarFormat);
+            return;
+        }
+        more_data_ = true;
+        state_ = ReadState::Record;
+    }
+
+    void record_line()
+    {
+        if (!text_.empty() && text_[0] == '&')
+            close_record();
+        else if (!more_data_)
+            fail(VarFormat);
+        else if (rec_.type == RecChar)
+            char_data_line();
+        else
+            numeric_data_line();
+    }
+
+    void close_record()
+    {
+        if (!record_complete(rec_)) {
+            fail(VarFormat);
+            return;
+        }
+        if (rec_.name == "LPARM")
+            keep_record(varlef, rec_);
+        else if (rec_.name == "RPARM")
+            keep_record(varrig, rec_);
+        state_ = ReadState::Top;
+    }
+
+    void char_data_line()
+    {
+        if (read_char_line(text_, rec_) == DataResult::Bad)
+            fail(VarFormat);
+        more_data_ = false;
+    }
+
+    void numeric_data_line()
+    {
+        bool continued;
+        if (read_numeric_line(text_, rec_, continued) == DataResult::Bad) {
+            fail(VarFormat);
+            return;
+        }
+        bool short_of_values = values_read(rec_) < rec_.count;
+        if (short_of_values && !continued) {
+            fail(VarFormat);  // fewer values than the record holds
+            return;
+        }
+        more_data_ = short_of_values;
+    }
+
+    std::FILE* f_;
+    ReadState state_ = ReadState::Top;
+    std::string raw_, cut_, text_;
+    int lineno_ = 0;
+    VarRecord rec_;          // the record being read
+    bool more_data_ = false;  // the record's next line may hold data
+};
+
+}  // namespace
+
+void read_workspace(std::FILE* f)
+{
+    WorkspaceReader(f).run();
+    if (reader.err != ReadOk) {
+        clear_tables();  // nothing of a partly read file is used
+    }
+}
+
 void efun1(std::string_view name)
 {
     reader = ReaderState{};
@@ -351,107 +558,14 @@ void efun1(std::string_view name)
         reader.err = FileNameTooLong;
         return;
     }
-    std::FILE* f = std::fopen(reader.fn.c_str(), "r");
+    // A name holding a NUL byte would open another file than it names.
+    std::FILE* f = reader.fn.find('\0') == std::string::npos ? std::fopen(reader.fn.c_str(), "r") : nullptr;
     if (f == nullptr) {
         reader.err = FileNotFound;
         return;
     }
-
-    enum class State { Top, Function, Record } state = State::Top;
-    std::string raw, cut, text;
-    int lineno = 0;
-    VarRecord rec;
-    int got = 0;            // values of the current record read so far
-    bool more_data = false;  // the record's next line may hold data
-
-    auto fail = [&](int code) {
-        reader.err = code;
-        reader.est = cut;
-        reader.eno = lineno;
-    };
-
-    while (reader.err == ReadOk && read_line(f, raw)) {
-        ++lineno;
-        cut = cut_line(raw);
-        text = strip_leading(cut);
-        switch (state) {
-        case State::Top:
-            if (text.compare(0, 2, "@.") == 0) {
-                std::string header = text.substr(2);
-                std::string fname;
-                if (static_cast<int>(ftable.size()) >= FtableCapacity || !fphead(header, fname)) {
-                    fail(FnsFormat);
-                    break;
-                }
-                ftable.push_back(FnTextEntry{fname, {header}});
-                ftot = static_cast<int>(ftable.size()) - 1;
-                std::printf("[%2d] parse func [%s] successfully.\n", ftot, fname.c_str());
-                state = State::Function;
-            } else if (!text.empty() && text[0] == '&') {
-                rec = VarRecord{};
-                std::string header = text.substr(1);
-                if (!getvars(strip_leading(header), rec)) {
-                    fail(VarFormat);
-                    break;
-                }
-                prepare_data(rec);
-                got = 0;
-                more_data = true;
-                state = State::Record;
-            }
-            break;
-        case State::Function:
-            if (text == "@.")
-                state = State::Top;
-            else
-                ftable[ftot].lines.push_back(text);
-            break;
-        case State::Record:
-            if (!text.empty() && text[0] == '&') {
-                bool complete = rec.type == RecChar ? static_cast<int>(rec.chars.size()) == rec.count
-                                                    : got == rec.count;
-                if (!complete) {
-                    fail(VarFormat);
-                    break;
-                }
-                if (rec.name == "LPARM")
-                    keep_record(varlef, rec);
-                else if (rec.name == "RPARM")
-                    keep_record(varrig, rec);
-                state = State::Top;
-                break;
-            }
-            if (!more_data) {
-                fail(VarFormat);
-                break;
-            }
-            if (rec.type == RecChar) {
-                if (read_char_line(text, rec) == DataResult::Bad)
-                    fail(VarFormat);
-                more_data = false;
-            } else {
-                bool continued;
-                if (read_numeric_line(text, rec, got, continued) == DataResult::Bad) {
-                    fail(VarFormat);
-                    break;
-                }
-                if (got < rec.count && !continued) {
-                    fail(VarFormat);  // fewer values than the record holds
-                    break;
-                }
-                more_data = got < rec.count;
-            }
-            break;
-        }
-    }
+    read_workspace(f);
     std::fclose(f);
-    if (reader.err != ReadOk)
-        return;
-    // End of file inside a block or a record: the last line read is named.
-    if (state == State::Function)
-        fail(FnsFormat);
-    else if (state == State::Record)
-        fail(VarFormat);
 }
 
 int query_len(std::string_view name, std::array<int, 3>& shape)

@@ -5,12 +5,16 @@
 // the whole file once at start-up: every function block becomes an entry
 // of ftable (its header text as line 0, then its body lines), the records
 // named LPARM and RPARM are kept in varlef and varrig, other records are
-// read and dropped.  The scanner later finds a function by name with
-// query_len.  Errors leave their code, line text and line number in
-// `reader` for the start-up report.
+// read and dropped.  A record's storage grows with the values read, never
+// with the count its header declares.  A line of a block or a record that
+// holds a NUL byte outside a comment is an error of that block or record.
+// The scanner later finds a function by name with query_len.  Errors
+// leave their code, line text and line number in `reader` for the
+// start-up report, and the tables empty.
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +44,11 @@ enum RecordType : int { RecNone = -1, RecBool = 0, RecInt = 1, RecReal = 2, RecC
 
 // A workspace variable record.  rank -1 means no record is held.  Types 0,
 // 1 and -1 keep their elements in ints, type 2 in reals, type 3 in chars.
+// capacity is the largest data size in bytes kept so far (-1: none).
 struct VarRecord {
     int type = RecNone;
     int count = 0;
-    int capacity = -1;
+    long long capacity = -1;
     int rank = -1;
     std::vector<int> ints;
     std::vector<double> reals;
@@ -79,8 +84,14 @@ extern ReaderState reader;
 // Clears ftable and both kept records (the state before any reading).
 void reset_workspace();
 
-// Reads the workspace named `name` into ftable, varlef and varrig.
+// Reads the workspace named `name` into ftable, varlef and varrig.  A
+// file that cannot be opened, or that opens but whose first line cannot
+// be read (a directory), is FileNotFound; a read error on a later line is
+// the format error of that line.
 void efun1(std::string_view name);
+
+// The reading of efun1 from a stream it has opened; reader.fn names it.
+void read_workspace(std::FILE* f);
 
 // Reads one name at `pos` of `text` (blanks and tabs around it skipped);
 // empty when no letter starts there.  A final '_' stays in the text.

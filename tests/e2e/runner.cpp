@@ -25,6 +25,7 @@
 //                                   expected stdout ends there.  "until:
 //                                   end" (the default) compares all
 //   mask: REGEX                     matches are replaced by '#'
+//   limit: N[K|M|G]                 address-space limit of the run, in bytes
 //   --- file NAME [esc] [noeol]     a file written before the run
 //   --- stdin [esc] [noeol]         standard input
 //   --- stdout [esc] [noeol]        expected standard output
@@ -49,10 +50,17 @@
 // lines that end it.  A line ending in the character U+00B6 has it removed
 // (it marks trailing blanks, or an empty line that counts).  With "esc",
 // \t \r \n \\ are expanded and no line end is added after the last line;
-// with "noeol" the last line end is dropped.  Lines "{{repeat N}}" and
+// with "noeol" the last line end is dropped; "esc" also expands \0 to a
+// NUL byte.  Lines "{{repeat N}}" and
 // "{{end}}" repeat the lines between them with {{i}} (or {{i:W}}, right
 // aligned in W columns) the repetition number from 0; {{chars N C}} stands
 // for N copies of the character C.
+//
+// A case with "limit:" runs kavc with its address space limited to that
+// size (setrlimit in the child), so that a run which reserves memory it
+// has no use for fails the case rather than the machine.  Under the
+// sanitizer build (the runner's --sanitized option) the sanitizer's own
+// reservations exceed any such limit: there the case runs unlimited.
 //
 // Templates keep the workspace that many cases share in one place:
 //   === template NAME               starts a template (defined before use)
@@ -90,6 +98,7 @@
 //   Z<-N+1
 //   --- stdout
 //   ...
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -154,6 +163,7 @@ struct Case {
     std::string use;  // the template a case fills, empty for none
     int use_line = 0;
     std::vector<Field> fields;
+    long long limit = 0;  // address-space limit in bytes, 0 for none
 };
 
 
@@ -184,6 +194,7 @@ std::string expand_escapes(const std::string& s)
             case 'r': out += '\r'; break;
             case 'n': out += '\n'; break;
             case '\\': out += '\\'; break;
+            case '0': out += '\0'; break;
             default: out += '\\'; out += c; break;
             }
         } else {
@@ -462,6 +473,8 @@ private:
             fail(lineno_, "unknown line: " + line);
         } else if (key == "mask") {
             c.masks.push_back(value);
+        } else if (key == "limit") {
+            c.limit = parse_limit(value);
         } else if (key == "use") {
             if (is_template_)
                 fail(lineno_, "a template cannot use another");
@@ -499,6 +512,17 @@ private:
         if (!std::regex_match(value, c_name_re))
             fail(lineno_, "c-file: needs a file name ending in .c, not \"" + value + "\"");
         return value;
+    }
+
+    // N, NK, NM or NG bytes.
+    long long parse_limit(const std::string& value) const
+    {
+        static const std::regex re(R"((\d+)([KMG]?))");
+        std::smatch m;
+        if (!std::regex_match(value, m, re))
+            fail(lineno_, "bad limit " + value);
+        int shift = m[2] == "K" ? 10 : m[2] == "M" ? 20 : m[2] == "G" ? 30 : 0;
+        return std::stoll(m[1]) << shift;
     }
 
     void add_field(const std::string& name, int line)
@@ -583,6 +607,8 @@ private:
         inherit(c.run_args, t.run_args);
         inherit(c.run_status, t.run_status);
         inherit(c.c_file, t.c_file);
+        if (c.limit == 0)
+            c.limit = t.limit;
         c.masks.insert(c.masks.begin(), t.masks.begin(), t.masks.end());
     }
 
@@ -728,9 +754,23 @@ struct Outcome {
 // never ends is killed by SIGALRM.
 constexpr unsigned RunSeconds = 120;
 
+// Set by --sanitized: address-space limits are not applied.
+bool sanitized_build = false;
+
+// In the child: limits its address space to `bytes` (none for 0).
+void apply_limit(long long bytes)
+{
+    if (bytes == 0 || sanitized_build)
+        return;
+    struct rlimit lim;
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(bytes);
+    if (setrlimit(RLIMIT_AS, &lim) != 0)
+        _exit(127);
+}
+
 // Runs the program in dir, found on PATH when its name has no '/'.
 Outcome run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-            const fs::path& in, const fs::path& out, const fs::path& err)
+            const fs::path& in, const fs::path& out, const fs::path& err, long long limit = 0)
 {
     pid_t pid = fork();
     if (pid < 0)
@@ -746,6 +786,7 @@ Outcome run(const std::string& program, const std::vector<std::string>& args, co
         dup2(fi, 0);
         dup2(fo, 1);
         dup2(fe, 2);
+        apply_limit(limit);
         std::vector<char*> argv;
         std::string shown = fs::path(program).filename().string();
         argv.push_back(shown.data());
@@ -865,7 +906,7 @@ private:
     void run_kavc()
     {
         static const std::vector<std::string> default_args{"ws.vuk"};
-        Outcome got = run(kavc_, c_.args.value_or(default_args), dir_, io_ / "stdin", io_ / "stdout", io_ / "stderr");
+        Outcome got = run(kavc_, c_.args.value_or(default_args), dir_, io_ / "stdin", io_ / "stdout", io_ / "stderr", c_.limit);
         std::string out = apply_masks(read_file(io_ / "stdout"), c_.masks);
         std::string err = read_file(io_ / "stderr");
         bool front_end_only = c_.until == Until::FrontEnd;
@@ -1016,11 +1057,13 @@ int main(int argc, char** argv)
             tools.include = fs::absolute(argv[++i]).string();
         else if (a == "--runtime" && has_value)
             tools.runtime = fs::absolute(argv[++i]).string();
+        else if (a == "--sanitized")
+            sanitized_build = true;
         else
             files.push_back(a);
     }
     if (kavc.empty() || work.empty() || files.empty())
-        die("usage: e2e_runner --kavc PROGRAM --work DIR [--cc CC --cflags FLAGS --include DIR --runtime LIB] "
+        die("usage: e2e_runner --kavc PROGRAM --work DIR [--cc CC --cflags FLAGS --include DIR --runtime LIB] [--sanitized] "
             "CASEFILE...");
     std::vector<std::pair<fs::path, std::vector<Case>>> tables;
     for (const std::string& f : files) {
