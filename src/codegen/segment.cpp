@@ -188,11 +188,18 @@ bool is_assignment(int node)
            OpCode[NodeLink[node]] == 0;
 }
 
+}  // namespace
+
 // The fusable streams that the expression builder fuses: the two-node
 // assignment streams and the scalar-headed ones are taken out, and a
 // stream that ends in an assignment ends before it.
-void prepare_streams(int f)
+void build_stream_tables(int f)
 {
+    Segment.GenStreamCount = Segment.StreamHeadCount = 0;
+    Segment.StreamAssignNodes.clear();
+    Segment.StreamStartNodes.clear();
+    StreamHeadNodes.clear();
+    StreamTailNodes.clear();
     if (FnStreamNodeCount[f] == 0)
         return;
     StreamBlock& s = Loaded.Streams;
@@ -230,6 +237,8 @@ void prepare_streams(int f)
     s.StreamStarts = std::move(kept_starts);
     s.StreamLengths = std::move(kept_lengths);
 }
+
+namespace {
 
 // The declarations of the variables that GETTARG made during the body,
 // where the segment's locals end.
@@ -548,7 +557,7 @@ void FCODEGEN()
     ZEROLGTH();
     if (!params_skipped(f))
         PASSPARM0(Segment.DescriptorParams);
-    prepare_streams(f);
+    build_stream_tables(f);
     GenLine = 1;
     GEN("new_v=0;");
     emit_statement_lines();

@@ -39,6 +39,9 @@ void ZEROLGTH();
 void PASSPARM0(const std::vector<int>& params);
 void INCHEAP2V(int var);
 
+// The fusable-stream tables of function f for the expression builder,
+// from the streams RETRIEVE loaded.
+void build_stream_tables(int f);
 // The walk of the source lines of the current segment (after RETRIEVE):
 // per line its label when it is reached, its comment and its code.
 void emit_statement_lines();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis_fixture.h"
+#include "codegen/bookkeeping.h"
 #include "codegen/driver.h"
 #include "codegen/head.h"
 #include "codegen/segment.h"
@@ -289,6 +290,51 @@ TEST(Segment, AFunctionNeverAnalysedGetsNothing)
     EXPECT_EQ(status, -1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(CodeLineCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BookkeepingStandIns, AxisLengthsAndHeapBlocks)
+{
+    const struct {
+        const char* what;
+        int form;
+        double count, source;
+        Lines lines;
+    } cases[] = {
+        {"cad slots of the value in work", 0, 2, 0, {"  for (v1=0; v1<2; v1++)", "  cad[2+v1]=  cad[v1+2];"}},
+        {"a parameter's dims from lshp", 2, 3, 2, {"  for (v1=0; v1<3; v1++)", "  v25.dims[v1+0]=lshp[v1+1];"}},
+        {"from rshp", 2, 2, 3, {"  for (v1=0; v1<2; v1++)", "  v25.dims[v1+0]=rshp[v1+1];"}},
+        {"no axes: 1 in a loop that never runs", 0, 0, 26, {"  for (v1=0; v1<0; v1++)", "  cad[2+v1]= 1;"}},
+        {"a fixed 4 x 10 array: its lengths", 0, 2, 26, {"  cad[2+0]=4       ;", "  cad[2+1]=10      ;"}},
+        {"an array descriptor: its dims", 0, 2, 27, {"  for (v1=0; v1<2; v1++)", "  cad[2+v1]=  v27.dims[v1+0];"}},
+    };
+    for (const auto& c : cases) {
+        twelve_variables();
+        set(26, TypeInt, StoreFixedArray, make_shape(2, 4, {10}));
+        set(27, TypeInt, StoreArrayDescriptor, 4);
+        DimsTargetVar = 25;
+        GENM(c.form, 0, c.count, c.source, 0);
+        EXPECT_EQ(code_lines(), c.lines) << c.what;
+    }
+    twelve_variables();
+    set(25, TypeReal, StoreVectorDescriptor, 3);
+    INCHEAPP(0, 25);
+    EXPECT_EQ(code_lines(), Lines{"INCHEAPP3(v25,inchp2); /* by INCHEAPP */"});
+    const struct {
+        void (*call)();
+        const char* message;
+    } stops[] = {
+        {[] { GENM(5, 0, 1, 0, 0); }, "IN CALLING GENM FOR MVC.\n"},
+        {[] { TEMPCOPY(25); }, "TEMPCOPY not yet implemented\n"},
+    };
+    for (const auto& s : stops) {
+        const auto [status, out] = run_captured(s.call);
+        EXPECT_EQ(status, 99);
+        EXPECT_NE(out.find(s.message), std::string::npos) << s.message;
+    }
 }
 
 }  // namespace
