@@ -206,8 +206,9 @@ TEST(Branch, ExpressionsGoToTheExpressionList)
         const auto [status, out] = run_captured([&] { branch_lines(make_branch(otherwise, 7), n); });
         EXPECT_EQ(status, 99);
         EXPECT_NE(out.find("TREELIST not yet implemented\n"), std::string::npos);
-        if (otherwise != -1)
+        if (otherwise != -1) {
             EXPECT_EQ(OutputNode, n);
+        }
     }
 }
 
