@@ -338,3 +338,34 @@ TEST(BookkeepingStandIns, AxisLengthsAndHeapBlocks)
 }
 
 }  // namespace
+
+namespace {
+
+// A line's statement goes to the printing of its value when it is a bare
+// variable, to the expression list otherwise (both seams for now).
+TEST(StatementWalk, StatementsGoToPrintingOrTheExpressionList)
+{
+    const struct {
+        const char* what;
+        bool bare;
+        const char* message;
+    } cases[] = {
+        {"a bare variable is printed", true, "GENOUTPT not yet implemented\n"},
+        {"an expression is compiled", false, "TREELIST not yet implemented\n"},
+    };
+    for (const auto& c : cases) {
+        fresh_codegen_tables();
+        straight_lines(2);
+        const int v = make_variable(TypeInt, StoreScalar, 0);
+        Loaded.Tree.LineRootNode[2] = c.bare ? make_var_node(v, 0) : compile_node(TypeInt, 0, 0, 0);
+        Loaded.Matrices.StmtFlowMatrix = BitMatrix(4, 4);
+        Loaded.Matrices.StmtFlowMatrix.set(1, 2);
+        Loaded.Matrices.StmtFlowMatrix.set(2, 3);
+        const auto [status, out] = run_captured([] { emit_statement_lines(); });
+        EXPECT_EQ(status, 99) << c.what;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.what;
+        EXPECT_EQ(GenLine, 2) << c.what;
+    }
+}
+
+}  // namespace
