@@ -10,6 +10,7 @@
 #include "analysis/typeshape/params.h"
 #include "analysis/typeshape/propagate.h"
 #include "analysis/typeshape/tanalysis.h"
+#include "codegen/driver.h"
 #include "driver/command.h"
 #include "frontend/names.h"
 #include "frontend/parse.h"
@@ -47,6 +48,7 @@ constexpr std::pair<CompileStep, void (*)()> ProgramSteps[] = {
     {CompileStep::PropagateShapeConstants, propagate_shape_constants},
     {CompileStep::KeepAnalysisVars, keep_analysis_vars},
     {CompileStep::ReportFrontEnd, report_front_end},
+    {CompileStep::GenerateCode, generate_code},
 };
 
 // The clock reading (ms) at the start of the sequence, for the front
@@ -267,6 +269,12 @@ void report_front_end()
 {
     print_line("********************  FRONT END PHASE COMPLETED  ********************");
     std::printf("  FRONT-END COMPILATION TIME WAS %.3f SECONDS\n", (apl_sec() - FrontEndStartMs) / 1000.0);
+}
+
+// 26. The C file named after the main function.
+void generate_code()
+{
+    CODEGEN(MainFnName);
 }
 
 CompileEnd compile_steps(std::string_view lparm, const std::vector<int>& rparm, CompileStep last)

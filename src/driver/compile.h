@@ -37,7 +37,8 @@ enum class CompileStep : int {
     PropagateShapeConstants = 23,
     KeepAnalysisVars = 24,
     ReportFrontEnd = 25,
-    Last = ReportFrontEnd,
+    GenerateCode = 26,
+    Last = GenerateCode,
 };
 
 CompileEnd COMPILE(std::string_view lparm, const std::vector<int>& rparm);
@@ -71,5 +72,6 @@ void analyse_functions();                               // 22: the type-shape lo
 void propagate_shape_constants();                       // 23
 void keep_analysis_vars();                              // 24
 void report_front_end();                                // 25: the two FRONT END lines
+void generate_code();                                   // 26: the back end
 
 }  // namespace kav

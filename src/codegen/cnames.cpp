@@ -1,0 +1,151 @@
+#include "codegen/cnames.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace kav {
+
+namespace {
+
+// Every identifier that a generated file declares or sees declared, in
+// byte order: the C keywords and "main"; what the C library headers it
+// includes declare (functions, macros, types, streams); the routines,
+// globals, macros and types of the runtime headers kav3lib.h and
+// kavmacros.h; the defines and runtime globals of the file head; the
+// locals of main() and of every segment.  The numbered names of the
+// generated program (v<N>, c<N>, ...) are a rule of their own below.
+constexpr std::array<std::string_view, 628> ReservedCNames = {
+    "BUFSIZ", "BVBFLE32", "CVBFLE", "EOF", "EVBFLE", "EXIT_FAILURE",
+    "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
+    "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
+    "HUGE_VAL", "HUGE_VALF", "HUGE_VALL", "Hflt", "IDMSG", "INCHEAPP3",
+    "INCHEAPPH", "INFINITY", "IVBFLE", "KAV3LIB_H", "KAVMACROS_H", "LEMSG",
+    "L_tmpnam", "MATH_ERREXCEPT", "MATH_ERRNO", "MB_CUR_MAX", "NAN", "NULL",
+    "QDCT", "QDPP", "QDRL", "RAND_MAX", "SEEK_CUR", "SEEK_END",
+    "SEEK_SET", "STOFM2", "STOFM3", "TMP_MAX", "TotalBytes", "_Alignas",
+    "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary",
+    "_Noreturn", "_Static_assert", "_Thread_local", "a_fmtD", "a_fmtI", "a_fopen",
+    "a_grade", "a_pack", "a_prtD0", "abort", "abs", "acalloc",
+    "acos", "acosf", "acosh", "acoshf", "acoshl", "acosl",
+    "alf", "aligned_alloc", "all1s", "alloc", "amalloc", "apl_sec",
+    "aplbit0", "aplbit1", "aplbit2", "aplbit3", "areversc", "areversd",
+    "areversi", "areversm", "argc", "argv", "asin", "asinf",
+    "asinh", "asinhf", "asinhl", "asinl", "at_quick_exit", "atan",
+    "atan2", "atan2f", "atan2l", "atanf", "atanh", "atanhf",
+    "atanhl", "atanl", "atexit", "atof", "atoi", "atol",
+    "atoll", "auto", "bitsmov0", "bitsmov1", "bitsmovc", "bitsmove",
+    "bitsmovs", "bol1idxof", "boolcv1d", "boolcv1i", "boolcvd", "boolcvi",
+    "boolidxof", "break", "breduct0", "breductv", "breversc", "breversd",
+    "breversi", "breversm", "bscan0", "bscan20", "bsearch", "bvbf",
+    "cad", "cad0", "calloc", "case", "cbrt", "cbrtf",
+    "cbrtl", "ceil", "ceilf", "ceill", "char", "clearerr",
+    "compdnC", "compdnD", "compdnI", "compeqD", "compeqI", "compupC",
+    "compupD", "compupI", "const", "continue", "copybits1", "copysign",
+    "copysignf", "copysignl", "cos", "cosf", "cosh", "coshf",
+    "coshl", "cosl", "count32b", "count3b0", "cvbf", "d",
+    "default", "div", "div_t", "dl", "do", "double",
+    "double_t", "dvs", "dvz", "ebin", "efac", "else",
+    "enum", "epsln", "erf", "erfc", "erfcf", "erfcl",
+    "erff", "erfl", "evbf", "exit", "exp", "exp2",
+    "exp2f", "exp2l", "expf", "expl", "expm1", "expm1f",
+    "expm1l", "extern", "fabs", "fabsf", "fabsl", "fact",
+    "fclose", "fdim", "fdimf", "fdiml", "feof", "ferror",
+    "fflush", "fgetc", "fgetpos", "fgets", "findfst0", "findfst1",
+    "float", "float_t", "floor", "floorf", "floorl", "fma",
+    "fmaf", "fmal", "fmax", "fmaxf", "fmaxl", "fmin",
+    "fminf", "fminl", "fmod", "fmodf", "fmodl", "fopen",
+    "for", "fpclassify", "fpl", "fpos_t", "fpr", "fprintf",
+    "fputc", "fputs", "fread", "free", "freopen", "fretc",
+    "fretcp", "fretf", "fretfp", "freti", "fretip", "frexp",
+    "frexpf", "frexpl", "fscanf", "fseek", "fsetpos", "ftell",
+    "fwrite", "getc", "getchar", "getenv", "gmod", "goto",
+    "gscan20m", "gscan20v", "heap", "hypot", "hypotf", "hypotl",
+    "i", "id0", "id1", "id2", "id3", "id4",
+    "id5", "id6", "idxofc", "idxofd", "idxofi", "idxofm",
+    "idxofn", "if", "ifac", "ilogb", "ilogbf", "ilogbl",
+    "imod", "inchp0", "inchp1", "inchp2", "inchp3", "initf",
+    "inline", "int", "isfinite", "isgreater", "isgreaterequal", "isinf",
+    "isless", "islessequal", "islessgreater", "isnan", "isnormal", "isunordered",
+    "ivbf", "j", "l0", "l1", "l2", "l3",
+    "l4", "l5", "l6", "labs", "ldexp", "ldexpf",
+    "ldexpl", "ldiv", "ldiv_t", "lf1", "lfb", "lgamma",
+    "lgammaf", "lgammal", "llabs", "lldiv", "lldiv_t", "lleng",
+    "llrint", "llrintf", "llrintl", "llround", "llroundf", "llroundl",
+    "log", "log10", "log10f", "log10l", "log1p", "log1pf",
+    "log1pl", "log2", "log2f", "log2l", "logb", "logbf",
+    "logbl", "logf", "logl", "long", "lop", "lparm",
+    "lrint", "lrintf", "lrintl", "lrnk", "lround", "lroundf",
+    "lroundl", "lshp", "ltype", "lubksb", "ludcmp", "m0",
+    "m1", "m2", "m3", "m4", "m5", "m6",
+    "main", "malloc", "mat_inverse", "math_errhandling", "matmulE", "matmulEdi",
+    "matmulEid", "matmulEii", "matmulI", "max", "maxn", "mblen",
+    "mbstowcs", "mbtowc", "membsp0b", "membspc", "membspd", "membspi",
+    "membspm", "membspn", "memchr", "memcmp", "memcpy", "memmove",
+    "memset", "min", "minn", "modf", "modff", "modfl",
+    "msk", "msline", "n", "nan", "nanf", "nanl",
+    "nearbyint", "nearbyintf", "nearbyintl", "new_v", "nextafter", "nextafterf",
+    "nextafterl", "nexttoward", "nexttowardf", "nexttowardl", "no_of_ones", "oldr15",
+    "pBuff0", "pBuff1", "pSrc", "pTarg", "passparmb", "perror",
+    "pi", "pow", "powf", "powl", "printf", "prntbool",
+    "putc", "putchar", "puts", "q0", "q1", "q2",
+    "q3", "q4", "q5", "q6", "qcompIndx", "qi",
+    "qsort", "quick_exit", "qw", "r0", "r1", "r15",
+    "r2", "r8", "rand", "randomn", "realloc", "register",
+    "remainder", "remainderf", "remainderl", "remove", "remquo", "remquof",
+    "remquol", "rename", "restrict", "return", "reversc", "reversd",
+    "reversi", "reversm", "rewind", "rint", "rintf", "rintl",
+    "rop", "rotatfxc", "rotatfxd", "rotatfxi", "rotatfxm", "round",
+    "roundf", "roundl", "rparm", "rrnk", "rseed", "rshp",
+    "rtype", "s0", "s1", "s2", "s3", "s4",
+    "s5", "s6", "scalbln", "scalblnf", "scalblnl", "scalbn",
+    "scalbnf", "scalbnl", "scanf", "setbuf", "setvbuf", "sfr",
+    "short", "si", "sig", "signbit", "signed", "sin",
+    "sinf", "sinh", "sinhf", "sinhl", "sinl", "size_t",
+    "sizeof", "snprintf", "sortD", "sortI", "sprintf", "sqrt",
+    "sqrtf", "sqrtl", "srand", "sscanf", "static", "stderr",
+    "stdin", "stdout", "strcat", "strchr", "strcmp", "strcoll",
+    "strcpy", "strcspn", "strerror", "strlen", "strncat", "strncmp",
+    "strncpy", "strpbrk", "strrchr", "strspn", "strstr", "strtod",
+    "strtof", "strtok", "strtol", "strtold", "strtoll", "strtoul",
+    "strtoull", "struct", "strxfrm", "sw", "swap", "switch",
+    "system", "t", "t0", "t1", "t2", "t3",
+    "tak2c", "tak2d", "tak2i", "tak2m", "takec", "taked",
+    "takei", "takem", "tan", "tanf", "tanh", "tanhf",
+    "tanhl", "tanl", "tdl", "tgamma", "tgammaf", "tgammal",
+    "th", "time1", "time2", "tl", "tmpfile", "tmpnam",
+    "trunc", "truncf", "truncl", "ttl", "twp", "typedef",
+    "u0", "u1", "u2", "u3", "u4", "u5",
+    "u6", "ungetc", "union", "unsigned", "vdl", "vfprintf",
+    "vfscanf", "void", "volatile", "vprintf", "vscanf", "vsnprintf",
+    "vsprintf", "vsscanf", "w0", "w1", "w2", "w3",
+    "w4", "w5", "w6", "wa", "wb", "wchar_t",
+    "wcstombs", "wctomb", "while", "wrapmove",
+};
+static_assert(std::is_sorted(ReservedCNames.begin(), ReservedCNames.end()));
+
+// The prefixes that, followed by digits only, name the generated
+// program's variables (v), constant tables (c, h), main()'s argument
+// variables (g), parameter pointers (p, pp) and operand pointers (lo, ro).
+constexpr std::array<std::string_view, 8> NumberedPrefixes = {"c", "g", "h", "p", "pp", "v", "lo", "ro"};
+
+bool numbered_name(std::string_view id)
+{
+    for (std::string_view prefix : NumberedPrefixes) {
+        if (id.size() <= prefix.size() || id.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string_view digits = id.substr(prefix.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool reserved_c_name(std::string_view id)
+{
+    return std::binary_search(ReservedCNames.begin(), ReservedCNames.end(), id) || numbered_name(id);
+}
+
+}  // namespace kav
