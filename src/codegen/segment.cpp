@@ -99,7 +99,7 @@ std::vector<HeaderParam> header_params(int f)
     return out;
 }
 
-std::string header_param_name(const HeaderParam& p) { return p.small ? var_name(p.var) : param_pointer_name(p.var); }
+std::string header_param_name(const HeaderParam& p) { return p.small ? var_name(p.var) : parameter_pointer_name(p.var); }
 
 // The promoted C type of a parameter as a prototype gives it.
 std::string prototype_type(const HeaderParam& p)
@@ -386,12 +386,6 @@ std::string GNAMZ(int row)
     return text;
 }
 
-std::string param_pointer_name(int v)
-{
-    const std::string name = "p" + std::to_string(v);
-    return pointer_declared(name) ? "p" + name : name;
-}
-
 std::string segment_prototype(int f)
 {
     std::string types;
@@ -475,7 +469,7 @@ void PASSPARM0(const std::vector<int>& params)
         if (type == TypeBool)
             GEN("r0=(r0+31)>>5;");
         GENF0(-1);
-        GEN(pointer + "[v1]= " + param_pointer_name(x) + "[v1];" + (main_fn ? "}" : ""));
+        GEN(pointer + "[v1]= " + parameter_pointer_name(x) + "[v1];" + (main_fn ? "}" : ""));
     }
 }
 

@@ -29,9 +29,6 @@ std::string GNAMZ(int row);
 // "void ", function f's name text, "(", its parameter types (promoted,
 // joined by ", "; "void" when none), ");".
 std::string segment_prototype(int f);
-// The pointer parameter through which a descriptor parameter v arrives:
-// p<v>, or pp<v> when p<v> is a runtime global of the file head.
-std::string param_pointer_name(int v);
 
 // Entry code: the descriptors without a value, and the binding of the
 // descriptor parameters (left first) with their heap blocks.

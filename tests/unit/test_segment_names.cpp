@@ -13,6 +13,7 @@
 #include "codegen/cnames.h"
 #include "codegen/head.h"
 #include "codegen/segment.h"
+#include "codegen/storage.h"
 #include "segment_fixture.h"
 
 using namespace kav;
@@ -130,7 +131,7 @@ TEST(SegmentNames, ParameterPointers)
         const char* name;
     } cases[] = {{19, "p19"}, {20, "pp20"}, {21, "pp21"}, {22, "pp22"}, {23, "p23"}, {120, "p120"}};
     for (const auto& c : cases)
-        EXPECT_EQ(param_pointer_name(c.var), c.name) << c.var;
+        EXPECT_EQ(parameter_pointer_name(c.var), c.name) << c.var;
 }
 
 TEST(SegmentNames, Prototypes)
