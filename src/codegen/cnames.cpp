@@ -15,7 +15,7 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 628> ReservedCNames = {
+constexpr std::array<std::string_view, 630> ReservedCNames = {
     "BUFSIZ", "BVBFLE32", "CVBFLE", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
@@ -60,7 +60,7 @@ constexpr std::array<std::string_view, 628> ReservedCNames = {
     "fretcp", "fretf", "fretfp", "freti", "fretip", "frexp",
     "frexpf", "frexpl", "fscanf", "fseek", "fsetpos", "ftell",
     "fwrite", "getc", "getchar", "getenv", "gmod", "goto",
-    "gscan20m", "gscan20v", "heap", "hypot", "hypotf", "hypotl",
+    "gscan20m", "gscan20v", "heap", "heap_exhausted", "heap_lower", "hypot", "hypotf", "hypotl",
     "i", "id0", "id1", "id2", "id3", "id4",
     "id5", "id6", "idxofc", "idxofd", "idxofi", "idxofm",
     "idxofn", "if", "ifac", "ilogb", "ilogbf", "ilogbl",

@@ -28,6 +28,8 @@ static void out_of_memory(void)
     exit(1);
 }
 
+void heap_exhausted(void) { out_of_memory(); }
+
 static void negative_size(void)
 {
     printf("* size negative in allocate. *\n");

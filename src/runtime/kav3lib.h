@@ -58,6 +58,8 @@ void *acalloc(int count, int size);
  * for the pending reservation, and every r15 value saved earlier still
  * addresses storage inside the heap.  Blocks taken before stay put. */
 void alloc(int type);
+/* Prints the failed-allocation line and ends the program with status 1. */
+void heap_exhausted(void);
 /* Bytes needed by n elements of the given type code (0 for other codes). */
 int TotalBytes(int type, int n);
 /* fopen that ends the program with status 1 when the file cannot be opened. */

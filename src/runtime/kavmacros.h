@@ -10,6 +10,7 @@
 #ifndef KAVMACROS_H
 #define KAVMACROS_H
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,14 +53,25 @@ typedef struct {
     int dims[7];
 } STOFM3;
 
+/* The heap top lowered by a reservation of `bytes`.  The heap never spans
+ * more than INT_MAX bytes, so a reservation that would take the top below
+ * -INT_MAX cannot be met: it ends the program as a failed allocation does. */
+static inline int heap_lower(int top, long long bytes)
+{
+    long long lowered = (long long)top - bytes;
+    if (lowered < -(long long)INT_MAX)
+        heap_exhausted();
+    return (int)lowered;
+}
+
 /* Heap reservation for r0 elements of type 0..3 below the heap top: r15 is
  * lowered by the block's bytes (whole words for booleans, 8-byte aligned
  * for reals, a multiple of 4 for characters), the heap grows when r15 falls
  * below 0, and the block starts at &heap[r15]. */
-#define inchp0 { r15 -= ((r0 + 31) >> 5) * 4; if (r15 < 0) alloc(0); }
-#define inchp1 { r15 -= r0 * 4; if (r15 < 0) alloc(1); }
-#define inchp2 { r15 -= r0 * 8; r15 &= ~7; if (r15 < 0) alloc(2); }
-#define inchp3 { r15 -= (r0 + 3) & ~3; if (r15 < 0) alloc(3); }
+#define inchp0 { r15 = heap_lower(r15, (((long long)r0 + 31) >> 5) * 4); if (r15 < 0) alloc(0); }
+#define inchp1 { r15 = heap_lower(r15, (long long)r0 * 4); if (r15 < 0) alloc(1); }
+#define inchp2 { r15 = heap_lower(r15, (long long)r0 * 8); r15 &= ~7; if (r15 < 0) alloc(2); }
+#define inchp3 { r15 = heap_lower(r15, ((long long)r0 + 3) & ~3LL); if (r15 < 0) alloc(3); }
 
 /* Binds descriptor x to a block for r0 elements when its capacity is too
  * small (reservation r), and sets its element count in any case. */

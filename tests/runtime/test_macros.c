@@ -87,6 +87,13 @@ static void index_error(void)
 {
     IDMSG(7, 1);
 }
+/* 600 million ints are more bytes than the heap can ever span. */
+static void huge_reservation(void)
+{
+    r0 = 600000000;
+    inchp1;
+}
+
 static void missing_line(void)
 {
     msline();
@@ -100,6 +107,8 @@ static void test_stops(void)
     ASSERT_STR(want, out);
     ASSERT(99, in_child(index_error, out, sizeof out));
     ASSERT(0, strncmp(out, " index error at 7 line 1. (in ", 30));
+    ASSERT(1, in_child(huge_reservation, out, sizeof out));
+    ASSERT_STR("* insufficient memery to allocate. *\n", out);
     ASSERT(99, in_child(missing_line, out, sizeof out));
     ASSERT(0, strncmp(out, "one KAV line is missing. (stop at ", 34));
 }
