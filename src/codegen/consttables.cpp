@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "analysis/typeshape/shaperules/shaperules.h"
 #include "codegen/consttext.h"
@@ -90,6 +91,22 @@ std::string declarator(int N)
     return "   " + std::string(word) + " " + num_const_name(N);
 }
 
+// Cuts text after every n-th comma; each piece but the last ends with its
+// comma.
+std::vector<std::string> cut_after_commas(const std::string& text, int n)
+{
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    int commas = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == ',' && ++commas % n == 0) {
+            pieces.push_back(text.substr(from, i + 1 - from));
+            from = i + 1;
+        }
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
 // ---- booleans: 32 elements to a word ------------------------------------
 
 std::vector<std::string> boolean_lines(int N, const std::vector<double>& bits)
@@ -116,15 +133,9 @@ std::vector<std::string> boolean_lines(int N, const std::vector<double>& bits)
         lines.push_back(init);
         return lines;
     }
-    // Cut after every fifth comma; the next line starts with its blank.
-    size_t from = 0;
-    int commas = 0;
-    for (size_t i = 0; i < init.size(); ++i)
-        if (init[i] == ',' && ++commas % WordsPerLine == 0) {
-            lines.push_back(init.substr(from, i + 1 - from));
-            from = i + 1;
-        }
-    lines.push_back(init.substr(from));
+    // Each further line starts with the blank after its cut.
+    for (std::string& piece : cut_after_commas(init, WordsPerLine))
+        lines.push_back(std::move(piece));
     return lines;
 }
 
@@ -151,22 +162,6 @@ std::string number_item(double v, bool real)
         s.insert(e == std::string::npos ? s.size() : e, ".0");
     std::replace(s.begin(), s.end(), 'E', 'e');
     return s;
-}
-
-// Cuts text after every n-th comma; each piece but the last ends with its
-// comma.
-std::vector<std::string> cut_after_commas(const std::string& text, int n)
-{
-    std::vector<std::string> pieces;
-    size_t from = 0;
-    int commas = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == ',' && ++commas % n == 0) {
-            pieces.push_back(text.substr(from, i + 1 - from));
-            from = i + 1;
-        }
-    pieces.push_back(text.substr(from));
-    return pieces;
 }
 
 std::vector<std::string> number_lines(int N, const std::vector<double>& values)

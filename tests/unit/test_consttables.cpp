@@ -247,6 +247,13 @@ TEST_F(ConstTables, RealLists)
          [x] { return make_numbers(TypeReal, {x, x, x, x, x, x, x, 0.5}); },
          {"   double c21[8] =", "{0.30000000000000004,0.30000000000000004,0.30000000000000004,",
           "0.30000000000000004,0.30000000000000004,0.30000000000000004,", "0.30000000000000004,0.5};"}},
+        {"a long line with two commas stays whole, an empty row after it",
+         [] {
+             const double y = -1.2345678901234567e-300;  // 24 characters
+             return make_numbers(TypeReal, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, y, y, y});
+         },
+         {"   double c21[9] =", "{0.5,0.5,0.5,0.5,0.5,0.5,",
+          "-1.2345678901234568e-300,-1.2345678901234568e-300,-1.2345678901234568e-300};", ""}},
         {"progressions are exact: 0.5 1 1.5", [] { return make_numeric_progression(TypeReal, 0.5, 0.5, 3); },
          {"   double c21[3] = {0.5,1,1.5};"}},
     };
