@@ -106,19 +106,17 @@ std::string c_number_text(double x)
 
 std::string CCVAL1(int c) { return c_number_text(ConstValue[c]); }
 
-// A quote or a backslash takes a backslash; '?' too, so that no trigraph
-// can form inside the literal; any other character outside the printable
-// range is a three-digit octal escape, which no following digit extends.
-std::string HHVAL1(int h)
+std::string c_char_text(char ch, char quote)
 {
-    const char ch = StrFirstChar[h];
     const auto code = static_cast<unsigned char>(ch);
-    if (ch == '\'' || ch == '\\' || ch == '?')
-        return std::string{'\'', '\\', ch, '\''};
+    if (ch == quote || ch == '\\' || ch == '?')
+        return std::string{'\\', ch};
     if (code < 32 || code >= 127)
-        return "'" + octal_escape(code) + "'";
-    return std::string{'\'', ch, '\''};
+        return octal_escape(code);
+    return std::string(1, ch);
 }
+
+std::string HHVAL1(int h) { return "'" + c_char_text(StrFirstChar[h], '\'') + "'"; }
 
 std::string LCS1Q(int k)
 {

@@ -32,6 +32,11 @@ std::string c_number_text(double x);
 std::string CCVAL1(int c);
 // The C character literal of character constant h's first character.
 std::string HHVAL1(int h);
+// Character ch inside a C literal closed by `quote`: the quote, a
+// backslash and '?' (so that no trigraph forms) take a backslash, any
+// other character outside the printable range is a three-digit octal
+// escape, which no following digit extends.
+std::string c_char_text(char ch, char quote);
 // The C text of element v1 of progression constant k.
 std::string LCS1Q(int k);
 // The C text of the operand element at index T[1..]; T[0] 'L' selects the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "codegen/consttables.h"
 #include "codegen/emit.h"
 #include "codegen/head.h"
 #include "codegen/segment.h"
@@ -81,6 +82,7 @@ void CODEGEN(std::string_view name)
         GenFunction = FunctionOrder[i];
         FCODEGEN();
     }
+    write_constant_tables();
     FmtPrecision = 10;
     WRITEFILE(OutputName);
     std::printf("****************  CODE GENERATION PHASE COMPLETED  ****************\n");

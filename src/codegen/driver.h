@@ -5,7 +5,8 @@
 // code-line matrix and the label count, rebuilds FunctionNameIndex,
 // decides the storage format of every program variable (DISPLACE), emits
 // the file head and main() (DECLARE), one code segment per analysed
-// function in FunctionOrder (FCODEGEN), writes the file (WRITEFILE) and
+// function in FunctionOrder (FCODEGEN), the constant tables at their place
+// in the head (write_constant_tables), writes the file (WRITEFILE) and
 // prints the closing banner with the time it took.  Every line comes from
 // the modules it calls; CODEGEN itself emits none.  FmtPrecision returns
 // to 10 after the last segment.

@@ -63,9 +63,37 @@ std::string downward(char counter, int k, std::string_view bound)
 
 void reset_labels() { NextLabel = 1; }
 
+void NamedRows::note(int row)
+{
+    if (row < 0)
+        return;
+    if (static_cast<size_t>(row) >= seen_.size())
+        seen_.resize(static_cast<size_t>(row) + 1);
+    if (!seen_[static_cast<size_t>(row)]) {
+        seen_[static_cast<size_t>(row)] = true;
+        rows_.push_back(row);
+    }
+}
+
+void NamedRows::clear()
+{
+    rows_.clear();
+    seen_.clear();
+}
+
 std::string var_name(int n) { return "v" + std::to_string(n); }
-std::string num_const_name(int c) { return "c" + std::to_string(c); }
-std::string char_const_name(int h) { return "h" + std::to_string(h); }
+
+std::string num_const_name(int c)
+{
+    NamedNumConsts.note(c);
+    return "c" + std::to_string(c);
+}
+
+std::string char_const_name(int h)
+{
+    NamedCharConsts.note(h);
+    return "h" + std::to_string(h);
+}
 std::string line_label(int n) { return "lj" + std::to_string(n); }
 std::string label_name(int n) { return "l" + std::to_string(n); }
 

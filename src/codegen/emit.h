@@ -13,7 +13,8 @@
 // cannot leave anything dangling.
 //
 // Reads ExprNodes (codegen/naming.h) and GenLine for the length check.
-// Leaves the rows, CodeLineCount and NextLabel.  CodeLines only grows at
+// Leaves the rows, CodeLineCount, NextLabel and the constant rows named
+// c<N> and h<N>, which the constant tables declare (codegen/consttables.h).  CodeLines only grows at
 // its end, with one exception for the function-segment generator: the
 // declarations of the variables made while a body was generated are
 // inserted at the row where the segment's locals end (insert_code_lines).
@@ -35,10 +36,25 @@ inline int GenLine = 0;
 // start again.
 void reset_labels();
 
+// The constant rows that the generated code names, each once, in the
+// order first named.  Every name made here needs its table in the file.
+class NamedRows {
+public:
+    void note(int row);
+    void clear();
+    const std::vector<int>& rows() const { return rows_; }
+
+private:
+    std::vector<int> rows_;
+    std::vector<bool> seen_;  // by row
+};
+inline NamedRows NamedNumConsts;   // named c<N>
+inline NamedRows NamedCharConsts;  // named h<N>
+
 // ---- the fixed names of the generated program ------------------------
 std::string var_name(int n);         // v<n>: a variable
-std::string num_const_name(int c);   // c<c>: a numeric constant table
-std::string char_const_name(int h);  // h<h>: a character constant table
+std::string num_const_name(int c);   // c<c>: a numeric constant table; noted in NamedNumConsts
+std::string char_const_name(int h);  // h<h>: a character constant table; noted in NamedCharConsts
 std::string line_label(int n);       // lj<n>: a source line (lj0 the exit)
 std::string label_name(int n);       // l<n>: an internal label
 

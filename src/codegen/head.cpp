@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/consttables.h"
 #include "codegen/emit.h"
 #include "codegen/mainprog.h"
 #include "codegen/segment.h"
@@ -116,10 +117,12 @@ void emit_defines()
     GEN("#define QDPP 7");
 }
 
+// The tables' own lines follow the fixed one once the segments are done.
 void emit_constant_tables()
 {
     FmtPrecision = 16;
     GEN("   int c2[2];");
+    select_constant_tables();
 }
 
 void emit_runtime_globals()

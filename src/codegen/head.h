@@ -50,7 +50,9 @@ std::vector<int> FNSTVCK();
 // ---- the steps of DECLARE, in file order --------------------------------
 void emit_includes();
 void emit_defines();
-// The constant tables; sets FmtPrecision to 16.
+// The empty-vector table c2 and the choice of the other constant tables,
+// whose lines CODEGEN puts after it at the end (codegen/consttables.h);
+// sets FmtPrecision to 16.
 void emit_constant_tables();
 void emit_runtime_globals();
 // The array temporaries and every variable held at file level.
