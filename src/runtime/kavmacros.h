@@ -105,6 +105,14 @@ typedef struct {
                (int)(line), __FILE__, __LINE__);                                \
         exit(99);                                                               \
     } while (0)
+/* A value stored into a scratch buffer whose count exceeds the buffer's
+ * capacity, known only at run time: the node and statement of the store. */
+#define BFMSG(node, line)                                                       \
+    do {                                                                        \
+        printf(" buffer overflow at %d line %d. (in %s line %d)\n", (int)(node), \
+               (int)(line), __FILE__, __LINE__);                                \
+        exit(99);                                                               \
+    } while (0)
 #define msline()                                                                \
     do {                                                                        \
         printf("one KAV line is missing. (stop at %s, line %d).\n", __FILE__,    \
@@ -126,6 +134,15 @@ typedef struct {
 #define max(a, b) ((a) > (b) ? (a) : (b))
 #define min(a, b) ((a) < (b) ? (a) : (b))
 #define sig(x) ((x) > 0 ? 1 : ((x) < 0 ? -1 : 0))
+
+/* A real stored as an integer: moved 1e-13 away from zero, then cut toward
+ * zero, so that a value a rounding error below a whole number (2.9999999999999996)
+ * becomes that number while any other keeps C's truncation (-2.5 gives -2).
+ * x is evaluated once. */
+static inline int rtoi(double x)
+{
+    return (int)(x < 0 ? x - 1e-13 : x + 1e-13);
+}
 
 /* Residue of b modulo a: 0 .. a-1 for a > 0, a+1 .. 0 for a < 0, b itself
  * for a = 0. */
