@@ -19,7 +19,11 @@
 /* Every generated program declares the same working set of registers,
  * pointers and labels, and most programs use only a few of them: the
  * warnings about unused variables, parameters and labels say nothing about
- * a program and are off from here on.  No other warning is touched. */
+ * a program and are off from here on.  So is the warning about misleading
+ * indentation: the generated lines keep fixed indentations of their own
+ * (a loop body through an element pointer stands one column deeper than
+ * its loop, as does the count line of the next store), which say nothing
+ * about which statement a loop guards.  No other warning is touched. */
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wunused-variable"
 #pragma clang diagnostic ignored "-Wunused-label"
@@ -27,11 +31,15 @@
 #if __has_warning("-Wunused-but-set-variable")
 #pragma clang diagnostic ignored "-Wunused-but-set-variable"
 #endif
+#if __has_warning("-Wmisleading-indentation")
+#pragma clang diagnostic ignored "-Wmisleading-indentation"
+#endif
 #elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wunused-label"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmisleading-indentation"
 #endif
 
 /* Descriptor of a vector whose length is open at compile time.  maxl is the
