@@ -98,29 +98,19 @@ typedef struct {
         s;                                                                      \
     } while (0)
 
-/* Run-time stops: a length or index error of a node and statement, and a
- * branch to a line that does not exist; each names the place in the
- * generated file and ends the program with status 99. */
-#define LEMSG(node, line)                                                       \
+/* Run-time stops: a length or index error of a node and statement, a
+ * value too large for the scratch buffer it is stored into, and a branch
+ * to a line that does not exist; each names the place in the generated
+ * file and ends the program with status 99. */
+#define NODESTOP(what, node, line)                                              \
     do {                                                                        \
-        printf(" length error at %d line %d. (in %s line %d)\n", (int)(node),    \
+        printf(" " what " at %d line %d. (in %s line %d)\n", (int)(node),        \
                (int)(line), __FILE__, __LINE__);                                \
         exit(99);                                                               \
     } while (0)
-#define IDMSG(node, line)                                                       \
-    do {                                                                        \
-        printf(" index error at %d line %d. (in %s line %d)\n", (int)(node),     \
-               (int)(line), __FILE__, __LINE__);                                \
-        exit(99);                                                               \
-    } while (0)
-/* A value stored into a scratch buffer whose count exceeds the buffer's
- * capacity, known only at run time: the node and statement of the store. */
-#define BFMSG(node, line)                                                       \
-    do {                                                                        \
-        printf(" buffer overflow at %d line %d. (in %s line %d)\n", (int)(node), \
-               (int)(line), __FILE__, __LINE__);                                \
-        exit(99);                                                               \
-    } while (0)
+#define LEMSG(node, line) NODESTOP("length error", node, line)
+#define IDMSG(node, line) NODESTOP("index error", node, line)
+#define BFMSG(node, line) NODESTOP("buffer overflow", node, line)
 #define msline()                                                                \
     do {                                                                        \
         printf("one KAV line is missing. (stop at %s, line %d).\n", __FILE__,    \

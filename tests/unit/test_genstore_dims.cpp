@@ -20,13 +20,26 @@ protected:
     void SetUp() override { fresh_store_state(); }
 };
 
+// A call on fresh state and the lines it must emit.
+struct LinesRow {
+    const char* name;
+    std::function<void()> call;
+    std::vector<std::string> lines;
+};
+
+void expect_lines(const std::vector<LinesRow>& rows)
+{
+    for (const LinesRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh_store_state();
+        row.call();
+        EXPECT_EQ(code_lines(), row.lines);
+    }
+}
+
 TEST_F(StoreDims, Genm)
 {
-    const struct {
-        const char* name;
-        std::function<void()> call;
-        std::vector<std::string> lines;
-    } cases[] = {
+    expect_lines({
         {"buffer destination from cad",
          [] {
              Expr.Unsaved.ttyp = TypeReal;
@@ -83,22 +96,12 @@ TEST_F(StoreDims, Genm)
              GENM(2, 0, 2, FirstScratchVar + TypeInt, 0);
          },
          {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh_store_state();
-        c.call();
-        EXPECT_EQ(code_lines(), c.lines);
-    }
+    });
 }
 
 TEST_F(StoreDims, Genmc)
 {
-    const struct {
-        const char* name;
-        std::function<void()> call;
-        std::vector<std::string> lines;
-    } cases[] = {
+    expect_lines({
         {"a vector of 7 into the dims of variable 30",
          [] {
              StoreTargets = {30};
@@ -130,13 +133,7 @@ TEST_F(StoreDims, Genmc)
              GENMC(0, 1, make_number(1, TypeInt, 4, make_shape(1, 4)));
          },
          {"    cad[3+0]=4;"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh_store_state();
-        c.call();
-        EXPECT_EQ(code_lines(), c.lines);
-    }
+    });
 }
 
 TEST_F(StoreDims, Stops)
