@@ -15,13 +15,13 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 630> ReservedCNames = {
-    "BUFSIZ", "BVBFLE32", "CVBFLE", "EOF", "EVBFLE", "EXIT_FAILURE",
+constexpr std::array<std::string_view, 633> ReservedCNames = {
+    "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
     "HUGE_VAL", "HUGE_VALF", "HUGE_VALL", "Hflt", "IDMSG", "INCHEAPP3",
     "INCHEAPPH", "INFINITY", "IVBFLE", "KAV3LIB_H", "KAVMACROS_H", "LEMSG",
-    "L_tmpnam", "MATH_ERREXCEPT", "MATH_ERRNO", "MB_CUR_MAX", "NAN", "NULL",
+    "L_tmpnam", "MATH_ERREXCEPT", "MATH_ERRNO", "MB_CUR_MAX", "NAN", "NODESTOP", "NULL",
     "QDCT", "QDPP", "QDRL", "RAND_MAX", "SEEK_CUR", "SEEK_END",
     "SEEK_SET", "STOFM2", "STOFM3", "TMP_MAX", "TotalBytes", "_Alignas",
     "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary",
@@ -96,7 +96,7 @@ constexpr std::array<std::string_view, 630> ReservedCNames = {
     "remquol", "rename", "restrict", "return", "reversc", "reversd",
     "reversi", "reversm", "rewind", "rint", "rintf", "rintl",
     "rop", "rotatfxc", "rotatfxd", "rotatfxi", "rotatfxm", "round",
-    "roundf", "roundl", "rparm", "rrnk", "rseed", "rshp",
+    "roundf", "roundl", "rparm", "rrnk", "rseed", "rshp", "rtoi",
     "rtype", "s0", "s1", "s2", "s3", "s4",
     "s5", "s6", "scalbln", "scalblnf", "scalblnl", "scalbn",
     "scalbnf", "scalbnl", "scanf", "setbuf", "setvbuf", "sfr",

@@ -1,13 +1,424 @@
-// Stand-in until the store routine is built: it stops the run.
 #include "codegen/genstore.h"
 
+#include <cmath>
+#include <string>
+
+#include "codegen/bookkeeping.h"
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/head.h"
+#include "codegen/naming.h"
+#include "codegen/output.h"
 #include "tables/diagnostics.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
 
 namespace kav {
 
-void GENSTORE(const std::vector<int>&, const std::vector<double>&)
+namespace {
+
+// The working values of one store.
+struct Store {
+    int T = -1;                 // the target
+    OperandRef ref;
+    int ST = -1, N = -1, TT = -1;  // source type and count, target type
+    int K = -1;                 // the source's constant or variable number
+    int rank = -1;              // the source rank
+    bool constant = false;
+    // A scalar variable or a one-element constant: the value itself, with
+    // no element to pick and no count to check.
+    bool single = false;
+    // A boolean source held as bits of words.
+    bool packed = false;
+    bool NeedsElementLoop = false;
+    std::string SourceName, SourceElementText, CountText;
+    std::string ElementZeroText;  // the source's first element
+    std::string TargetName, TargetStoreText, CopySourceText, CopyTargetText;
+};
+
+std::string num(long long n) { return std::to_string(n); }
+std::string c_type(int t) { return std::string(CTypeNames[t]); }
+
+bool is_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
+
+// The storage format of variable v; format 4, or one that is not known,
+// stops the run.
+int storage_format(int v)
 {
-    ERROR("GENSTORE not yet implemented");
+    const int f = VSTOFMT[v];
+    if (f < StoreScalar || f > StoreArrayDescriptor)
+        ERROR("VSTOFMT=4");
+    return f;
+}
+
+[[noreturn]] void not_yet(const std::string& what) { ERROR("GENSTORE: " + what + " not yet implemented"); }
+
+// ---- the source ----------------------------------------------------------
+
+// An array named `name`: element v1 and element 0 by index, or, packed,
+// the first bit of word 0.
+void array_source(Store& s, const std::string& name)
+{
+    s.SourceName = name;
+    s.SourceElementText = name + "[v1]";
+    s.ElementZeroText = s.packed ? "((unsigned int) " + name + "[0] >> 31)" : name + "[0]";
+    s.CopySourceText = s.ST != TypeBool ? "(char *) " + name : name;
+}
+
+void constant_source(Store& s)
+{
+    const int k = s.K;
+    if (s.N == 1) {
+        s.single = true;
+        s.SourceName = s.SourceElementText = s.ElementZeroText = s.ST == TypeChar ? HHVAL1(k) : CCVAL1(k);
+        s.CountText = "1";
+        return;
+    }
+    s.packed = s.ST == TypeBool;
+    if (s.ST == TypeChar && StrFlag[k]) {
+        s.SourceElementText = s.ElementZeroText = HHVAL1(k);
+        s.NeedsElementLoop = true;
+    } else if (s.ST == TypeChar) {
+        array_source(s, char_const_name(k));
+    } else if (ConstIsProgression[k] && s.ST != TypeBool) {
+        s.SourceElementText = progression_text(k);
+        s.ElementZeroText = CCVAL1(k);
+        s.NeedsElementLoop = true;
+    } else {
+        array_source(s, num_const_name(k));
+    }
+}
+
+// A descriptor source is read through its typed pointer wherever an
+// element is named: in an element loop, and for a scalar target.
+void descriptor_source(Store& s, bool by_element)
+{
+    const std::string v = var_name(s.K);
+    if (!by_element) {
+        s.SourceName = v;
+        s.SourceElementText = v + ".valp";
+        s.CountText = v + ".reall";
+        s.CopySourceText = v + ".valp";
+        return;
+    }
+    const std::string pointer = " ro" + num(s.ST);
+    GEN(pointer + "= (" + c_type(s.ST) + " *) " + v + ".valp;");
+    array_source(s, pointer);
+    s.CountText = v + ".reall";
+}
+
+void variable_source(Store& s, bool scalar_target)
+{
+    const int v = s.K;
+    s.packed = s.ST == TypeBool;
+    if (v < FirstScalarTempVar) {
+        array_source(s, var_name(v));
+        if (s.N < 0)
+            s.CountText = "cad[" + num(11 + 10 * s.ST) + "]";
+        return;
+    }
+    switch (storage_format(v)) {
+    case StoreScalar:
+        s.packed = false;
+        s.single = true;
+        s.SourceName = s.SourceElementText = s.ElementZeroText = var_name(v);
+        break;
+    case StoreFixedArray: array_source(s, var_name(v)); break;
+    default: descriptor_source(s, s.NeedsElementLoop || scalar_target); break;
+    }
+}
+
+// Steps 5 to 8: the count, the choice of the element loop, the texts.
+void source_texts(Store& s, bool scalar_target)
+{
+    s.CountText = num(s.N);
+    s.NeedsElementLoop = s.TT != s.ST || s.CountText.size() == 1 || s.ST == TypeBool;
+    if (FuseScalars != 0)
+        not_yet("fused stream");
+    if (s.constant) {
+        constant_source(s);
+        return;
+    }
+    if (Expr.Saved.SourceIsCallResult != 0)
+        not_yet("call result");
+    variable_source(s, scalar_target);
+}
+
+// The element as the target holds it: a real into an integer is rounded
+// to a whole number within 1e-13 before C cuts it.
+std::string converted(const Store& s, const std::string& element)
+{
+    return s.ST == TypeReal && s.TT == TypeInt ? "rtoi(" + element + ")" : element;
+}
+
+// ---- the targets ---------------------------------------------------------
+
+enum class Next { Return, Emit };
+
+// The elements a scratch buffer holds, and the text of that capacity.
+struct Capacity {
+    int elements;
+    const char* text;
+};
+Capacity buffer_capacity(int t)
+{
+    switch (t) {
+    case TypeBool: return {BoolScratchWords * 32, "BVBFLE32*32"};
+    case TypeInt: return {ScratchLength, "IVBFLE"};
+    case TypeReal: return {ScratchLength, "EVBFLE"};
+    default: return {ScratchLength, "CVBFLE"};
+    }
+}
+
+void check_buffer_capacity(const Store& s, int t)
+{
+    const Capacity cap = buffer_capacity(t);
+    if (s.N > cap.elements)
+        ERROR("VALUE TOO LARGE FOR SCRATCH BUFFER.");
+    if (s.N >= 0)
+        return;
+    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    GEN("  if (" + s.CountText + " > " + cap.text + ") BFMSG(" + num(node) + "," + num(GenLine) + ");");
+}
+
+Next buffer_target(Store& s)
+{
+    const int t = s.T - FirstScratchVar;
+    if (s.T == real_to_int(s.ref.VarNumber))
+        return Next::Return;
+    check_buffer_capacity(s, t);
+    Naming.REGRNK[t] = s.rank;
+    Naming.TargetRank = s.rank;
+    Expr.Saved.BufferFirstLength[t] = -1;
+    Expr.Saved.BufferMoreLengths[t] = -1;
+    Naming.BufferLen[t] = s.N;
+    GEN("cad[" + num(11 + 10 * t) + "]= " + s.CountText + ";");
+    if (Naming.TargetRank != 1) {
+        DimsTargetVar = s.T;
+        // A constant's lengths come from the constant tables.
+        if (s.constant)
+            GENMC(1, 0, s.K);
+        else
+            GENM(1, 0, s.rank, s.K, 0);
+    }
+    s.TargetStoreText = s.TargetName + "[v1] = ";
+    return Next::Emit;
+}
+
+// Shape and rank of a variable target.
+void variable_target_rank(const Store& s, bool scalar)
+{
+    Naming.TargetRank = ShapeRank[VarShape[s.T]];
+    Naming.TargetIsScalar = scalar;
+}
+
+// A parameter that the called function never uses is not stored.
+bool unused_parameter(const Store& s)
+{
+    return Expr.Unsaved.StoringCallArgument != 0 && !contains(DeclaredVars, s.T);
+}
+
+Next scalar_target(Store& s)
+{
+    variable_target_rank(s, true);
+    if (unused_parameter(s))
+        return Next::Return;
+    if (!s.single && s.N != 1) {
+        GEN("  if (" + s.CountText + "!=1)");
+        GENLE();
+    }
+    s.TargetStoreText = s.TargetName + " = ";
+    GEN("  " + s.TargetStoreText + converted(s, s.single ? s.SourceElementText : s.ElementZeroText) + ";");
+    return Next::Return;
+}
+
+// The element count of a fixed-size array of shape `shape`.
+double fixed_length(int shape)
+{
+    double length = ShapeFirstLength[shape];
+    const int rank = real_to_int(ShapeRank[shape]);
+    if (rank > 1) {
+        for (int i = 0; i < rank - 1; ++i)
+            length *= NCVTAIL[ShapeMoreLengths[shape] + i];
+        length = std::floor(length + 1e-13);
+    }
+    return length;
+}
+
+Next fixed_target(Store& s)
+{
+    variable_target_rank(s, false);
+    if (unused_parameter(s))
+        return Next::Return;
+    s.TargetStoreText = s.TargetName + "[v1] = ";
+    s.CopyTargetText = s.TT != TypeChar ? "(char *) " + s.TargetName : s.TargetName;
+    const double length = fixed_length(VarShape[s.T]);
+    if (tolerant_equal(s.N, length))
+        return length == 0 ? Next::Return : Next::Emit;
+    if (s.N >= 0)
+        ERROR("LENGTH ERROR IN ASSIGNMENT.");
+    GEN("  if (" + s.CountText + "!=" + num(static_cast<long long>(length)) + ")");
+    GENLE();
+    return Next::Emit;
+}
+
+Next descriptor_target(Store& s, int format)
+{
+    variable_target_rank(s, false);
+    if (format == StoreArrayDescriptor) {
+        DimsTargetVar = s.T;
+        if (s.constant)
+            GENMC(2, 0, s.K);
+        else
+            GENM(2, 0, s.rank, s.K, 0);
+    }
+    if (Expr.Unsaved.StoringCallArgument != 0)
+        not_yet("call argument");
+    GEN("   r0=" + s.CountText + ";");
+    INCHEAPP(0, s.T);
+    if (s.N == 0)
+        return Next::Return;
+    if (s.NeedsElementLoop) {
+        const std::string pointer = " p" + num(s.TT);
+        GEN(pointer + " = (" + c_type(s.TT) + " *) " + s.TargetName + ".valp; ");
+        s.TargetName = pointer;
+        s.TargetStoreText = pointer + "[v1] = ";
+    } else {
+        s.CopyTargetText = s.TargetName + ".valp";
+    }
+    return Next::Emit;
+}
+
+Next target_handling(Store& s)
+{
+    if (is_buffer(s.T))
+        return buffer_target(s);
+    switch (const int format = storage_format(s.T)) {
+    case StoreScalar: return scalar_target(s);
+    case StoreFixedArray: return fixed_target(s);
+    default: return descriptor_target(s, format);
+    }
+}
+
+// ---- the move --------------------------------------------------------------
+
+// Bits into integers or reals, by the runtime's unpacking.
+void unpack(const Store& s)
+{
+    GEN("r1= " + s.CountText + ">>5;");
+    GEN("v1=0;");
+    GEN("boolcv" + std::string(s.TT == TypeReal ? "d" : "i") + "(" + s.TargetName + ", " + s.SourceName + ", 0, " +
+        s.CountText + ");");
+}
+
+// "r1=(31+COUNT)>>5;": the words of COUNT bits.
+void word_count(const Store& s) { GEN("r1=(31+" + s.CountText + ")>>5;"); }
+
+// Bits into bits, word by word.
+void copy_words(const Store& s)
+{
+    word_count(s);
+    GENV(1, "r1");
+    GEN("  " + s.TargetStoreText + s.SourceElementText + ";");
+}
+
+// One value into a boolean: the whole first word, its first bit set when
+// the value is not 0.
+void pack_one(const Store& s)
+{
+    const std::string a = s.TargetName + "[0]";
+    const std::string value = s.single ? s.SourceElementText : s.ElementZeroText;
+    GEN("  if (" + value + "!" + "= 0) " + a + "= lf1; else " + a + "= 0;");
+}
+
+// Values into bits: the words cleared, then the bit of every element that
+// is not 0 set, the first element in the most significant bit.
+void pack_elements(const Store& s)
+{
+    word_count(s);
+    GENV(1, "r1");
+    GEN("  " + s.TargetStoreText + "0;");
+    GENV(1, s.CountText);
+    GEN("  if (" + s.SourceElementText + "!= 0) " + s.TargetName + "[v1>>5] |= lfb >> (v1&31);");
+}
+
+void element_loop(const Store& s)
+{
+    GENV(1, s.CountText);
+    GEN("  " + s.TargetStoreText + converted(s, s.SourceElementText) + ";");
+}
+
+void block_copy(const Store& s)
+{
+    const std::string shift = s.ST == TypeReal ? "<<3" : s.ST == TypeChar ? " " : "<<2";
+    GEN("   memcpy(" + s.CopyTargetText + ", " + s.CopySourceText + ", " + s.CountText + shift + ");");
+}
+
+void emission(const Store& s)
+{
+    if (s.N == 0)
+        return;
+    if (s.ST == TypeBool && s.TT != TypeBool && s.packed)
+        unpack(s);
+    else if (s.ST == TypeBool && s.TT == TypeBool && s.packed && s.N != 1)
+        copy_words(s);
+    else if (s.TT == TypeBool && (s.single || s.N == 1))
+        pack_one(s);
+    else if (s.TT == TypeBool)
+        pack_elements(s);
+    else if (s.NeedsElementLoop)
+        element_loop(s);
+    else
+        block_copy(s);
+}
+
+}  // namespace
+
+std::string progression_text(int k)
+{
+    const double step = ConstStep[k];
+    return CCVAL1(k) + (step < 0 ? "-" : "+") + c_number_text(std::fabs(step)) + "*v1";
+}
+
+void GENSTORE(const std::vector<int>& targets, const std::vector<double>& ref)
+{
+    Store s;
+    s.T = targets.at(0);
+    s.ref = {ref.at(0), ref.at(1), ref.size() > 2 ? ref[2] : -1.0};
+    // 1. A variable stored into itself.
+    if (s.ref.ConstNumber < 0 && s.T == real_to_int(s.ref.VarNumber) && Expr.Saved.SourceIsCallResult == 0)
+        return;
+    // 2. The source's descriptor; the store's target.
+    Naming.TargetIsScalar = false;
+    const OperandInfo info = CONVERT(s.ref);
+    s.ST = info.Type;
+    s.rank = info.Rank;
+    s.constant = info.IsConstant == 1;
+    s.K = info.Number;
+    s.N = info.Count;
+    Expr.Saved.PlannedTARG = targets;
+    // 3. Quad output.
+    if (s.T == QuadOutputVar || s.T == QuoteQuadOutputVar) {
+        GENOUTPT(s.ref);
+        return;
+    }
+    // 4. The target type.
+    Expr.Unsaved.ResultInBuffer = 0;
+    s.TT = is_buffer(s.T) ? s.T - FirstScratchVar : VarType[s.T];
+    Expr.Unsaved.ttyp = s.TT;
+    StoreTargets = targets;
+    StoreTargetTypes = {s.TT};
+    // 5 to 8. The source texts.
+    Naming.RRANK = s.rank;
+    const bool scalar_target = !is_buffer(s.T) && VSTOFMT[s.T] == StoreScalar;
+    source_texts(s, scalar_target);
+    // 9. The target's names.
+    s.TargetName = var_name(s.T);
+    s.CopyTargetText = s.TT != TypeChar ? "(char *) " + s.TargetName : s.TargetName;
+    // 10, 11.
+    if (target_handling(s) == Next::Emit)
+        emission(s);
 }
 
 }  // namespace kav

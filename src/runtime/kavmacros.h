@@ -20,7 +20,11 @@
 /* Every generated program declares the same working set of registers,
  * pointers and labels, and most programs use only a few of them: the
  * warnings about unused variables, parameters and labels say nothing about
- * a program and are off from here on.  No other warning is touched. */
+ * a program and are off from here on.  So is the warning about misleading
+ * indentation: the generated lines keep fixed indentations of their own
+ * (a loop body through an element pointer stands one column deeper than
+ * its loop, as does the count line of the next store), which say nothing
+ * about which statement a loop guards.  No other warning is touched. */
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wunused-variable"
 #pragma clang diagnostic ignored "-Wunused-label"
@@ -28,11 +32,15 @@
 #if __has_warning("-Wunused-but-set-variable")
 #pragma clang diagnostic ignored "-Wunused-but-set-variable"
 #endif
+#if __has_warning("-Wmisleading-indentation")
+#pragma clang diagnostic ignored "-Wmisleading-indentation"
+#endif
 #elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wunused-label"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmisleading-indentation"
 #endif
 
 /* Descriptor of a vector whose length is open at compile time.  maxl is the
@@ -102,21 +110,19 @@ static inline int heap_lower(int top, long long bytes)
         s;                                                                      \
     } while (0)
 
-/* Run-time stops: a length or index error of a node and statement, and a
- * branch to a line that does not exist; each names the place in the
- * generated file and ends the program with status 99. */
-#define LEMSG(node, line)                                                       \
+/* Run-time stops: a length or index error of a node and statement, a
+ * value too large for the scratch buffer it is stored into, and a branch
+ * to a line that does not exist; each names the place in the generated
+ * file and ends the program with status 99. */
+#define NODESTOP(what, node, line)                                              \
     do {                                                                        \
-        printf(" length error at %d line %d. (in %s line %d)\n", (int)(node),    \
+        printf(" " what " at %d line %d. (in %s line %d)\n", (int)(node),        \
                (int)(line), __FILE__, __LINE__);                                \
         exit(99);                                                               \
     } while (0)
-#define IDMSG(node, line)                                                       \
-    do {                                                                        \
-        printf(" index error at %d line %d. (in %s line %d)\n", (int)(node),     \
-               (int)(line), __FILE__, __LINE__);                                \
-        exit(99);                                                               \
-    } while (0)
+#define LEMSG(node, line) NODESTOP("length error", node, line)
+#define IDMSG(node, line) NODESTOP("index error", node, line)
+#define BFMSG(node, line) NODESTOP("buffer overflow", node, line)
 #define msline()                                                                \
     do {                                                                        \
         printf("one KAV line is missing. (stop at %s, line %d).\n", __FILE__,    \
@@ -138,6 +144,15 @@ static inline int heap_lower(int top, long long bytes)
 #define max(a, b) ((a) > (b) ? (a) : (b))
 #define min(a, b) ((a) < (b) ? (a) : (b))
 #define sig(x) ((x) > 0 ? 1 : ((x) < 0 ? -1 : 0))
+
+/* A real stored as an integer: moved 1e-13 away from zero, then cut toward
+ * zero, so that a value a rounding error below a whole number (2.9999999999999996)
+ * becomes that number while any other keeps C's truncation (-2.5 gives -2).
+ * x is evaluated once. */
+static inline int rtoi(double x)
+{
+    return (int)(x < 0 ? x - 1e-13 : x + 1e-13);
+}
 
 /* Residue of b modulo a: 0 .. a-1 for a > 0, a+1 .. 0 for a < 0, b itself
  * for a = 0. */

@@ -94,6 +94,7 @@ static void huge_reservation(void)
     inchp1;
 }
 
+static void buffer_overflow(void) { BFMSG(40, 2); } static const int buffer_overflow_line = __LINE__;
 static void missing_line(void)
 {
     msline();
@@ -109,6 +110,9 @@ static void test_stops(void)
     ASSERT(0, strncmp(out, " index error at 7 line 1. (in ", 30));
     ASSERT(1, in_child(huge_reservation, out, sizeof out));
     ASSERT_STR("* insufficient memery to allocate. *\n", out);
+    ASSERT(99, in_child(buffer_overflow, out, sizeof out));
+    snprintf(want, sizeof want, " buffer overflow at 40 line 2. (in %s line %d)\n", __FILE__, buffer_overflow_line);
+    ASSERT_STR(want, out);
     ASSERT(99, in_child(missing_line, out, sizeof out));
     ASSERT(0, strncmp(out, "one KAV line is missing. (stop at ", 34));
 }
@@ -119,6 +123,14 @@ static void test_arithmetic(void)
                                {5, 0, 0}, {-1, -2147483647 - 1, 0}, {1, 9, 0}, {4, -8, 0}};
     for (size_t i = 0; i < sizeof residues / sizeof residues[0]; i++)
         ASSERT(residues[i][2], imod(residues[i][0], residues[i][1]));
+    /* A real stored as an integer: within 1e-13 of a whole number it is
+     * that number, otherwise C's truncation toward zero. */
+    ASSERT(3, rtoi(2.9999999999999996));
+    ASSERT(-3, rtoi(-2.9999999999999996));
+    ASSERT(-2, rtoi(-2.5));
+    ASSERT(2, rtoi(2.9999));
+    ASSERT(0, rtoi(-0.5));
+    ASSERT(7, rtoi(7.0));
     ASSERT_REAL(0.5, gmod(1.0, 2.5));
     ASSERT_REAL(1.5, gmod(2.0, -0.5));
     ASSERT_REAL(0.0, gmod(0.1, 0.3)); /* 3 within tolerance */
