@@ -41,6 +41,11 @@
 //                                   expect this standard output
 //   run-args: WORD...               the program's arguments (default none)
 //   run-status: N                   its expected exit status (default 0)
+//   probe: ITEM...                  link the probe (the runner's --probe), which
+//                                   prints the globals the items name before
+//                                   the program frees its heap; the items are
+//                                   joined into -DKAV_PROBE=..., e.g.
+//                                   "probe: PROBE_INT(v23) PROBE_REALS(v24,3)"
 // The C file is compiled by the runner's --cc with its --cflags, -I its
 // --include, and linked with its --runtime library and -lm.  The program
 // runs in the case's directory, among the case's files (its argument
@@ -158,6 +163,7 @@ struct Case {
     std::optional<std::vector<std::string>> run_args;
     std::optional<int> run_status;
     std::optional<std::string> c_file;  // default: the C file kavc wrote
+    std::optional<std::vector<std::string>> probe;  // globals the probe prints
     std::vector<std::string> masks;
     std::vector<Section> sections;
     std::string use;  // the template a case fills, empty for none
@@ -469,6 +475,8 @@ private:
             c.run_status = status_value(key, value);
         } else if (key == "c-file") {
             c.c_file = c_file_value(value);
+        } else if (key == "probe") {
+            c.probe = split_words(substitute(value, 0));
         } else if (!std::regex_match(key, field_name_re)) {
             fail(lineno_, "unknown line: " + line);
         } else if (key == "mask") {
@@ -607,6 +615,7 @@ private:
         inherit(c.run_args, t.run_args);
         inherit(c.run_status, t.run_status);
         inherit(c.c_file, t.c_file);
+        inherit(c.probe, t.probe);
         if (c.limit == 0)
             c.limit = t.limit;
         c.masks.insert(c.masks.begin(), t.masks.begin(), t.masks.end());
@@ -641,8 +650,8 @@ private:
             }
         }
         bool runs = find_section(c, "run-stdout") != nullptr;
-        if (!runs && (c.run_args || c.run_status))
-            fail_case("run-args: and run-status: need a --- run-stdout section");
+        if (!runs && (c.run_args || c.run_status || c.probe))
+            fail_case("run-args:, run-status: and probe: need a --- run-stdout section");
         if (!runs && !find_section(c, "c-lines") && c.c_file)
             fail_case("c-file: needs a --- run-stdout or a --- c-lines section");
     }
@@ -830,6 +839,7 @@ struct Toolchain {
     std::vector<std::string> cflags;
     std::string include;
     std::string runtime;
+    std::string probe;  // the probe's C source
 
     bool complete() const { return !cc.empty() && !include.empty() && !runtime.empty(); }
 };
@@ -1011,6 +1021,17 @@ private:
         for (const std::string& a : {"-I" + tools_.include, c_file.string(), tools_.runtime, std::string("-lm"),
                                      std::string("-o"), (io_ / program).string()})
             cc_args.push_back(a);
+        if (c_.probe) {
+            if (tools_.probe.empty()) {
+                fail("probe: the runner was given no --probe");
+                return;
+            }
+            std::string items;
+            for (const std::string& w : *c_.probe)
+                items += w;
+            for (const std::string& a : {tools_.probe, "-DKAV_PROBE=" + items, std::string("-Wl,--wrap=free")})
+                cc_args.push_back(a);
+        }
         Outcome built = run(tools_.cc, cc_args, dir_, io_ / "stdin", io_ / "cc.stdout", io_ / "cc.stderr");
         if (built.status != 0 || built.signal != 0) {
             fail("cc: " + built.text() + " on " + c_file.string() + ":\n" + read_file(io_ / "cc.stdout") +
@@ -1057,13 +1078,15 @@ int main(int argc, char** argv)
             tools.include = fs::absolute(argv[++i]).string();
         else if (a == "--runtime" && has_value)
             tools.runtime = fs::absolute(argv[++i]).string();
+        else if (a == "--probe" && has_value)
+            tools.probe = fs::absolute(argv[++i]).string();
         else if (a == "--sanitized")
             sanitized_build = true;
         else
             files.push_back(a);
     }
     if (kavc.empty() || work.empty() || files.empty())
-        die("usage: e2e_runner --kavc PROGRAM --work DIR [--cc CC --cflags FLAGS --include DIR --runtime LIB] [--sanitized] "
+        die("usage: e2e_runner --kavc PROGRAM --work DIR [--cc CC --cflags FLAGS --include DIR --runtime LIB [--probe C]] [--sanitized] "
             "CASEFILE...");
     std::vector<std::pair<fs::path, std::vector<Case>>> tables;
     for (const std::string& f : files) {
