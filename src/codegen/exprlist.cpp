@@ -15,6 +15,9 @@ int current_node() { return Naming.ExprNodes.front(); }
 void set_current_node(int n) { Naming.ExprNodes = {n}; }
 int left_node() { return Naming.ExprLeftNodes.empty() ? -1 : Naming.ExprLeftNodes.front(); }
 
+bool is_apply(int n) { return NodeKind[n] == NodeKindCode::Apply; }
+bool is_quad_output(int v) { return v == QuadOutputVar || v == QuoteQuadOutputVar; }
+
 bool primitive_assignment(int e) { return OpClass[e] == OpClassCode::Primitive && OpCode[e] == Prim::Assign; }
 
 int known_operation_value(int n)

@@ -106,6 +106,10 @@ struct ListWalk {
 int current_node();
 void set_current_node(int n);
 int left_node();
+// Node n is a function application; variable v is one of the two quad
+// output variables.
+bool is_apply(int n);
+bool is_quad_output(int v);
 // Operation entry e is a primitive assignment.
 bool primitive_assignment(int e);
 // The known value of operation node n: NodeValue, taken as none (-1) when

@@ -8,8 +8,6 @@ namespace kav {
 
 namespace {
 
-bool is_apply(int n) { return NodeKind[n] == NodeKindCode::Apply; }
-
 // A variable leaf: its variable is the value; nothing is emitted.
 WalkStep variable_leaf(int n)
 {

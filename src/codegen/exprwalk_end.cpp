@@ -72,9 +72,10 @@ WalkStep ListWalk::after_store()
         QuadTargetReplaced = 0;
         return WalkStep::Operation;
     }
-    // The value is the parent's right operand, unless an assignment hands
-    // its value on to another assignment or to an operation whose left
-    // operand is a leaf: that takes the assigned value's own description.
+    // The value is the parent's right operand in its target.  An
+    // assignment's value goes on in the description of the value it
+    // assigned, unless the parent has a left operand expression, which is
+    // compiled later and could change that value.
     bool takes_target = true;
     if (IsAssignNode != 0) {
         const int pe = NodeLink[parent];

@@ -17,9 +17,6 @@ namespace kav {
 
 namespace {
 
-bool is_quad(int v) { return v == QuadOutputVar || v == QuoteQuadOutputVar; }
-bool is_apply(int n) { return NodeKind[n] == NodeKindCode::Apply; }
-
 OperandRef right_operand_ref()
 {
     const ExprListSaved& e = Expr.Saved;
@@ -76,7 +73,7 @@ WalkStep ListWalk::dyadic_entry()
         return WalkStep::LeftOperand;
     }
     Expr.Saved.PlannedTARG = {NodeLink[left]};
-    if (IsAssignNode != 0 && is_quad(NodeLink[left]))
+    if (IsAssignNode != 0 && is_quad_output(NodeLink[left]))
         return WalkStep::QuadOutput;
     // The leaf is taken as the left operand by the node loop, which then
     // comes back to this operation.
@@ -140,7 +137,7 @@ WalkStep ListWalk::operand_prep()
         Naming.ExprLeftNodes = {OpLeft[e.ExprOps]};
         e.PlannedTARG = {NodeLink[left_node()]};
         Naming.TARG = e.PlannedTARG.front();
-        return is_quad(Naming.TARG) ? WalkStep::QuadOutput : WalkStep::StoreRightOperand;
+        return is_quad_output(Naming.TARG) ? WalkStep::QuadOutput : WalkStep::StoreRightOperand;
     }
     Expr.Unsaved.KeepTemps = 0;
     e.LeftOpRef = {e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes};

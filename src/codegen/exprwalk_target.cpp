@@ -11,8 +11,6 @@ namespace kav {
 
 namespace {
 
-bool is_quad(int v) { return v == QuadOutputVar || v == QuoteQuadOutputVar; }
-
 // Operation entry e assigns a plain variable (not an indexed form).
 bool assigns_variable(int e)
 {
@@ -94,7 +92,7 @@ void ListWalk::select_target()
 void ListWalk::apply_quad_rule()
 {
     int& targ = Naming.TARG;
-    if (!is_quad(targ))
+    if (!is_quad_output(targ))
         return;
     const int n = current_node();
     ExprListSaved& e = Expr.Saved;

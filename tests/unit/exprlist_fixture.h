@@ -36,6 +36,8 @@ inline void PrintTo(const Handed& h, std::ostream* os)
     *os << ")";
 }
 inline std::vector<Handed> HandedValues;
+using Refs = std::vector<Handed>;
+using Result = std::vector<double>;  // a ListResult
 
 inline void record_store(const std::vector<int>& targets, const std::vector<double>& ref)
 {

@@ -12,9 +12,6 @@ namespace {
 using namespace kav;
 using namespace kavtest;
 
-using Refs = std::vector<Handed>;
-using Result = std::vector<double>;
-
 const Workspace Statements = {
     {"MAIN", {"R<-MAIN A", "B<-A", "Z<-A+B", "A+B", "[]<-A+B", "B[1]<-A+B", "Y<-Z<-A+B", "Z<-A+A+B", "R<-Y"}},
 };

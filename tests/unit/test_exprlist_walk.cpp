@@ -12,9 +12,6 @@ namespace {
 using namespace kav;
 using namespace kavtest;
 
-using Refs = std::vector<Handed>;
-using Result = std::vector<double>;
-
 // R<-MAIN A, A an integer vector of three; F a monadic function.
 const Workspace Statements = {
     {"MAIN",
@@ -40,6 +37,22 @@ protected:
             n = OpRight[NodeLink[n]];
         return n;
     }
+    // A line walked to its end: what it hands on and the value it returns.
+    struct WalkCase {
+        const char* what;
+        int line;
+        Refs handed;
+        Result result;
+    };
+    static void check(const WalkCase& t)
+    {
+        HandedValues.clear();
+        Result r;
+        const auto [status, out] = walk_line(t.line, &r);
+        EXPECT_EQ(status, -1) << t.what << out;
+        EXPECT_EQ(HandedValues, t.handed) << t.what;
+        EXPECT_EQ(r, t.result) << t.what;
+    }
     static std::string error(const std::string& text)
     {
         return "Error generating code in one function -- do more things -- \n" + text +
@@ -54,12 +67,7 @@ TEST_F(Walk, AssignmentsHandTheirValuesToTheStore)
     // The row that the constant flow made for the sum.
     const double five = NodeValue[right_of(2, 1)];
     ASSERT_EQ(ConstValue[static_cast<int>(five)], 5);
-    const struct {
-        const char* what;
-        int line;
-        Refs handed;
-        Result result;
-    } cases[] = {
+    const WalkCase cases[] = {
         {"a variable copied", 1, {{b, {-1, double(a), TypeInt}}}, {-1, double(b), TypeInt, -1, -1, -1, -1}},
         {"a folded sum: only the store of 5", 2, {{z, {five, -1, TypeInt}}}, {five, -1, TypeInt, -1, -1, -1, -1}},
         {"a chain: both variables take A",
@@ -69,14 +77,8 @@ TEST_F(Walk, AssignmentsHandTheirValuesToTheStore)
         {"the quad prints, nothing is stored", 4, {{-1, {-1, double(a), TypeInt}}},
          {-1, double(a), TypeInt, -1, -1, -1, -1}},
     };
-    for (const auto& t : cases) {
-        HandedValues.clear();
-        Result r;
-        const auto [status, out] = walk_line(t.line, &r);
-        EXPECT_EQ(status, -1) << t.what << out;
-        EXPECT_EQ(HandedValues, t.handed) << t.what;
-        EXPECT_EQ(r, t.result) << t.what;
-    }
+    for (const WalkCase& t : cases)
+        check(t);
 }
 
 TEST_F(Walk, AVariableAloneIsItsOwnValue)
@@ -197,22 +199,12 @@ TEST_F(Walk, AnEmptyResultIsTheEmptyVector)
 {
     NodeShape[right_of(5, 1)] = EmptyVectorShape;  // Z<-A+B
     NodeShape[right_of(7, 1)] = EmptyVectorShape;  // Z<--A
-    const struct {
-        int line;
-        Refs handed;
-        Result result;
-    } cases[] = {
-        {5, {{z, {EmptyConst, -1, TypeInt}}}, {EmptyConst, double(z), TypeInt, -1, -1, -1, -1}},
-        {7, {{z, {EmptyConst, -1, TypeInt}}}, {EmptyConst, double(z), TypeInt, -1, -1, -1, -1}},
+    const WalkCase cases[] = {
+        {"dyadic", 5, {{z, {EmptyConst, -1, TypeInt}}}, {EmptyConst, double(z), TypeInt, -1, -1, -1, -1}},
+        {"monadic", 7, {{z, {EmptyConst, -1, TypeInt}}}, {EmptyConst, double(z), TypeInt, -1, -1, -1, -1}},
     };
-    for (const auto& t : cases) {
-        HandedValues.clear();
-        Result r;
-        const auto [status, out] = walk_line(t.line, &r);
-        EXPECT_EQ(status, -1) << t.line << out;
-        EXPECT_EQ(HandedValues, t.handed) << t.line;
-        EXPECT_EQ(r, t.result) << t.line;
-    }
+    for (const WalkCase& t : cases)
+        check(t);
 }
 
 // Inside R<-Z+Y+C the empty Y+C is no variable's: it goes on as the
