@@ -15,6 +15,7 @@
 #include "driver/command.h"
 #include "frontend/scan.h"
 #include "segment_fixture.h"
+#include "tables/primitives.h"
 
 using namespace kav;
 using namespace kavtest;
@@ -351,13 +352,20 @@ TEST(StatementWalk, StatementsGoToPrintingOrTheExpressionList)
         const char* message;
     } cases[] = {
         {"a bare variable is printed", true, "GENOUTPT not yet implemented\n"},
-        {"an expression is compiled", false, "TREELIST not yet implemented\n"},
+        {"an expression is compiled", false, "TREELIST: Dyadic + not yet implemented\n"},
     };
     for (const auto& c : cases) {
         fresh_codegen_tables();
         straight_lines(2);
         const int v = make_variable(TypeInt, StoreScalar, 0);
         Loaded.Tree.LineRootNode[2] = c.bare ? make_var_node(v, 0) : compile_node(TypeInt, 0, 0, 0);
+        if (!c.bare) {
+            // A sum of two variables, which the expression list takes to
+            // the dispatch of dyadic primitives.
+            const int e = NodeLink[Loaded.Tree.LineRootNode[2]];
+            OpCode[e] = code(Prim::Plus);
+            LineRoot[OpLeft[e]] = LineRoot[OpRight[e]] = Loaded.Tree.LineRootNode[2];
+        }
         Loaded.Matrices.StmtFlowMatrix = BitMatrix(4, 4);
         Loaded.Matrices.StmtFlowMatrix.set(1, 2);
         Loaded.Matrices.StmtFlowMatrix.set(2, 3);

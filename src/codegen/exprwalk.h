@@ -1,0 +1,128 @@
+// The walk of one expression list: one activation of TREELIST.
+//
+// The walk is a loop over steps; each step works on the current node
+// (Naming.ExprNodes) and the record, and names the step that follows.
+// Five states carry the node loop: classification of a node reached from
+// below, a known value, the constant climb, the operation (analysis and
+// target selection, then the operation's set-up), and the finished node
+// (the parent step).  An operation ends in the end-of-operation step,
+// which either ends the list or makes the parent the current node with
+// the value as its right operand.
+//
+// The steps that later work supplies stop the run where they are entered:
+// SEARCHAS, the left operand that is an expression, the indexed
+// assignment, the index part of a ';' list, the call of a defined
+// function, and the dispatch of primitives (a dyadic code through ERROR
+// with its spelling, a monadic one with the stop line).  The fused
+// stream's hand-over (QCOMB) is empty: no stream is fused yet.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace kav {
+
+enum class WalkStep {
+    Classify,           // a node reached from below: leaf, known value or operation
+    KnownValue,         // an operation node whose value is known
+    Climb,              // the constant climb through known parents
+    Finished,           // the parent step of a finished operand
+    Operation,          // operation analysis and target selection
+    MonadicSetup,       // the set-up of an operation with its target chosen
+    DyadicEntry,        // a dyadic operation or an assignment
+    IndexList,          // a ';' node of an index list
+    OperandPrep,        // both operands in hand
+    StoreRightOperand,  // an assignment's value into TARG
+    StoreRightOpRef,    // RightOpRef into TARG
+    QuadOutput,         // an assignment to the quad prints its value
+    EmptyResult,        // an operation whose result is the empty vector
+    MonadicDispatch,    // the generator of a monadic primitive
+    DyadicDispatch,     // the generator of a dyadic primitive
+    LeftOperand,        // a left operand that is an expression
+    IndexedAssignment,  // A[I]<-value
+    IndexPart,          // one part of a ';' list supplied
+    DefinedCall,        // the call of a defined function
+    EndOfOperation,
+    AfterStore,         // the end of an operation past its purge
+    HandOver,           // a value ready without code moves to the parent
+    EndOfList,
+    ListBuilt,          // the end of the list with ListResult already built
+    Done,
+};
+
+// One activation: its entry sets the record; its private flags live here.
+struct ListWalk {
+    int L;                      // the root at which the walk stops
+    int IsAssignNode = 0;       // the operation in hand is a primitive assignment
+    int IndexListNode = 0;      // the operation in hand is a ';' node
+    int IndexedTargetFlag = 0;  // the value goes to an indexed assignment
+    int ParentStoreNeeded = 1;  // 0: the target is the parent assignment's variable
+    int QuadTargetReplaced = 0; // rule Q replaced a quad target: print at the end
+    int LeftOperandDone = 0;    // the node just finished is its parent's left operand
+    int LeftIsIndexing = 0;     // the dyadic operation whose left leaf is taken is A[I]
+
+    // TREELIST's entry: the record at its entry values, ExprNodes = first.
+    ListWalk(int top, int first);
+    // Runs the steps from `from` to the end; ListResult.
+    std::vector<double> run(WalkStep from = WalkStep::Classify);
+    WalkStep step(WalkStep s);
+
+    // ---- the node loop (exprwalk_climb.cpp) ----
+    WalkStep classify();
+    WalkStep known_value();
+    WalkStep climb();
+    WalkStep finished();
+    // ---- operations (exprwalk_target.cpp) ----
+    WalkStep analyse_operation();
+    void select_target();
+    void apply_quad_rule();
+    // ---- set-up and stores (exprwalk_ops.cpp) ----
+    WalkStep monadic_setup();
+    WalkStep dyadic_entry();
+    WalkStep index_list();
+    WalkStep operand_prep();
+    WalkStep store_right_operand();
+    WalkStep store_right_op_ref();
+    WalkStep quad_output();
+    WalkStep empty_result();
+    void protect_right_operand();
+    // ---- the steps that later work supplies (exprwalk_seams.cpp) ----
+    WalkStep monadic_dispatch();
+    WalkStep dyadic_dispatch();
+    WalkStep left_operand();
+    WalkStep indexed_assignment();
+    WalkStep index_part();
+    WalkStep defined_call();
+    // ---- the end of an operation and of the list (exprwalk_end.cpp) ----
+    WalkStep end_of_operation();
+    WalkStep after_store();
+    WalkStep hand_over();
+    WalkStep end_of_list();
+    WalkStep list_built();
+};
+
+// ---- shared by the steps ----
+// The node in hand and its left operand node.
+int current_node();
+void set_current_node(int n);
+int left_node();
+// Node n is a function application; variable v is one of the two quad
+// output variables.
+bool is_apply(int n);
+bool is_quad_output(int v);
+// Operation entry e is a primitive assignment.
+bool primitive_assignment(int e);
+// The known value of operation node n: NodeValue, taken as none (-1) when
+// it is a placeholder row and n is not of character type.
+int known_operation_value(int n);
+// The operand reference (constant row, variable, type) as the store and
+// the output take it.
+std::vector<double> operand_reference(int constant, int var, int type);
+// A step that later work supplies: "TREELIST: <routine> not yet
+// implemented" through ERROR.
+[[noreturn]] void walk_seam(std::string_view routine);
+// Compiles the assignments inside the subtree of node r whose value is
+// dropped.
+void SEARCHAS(const std::vector<int>& r);
+
+}  // namespace kav

@@ -1,0 +1,125 @@
+// The node loop of an expression list: classification of a node reached
+// from below, the known value, the constant climb and the parent step.
+#include "codegen/exprlist.h"
+#include "codegen/exprwalk.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+// A variable leaf: its variable is the value; nothing is emitted.
+WalkStep variable_leaf(int n)
+{
+    ExprListSaved& e = Expr.Saved;
+    e.LeftOpVar = NodeLink[n];
+    e.ListResult = {-1, static_cast<double>(e.LeftOpVar), -1, -1, -1, -1, -1};
+    return WalkStep::Finished;
+}
+
+}  // namespace
+
+WalkStep ListWalk::classify()
+{
+    const int n = current_node();
+    ExprListSaved& e = Expr.Saved;
+    if (!is_apply(n)) {
+        Naming.LeftOpTypes = NodeType[n];
+        e.LeftOpConst = NodeValue[n];
+        if (e.LeftOpConst < 0)
+            return variable_leaf(n);
+        // A character leaf is the constant its value names, whatever the row;
+        // a numeric leaf whose value is the elided index's is a variable.
+        if (NodeType[n] != TypeChar && e.LeftOpConst == ElidedIndexConst) {
+            e.LeftOpConst = -1;
+            return variable_leaf(n);
+        }
+        return WalkStep::Climb;
+    }
+    // An assignment is never taken as a known value: the constant flow
+    // gives it the row of the value it assigns, and taking that would drop
+    // the store.
+    e.LeftOpConst = primitive_assignment(NodeLink[n]) ? -1 : known_operation_value(n);
+    return e.LeftOpConst < 0 ? WalkStep::Operation : WalkStep::KnownValue;
+}
+
+WalkStep ListWalk::known_value()
+{
+    const int n = current_node();
+    Naming.LeftOpTypes = NodeType[n] == TypeChar ? TypeChar : ConstType[Expr.Saved.LeftOpConst];
+    return WalkStep::Climb;
+}
+
+// Climbs from the constant in LeftOpConst through the parents whose value
+// is known, storing it into the variables they assign.
+WalkStep ListWalk::climb()
+{
+    ExprListSaved& e = Expr.Saved;
+    for (;;) {
+        const int n = current_node();
+        const int parent = LineRoot[n];
+        if (n == L || parent < 0) {
+            e.ListResult = {static_cast<double>(e.LeftOpConst), -1, static_cast<double>(NodeType[n]), -1, -1, -1, -1};
+            return WalkStep::ListBuilt;
+        }
+        e.ParentNodes = {parent};
+        const int k = known_operation_value(parent);
+        if (k < 0)
+            return IndexedTargetFlag != 0 ? WalkStep::IndexedAssignment : WalkStep::Finished;
+        LeftOperandDone = 0;
+        e.ExprOps = NodeLink[parent];
+        Naming.ExprLeftNodes = {OpLeft[e.ExprOps]};
+        const int left = left_node();
+        if (!primitive_assignment(e.ExprOps)) {
+            e.IndexNode = n;
+            set_current_node(parent);
+            Naming.LeftOpTypes = NodeType[parent];
+            e.LeftOpConst = k;
+            // The left operand's value is dropped; its assignments still run.
+            if (left != -1 && left != e.IndexNode && is_apply(left)) {
+                const storetmp kept(storetmp::SearchFields);
+                SEARCHAS({left});
+                kept.restore();
+            }
+            continue;
+        }
+        IndexedTargetFlag = is_apply(left);
+        if (IndexedTargetFlag != 0) {
+            e.RightOpConst = e.LeftOpConst;
+            Naming.RightOpTypes = Naming.LeftOpTypes;
+            return WalkStep::IndexedAssignment;
+        }
+        set_current_node(parent);
+        e.LeftOpVar = NodeLink[left];
+        // A variable that holds one constant everywhere is replaced by it
+        // wherever it is used: it needs no store.
+        if (VarValue[e.LeftOpVar] < 0)
+            ListStore({e.LeftOpVar}, operand_reference(e.LeftOpConst, -1, Naming.LeftOpTypes));
+    }
+}
+
+// The parent step: the finished node's value becomes an operand of its
+// parent, the right one unless the node was the left operand.
+WalkStep ListWalk::finished()
+{
+    const int n = current_node();
+    // A leaf that is the list's own root is the whole list.
+    if (n == L || LineRoot[n] < 0)
+        return WalkStep::ListBuilt;
+    ExprListSaved& e = Expr.Saved;
+    set_current_node(LineRoot[n]);
+    e.ExprOps = NodeLink[current_node()];
+    if (LeftOperandDone == 0) {
+        e.RightOpVar = e.LeftOpVar;
+        e.RightOpConst = e.LeftOpConst;
+        Naming.RightOpTypes = Naming.LeftOpTypes;
+        e.ThirdOpVar = e.LeftOpVar;
+        e.ThirdOpConst = e.LeftOpConst;
+        e.LeftOpVar = -1;
+        return WalkStep::Classify;
+    }
+    LeftOperandDone = 0;
+    return IndexListNode != 0 ? WalkStep::IndexPart : WalkStep::OperandPrep;
+}
+
+}  // namespace kav
