@@ -71,7 +71,10 @@ KAV_PROBE
 extern char *heap;
 
 /* ---- printing ------------------------------------------------------------ */
-static void probe_real(double x)
+/* Which helpers the items use depends on the items. */
+#define PROBE_HELPER static __attribute__((unused))
+
+PROBE_HELPER void probe_real(double x)
 {
     char text[40];
     for (int digits = 15; digits <= 17; digits++) {
@@ -82,7 +85,7 @@ static void probe_real(double x)
     printf(" %s", text);
 }
 
-static void probe_chars(const char *p, int n)
+PROBE_HELPER void probe_chars(const char *p, int n)
 {
     printf(" '");
     for (int i = 0; i < n; i++) {
@@ -102,7 +105,7 @@ static void probe_chars(const char *p, int n)
 }
 
 /* n elements of type t from block p. */
-static void probe_elements(int t, const void *p, int n)
+PROBE_HELPER void probe_elements(int t, const void *p, int n)
 {
     if (t == 3) {
         probe_chars(p, n);
@@ -119,7 +122,7 @@ static void probe_elements(int t, const void *p, int n)
 }
 
 /* A descriptor's count, its dims (rank r, none for a vector), elements. */
-static void probe_descriptor(const char *name, int t, const char *valp, int reall, const int *dims, int r)
+PROBE_HELPER void probe_descriptor(const char *name, int t, const char *valp, int reall, const int *dims, int r)
 {
     printf("%s:", name);
     if (valp == NULL || reall < 0) {
