@@ -350,20 +350,32 @@ TEST_F(Genstore, Seams)
          "GENSTORE: call result not yet implemented"},
         {"argument of a descriptor parameter", [] { Expr.Unsaved.StoringCallArgument = 1; }, {V, Vec, Int, -1},
          "GENSTORE: call argument not yet implemented"},
-        // The quad takes any value, through the printing generator.
-        {"quad output", [] {}, {C, 0, Int, 1}, "GENOUTPT not yet implemented"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_store_state();
         const std::vector<double> ref = make_source({V, Vec, Int, -1});
-        const int target = c.target.place == Place::Constant ? QuadOutputVar : make_target(c.target);
+        const int target = make_target(c.target);
         c.setup();
         const auto [status, out] = run_captured([&] { GENSTORE({target}, ref); });
         EXPECT_EQ(status, 99);
         EXPECT_NE(out.find(std::string("\n") + c.message + "\n"), std::string::npos) << out;
         FuseScalars = 0;
     }
+}
+
+// The quad takes any value, through the printing generator: the lines are
+// the printing's alone, nothing is stored.
+TEST_F(Genstore, QuadOutputPrintsTheValue)
+{
+    const std::vector<double> ref = make_source({V, Vec, Int, -1});
+    GENSTORE({QuadOutputVar}, ref);
+    EXPECT_EQ(code_lines(), expand({"/*   OUTPUT generates the following code */", "  p1 = (  int  *)v{S}.valp;",
+                                    "if(v{S}.reall<21) for(v1=0;v1<v{S}.reall;v1++){printf(\"%d \",*p1);++p1;}",
+                                    "  else for (v1=0;v1<v{S}.reall;v1++)",
+                                    "    {printf(\"%d \",*p1); ++p1; if ((v1%20)==19) printf(\"\\n\");}",
+                                    " putchar('\\n');"},
+                                   ref, 0));
 }
 
 // An argument for a scalar or fixed-size parameter that the called

@@ -378,16 +378,21 @@ TEST_F(MainProgram, ArgumentsOfOpenRankStop)
     }
 }
 
-// The result of the main function is printed through the output seam.
-TEST_F(MainProgram, AResultReachesTheOutputSeam)
+// The result of the main function is printed from the result registers,
+// and every later printing is by name.
+TEST_F(MainProgram, AResultIsPrintedFromTheResultRegisters)
 {
     const int r = head_variable(TypeInt, ScalarShape);
     FnResultNode[0] = variable_node(r);
     decide_formats();
     const Stop s = stop_of(emit_main);
-    EXPECT_EQ(s.status, ExitCompile);
-    EXPECT_NE(s.out.find("GENOUTPT not yet implemented"), std::string::npos) << s.out;
-    EXPECT_EQ(OutputOfVariable, 0);
+    EXPECT_EQ(s.status, 0) << s.out;
+    const std::vector<std::string> lines = code_lines();
+    const auto print = std::find(lines.begin(), lines.end(), "  printf(\"%d \",freti);");
+    ASSERT_NE(print, lines.end());
+    EXPECT_EQ(print[-1], "/*   OUTPUT generates the following code */");
+    EXPECT_EQ(print[1], " putchar('\\n');");
+    EXPECT_EQ(OutputOfVariable, 1);
     EXPECT_EQ(OutputNode, 0);
 }
 

@@ -4,6 +4,8 @@
 // workspaces.  Expected lines are worked out from the segment rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -343,23 +345,15 @@ TEST(BookkeepingStandIns, AxisLengthsAndHeapBlocks)
 namespace {
 
 // A line's statement goes to the printing of its value when it is a bare
-// variable, to the expression list otherwise (both seams for now).
+// variable, to the expression list otherwise (a seam for now).
 TEST(StatementWalk, StatementsGoToPrintingOrTheExpressionList)
 {
-    const struct {
-        const char* what;
-        bool bare;
-        const char* message;
-    } cases[] = {
-        {"a bare variable is printed", true, "GENOUTPT not yet implemented\n"},
-        {"an expression is compiled", false, "TREELIST: Dyadic + not yet implemented\n"},
-    };
-    for (const auto& c : cases) {
+    for (bool bare : {true, false}) {
         fresh_codegen_tables();
         straight_lines(2);
         const int v = make_variable(TypeInt, StoreScalar, 0);
-        Loaded.Tree.LineRootNode[2] = c.bare ? make_var_node(v, 0) : compile_node(TypeInt, 0, 0, 0);
-        if (!c.bare) {
+        Loaded.Tree.LineRootNode[2] = bare ? make_var_node(v, 0) : compile_node(TypeInt, 0, 0, 0);
+        if (!bare) {
             // A sum of two variables, which the expression list takes to
             // the dispatch of dyadic primitives.
             const int e = NodeLink[Loaded.Tree.LineRootNode[2]];
@@ -370,9 +364,16 @@ TEST(StatementWalk, StatementsGoToPrintingOrTheExpressionList)
         Loaded.Matrices.StmtFlowMatrix.set(1, 2);
         Loaded.Matrices.StmtFlowMatrix.set(2, 3);
         const auto [status, out] = run_captured([] { emit_statement_lines(); });
-        EXPECT_EQ(status, 99) << c.what;
-        EXPECT_NE(out.find(c.message), std::string::npos) << c.what;
-        EXPECT_EQ(GenLine, 2) << c.what;
+        if (bare) {
+            EXPECT_EQ(status, -1) << out;
+            const std::vector<std::string> lines = code_lines();
+            const std::string print = "  printf(\"%d \",v" + std::to_string(v) + ");";
+            EXPECT_NE(std::find(lines.begin(), lines.end(), print), lines.end()) << print;
+        } else {
+            EXPECT_EQ(status, 99);
+            EXPECT_NE(out.find("TREELIST: Dyadic + not yet implemented\n"), std::string::npos) << out;
+            EXPECT_EQ(GenLine, 2);
+        }
     }
 }
 
