@@ -283,8 +283,11 @@ void GENOUTPT(const OperandRef& ref)
     const int T = real_to_int(ref.ElemType);
     if (T < TypeBool || T > TypeChar)
         unsupported();
-    const TypeTexts t(T);
     const int K = real_to_int(ref.ConstNumber);
+    // A numeric constant prints in the type of its table, which is what
+    // its elements are stored as: a variable known to hold it may be of
+    // another numeric type.
+    const TypeTexts t(K >= 0 && T != TypeChar ? ConstType[K] : T);
     if (K >= 0)
         print_constant(t, K);
     else

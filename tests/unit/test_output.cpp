@@ -148,6 +148,12 @@ const std::vector<Row> Constants = {
     {"a quote is escaped", [] { return constant(make_character('\''), TypeChar); }, {"  putchar('\\'');"}},
     {"a control character: three octal digits", [] { return constant(make_character('\t'), TypeChar); },
      {"  putchar('\\011');"}},
+    // A constant prints in its table's type, whatever type the value has.
+    {"an integer table given as a real value",
+     [] { return constant(make_progression(5, 3, TypeInt, 4), TypeReal); },
+     {"  p1 = (int *) c{K};", "  for(v1 = 0; v1 < 4; ++v1) {", "   printf(\" %d\",5+v1*3);}"}},
+    {"an integer given as a real value", [] { return constant(make_number(7, TypeInt), TypeReal); },
+     {"  printf(\" %d\",7);"}},
     // Progressions and repeated characters of rank 1 loop over their count.
     {"a progression of step 3",
      [] { return constant(make_progression(5, 3, TypeInt, 4), TypeInt); },
