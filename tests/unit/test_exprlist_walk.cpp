@@ -180,9 +180,8 @@ TEST_F(Walk, TheStepsNotBuiltYetStop)
         {5, error("TREELIST: Dyadic + not yet implemented")},
         {7, "one KAV line is missing. (stop at mox271, line 38).\n"},
         {8, error("TREELIST: DEFINED FUNCTION CALL not yet implemented")},
-        {9, error("TREELIST: SEARCHAS not yet implemented")},
-        {10, error("TREELIST: LEFT OPERAND not yet implemented")},
-        {13, error("TREELIST: INDEXED ASSIGNMENT not yet implemented")},
+        {10, error("TREELIST: Dyadic + not yet implemented")},
+        {13, error("TREELIST: Dyadic [ not yet implemented")},
     };
     for (const auto& t : cases) {
         const auto [status, out] = walk_line(t.line);
@@ -230,7 +229,7 @@ TEST_F(Walk, TheRightOperandIsProtectedFromTheLeftExpression)
     CopyNeededVars = {a};
     SaveCopyVars = {copy};
     auto [status, out] = walk_line(10);  // Z<-(A+B)*A
-    EXPECT_EQ(out, error("TREELIST: LEFT OPERAND not yet implemented"));
+    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_EQ(HandedValues, (Refs{{copy, {-1, double(a), TypeInt}}}));
     EXPECT_EQ(Expr.Saved.RightOpVar, copy);
 
@@ -240,11 +239,11 @@ TEST_F(Walk, TheRightOperandIsProtectedFromTheLeftExpression)
     FnConsFlowFlag.set(0);
     std::tie(status, out) = walk_line(10);
     EXPECT_EQ(out, "Warning: A        can't be changed by left side in line 10\n\n" +
-                       error("TREELIST: LEFT OPERAND not yet implemented"));
+                       error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_TRUE(HandedValues.empty());
     FnConsFlowFlag.set(0, false);
     std::tie(status, out) = walk_line(10);
-    EXPECT_EQ(out, error("TREELIST: LEFT OPERAND not yet implemented"));
+    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
 }
 
 }  // namespace
