@@ -48,15 +48,27 @@ int spine_start(int n)
     }
 }
 
+namespace {
+
+// One bit on IndexListStack for the length of a nested list, also when a
+// stop unwinds it.
+struct IndexListBit {
+    explicit IndexListBit(int bit) { IndexListStack.insert(IndexListStack.begin(), bit); }
+    ~IndexListBit() { IndexListStack.erase(IndexListStack.begin()); }
+    IndexListBit(const IndexListBit&) = delete;
+    IndexListBit& operator=(const IndexListBit&) = delete;
+};
+
+}  // namespace
+
 std::vector<int> nested_list(int top, int first, int index_list)
 {
-    IndexListStack.insert(IndexListStack.begin(), index_list);
     std::vector<double> r;
     {
+        const IndexListBit bit(index_list);
         const ListActivationSave kept;
         r = TREELIST({top}, {first});
     }
-    IndexListStack.erase(IndexListStack.begin());
     std::vector<int> rounded;
     for (double x : r)
         rounded.push_back(real_to_int(x));

@@ -164,15 +164,17 @@ void take_path(const std::vector<int>& path)
             indexed_store(left, NodeType[k]);
             continue;
         }
+        // A print is never dropped, whatever the constant phases recorded
+        // for the quad; a variable known everywhere needs no store.
         const int v = NodeLink[left];
-        if (VarValue[v] != -1)
-            continue;
-        e.PlannedTARG = {v};
         const std::vector<double> ref = operand_reference(x, -1, NodeType[k]);
-        if (is_quad_output(v))
+        if (is_quad_output(v)) {
+            e.PlannedTARG = {v};
             ListOutput({ref[0], ref[1], ref[2]});
-        else
+        } else if (VarValue[v] == -1) {
+            e.PlannedTARG = {v};
             ListStore({v}, ref);
+        }
     }
 }
 
