@@ -153,7 +153,10 @@ WalkStep ListWalk::indexed_assignment()
         e.ExprOps = NodeLink[idx];
         const int start = is_apply(idx) ? spine_start(idx) : idx;
         const int parts = is_index_list(idx);
-        const std::vector<int> r = nested_list(idx, start, parts);
+        std::vector<int> r = nested_list(idx, start, parts);
+        // A list that is one variable leaf leaves the type open.
+        if (r[2] < 0)
+            r[2] = NodeType[idx];
         e.ThirdOpConst = r[0];
         e.ThirdOpVar = r[1];
         Naming.ThirdOpInfo = describe(r);
