@@ -28,11 +28,6 @@ protected:
         a = variable_named("A"), k = variable_named("K"), b = variable_named("B");
     }
     static int index_of(int L) { return OpRight[NodeLink[OpLeft[NodeLink[line_root(L)]]]]; }
-    static std::string error(const std::string& text)
-    {
-        return "Error generating code in one function -- do more things -- \n" + text +
-               "\none KAV line is missing. (stop at mox287, line 40).\n";
-    }
     static std::vector<int> fields(const OperandInfo& d) { return {d.Type, d.Rank, d.IsConstant, d.Number, d.Count}; }
     RecordedWalk recorded;
     int a = -1, k = -1, b = -1;
@@ -57,7 +52,7 @@ TEST_F(Nested, IndexDescriptions)
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
         const auto [status, out] = walk_line(t.line);
-        EXPECT_EQ(out, error("TREELIST: Dyadic [ not yet implemented"));
+        EXPECT_EQ(out, walk_error("TREELIST: Dyadic [ not yet implemented"));
         EXPECT_EQ(Expr.Saved.ThirdOpConst, t.third_const);
         EXPECT_EQ(Expr.Saved.ThirdOpVar, t.third_var);
         EXPECT_EQ(fields(Naming.ThirdOpInfo), t.info);
@@ -71,7 +66,7 @@ TEST_F(Nested, IndexDescriptions)
 TEST_F(Nested, AnIndexExpressionReachesItsOperation)
 {
     const auto [status, out] = walk_line(5);
-    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_TRUE(IndexListStack.empty());
 }
 
@@ -80,7 +75,7 @@ TEST_F(Nested, AnIndexExpressionReachesItsOperation)
 TEST_F(Nested, AnIndexListFillsTheParts)
 {
     const auto [status, out] = walk_line(7);
-    EXPECT_EQ(out, error("TREELIST: Dyadic [ not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic [ not yet implemented"));
     EXPECT_EQ(Expr.Saved.IndexPart1, std::vector<double>{double(a)});
     EXPECT_EQ(Expr.Saved.IndexPart2, std::vector<double>{-1});
     EXPECT_EQ(ConstValue[static_cast<int>(Expr.Saved.ThirdOpConst)], 1);
@@ -116,7 +111,7 @@ TEST_F(Nested, ALeftListHandsItsPendingValueOver)
     const int top = line_root(8);
     const auto [status, out] = run_captured([&] { TREELIST({top}, {first_node_of(top)}); });
     FuseScalars = 0;
-    EXPECT_EQ(out, error("TREELIST: Dyadic * not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic * not yet implemented"));
     EXPECT_EQ(HandedValues, (Refs{{b, {-1, double(a), TypeInt}}}));
     EXPECT_EQ(Expr.Saved.PendingLeftText, "lo10[v1]+1");
     EXPECT_EQ(Expr.Saved.LeftStreamOpVar, 77);

@@ -38,11 +38,6 @@ protected:
         }
         return v;
     }
-    static std::string error(const std::string& text)
-    {
-        return "Error generating code in one function -- do more things -- \n" + text +
-               "\none KAV line is missing. (stop at mox287, line 40).\n";
-    }
     RecordedWalk recorded;
     int a = -1, b = -1, c = -1, z = -1;
 };
@@ -84,10 +79,10 @@ TEST_F(Embedded, AVariableKnownEverywhereIsNotStored)
 TEST_F(Embedded, UnknownPartsAreCompiledOnce)
 {
     auto [status, out] = walk_line(5);
-    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_TRUE(HandedValues.empty());
     std::tie(status, out) = walk_line(6);
-    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_EQ(HandedValues, (Refs{{c, {-1, double(a), TypeInt}}, {b, {-1, double(a), TypeInt}}}));
     EXPECT_TRUE(IndexListStack.empty());
 }
@@ -100,7 +95,7 @@ TEST_F(Embedded, ANiladicValueIsCompiled)
     ASSERT_EQ(OpRight[NodeLink[nil]], -1);
     NodeValue[nil] = -1;
     const auto [status, out] = run_captured([&] { SEARCHAS({nil}); });
-    EXPECT_EQ(out, error("TREELIST: DEFINED FUNCTION CALL not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: DEFINED FUNCTION CALL not yet implemented"));
 }
 
 TEST_F(Embedded, AnUnknownRootOnThePathIsAnInternalError)
@@ -109,7 +104,7 @@ TEST_F(Embedded, AnUnknownRootOnThePathIsAnInternalError)
     NodeValue[root] = -1;
     const auto [status, out] = run_captured([&] { SEARCHAS({root}); });
     EXPECT_EQ(status, 99);
-    EXPECT_EQ(out, error("COMPILER INTERNAL ERROR IN HANDLING IMBEDDED CONST. ASSIGNMENT."));
+    EXPECT_EQ(out, walk_error("COMPILER INTERNAL ERROR IN HANDLING IMBEDDED CONST. ASSIGNMENT."));
     EXPECT_EQ(values(), (Values{{b, 3}}));
 }
 
