@@ -54,9 +54,14 @@ ListWalk::ListWalk(int top, int first) : L(top)
     n.RightArrayText.clear();
     n.RightLenText.clear();
     n.RightElemText.clear();
-    Stream.LeftPtrNumber.fill(-1);
-    Stream.RightPtrNumber.fill(-1);
-    Stream.ResultPtrNumber.fill(-1);
+    // A list nested inside a fused stream names its pointers in the same
+    // loop as the stream: numbering them afresh would bind one pointer to
+    // two operands of that loop.
+    if (FuseScalars == 0) {
+        Stream.LeftPtrNumber.fill(-1);
+        Stream.RightPtrNumber.fill(-1);
+        Stream.ResultPtrNumber.fill(-1);
+    }
 }
 
 std::vector<double> ListWalk::run(WalkStep from)

@@ -9,12 +9,17 @@
 // which either ends the list or makes the parent the current node with
 // the value as its right operand.
 //
+// A left operand or an index that is itself an expression is compiled by
+// a nested list: a fresh activation on the subtree, started at the bottom
+// of its right spine, with the caller's saved fields kept around it and
+// one bit pushed on IndexListStack.  Every list ends with QCOMB's
+// hand-over of a pending fused value.
+//
 // The steps that later work supplies stop the run where they are entered:
-// SEARCHAS, the left operand that is an expression, the indexed
-// assignment, the index part of a ';' list, the call of a defined
-// function, and the dispatch of primitives (a dyadic code through ERROR
-// with its spelling, a monadic one with the stop line).  The fused
-// stream's hand-over (QCOMB) is empty: no stream is fused yet.
+// the call of a defined function, the dispatch of primitives (a dyadic
+// code through ERROR with its spelling, a monadic one with the stop
+// line), and the indexed assignment of the indexing generator (GENINDEXA,
+// which stops as the dispatch of '[' would).
 #pragma once
 
 #include <string_view>
@@ -89,10 +94,12 @@ struct ListWalk {
     // ---- the steps that later work supplies (exprwalk_seams.cpp) ----
     WalkStep monadic_dispatch();
     WalkStep dyadic_dispatch();
+    WalkStep defined_call();
+    // ---- left operands, nested lists and indices (exprnested.cpp) ----
     WalkStep left_operand();
+    WalkStep nested_left_list();
     WalkStep indexed_assignment();
     WalkStep index_part();
-    WalkStep defined_call();
     // ---- the end of an operation and of the list (exprwalk_end.cpp) ----
     WalkStep end_of_operation();
     WalkStep after_store();
@@ -122,7 +129,17 @@ std::vector<double> operand_reference(int constant, int var, int type);
 // implemented" through ERROR.
 [[noreturn]] void walk_seam(std::string_view routine);
 // Compiles the assignments inside the subtree of node r whose value is
-// dropped.
+// dropped, and the parts of it whose value is not known (searchas.cpp).
 void SEARCHAS(const std::vector<int>& r);
+// The first node a list for the subtree of n compiles: the bottom of n's
+// right spine, or the last operation on it that has no right operand.
+int spine_start(int n);
+// A nested list from `first` up to `top`, the caller's saved fields kept
+// and `index_list` pushed on IndexListStack while it runs; its ListResult
+// taken as integers, at least seven fields.
+std::vector<int> nested_list(int top, int first, int index_list);
+// The indexed assignment into variable a[0] of the value in the right
+// operand fields, at the index of the third operand fields.
+void GENINDEXA(const std::vector<int>& a);
 
 }  // namespace kav

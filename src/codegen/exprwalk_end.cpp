@@ -2,6 +2,7 @@
 // the list.
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
+#include "codegen/fusion.h"
 #include "codegen/genstate.h"
 #include "tables/store.h"
 
@@ -106,12 +107,16 @@ WalkStep ListWalk::hand_over()
     return WalkStep::Operation;
 }
 
-// No stream is fused yet, so the stream's hand-over adds nothing.
+// The value's description, then the hand-over of a fused value still
+// pending.
 WalkStep ListWalk::end_of_list()
 {
+    const std::vector<int> q = QCOMB();
     const ExprListSaved& e = Expr.Saved;
     const int d = Naming.TARG != 0 ? Naming.TARG : e.RightOpVar;
-    Expr.Saved.ListResult = with_buffer_state(operand_reference(e.RightOpConst, d, NodeType[current_node()]));
+    std::vector<double> r = with_buffer_state(operand_reference(e.RightOpConst, d, NodeType[current_node()]));
+    r.insert(r.end(), q.begin(), q.end());
+    Expr.Saved.ListResult = r;
     return WalkStep::ListBuilt;
 }
 

@@ -4,22 +4,25 @@
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
 #include "tables/diagnostics.h"
+#include "tables/primitives.h"
 
 namespace kav {
 
-void SEARCHAS(const std::vector<int>&) { walk_seam("SEARCHAS"); }
+namespace {
+
+[[noreturn]] void dyadic_seam(int code) { ERROR("TREELIST: Dyadic " + get_sym({code}) + " not yet implemented"); }
+
+}  // namespace
 
 // A primitive without a generator: a monadic one ends in the stop line, a
 // dyadic one in its spelling.
 WalkStep ListWalk::monadic_dispatch() { StopLine(); }
-WalkStep ListWalk::dyadic_dispatch()
-{
-    ERROR("TREELIST: Dyadic " + get_sym({Expr.Saved.ExprOpCodes}) + " not yet implemented");
-}
+WalkStep ListWalk::dyadic_dispatch() { dyadic_seam(Expr.Saved.ExprOpCodes); }
 
-WalkStep ListWalk::left_operand() { walk_seam("LEFT OPERAND"); }
-WalkStep ListWalk::indexed_assignment() { walk_seam("INDEXED ASSIGNMENT"); }
-WalkStep ListWalk::index_part() { walk_seam("INDEX LIST"); }
+// The indexing generator's indexed assignment stops as the dispatch of
+// its primitive would.
+void GENINDEXA(const std::vector<int>&) { dyadic_seam(code(Prim::Index)); }
+
 WalkStep ListWalk::defined_call() { walk_seam("DEFINED FUNCTION CALL"); }
 
 }  // namespace kav

@@ -1,5 +1,6 @@
 #include "codegen/genstore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
+#include "codegen/genstate.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/output.h"
@@ -134,8 +136,12 @@ void source_texts(Store& s, bool scalar_target)
 {
     s.CountText = num(s.N);
     s.NeedsElementLoop = s.TT != s.ST || s.CountText.size() == 1 || s.ST == TypeBool;
-    if (FuseScalars != 0)
-        not_yet("fused stream");
+    // A fused stream's value is its pending element: the loop count is the
+    // stream's, and no source is named.
+    if (FuseScalars != 0) {
+        s.CountText = s.SourceElementText = Segment.StreamLoopLenText;
+        return;
+    }
     if (s.constant) {
         constant_source(s);
         return;
@@ -263,6 +269,19 @@ Next fixed_target(Store& s)
     return Next::Emit;
 }
 
+// A fused store into a descriptor: a result pointer of its own, numbered
+// within the stream.
+void fused_target_pointer(Store& s)
+{
+    ++Stream.ResultPtrNumber[s.TT];
+    const std::string pointer = "p" + num(s.TT) + num(Stream.ResultPtrNumber[s.TT]);
+    if (!pointer_declared(pointer))
+        ERROR("element pointer " + pointer + " is not declared");
+    Naming.ResultPtrName = "   " + pointer;
+    GEN(Naming.ResultPtrName + " = (" + c_type(s.TT) + " *) " + s.TargetName + ".valp; ");
+    s.TargetStoreText = Naming.ResultPtrName + "[v1]=";
+}
+
 Next descriptor_target(Store& s, int format)
 {
     variable_target_rank(s, false);
@@ -279,6 +298,10 @@ Next descriptor_target(Store& s, int format)
     INCHEAPP(0, s.T);
     if (s.N == 0)
         return Next::Return;
+    if (FuseScalars != 0) {
+        fused_target_pointer(s);
+        return Next::Emit;
+    }
     if (s.NeedsElementLoop) {
         const std::string pointer = " p" + num(s.TT);
         GEN(pointer + " = (" + c_type(s.TT) + " *) " + s.TargetName + ".valp; ");
@@ -355,10 +378,32 @@ void block_copy(const Store& s)
     GEN("   memcpy(" + s.CopyTargetText + ", " + s.CopySourceText + ", " + s.CountText + shift + ");");
 }
 
+// The fused store: the stream's last pending statement becomes the
+// assignment of its value to the target's element; the stream's loop,
+// emitted at its tail, holds it.
+void splice(const Store& s)
+{
+    std::vector<int>& lengths = Segment.StreamBodyLineLengths;
+    if (lengths.empty())
+        StopLine();
+    std::string& body = Segment.StreamBodyText;
+    const size_t len = std::min<size_t>(static_cast<size_t>(std::max(lengths.back(), 0)), body.size());
+    std::string last = body.substr(body.size() - len);
+    const size_t lead = std::min(last.find_first_not_of(' '), last.size());
+    last = s.TargetStoreText + last.substr(lead);
+    body.resize(body.size() - len);
+    body += last;
+    lengths.back() = static_cast<int>(s.TargetStoreText.size() + len - lead);
+}
+
 void emission(const Store& s)
 {
     if (s.N == 0)
         return;
+    if (FuseScalars != 0) {
+        splice(s);
+        return;
+    }
     if (s.ST == TypeBool && s.TT != TypeBool && s.packed)
         unpack(s);
     else if (s.ST == TypeBool && s.TT == TypeBool && s.packed && s.N != 1)

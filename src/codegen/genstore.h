@@ -17,9 +17,14 @@
 // source or target of storage format 4 ("VSTOFMT=4").  Counts known only
 // at run time are checked by the generated program (LEMSG, BFMSG).
 //
+// Inside a fused stream the value is the stream's pending element: the
+// store becomes the stream's last statement, written into the target's
+// element (through a numbered result pointer for a descriptor), and the
+// stream's loop holds it.
+//
 // Reads the variable, constant and shape tables, SourceIsCallResult,
-// StoringCallArgument and FuseScalars (call results, call arguments of
-// descriptor parameters and fused streams stop the run for now).  Leaves
+// StoringCallArgument and FuseScalars (call results and call arguments of
+// descriptor parameters stop the run for now).  Leaves
 // PlannedTARG, RRANK, TargetIsScalar, TargetRank, ResultInBuffer, ttyp,
 // the buffer state of a buffer target, StoreTargets/StoreTargetTypes and
 // DimsTargetVar (codegen/bookkeeping.h), and lines in CodeLines.

@@ -101,4 +101,11 @@ inline std::pair<int, std::string> walk_line(int L, std::vector<double>* result 
     });
 }
 
+// The output of a stop through the code-generation error form.
+inline std::string walk_error(const std::string& text)
+{
+    return "Error generating code in one function -- do more things -- \n" + text +
+           "\none KAV line is missing. (stop at mox287, line 40).\n";
+}
+
 }  // namespace kavtest

@@ -53,11 +53,6 @@ protected:
         EXPECT_EQ(HandedValues, t.handed) << t.what;
         EXPECT_EQ(r, t.result) << t.what;
     }
-    static std::string error(const std::string& text)
-    {
-        return "Error generating code in one function -- do more things -- \n" + text +
-               "\none KAV line is missing. (stop at mox287, line 40).\n";
-    }
     RecordedWalk recorded;
     int a = -1, b = -1, z = -1, y = -1, c = -1;
 };
@@ -124,7 +119,7 @@ TEST_F(Walk, AnOperationValuedByAPlaceholder)
     const int sum = right_of(5, 1);  // Z<-A+B
     NodeValue[sum] = OpenMatrixConst;
     auto [status, out] = walk_line(5);
-    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     NodeType[sum] = TypeChar;
     HandedValues.clear();
     std::tie(status, out) = walk_line(5);
@@ -157,7 +152,7 @@ TEST_F(Walk, AnAssignmentWithAKnownValueIsStillStored)
 TEST_F(Walk, AConstantBecomesTheRightOperand)
 {
     const auto [status, out] = walk_line(6);
-    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_EQ(current_node(), right_of(6, 1));
     const int two = NodeValue[right_of(6, 2)];
     ASSERT_EQ(ConstValue[two], 2);
@@ -177,12 +172,11 @@ TEST_F(Walk, TheStepsNotBuiltYetStop)
         int line;
         std::string out;
     } cases[] = {
-        {5, error("TREELIST: Dyadic + not yet implemented")},
+        {5, walk_error("TREELIST: Dyadic + not yet implemented")},
         {7, "one KAV line is missing. (stop at mox271, line 38).\n"},
-        {8, error("TREELIST: DEFINED FUNCTION CALL not yet implemented")},
-        {9, error("TREELIST: SEARCHAS not yet implemented")},
-        {10, error("TREELIST: LEFT OPERAND not yet implemented")},
-        {13, error("TREELIST: INDEXED ASSIGNMENT not yet implemented")},
+        {8, walk_error("TREELIST: DEFINED FUNCTION CALL not yet implemented")},
+        {10, walk_error("TREELIST: Dyadic + not yet implemented")},
+        {13, walk_error("TREELIST: Dyadic [ not yet implemented")},
     };
     for (const auto& t : cases) {
         const auto [status, out] = walk_line(t.line);
@@ -213,13 +207,13 @@ TEST_F(Walk, AnInnerEmptyResultIsTheRightOperandAndACallIsKept)
 {
     NodeShape[right_of(14, 2)] = EmptyVectorShape;
     auto [status, out] = walk_line(14);
-    EXPECT_EQ(out, error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_EQ(current_node(), right_of(14, 1));
     EXPECT_EQ(Expr.Saved.RightOpConst, EmptyConst);
     EXPECT_TRUE(HandedValues.empty());
     NodeShape[right_of(8, 1)] = EmptyVectorShape;  // Z<-F A
     std::tie(status, out) = walk_line(8);
-    EXPECT_EQ(out, error("TREELIST: DEFINED FUNCTION CALL not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: DEFINED FUNCTION CALL not yet implemented"));
 }
 
 // A right operand that the left expression could assign: a variable the
@@ -230,7 +224,7 @@ TEST_F(Walk, TheRightOperandIsProtectedFromTheLeftExpression)
     CopyNeededVars = {a};
     SaveCopyVars = {copy};
     auto [status, out] = walk_line(10);  // Z<-(A+B)*A
-    EXPECT_EQ(out, error("TREELIST: LEFT OPERAND not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_EQ(HandedValues, (Refs{{copy, {-1, double(a), TypeInt}}}));
     EXPECT_EQ(Expr.Saved.RightOpVar, copy);
 
@@ -240,11 +234,11 @@ TEST_F(Walk, TheRightOperandIsProtectedFromTheLeftExpression)
     FnConsFlowFlag.set(0);
     std::tie(status, out) = walk_line(10);
     EXPECT_EQ(out, "Warning: A        can't be changed by left side in line 10\n\n" +
-                       error("TREELIST: LEFT OPERAND not yet implemented"));
+                       walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_TRUE(HandedValues.empty());
     FnConsFlowFlag.set(0, false);
     std::tie(status, out) = walk_line(10);
-    EXPECT_EQ(out, error("TREELIST: LEFT OPERAND not yet implemented"));
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
 }
 
 }  // namespace

@@ -345,7 +345,6 @@ TEST_F(Genstore, Seams)
         Operand target;  // a constant place: the quad
         const char* message;
     } cases[] = {
-        {"fused stream", [] { FuseScalars = 1; }, {V, Vec, Int, -1}, "GENSTORE: fused stream not yet implemented"},
         {"call result", [] { Expr.Saved.SourceIsCallResult = 1; }, {V, Vec, Int, -1},
          "GENSTORE: call result not yet implemented"},
         {"argument of a descriptor parameter", [] { Expr.Unsaved.StoringCallArgument = 1; }, {V, Vec, Int, -1},

@@ -1,0 +1,202 @@
+// Left operands that are expressions, nested expression lists, the index
+// of an indexed assignment and the parts of a ';' index list.
+#include <algorithm>
+#include <string>
+
+#include "analysis/typeshape/shapes.h"
+#include "codegen/exprlist.h"
+#include "codegen/exprwalk.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+bool is_index_list(int n)
+{
+    if (!is_apply(n))
+        return false;
+    const int e = NodeLink[n];
+    return OpClass[e] == OpClassCode::Primitive && OpCode[e] == Prim::IndexSep;
+}
+
+// Placeholder rows carry no value an index can use.
+double usable_index_value(int n)
+{
+    const double c = NodeValue[n];
+    return c >= FirstPlaceholderConst && c <= LastPlaceholderConst ? -1.0 : c;
+}
+
+OperandInfo describe(const std::vector<int>& r)
+{
+    return CONVERT({static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2])});
+}
+
+}  // namespace
+
+int spine_start(int n)
+{
+    int x = n;
+    for (;;) {
+        const int c = OpRight[NodeLink[x]];
+        if (c == -1)
+            return x;
+        x = c;
+        if (!is_apply(c))
+            return x;
+    }
+}
+
+namespace {
+
+// One bit on IndexListStack for the length of a nested list, also when a
+// stop unwinds it.
+struct IndexListBit {
+    explicit IndexListBit(int bit) { IndexListStack.insert(IndexListStack.begin(), bit); }
+    ~IndexListBit() { IndexListStack.erase(IndexListStack.begin()); }
+    IndexListBit(const IndexListBit&) = delete;
+    IndexListBit& operator=(const IndexListBit&) = delete;
+};
+
+}  // namespace
+
+std::vector<int> nested_list(int top, int first, int index_list)
+{
+    std::vector<double> r;
+    {
+        const IndexListBit bit(index_list);
+        const ListActivationSave kept;
+        r = TREELIST({top}, {first});
+    }
+    std::vector<int> rounded;
+    for (double x : r)
+        rounded.push_back(real_to_int(x));
+    while (rounded.size() < 7)
+        rounded.push_back(rounded.size() < 3 ? 0 : -1);
+    return rounded;
+}
+
+// The left operand of the operation in hand is a function application.
+WalkStep ListWalk::left_operand()
+{
+    if (IndexListNode != 0)
+        return nested_left_list();
+    ExprListSaved& e = Expr.Saved;
+    const int m = left_node();
+    e.LeftOpConst = known_operation_value(m);
+    const bool indexed_target = IsAssignNode != 0 && OpCode[NodeLink[m]] == Prim::Index;
+    if (e.LeftOpConst != -1 && !indexed_target) {
+        // Only the assignments inside a known left operand are compiled.
+        set_current_node(m);
+        Naming.LeftOpTypes = NodeType[m];
+        const storetmp kept(storetmp::SearchFields);
+        SEARCHAS({m});
+        kept.restore();
+        LeftOperandDone = 1;
+        if (IndexedTargetFlag != 0) {
+            Naming.RightOpTypes = Naming.LeftOpTypes;
+            e.RightOpConst = e.LeftOpConst;
+            return WalkStep::IndexedAssignment;
+        }
+        return WalkStep::Finished;
+    }
+    IndexedTargetFlag = IsAssignNode;
+    if (IndexedTargetFlag != 0)
+        return WalkStep::IndexedAssignment;
+    return nested_left_list();
+}
+
+// A nested list computes the left operand; its value and a stream it left
+// pending become the left operand's.
+WalkStep ListWalk::nested_left_list()
+{
+    ExprListSaved& e = Expr.Saved;
+    const int m = left_node();
+    set_current_node(m);
+    const std::vector<int> r = nested_list(m, spine_start(m), 0);
+    e.LeftOpRef = {r[0], r[1], r[2]};
+    e.LeftOpConst = r[0];
+    e.LeftFromList = 1;
+    e.LeftOpVar = r[1];
+    Naming.LeftOpTypes = NodeType[m];
+    QRESTOREBV(std::vector<double>(r.begin(), r.end()));
+    set_current_node(LineRoot[m]);
+    if (FuseScalars != 0 && r.size() >= 15) {
+        e.LeftStreamOpInfo = {r[7], r[8], r[9], r[10], r[11]};
+        e.LeftStreamOpVar = r[12];
+        const int n = std::max(r[13], 0);
+        e.PendingLeftText.assign(CharPool.begin() + r[14], CharPool.begin() + r[14] + n);
+    }
+    return IndexListNode != 0 ? WalkStep::IndexPart : WalkStep::OperandPrep;
+}
+
+// A[I]<-value: the index becomes the third operand, computed first when
+// it is an expression, and the indexing generator stores the value.
+WalkStep ListWalk::indexed_assignment()
+{
+    ExprListSaved& e = Expr.Saved;
+    const int target = left_node();
+    const int idx = OpRight[NodeLink[target]];
+    set_current_node(idx);
+    e.IndexNode = idx;
+    e.ThirdOpConst = usable_index_value(idx);
+    const NodeKindCode kind = NodeKind[idx];
+    if (e.ThirdOpConst != -1 && (kind == NodeKindCode::NumConst || kind == NodeKindCode::Var)) {
+        // A simple index: described whatever its link, so that no stale
+        // index of an earlier operation is left.
+        const int c = real_to_int(e.ThirdOpConst);
+        e.ThirdOpVar = NodeLink[idx];
+        const int type = QIDT({c}, {NodeLink[idx]}).front();
+        Naming.ThirdOpInfo = CONVERT({e.ThirdOpConst, e.ThirdOpVar, static_cast<double>(type)});
+    } else {
+        e.ExprOps = NodeLink[idx];
+        const int start = is_apply(idx) ? spine_start(idx) : idx;
+        const int parts = is_index_list(idx);
+        std::vector<int> r = nested_list(idx, start, parts);
+        // A list that is one variable leaf leaves the type open.
+        if (r[2] < 0)
+            r[2] = NodeType[idx];
+        e.ThirdOpConst = r[0];
+        e.ThirdOpVar = r[1];
+        Naming.ThirdOpInfo = describe(r);
+        QRESTOREBV(std::vector<double>(r.begin(), r.end()));
+        if (parts != 0)
+            UNPACKIDX();
+    }
+    const int a = NodeLink[OpLeft[NodeLink[target]]];
+    e.LeftOpRef = {-1, a, VarType[a]};
+    set_current_node(LineRoot[LineRoot[idx]]);
+    IsAssignNode = 1;
+    // An index known to be empty selects no element: nothing is stored.
+    if (NodeShape[idx] == EmptyVectorShape)
+        return WalkStep::EndOfOperation;
+    e.RightOpRef = {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
+                    static_cast<double>(Naming.RightOpTypes)};
+    Naming.RightOpInfo = CONVERT(e.RightOpRef);
+    const storetmp kept(storetmp::IndexTarget);
+    GENINDEXA({a});
+    kept.restore();
+    return WalkStep::EndOfOperation;
+}
+
+// One part of a ';' list is in the Left fields: it becomes the third
+// operand and the list's value so far.
+WalkStep ListWalk::index_part()
+{
+    ExprListSaved& e = Expr.Saved;
+    e.ThirdOpVar = e.LeftOpVar;
+    e.ThirdOpConst = e.LeftOpConst;
+    const std::vector<int> v{e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes};
+    Naming.ThirdOpInfo = describe(v);
+    std::vector<double> result(v.begin(), v.end());
+    const std::array<double, 4> b = ADDBVL(result);
+    result.insert(result.end(), b.begin(), b.end());
+    e.ListResult = result;
+    if (current_node() == L)
+        return WalkStep::ListBuilt;
+    set_current_node(LineRoot[current_node()]);
+    return WalkStep::Operation;
+}
+
+}  // namespace kav

@@ -1,0 +1,272 @@
+// QSTREAM, QCOMB and SIMFIRST: the fusion decisions of an expression list.
+#include "codegen/fusion.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "analysis/flow/function_store.h"
+#include "analysis/typeshape/shapes.h"
+#include "codegen/exprstate.h"
+#include "codegen/genstate.h"
+#include "codegen/naming.h"
+#include "driver/command.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+// Plus, minus, times, maximum, minimum, power, logarithm, residue,
+// binomial; divide and circle are not among them.
+constexpr std::array LeftStreamCodes = {Prim::Plus,    Prim::Minus, Prim::Times,   Prim::Maximum, Prim::Minimum,
+                                        Prim::Power,   Prim::Log,   Prim::Residue, Prim::Binomial};
+
+bool is_assignment_node(int n)
+{
+    const int e = NodeLink[n];
+    return OpClass[e] == OpClassCode::Primitive && OpCode[e] == Prim::Assign;
+}
+
+bool prints(int v) { return v == QuadOutputVar || v == QuoteQuadOutputVar; }
+
+bool singleton_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
+
+// The operand nodes of one side of the stream's operations: a boolean one
+// of more than one element keeps the stream from being fused.
+bool boolean_operands_single(const std::vector<int>& ops, const std::vector<int>& side)
+{
+    for (int e : ops) {
+        const int n = side[e];
+        if (n != -1 && NodeType[n] == TypeBool && !singleton_shape(NodeShape[n]))
+            return false;
+    }
+    return true;
+}
+
+// The variable whose elements an operand node is read from, -1 when it
+// is a constant or lies in no program variable.
+int operand_variable(int n)
+{
+    if (n < 0)
+        return -1;
+    switch (NodeKind[n]) {
+    case NodeKindCode::Var: return NodeValue[n] < 0 ? NodeLink[n] : -1;
+    case NodeKindCode::Apply:
+        if (is_assignment_node(n))
+            return NodeLink[OpLeft[NodeLink[n]]];
+        return OpMark[NodeLink[n]] >= 1 ? OpMark[NodeLink[n]] : -1;
+    default: return -1;
+    }
+}
+
+bool is_descriptor(int v) { return v >= FirstScalarTempVar && (VSTOFMT[v] == StoreVectorDescriptor || VSTOFMT[v] == StoreArrayDescriptor); }
+
+// One more numbered pointer of this side and type, counted as naming
+// would open it; false when the file head declares none further.
+bool open_pointer(PointerSide side, int type)
+{
+    if (!further_pointer_exists(side, type))
+        return false;
+    std::array<int, 4>& counter = side == PointerSide::Result ? Stream.ResultPtrNumber
+                                  : side == PointerSide::Left ? Stream.LeftPtrNumber
+                                                              : Stream.RightPtrNumber;
+    ++counter[type];
+    return true;
+}
+
+bool operand_pointer(PointerSide side, int n)
+{
+    return !is_descriptor(operand_variable(n)) || open_pointer(side, NodeType[n]);
+}
+
+// The element pointers that the stream's nodes would open in its one loop:
+// a pointer per descriptor operand on each side (the pending value of the
+// node before needs none), and a numbered result pointer per inner
+// assignment into a descriptor.  Counted on the naming counters from a
+// fresh stream, which are put back afterwards.
+bool pointers_suffice(const std::vector<int>& nodes)
+{
+    const StreamNaming kept = Stream;
+    const int fuse = FuseScalars;
+    Stream.LeftPtrNumber.fill(-1);
+    Stream.RightPtrNumber.fill(-1);
+    Stream.ResultPtrNumber.fill(-1);
+    FuseScalars = 1;
+    bool ok = true;
+    for (size_t i = 0; ok && i < nodes.size(); ++i) {
+        const int n = nodes[i];
+        const int e = NodeLink[n];
+        if (is_assignment_node(n)) {
+            const int v = NodeLink[OpLeft[e]];
+            ok = !is_descriptor(v) || open_pointer(PointerSide::Result, VarType[v]);
+            continue;
+        }
+        if (OpLeft[e] != -1)
+            ok = operand_pointer(PointerSide::Left, OpLeft[e]);
+        const int r = OpRight[e];
+        if (ok && r != -1 && (i == 0 || r != nodes[i - 1]))
+            ok = operand_pointer(PointerSide::Right, r);
+    }
+    Stream.LeftPtrNumber = kept.LeftPtrNumber;
+    Stream.RightPtrNumber = kept.RightPtrNumber;
+    Stream.ResultPtrNumber = kept.ResultPtrNumber;
+    FuseScalars = fuse;
+    return ok;
+}
+
+// Step C: the operand that carries the stream.
+void record_stream_operand()
+{
+    ExprListSaved& e = Expr.Saved;
+    if (Naming.RightOpInfo.Count == 1 && left_carries_stream(e.ExprOpCodes)) {
+        e.StreamOpInfo = Naming.LeftOpInfo;
+        e.StreamOpConst = e.LeftOpConst;
+        e.StreamOpVar = e.LeftOpVar;
+    } else {
+        e.StreamOpInfo = Naming.RightOpInfo;
+        e.StreamOpConst = e.RightOpConst;
+        e.StreamOpVar = e.RightOpVar;
+    }
+}
+
+// Step A: a later operation of the fused stream.
+void continue_stream()
+{
+    ExprListSaved& e = Expr.Saved;
+    if (contains(Stream.StoredOperandNodes, Naming.ExprNodes.front()))
+        return;
+    Naming.RightOpInfo = e.StreamOpInfo;
+    e.RightOpConst = e.StreamOpConst;
+    e.RightOpVar = e.StreamOpVar;
+    if (e.LeftFromList != 0) {
+        Naming.LeftOpInfo = e.LeftStreamOpInfo;
+        e.LeftOpVar = e.LeftStreamOpVar;
+    }
+}
+
+// Steps B.6 to B.8: a new stream begins; its inner assignments name the
+// nodes whose values they store and the nodes that read them back.  False
+// when an inner assignment prints.
+bool start_stream(const std::vector<int>& nodes)
+{
+    start_stream_naming();
+    Segment.StreamBodyPending = 0;
+    Segment.StreamBodyLineLengths.clear();
+    Segment.StreamBodyText.assign(1, ' ');
+    std::vector<size_t> assigns;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (is_assignment_node(nodes[i]))
+            assigns.push_back(i);
+    if (assigns.empty())
+        return true;
+    std::vector<int>& stored = Stream.StoredStreamNodes;
+    stored.clear();
+    for (size_t p : assigns)
+        stored.push_back(nodes[p]);
+    for (size_t p : assigns)
+        if (prints(NodeLink[OpLeft[NodeLink[nodes[p]]]]))
+            return false;
+    stored.clear();
+    Stream.StoredOperandNodes.clear();
+    for (size_t p : assigns) {
+        // No inner assignment stands first in a stream.
+        if (p > 0)
+            stored.push_back(nodes[p - 1]);
+        if (p + 1 < nodes.size())
+            Stream.StoredOperandNodes.push_back(nodes[p + 1]);
+    }
+    return true;
+}
+
+// Step B: decides at a stream's head whether it is fused.
+void decide_stream()
+{
+    const int node = Naming.ExprNodes.front();
+    const auto at = std::find(StreamHeadNodes.begin(), StreamHeadNodes.end(), node);
+    const int k = static_cast<int>(at - StreamHeadNodes.begin());
+    FuseScalars = k < Segment.StreamHeadCount && at != StreamHeadNodes.end();
+    if (FuseScalars == 0)
+        return;
+    const StreamBlock& s = Loaded.Streams;
+    const int start = s.StreamStarts[k], length = s.StreamLengths[k];
+    std::vector<int> nodes(s.StreamNodeList.begin() + start, s.StreamNodeList.begin() + start + length);
+    std::vector<int> ops;
+    for (int n : nodes)
+        ops.push_back(NodeLink[n]);
+    // B.3: assignments at the end of the stream are stored after its loop.
+    size_t t = 0;
+    while (t < nodes.size() && is_assignment_node(nodes[nodes.size() - 1 - t]))
+        ++t;
+    if (t > 0) {
+        if (nodes.size() == t + 1) {
+            FuseScalars = 0;
+            return;
+        }
+        const auto tail = std::find(StreamTailNodes.begin(), StreamTailNodes.end(), nodes.back());
+        if (tail != StreamTailNodes.end())
+            *tail = nodes[nodes.size() - 1 - t];
+        nodes.resize(nodes.size() - t);
+    }
+    // B.4, B.5 and the pointer limit.
+    if (!boolean_operands_single(ops, OpLeft) || !boolean_operands_single(ops, OpRight) || !pointers_suffice(nodes)) {
+        FuseScalars = 0;
+        return;
+    }
+    if (!start_stream(nodes))
+        FuseScalars = 0;
+}
+
+}  // namespace
+
+bool left_carries_stream(int code)
+{
+    return std::any_of(LeftStreamCodes.begin(), LeftStreamCodes.end(), [&](Prim p) { return code == p; });
+}
+
+void QSTREAM()
+{
+    if (FuseScalars != 0) {
+        if (Expr.Saved.FirstOpPending == 0) {
+            continue_stream();
+            return;
+        }
+    } else {
+        decide_stream();
+        if (FuseScalars == 0)
+            return;
+    }
+    record_stream_operand();
+}
+
+std::vector<int> QCOMB()
+{
+    if (FuseScalars == 0)
+        return {};
+    const ExprListSaved& e = Expr.Saved;
+    const std::string& text = e.PendingRightText;
+    const int n = static_cast<int>(text.size());
+    const int start = iNCX0(n, 'W');
+    Expr.Saved.ParentNodes = {start};
+    std::copy(text.begin(), text.end(), CharPool.begin() + start);
+    const OperandInfo& s = e.StreamOpInfo;
+    return {s.Type, s.Rank, s.IsConstant, s.Number, s.Count, e.StreamOpVar, n, start};
+}
+
+void SIMFIRST()
+{
+    ExprListSaved& e = Expr.Saved;
+    NamingState& n = Naming;
+    e.ThirdOpConst = IndexOrigin;
+    // An integer scalar constant: rows 0 and 1 hold the numbers 0 and 1.
+    n.ThirdOpInfo = {TypeInt, 0, 1, IndexOrigin, 1};
+    n.LeftOpTypes = n.RightOpTypes;
+    e.LeftOpVar = e.RightOpVar;
+    e.LeftOpConst = e.RightOpConst;
+    e.LeftOpRef = {e.LeftOpConst, e.LeftOpVar, n.LeftOpTypes};
+    n.LeftOpInfo = n.RightOpInfo;
+    n.ExprLeftNodes = {OpRight[e.ExprOps]};
+}
+
+}  // namespace kav
