@@ -20,6 +20,5 @@ WalkStep ListWalk::dyadic_dispatch()
 WalkStep ListWalk::left_operand() { walk_seam("LEFT OPERAND"); }
 WalkStep ListWalk::indexed_assignment() { walk_seam("INDEXED ASSIGNMENT"); }
 WalkStep ListWalk::index_part() { walk_seam("INDEX LIST"); }
-WalkStep ListWalk::defined_call() { walk_seam("DEFINED FUNCTION CALL"); }
 
 }  // namespace kav

@@ -346,10 +346,6 @@ TEST_F(Genstore, Seams)
         const char* message;
     } cases[] = {
         {"fused stream", [] { FuseScalars = 1; }, {V, Vec, Int, -1}, "GENSTORE: fused stream not yet implemented"},
-        {"call result", [] { Expr.Saved.SourceIsCallResult = 1; }, {V, Vec, Int, -1},
-         "GENSTORE: call result not yet implemented"},
-        {"argument of a descriptor parameter", [] { Expr.Unsaved.StoringCallArgument = 1; }, {V, Vec, Int, -1},
-         "GENSTORE: call argument not yet implemented"},
         // The quad takes any value, through the printing generator.
         {"quad output", [] {}, {C, 0, Int, 1}, "GENOUTPT not yet implemented"},
     };
