@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "codegen/calls.h"
 #include "codegen/consttables.h"
 #include "codegen/emit.h"
 #include "codegen/head.h"
@@ -78,6 +79,7 @@ void CODEGEN(std::string_view name)
     index_function_rows();
     DISPLACE(program_variables());
     DECLARE();
+    refresh_call_reach();
     for (int i = 0; i <= LSTFX; ++i) {
         GenFunction = FunctionOrder[i];
         FCODEGEN();

@@ -23,6 +23,5 @@ WalkStep ListWalk::dyadic_dispatch() { dyadic_seam(Expr.Saved.ExprOpCodes); }
 // its primitive would.
 void GENINDEXA(const std::vector<int>&) { dyadic_seam(code(Prim::Index)); }
 
-WalkStep ListWalk::defined_call() { walk_seam("DEFINED FUNCTION CALL"); }
 
 }  // namespace kav

@@ -12,6 +12,7 @@
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/output.h"
+#include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
@@ -131,6 +132,42 @@ void variable_source(Store& s, bool scalar_target)
     }
 }
 
+// The result of the function just called, where the calling convention
+// leaves it: a C scalar in fret<l>, a fixed-size array in the scratch
+// buffer of its type, any other array behind fret<l>p with its count in
+// cad[1].  A scalar target takes element 0 through the pointer itself.
+void call_result_source(Store& s, bool scalar_target)
+{
+    const std::string fret = std::string("fret") + "iifc"[s.ST];
+    s.packed = s.ST == TypeBool;
+    switch (storage_format(s.K)) {
+    case StoreScalar:
+        s.packed = false;
+        s.single = true;
+        s.SourceName = s.SourceElementText = s.ElementZeroText = fret;
+        break;
+    case StoreFixedArray:
+        Expr.Unsaved.ResultInBuffer = 1;
+        array_source(s, var_name(FirstScratchVar + s.ST));
+        break;
+    default:
+        s.CountText = "cad[1]";
+        if (s.NeedsElementLoop && !scalar_target) {
+            const std::string pointer = " ro" + num(s.ST);
+            GEN(pointer + " = " + fret + "p;");
+            array_source(s, pointer);
+        } else {
+            array_source(s, fret + "p");
+        }
+        break;
+    }
+}
+
+// The source of the lengths that GENM copies for a call result: the
+// lengths of the fixed-size result variable when the result came in a
+// scratch buffer, else those the callee left in cad.
+double call_result_dims(const Store& s) { return Expr.Unsaved.ResultInBuffer != 0 ? s.K : 0; }
+
 // Steps 5 to 8: the count, the choice of the element loop, the texts.
 void source_texts(Store& s, bool scalar_target)
 {
@@ -147,8 +184,9 @@ void source_texts(Store& s, bool scalar_target)
         return;
     }
     if (Expr.Saved.SourceIsCallResult != 0)
-        not_yet("call result");
-    variable_source(s, scalar_target);
+        call_result_source(s, scalar_target);
+    else
+        variable_source(s, scalar_target);
 }
 
 // The element as the target holds it: a real into an integer is rounded
@@ -179,19 +217,16 @@ Capacity buffer_capacity(int t)
 
 void check_buffer_capacity(const Store& s, int t)
 {
-    const Capacity cap = buffer_capacity(t);
-    if (s.N > cap.elements)
-        ERROR("VALUE TOO LARGE FOR SCRATCH BUFFER.");
-    if (s.N >= 0)
-        return;
-    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
-    GEN("  if (" + s.CountText + " > " + cap.text + ") BFMSG(" + num(node) + "," + num(GenLine) + ");");
+    check_scratch_capacity(t, s.N, s.CountText, Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front());
 }
 
 Next buffer_target(Store& s)
 {
     const int t = s.T - FirstScratchVar;
     if (s.T == real_to_int(s.ref.VarNumber))
+        return Next::Return;
+    // A fixed-size result is in this buffer already.
+    if (Expr.Unsaved.ResultInBuffer != 0 && t == s.ST)
         return Next::Return;
     check_buffer_capacity(s, t);
     Naming.REGRNK[t] = s.rank;
@@ -206,7 +241,7 @@ Next buffer_target(Store& s)
         if (s.constant)
             GENMC(1, 0, s.K);
         else
-            GENM(1, 0, s.rank, s.K, 0);
+            GENM(1, 0, s.rank, Expr.Saved.SourceIsCallResult != 0 ? call_result_dims(s) : s.K, 0);
     }
     s.TargetStoreText = s.TargetName + "[v1] = ";
     return Next::Emit;
@@ -282,20 +317,11 @@ void fused_target_pointer(Store& s)
     s.TargetStoreText = Naming.ResultPtrName + "[v1]=";
 }
 
-Next descriptor_target(Store& s, int format)
+// The block of descriptor `var` for r0 elements, and how the elements
+// reach it: through its typed pointer, or by one copy.
+Next descriptor_block(Store& s, int var)
 {
-    variable_target_rank(s, false);
-    if (format == StoreArrayDescriptor) {
-        DimsTargetVar = s.T;
-        if (s.constant)
-            GENMC(2, 0, s.K);
-        else
-            GENM(2, 0, s.rank, s.K, 0);
-    }
-    if (Expr.Unsaved.StoringCallArgument != 0)
-        not_yet("call argument");
-    GEN("   r0=" + s.CountText + ";");
-    INCHEAPP(0, s.T);
+    INCHEAPP(0, var);
     if (s.N == 0)
         return Next::Return;
     if (FuseScalars != 0) {
@@ -311,6 +337,101 @@ Next descriptor_target(Store& s, int format)
         s.CopyTargetText = s.TargetName + ".valp";
     }
     return Next::Emit;
+}
+
+// ---- call arguments of descriptor parameters ------------------------------
+
+// The operand of the call that the argument became.
+void set_call_operand(int left, int var, int type)
+{
+    ExprListSaved& e = Expr.Saved;
+    if (left != 0) {
+        e.LeftOpConst = -1;
+        e.LeftOpVar = var;
+        Naming.LeftOpTypes = type;
+    } else {
+        e.RightOpConst = -1;
+        e.RightOpVar = var;
+        Naming.RightOpTypes = type;
+    }
+}
+
+// The axis lengths of an argument of an array-descriptor parameter, where
+// the callee takes them: lshp[1...] or rshp[1...].  A constant's are known
+// (an axis it lacks counts 1).
+void argument_lengths(const Store& s, int left)
+{
+    if (!s.constant) {
+        GENM(left != 0 ? 3 : 4, 0, s.rank, s.K, 0);
+        return;
+    }
+    const int shape = s.ST == TypeChar ? StrShape[s.K] : ConstShape[s.K];
+    const int rank = std::max(s.rank, 0);
+    const int axes = std::max(rank, real_to_int(ShapeRank[VarShape[s.T]]));
+    for (int i = 0; i < axes; ++i) {
+        const double length = i >= rank ? 1 : i == 0 ? ShapeFirstLength[shape] : NCVTAIL[ShapeMoreLengths[shape] + i - 1];
+        GEN(std::string("  ") + (left != 0 ? "l" : "r") + "shp[" + num(i + 1) + "]= " +
+            num(static_cast<long long>(length)) + ";");
+    }
+}
+
+// A one-element constant is passed by the address of a typed temporary
+// of the parameter's type; a boolean one as its packed word.
+void one_element_argument(const Store& s, int left)
+{
+    Expr.Unsaved.ArgumentIsScalar = 1;
+    if (s.TT == TypeBool) {
+        const int t = GETTARG(1, TypeInt);
+        GEN(var_name(t) + "= " + (ConstValue[s.K] != 0 ? "lf1" : "0") + ";");
+        set_call_operand(left, t, TypeInt);
+        return;
+    }
+    const int t = GETTARG(1, s.TT);
+    GEN(var_name(t) + "= " + s.SourceElementText + ";");
+    set_call_operand(left, t, s.TT);
+}
+
+// The count (and lengths) of the argument where the callee takes them;
+// an argument of another type is converted into the array temporary of
+// the parameter's type and side.
+Next call_argument(Store& s, int format)
+{
+    const int left = Expr.Saved.ArgumentIsLeft;
+    if (format == StoreArrayDescriptor)
+        argument_lengths(s, left);
+    GEN(std::string(left != 0 ? "l" : "r") + "shp[0]=" + s.CountText + ";");
+    if (s.constant && s.N == 1) {
+        one_element_argument(s, left);
+        return Next::Return;
+    }
+    // A C scalar goes by its address.
+    Expr.Unsaved.ArgumentIsScalar = !s.constant && s.K >= FirstScalarTempVar && VSTOFMT[s.K] == StoreScalar;
+    if (s.TT == s.ST || (s.constant && s.K == EmptyConst))
+        return Next::Return;
+    if (s.TT != TypeInt && s.TT != TypeReal)
+        ERROR("GENSTORE: argument of type " + num(s.ST) + " for a parameter of type " + num(s.TT));
+    GEN("   r0=" + s.CountText + ";");
+    const int A = FirstTempVar + 2 * (s.TT - 1) + left;
+    set_call_operand(left, A, s.TT);
+    Expr.Unsaved.ArgumentIsScalar = 0;
+    s.TargetName = var_name(A);
+    return descriptor_block(s, A);
+}
+
+Next descriptor_target(Store& s, int format)
+{
+    variable_target_rank(s, false);
+    if (Expr.Unsaved.StoringCallArgument != 0)
+        return call_argument(s, format);
+    if (format == StoreArrayDescriptor) {
+        DimsTargetVar = s.T;
+        if (s.constant)
+            GENMC(2, 0, s.K);
+        else
+            GENM(2, 0, s.rank, Expr.Saved.SourceIsCallResult != 0 ? call_result_dims(s) : s.K, 0);
+    }
+    GEN("   r0=" + s.CountText + ";");
+    return descriptor_block(s, s.T);
 }
 
 Next target_handling(Store& s)
@@ -419,6 +540,16 @@ void emission(const Store& s)
 }
 
 }  // namespace
+
+void check_scratch_capacity(int type, int count, const std::string& count_text, int node)
+{
+    const Capacity cap = buffer_capacity(type);
+    if (count > cap.elements)
+        ERROR("VALUE TOO LARGE FOR SCRATCH BUFFER.");
+    if (count >= 0)
+        return;
+    GEN("  if (" + count_text + " > " + cap.text + ") BFMSG(" + num(node) + "," + num(GenLine) + ");");
+}
 
 std::string progression_text(int k)
 {

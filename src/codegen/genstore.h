@@ -17,17 +17,28 @@
 // source or target of storage format 4 ("VSTOFMT=4").  Counts known only
 // at run time are checked by the generated program (LEMSG, BFMSG).
 //
+// A call result is read where the calling convention leaves it (fret<l>,
+// the scratch buffer of its type, or fret<l>p with its count in cad[1]);
+// a descriptor result into a scalar target takes element 0 after the
+// run-time check that cad[1] is 1.  A call argument of a descriptor
+// parameter puts its count into lshp[0] or rshp[0] and its lengths after
+// it; a one-element constant goes into a typed temporary (a boolean one as
+// its packed word) passed by address, as a C scalar variable is; an
+// argument of another type is converted into the array temporary
+// FirstTempVar + 2(TT-1) + left.  The argument of a scalar or fixed-size
+// parameter is stored only when the parameter is a C global.
+//
 // Inside a fused stream the value is the stream's pending element: the
 // store becomes the stream's last statement, written into the target's
 // element (through a numbered result pointer for a descriptor), and the
 // stream's loop holds it.
 //
 // Reads the variable, constant and shape tables, SourceIsCallResult,
-// StoringCallArgument and FuseScalars (call results and call arguments of
-// descriptor parameters stop the run for now).  Leaves
-// PlannedTARG, RRANK, TargetIsScalar, TargetRank, ResultInBuffer, ttyp,
-// the buffer state of a buffer target, StoreTargets/StoreTargetTypes and
-// DimsTargetVar (codegen/bookkeeping.h), and lines in CodeLines.
+// StoringCallArgument, ArgumentIsLeft and FuseScalars.  Leaves PlannedTARG, RRANK, TargetIsScalar,
+// TargetRank, ResultInBuffer, ttyp, ArgumentIsScalar and the call's
+// operand fields when an argument was moved, the buffer state of a buffer
+// target, StoreTargets/StoreTargetTypes and DimsTargetVar
+// (codegen/bookkeeping.h), and lines in CodeLines.
 #pragma once
 
 #include <string>
@@ -38,6 +49,11 @@ namespace kav {
 // Stores the value of ref (constant row or -1, variable, type; a longer
 // expression-list result carries further fields) into targets[0].
 void GENSTORE(const std::vector<int>& targets, const std::vector<double>& ref);
+
+// The count of a value for the scratch buffer of `type`: a known count
+// (count >= 0) beyond its capacity stops the run, an open one is checked
+// by the generated program (BFMSG with `node` and GenLine).
+void check_scratch_capacity(int type, int count, const std::string& count_text, int node);
 
 // Element v1 of progression constant k: its first value, the sign and
 // magnitude of its step, "*v1" (0.5 1 1.5 gives 0.5+0.5*v1).

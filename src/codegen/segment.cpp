@@ -14,6 +14,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/genstate.h"
+#include "codegen/handover.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/output.h"
@@ -556,9 +557,7 @@ void FCODEGEN()
     GEN("new_v=0;");
     emit_statement_lines();
     GEN("lj0:;");
-    if (Segment.ResultVar != -1)
-        ERROR("RESULT HAND-OVER not yet implemented");
-    GEN("    }");
+    RESULT_HANDOVER();
     declare_extra_temps();
 }
 

@@ -3,15 +3,14 @@
 // and the segment's own loop registers, the local declarations, the entry
 // code (descriptors without a value, the binding of descriptor
 // parameters), one group of lines per source line (label, LINE comment,
-// branch or statement code) and the exit label.
+// branch or statement code), the exit label and the result hand-over.
 //
 // Reads GenFunction, the function, node, variable and global-name tables,
 // DeclaredVars, SaveCopyVars, MainArgNested and MainArgVars, and the
 // function's working tables (RETRIEVE mode 3).  Leaves the lines in
 // CodeLines, the stream tables of the segment (Segment, StreamHeadNodes,
 // StreamTailNodes), CurrentFnName, the LINE echoes on standard output.
-// The hand-over of a result is not built yet: a function with a result
-// stops after its exit label.
+// The exit label is followed by the result hand-over (codegen/handover.h).
 #pragma once
 
 #include <string>

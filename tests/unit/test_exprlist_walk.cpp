@@ -174,7 +174,6 @@ TEST_F(Walk, TheStepsNotBuiltYetStop)
     } cases[] = {
         {5, walk_error("TREELIST: Dyadic + not yet implemented")},
         {7, "one KAV line is missing. (stop at mox271, line 38).\n"},
-        {8, walk_error("TREELIST: DEFINED FUNCTION CALL not yet implemented")},
         {10, walk_error("TREELIST: Dyadic + not yet implemented")},
         {13, walk_error("TREELIST: Dyadic [ not yet implemented")},
     };
@@ -212,8 +211,11 @@ TEST_F(Walk, AnInnerEmptyResultIsTheRightOperandAndACallIsKept)
     EXPECT_EQ(Expr.Saved.RightOpConst, EmptyConst);
     EXPECT_TRUE(HandedValues.empty());
     NodeShape[right_of(8, 1)] = EmptyVectorShape;  // Z<-F A
+    HandedValues.clear();
     std::tie(status, out) = walk_line(8);
-    EXPECT_EQ(out, walk_error("TREELIST: DEFINED FUNCTION CALL not yet implemented"));
+    EXPECT_EQ(status, -1) << out;
+    ASSERT_EQ(HandedValues.size(), 2u);  // the argument, then the result
+    EXPECT_EQ(HandedValues.back().target, z);
 }
 
 // A right operand that the left expression could assign: a variable the

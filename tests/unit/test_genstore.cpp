@@ -336,33 +336,6 @@ TEST_F(Genstore, BufferCapacityIsInclusive)
     EXPECT_EQ(code_lines().size(), 6u);
 }
 
-// The branches that later steps of the compiler fill in stop at their seam.
-TEST_F(Genstore, Seams)
-{
-    const struct {
-        const char* name;
-        void (*setup)();
-        Operand target;  // a constant place: the quad
-        const char* message;
-    } cases[] = {
-        {"call result", [] { Expr.Saved.SourceIsCallResult = 1; }, {V, Vec, Int, -1},
-         "GENSTORE: call result not yet implemented"},
-        {"argument of a descriptor parameter", [] { Expr.Unsaved.StoringCallArgument = 1; }, {V, Vec, Int, -1},
-         "GENSTORE: call argument not yet implemented"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh_store_state();
-        const std::vector<double> ref = make_source({V, Vec, Int, -1});
-        const int target = make_target(c.target);
-        c.setup();
-        const auto [status, out] = run_captured([&] { GENSTORE({target}, ref); });
-        EXPECT_EQ(status, 99);
-        EXPECT_NE(out.find(std::string("\n") + c.message + "\n"), std::string::npos) << out;
-        FuseScalars = 0;
-    }
-}
-
 // The quad takes any value, through the printing generator: the lines are
 // the printing's alone, nothing is stored.
 TEST_F(Genstore, QuadOutputPrintsTheValue)

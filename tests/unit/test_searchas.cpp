@@ -2,6 +2,10 @@
 // stores and prints, and where it stops.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <iterator>
+
 #include "codegen/exprwalk.h"
 #include "exprlist_fixture.h"
 
@@ -87,15 +91,25 @@ TEST_F(Embedded, UnknownPartsAreCompiledOnce)
     EXPECT_TRUE(IndexListStack.empty());
 }
 
-// A niladic value without a known value is compiled (here up to the call,
-// which is built elsewhere) before anything is printed.
+// A niladic value without a known value is compiled, and the reference of
+// its result is printed at compile time: seven values, one blank after
+// each, then a line end.  NIL's result is a fixed-size integer vector, so
+// it comes back in the integer scratch buffer (v5, type 1), with no buffer
+// state recorded.
 TEST_F(Embedded, ANiladicValueIsCompiled)
 {
     const int nil = OpRight[NodeLink[OpLeft[NodeLink[OpRight[NodeLink[line_root(7)]]]]]];
     ASSERT_EQ(OpRight[NodeLink[nil]], -1);
     NodeValue[nil] = -1;
     const auto [status, out] = run_captured([&] { SEARCHAS({nil}); });
-    EXPECT_EQ(out, walk_error("TREELIST: DEFINED FUNCTION CALL not yet implemented"));
+    EXPECT_EQ(status, -1) << out;
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n');
+    std::istringstream values(out);
+    std::vector<std::string> fields{std::istream_iterator<std::string>(values), {}};
+    ASSERT_EQ(fields.size(), 7u) << out;
+    EXPECT_EQ(std::vector<std::string>(fields.begin() + 1, fields.end()),
+              (std::vector<std::string>{"5", "1", "-1", "-1", "-1", "-1"}));
 }
 
 TEST_F(Embedded, AnUnknownRootOnThePathIsAnInternalError)

@@ -263,8 +263,8 @@ TEST(Segment, NiladicMainOfBranches)
 
 // The segment of the same main function given a result by hand (a
 // file-level variable, so that it needs no declaration): the walk ends at
-// the exit label and the hand-over stops.
-TEST(Segment, AFunctionWithAResultStopsAtTheHandOver)
+// the exit label, and the hand-over closes the segment.
+TEST(Segment, AFunctionWithAResultEndsWithItsHandOver)
 {
     reset_workspace();
     add_workspace_function("MAIN", {"MAIN", "->0"});
@@ -278,10 +278,11 @@ TEST(Segment, AFunctionWithAResultStopsAtTheHandOver)
     FnResultNode[0] = make_var_node(z, 0);
     GenFunction = 0;
     std::tie(status, out) = run_captured([] { FCODEGEN(); });
-    EXPECT_EQ(status, 99);
-    EXPECT_NE(out.find("RESULT HAND-OVER not yet implemented\n"), std::string::npos) << out;
-    EXPECT_EQ(code_line_text(CodeLineCount - 2), "  goto lj0;");
-    EXPECT_EQ(code_line_text(CodeLineCount - 1), "lj0:;");
+    EXPECT_EQ(status, -1) << out;
+    EXPECT_EQ(code_line_text(CodeLineCount - 4), "  goto lj0;");
+    EXPECT_EQ(code_line_text(CodeLineCount - 3), "lj0:;");
+    EXPECT_EQ(code_line_text(CodeLineCount - 2), "freti= v" + std::to_string(z) + ";");
+    EXPECT_EQ(code_line_text(CodeLineCount - 1), "    }");
 }
 
 TEST(Segment, AFunctionNeverAnalysedGetsNothing)
