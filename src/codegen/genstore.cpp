@@ -55,8 +55,6 @@ int storage_format(int v)
     return f;
 }
 
-[[noreturn]] void not_yet(const std::string& what) { ERROR("GENSTORE: " + what + " not yet implemented"); }
-
 // ---- the source ----------------------------------------------------------
 
 // An array named `name`: element v1 and element 0 by index, or, packed,
