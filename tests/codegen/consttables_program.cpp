@@ -131,12 +131,8 @@ int main()
         initables();
         create_code_lines();
         reset_labels();
-        size_t line = 0;
-        for (; line < std::size(FileHead); ++line) {
-            GEN(FileHead[line]);
-            if (std::string(FileHead[line]) == "#define QDPP 7")
-                break;
-        }
+        emit_includes();
+        emit_defines();
 
         std::vector<Numbers> numbers;
         std::vector<Chars> strings;
@@ -178,8 +174,7 @@ int main()
         strings.push_back({repeated, std::string(60, '?')});
 
         emit_constant_tables();
-        for (++line; line < std::size(FileHead); ++line)
-            GEN(FileHead[line]);
+        emit_runtime_globals();
 
         // A segment that makes and names constants of its own.
         const std::vector<double> made_values = {x, -0.5};

@@ -58,8 +58,7 @@ void main_segment()
     create_code_lines();
     reset_labels();
     FirstTempVar = LSTVX + 1;
-    for (const char* line : FileHead)
-        GEN(line);
+    emit_file_head();
     warning_switches();
     std::string temps = "   STOFM2 ";
     for (int k = 0; k < 6; ++k)

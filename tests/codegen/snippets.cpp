@@ -368,8 +368,7 @@ int main()
         P.s = make_variable(TypeChar, StoreVectorDescriptor, vector_shape(4));
         P.table = make_number(4, TypeInt, 3, vector_shape(3));
 
-        for (const char* line : FileHead)
-            GEN(line);
+        emit_file_head();
         declare_variables(P);
         pointer_table_check();
         function("descriptor", {[] { descriptor_case(P); }, temporary_case});

@@ -171,8 +171,7 @@ int main()
 {
     try {
         fresh_store_state();
-        for (const char* line : FileHead)
-            GEN(line);
+        emit_file_head();
         build_cases();
         for (const Case& c : Cases)
             if (!c.declaration.empty())
