@@ -87,7 +87,7 @@ TEST_F(StoreDims, Genm)
              GENM(1, 0, 2, FirstScratchVar + TypeBool, 0);
          },
          {"  for (v1=0; v1<2; v1++)", "  cad[22+v1]=  cad[12+v1];"}},
-        {"a buffer holding a right operand's rank: no rows",
+        {"a buffer holding a right operand's rank: its cad slots at run time",
          [] {
              Naming.REGRNK[1] = 2;
              Naming.BufferLen[1] = 6;
@@ -95,7 +95,7 @@ TEST_F(StoreDims, Genm)
              DimsTargetVar = 41;
              GENM(2, 0, 2, FirstScratchVar + TypeInt, 0);
          },
-         {}},
+         {"  for (v1=0; v1<2; v1++)", "  v41.dims[v1+0]=  cad[22+v1];"}},
     });
 }
 
