@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "genstore_fixture.h"
+#include "lines_table_fixture.h"
 #include "scan_fixture.h"
 
 using namespace kav;
@@ -19,23 +20,6 @@ class StoreDims : public testing::Test {
 protected:
     void SetUp() override { fresh_store_state(); }
 };
-
-// A call on fresh state and the lines it must emit.
-struct LinesRow {
-    const char* name;
-    std::function<void()> call;
-    std::vector<std::string> lines;
-};
-
-void expect_lines(const std::vector<LinesRow>& rows)
-{
-    for (const LinesRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        fresh_store_state();
-        row.call();
-        EXPECT_EQ(code_lines(), row.lines);
-    }
-}
 
 TEST_F(StoreDims, Genm)
 {

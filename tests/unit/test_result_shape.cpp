@@ -8,6 +8,7 @@
 
 #include "codegen/result_shape.h"
 #include "genstore_fixture.h"
+#include "lines_table_fixture.h"
 #include "scan_fixture.h"
 
 using namespace kav;
@@ -16,22 +17,6 @@ using namespace kavtest;
 namespace {
 
 using Lines = std::vector<std::string>;
-
-struct LinesRow {
-    const char* name;
-    std::function<void()> call;
-    Lines lines;
-};
-
-void expect_lines(const std::vector<LinesRow>& rows)
-{
-    for (const LinesRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        fresh_store_state();
-        row.call();
-        EXPECT_EQ(code_lines(), row.lines);
-    }
-}
 
 struct StopRow {
     const char* name;
