@@ -16,6 +16,7 @@
 
 #include "codegen_fixture.h"
 #include "file_head.h"
+#include "program_check.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
@@ -37,14 +38,6 @@ std::string hex(double x)
     char area[64];
     std::snprintf(area, sizeof area, "%a", x);
     return area;
-}
-
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// "  if (!(COND)) { fails++; printf("WHAT\n"); }"
-void check(const std::string& condition, const std::string& what)
-{
-    GEN("  if (!(" + condition + ")) { fails++; printf(" + quoted(what + "\\n") + "); }");
 }
 
 // ---- the snippet cases -------------------------------------------------

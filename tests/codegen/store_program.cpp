@@ -18,6 +18,7 @@
 #include "codegen_fixture.h"
 #include "driver/writer.h"
 #include "file_head.h"
+#include "program_check.h"
 #include "genstore_fixture.h"
 #include "tables/diagnostics.h"
 
@@ -25,13 +26,6 @@ using namespace kav;
 using namespace kavtest;
 
 namespace {
-
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-void check(const std::string& condition, const std::string& what)
-{
-    GEN("  if (!(" + condition + ")) { fails++; printf(" + quoted(what + "\\n") + "); }");
-}
 
 std::string v(int n) { return var_name(n); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "genstore_fixture.h"
+#include "lines_table_fixture.h"
 #include "scan_fixture.h"
 
 using namespace kav;
@@ -19,23 +20,6 @@ class StoreDims : public testing::Test {
 protected:
     void SetUp() override { fresh_store_state(); }
 };
-
-// A call on fresh state and the lines it must emit.
-struct LinesRow {
-    const char* name;
-    std::function<void()> call;
-    std::vector<std::string> lines;
-};
-
-void expect_lines(const std::vector<LinesRow>& rows)
-{
-    for (const LinesRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        fresh_store_state();
-        row.call();
-        EXPECT_EQ(code_lines(), row.lines);
-    }
-}
 
 TEST_F(StoreDims, Genm)
 {
@@ -87,7 +71,7 @@ TEST_F(StoreDims, Genm)
              GENM(1, 0, 2, FirstScratchVar + TypeBool, 0);
          },
          {"  for (v1=0; v1<2; v1++)", "  cad[22+v1]=  cad[12+v1];"}},
-        {"a buffer holding a right operand's rank: no rows",
+        {"a buffer holding a right operand's rank: its cad slots at run time",
          [] {
              Naming.REGRNK[1] = 2;
              Naming.BufferLen[1] = 6;
@@ -95,7 +79,7 @@ TEST_F(StoreDims, Genm)
              DimsTargetVar = 41;
              GENM(2, 0, 2, FirstScratchVar + TypeInt, 0);
          },
-         {}},
+         {"  for (v1=0; v1<2; v1++)", "  v41.dims[v1+0]=  cad[22+v1];"}},
     });
 }
 

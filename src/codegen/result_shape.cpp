@@ -1,0 +1,292 @@
+#include "codegen/result_shape.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/genstate.h"
+#include "codegen/naming.h"
+#include "tables/diagnostics.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+constexpr double Tolerance = 1e-13;
+
+[[noreturn]] void bad_genm_call() { ERROR("IN CALLING GENM FOR MVC."); }
+
+std::string num(long long n) { return std::to_string(n); }
+
+// A real count or length as an integer text, cut toward zero.
+std::string cut_text(double x) { return num(static_cast<long long>(x)); }
+
+// floor(x + 1e-13): a real taken as a number.
+int whole(double x) { return real_to_int(x); }
+
+// The destination of GENM: the loop-form text D (followed by the source
+// text), the per-axis prefix P (followed by the axis number) and the
+// single-axis text E of a constant source.
+struct DimsDestination {
+    std::string loop;
+    std::string prefix;
+    std::string single;
+};
+
+DimsDestination dims_destination(int form, int offset)
+{
+    switch (form) {
+    case 0:
+    case 1: {
+        const int base = form == 0 ? offset + 2 : 10 * Expr.Unsaved.ttyp + 12 + offset;
+        const std::string slot = "  cad[" + num(base);
+        return {slot + "+v1]=", slot + "+", slot};
+    }
+    case 2: {
+        const std::string dims = "  " + var_name(DimsTargetVar) + ".dims[";
+        return {dims + "v1+" + num(offset) + "]=", dims, dims + num(offset)};
+    }
+    case 3: return {"lshp[1+v1]=", "lshp[1+", "lshp[1"};
+    case 4: return {"rshp[1+v1]=", "rshp[1+", "rshp[1"};
+    default: bad_genm_call();
+    }
+}
+
+// The lengths of a shape: rank entries, the first one and the further
+// ones from NCVTAIL; none when a further length is not recorded.
+std::optional<std::vector<double>> recorded_lengths(int rank, double first, int more)
+{
+    std::vector<double> lengths;
+    if (rank >= 1)
+        lengths.push_back(first);
+    if (rank >= 2 && more < 0)
+        return std::nullopt;
+    for (int r = 1; r < rank; ++r)
+        lengths.push_back(NCVTAIL[more + r - 1]);
+    return lengths;
+}
+
+// The lengths of the value in scratch buffer b, when all of them are fixed
+// at compile time; none while the buffer's rank is taken over from a right
+// operand or a length is open.
+std::optional<std::vector<double>> buffer_lengths(int b)
+{
+    if (Naming.PriorBufferRank[b] != 0)
+        return std::nullopt;
+    auto lengths = recorded_lengths(whole(Naming.REGRNK[b]), Expr.Saved.BufferFirstLength[b],
+                                    whole(Expr.Saved.BufferMoreLengths[b]));
+    if (lengths && std::any_of(lengths->begin(), lengths->end(), [](double x) { return x < 0; }))
+        return std::nullopt;
+    return lengths;
+}
+
+bool has_rows(const std::vector<double>& lengths, int count, int first)
+{
+    return first >= 0 && first + count <= static_cast<int>(lengths.size());
+}
+
+void loop_form(const DimsDestination& d, int count, const std::string& source)
+{
+    GEN("  for (v1=0; v1<" + num(count) + "; v1++)");
+    GEN(d.loop + source);
+}
+
+// A length as the per-axis lines write it: its decimal digits, followed by
+// blanks up to 8 columns.
+std::string length_cell(double length)
+{
+    std::string text = cut_text(length);
+    if (text.size() < 8)
+        text.resize(8, ' ');
+    return text;
+}
+
+// One line per axis: destination axis i gets source axis first + i.
+void per_axis_form(const DimsDestination& d, int count, int first, const std::vector<double>& lengths)
+{
+    for (int i = 0; i < count; ++i)
+        GEN(d.prefix + num(i) + "]=" + length_cell(lengths[static_cast<size_t>(first + i)]) + ";");
+}
+
+void from_buffer(const DimsDestination& d, int count, int b, int first)
+{
+    if (Segment.BufferDimsInCad == 0 && whole(Naming.BufferLen[b]) >= 0) {
+        const auto lengths = buffer_lengths(b);
+        if (lengths && has_rows(*lengths, count, first)) {
+            per_axis_form(d, count, first, *lengths);
+            return;
+        }
+    }
+    loop_form(d, count, "  cad[" + num(10 * b + first + 12) + "+v1];");
+}
+
+void from_variable(const DimsDestination& d, int count, int var, int first)
+{
+    if (VSTOFMT[var] != StoreFixedArray) {
+        loop_form(d, count, "  " + var_name(var) + ".dims[v1+" + num(first) + "];");
+        return;
+    }
+    const int s = VarShape[var];
+    const auto lengths = recorded_lengths(whole(ShapeRank[s]), ShapeFirstLength[s], ShapeMoreLengths[s]);
+    if (!lengths || !has_rows(*lengths, count, first))
+        bad_genm_call();
+    per_axis_form(d, count, first, *lengths);
+}
+
+// The element count of a fixed-size array of shape s.
+double fixed_count(int s)
+{
+    const double rank = ShapeRank[s];
+    double count = ShapeFirstLength[s];
+    if (std::abs(rank - 1) <= Tolerance * std::max(1.0, std::abs(rank)) || rank < 1)
+        return count;
+    for (int k = 0; k <= whole(rank) - 2; ++k)
+        count *= NCVTAIL[ShapeMoreLengths[s] + k];
+    return count;
+}
+
+// The constant's shape as a target of this type reads it.
+int constant_shape(int c, int type) { return type == TypeChar ? StrShape[c] : ConstShape[c]; }
+
+std::string genmc_destination(int form, int offset, size_t j)
+{
+    switch (form) {
+    case 0: return "  cad[" + num(offset + 2) + "+";
+    case 1: return "  cad[" + num(offset + 12 + 10 * StoreTargetTypes[j]) + "+";
+    case 2: return "  " + var_name(StoreTargets[j]) + ".dims[";
+    default: bad_genm_call();
+    }
+}
+
+// The lines of one target: the lengths of shape s, or 1 for every axis
+// the target has when s is a scalar's.
+void genmc_target(const std::string& d, int s)
+{
+    const int rank = whole(ShapeRank[s]);
+    if (rank == 0) {
+        GEN("  " + d + "0]= 1;");
+        GEN("  " + d + "1]= 1;");
+        for (int a = 2; Naming.TargetRank > a; ++a)
+            GEN("  " + d + num(a) + "]= 1;");
+        return;
+    }
+    GEN("  " + d + "0]=" + real_text(ShapeFirstLength[s]) + ";");
+    for (int a = 1; a < rank; ++a)
+        GEN("  " + d + num(a) + "]=" + real_text(NCVTAIL[ShapeMoreLengths[s] + a - 1]) + ";");
+}
+
+std::string genm1_destination(int kind, int offset)
+{
+    if (kind == 0)
+        return "  cad[" + num(offset + 2) + "]=";
+    if (kind > 7)
+        return "  " + var_name(kind) + ".dims[v1+" + num(offset) + "]=";
+    return "  cad[" + num(offset + 12 + 10 * Naming.TargetTypes) + "+v1]=";
+}
+
+std::string operand_count_text(double constant_flag, int n, int type_code)
+{
+    if (constant_flag == 1)
+        return num(type_code == TypeChar ? StrLength[n] : whole(ConstLength[n])) + ";";
+    if (n >= FirstScalarTempVar) {
+        switch (VSTOFMT[n]) {
+        case StoreScalar: return "1;";
+        case StoreFixedArray: return real_text(fixed_count(VarShape[n])) + ";";
+        default: return "  " + var_name(n) + ".reall;";
+        }
+    }
+    const int b = n - FirstScratchVar;
+    if (b < 0)
+        bad_genm_call();
+    if (Naming.BufferLen[b] >= 0)
+        return cut_text(Naming.BufferLen[b]) + ";";
+    return "  cad[" + num(10 * b + 11) + "];";
+}
+
+}  // namespace
+
+void GENM(int form, int offset, double count, double source, double first)
+{
+    const DimsDestination d = dims_destination(form, offset);
+    if (count < 0)
+        bad_genm_call();
+    const int n = static_cast<int>(count);
+    const int s = static_cast<int>(source);
+    const int m = static_cast<int>(first);
+    if (n == 0)
+        loop_form(d, n, " 1;");
+    else if (s < 0)
+        GEN(d.single + "]=  " + cut_text(ConstLength[-s]) + ";");
+    else if (s == 0)
+        loop_form(d, n, "  cad[v1+" + num(m + 2) + "];");
+    else if (s == 2 || s == 3)
+        loop_form(d, n, std::string(s == 2 ? "l" : "r") + "shp[v1+1];");
+    else if (s >= FirstScratchVar && s < FirstScalarTempVar)
+        from_buffer(d, n, s - FirstScratchVar, m);
+    else if (s >= FirstScalarTempVar)
+        from_variable(d, n, s, m);
+    else
+        bad_genm_call();
+}
+
+void GENMC(int form, int offset, double constant)
+{
+    if (form < 0 || form > 2)
+        bad_genm_call();
+    const int c = whole(constant);
+    for (int type : StoreTargetTypes)
+        if (c < 0 || c > (type == TypeChar ? StrConstCount : ConstCount))
+            ERROR("IN CALLING GENMC FOR MVC.");
+    for (size_t j = 0; j < StoreTargetTypes.size(); ++j)
+        genmc_target(genmc_destination(form, offset, j), constant_shape(c, StoreTargetTypes[j]));
+}
+
+void GENM1(int kind, int offset, double constant_flag, double number, int type_code)
+{
+    GEN(genm1_destination(kind, offset) + operand_count_text(constant_flag, whole(number), type_code));
+}
+
+void GEN0(int mode, double x)
+{
+    const int var = whole(x);
+    if (mode != 0)
+        GEN("  r0=" + cut_text(x) + ";");
+    else if (var < FirstScalarTempVar)
+        GEN("  r0=cad[" + num(10 * var - 29) + "];");
+    else if (VSTOFMT[var] == StoreFixedArray)
+        GEN("  r0= " + real_text(fixed_count(VarShape[var])) + ";");
+    else
+        GEN("  r0=" + var_name(var) + ".reall;");
+}
+
+void MODLTHS(const std::vector<int>& nodes)
+{
+    const int s = NodeShape[nodes.front()];
+    const double rank = ShapeRank[s];
+    if (rank <= 0)
+        return;
+    LengthRecord& record = ResultLengths;
+    const double first = whole(ShapeFirstLength[s]);
+    if (first >= 0) {
+        record.ResultFirstLength = first;
+        record.ResultCount = first;
+    }
+    if (rank <= 1)
+        return;
+    const int more = ShapeMoreLengths[s];
+    if (more < 0) {
+        record.ResultCount = -1;
+        return;
+    }
+    record.ResultMoreLengths = more;
+    double product = 1;
+    for (int k = 0; k < whole(rank - 1); ++k)
+        product *= NCVTAIL[more + k];
+    record.ResultCount = whole(first * product);
+}
+
+}  // namespace kav
