@@ -308,7 +308,7 @@ std::vector<int> bind_value(const NewValueShape& v, const EmptyResult& e)
         const int t = T - FirstScratchVar;
         Naming.TargetTypes = t;
         Expr.Unsaved.ttyp = t;
-        if (!e.empty)
+        if (!e.empty && v.Count >= 0)
             check_buffer_count(t, v.Count);
         Naming.REGRNK[t] = v.Rank;
         Expr.Saved.BufferFirstLength[t] = v.FirstLength;

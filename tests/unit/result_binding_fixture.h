@@ -30,11 +30,11 @@ inline CallOutcome outcome_of(const std::function<void()>& call)
     return {code_lines(), status >= 0, out};
 }
 
-// A fresh statement: node of the given type and shape in hand, no code.
-inline void fresh_binding_state(int type = kav::TypeInt, int shape = kav::ScalarShape)
+// A fresh statement: a scalar node of the given type in hand, no code.
+inline void fresh_binding_state(int type = kav::TypeInt)
 {
     fresh_store_state();
-    compile_node(type, shape);
+    compile_node(type, kav::ScalarShape);
     kav::Expr.Saved.ExprOpCodes = kav::code(kav::Prim::Reverse);
 }
 
