@@ -32,47 +32,47 @@ std::string with_target(std::string line)
 }
 
 // UPDATEAD always ends in the collision check, whose seam stops; a
-// descriptor target reaches the heap reservation first.
+// descriptor target gets its heap reservation first.
 TEST(Updatead, LinesByTargetAndShape)
 {
-    const char* heap_stop = "INCHEAPP not yet implemented";
+    const char* heap_line = "INCHEAPPH(v{T},inchp1, p1 = (   int  *) cad0 ); /* by INCHEAPP */";
     const std::vector<UpdateRow> rows = {
         {"vector of 10 into a descriptor",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              return vector_of(10);
          },
-         {"  cad[1] =r0 =10;"}, heap_stop},
+         {"  cad[1] =r0 =10;", heap_line}, CollisionStop.c_str()},
         {"3 x 4 matrix into a descriptor: lengths before the count",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(2, 12, 3, {4});
          },
-         {"  cad[2] =3;", "  cad[3] =4;", "  cad[1] =r0 =12;"}, heap_stop},
+         {"  cad[2] =3;", "  cad[3] =4;", "  cad[1] =r0 =12;", heap_line}, CollisionStop.c_str()},
         {"rank 3, lengths 2 3 4",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(3, 24, 2, {3, 4});
          },
-         {"  cad[2] =2;", "  cad[3] =3;", "  cad[4] =4;", "  cad[1] =r0 =24;"}, heap_stop},
+         {"  cad[2] =2;", "  cad[3] =3;", "  cad[4] =4;", "  cad[1] =r0 =24;", heap_line}, CollisionStop.c_str()},
         {"scalar into a descriptor",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              return NewValueShape{0, 1, -1, -1};
          },
-         {"  cad[1] =r0 =1;"}, heap_stop},
+         {"  cad[1] =r0 =1;", heap_line}, CollisionStop.c_str()},
         {"a rank a hair above 1 counts as 1",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              return NewValueShape{1.00000000000001, 7, 7, -1};
          },
-         {"  cad[1] =r0 =7;"}, heap_stop},
+         {"  cad[1] =r0 =7;", heap_line}, CollisionStop.c_str()},
         {"open matrix into a descriptor: only the heap block",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(2, -1, 3, {});
          },
-         {}, heap_stop},
+         {heap_line}, CollisionStop.c_str()},
         {"node in PostUpdateList: no heap block",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
@@ -128,6 +128,9 @@ TEST(Updatead, LinesByTargetAndShape)
             const std::size_t at = line.find("{N}");
             if (at != std::string::npos)
                 line.replace(at, 3, std::to_string(Naming.ExprNodes[0]));
+            const std::size_t target = line.find("{T}");
+            if (target != std::string::npos)
+                line.replace(target, 3, std::to_string(Naming.TARG));
             want.push_back(line);
         }
         EXPECT_EQ(got.lines, want);
@@ -183,6 +186,9 @@ void run_bind_rows(const std::vector<BindRow>& rows)
             const std::size_t at = line.find("{N}");
             if (at != std::string::npos)
                 line.replace(at, 3, std::to_string(Naming.ExprNodes[0]));
+            const std::size_t target = line.find("{T}");
+            if (target != std::string::npos)
+                line.replace(target, 3, std::to_string(Naming.TARG));
             want.push_back(line);
         }
         EXPECT_FALSE(got.stopped) << got.output;
