@@ -10,6 +10,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
 #include "codegen/head.h"
+#include "codegen/result_shape.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -46,7 +47,7 @@ bool post_updated()
 }
 
 // The "  r0=" line of a known count.
-void r0_line(double count) { GEN("  r0=" + num(whole(count)) + ";"); }
+void r0_line(double count) { GEN0(1, whole(count)); }
 
 // Rank 1 or less, within the tolerance of a real.
 bool rank_at_most_one(double rank)
@@ -54,8 +55,8 @@ bool rank_at_most_one(double rank)
     return 1 - rank > 0 || std::fabs(1 - rank) <= 1e-13 * std::max(1.0, std::fabs(rank));
 }
 
-// MODLTHS's refinement of a new value's shape from the node's shape,
-// where the type-shape analysis knows it.
+// The new value's shape refined by MODLTHS from the node's shape, where
+// the type-shape analysis knows it; a count it makes open is -1.
 void refine_from_node(NewValueShape& v)
 {
     const int op = Expr.Saved.ExprOpCodes;
@@ -64,31 +65,12 @@ void refine_from_node(NewValueShape& v)
     const int n = node_in_hand();
     if (n < 0)
         return;
-    const int s = NodeShape[n];
-    const int rank = whole(ShapeRank[s]);
-    if (rank <= 0)
-        return;
-    const int first = whole(ShapeFirstLength[s]);
-    if (first >= 0) {
-        v.FirstLength = first;
-        v.Count = first;
-    }
-    if (rank == 1)
-        return;
-    const int more = whole(ShapeMoreLengths[s]);
-    if (more < 0) {
-        v.Count = -1;
-        return;
-    }
-    v.MoreLengths = more;
-    if (first < 0) {
-        v.Count = -1;
-        return;
-    }
-    double product = 1;
-    for (int k = 0; k < rank - 1; ++k)
-        product *= NCVTAIL[more + k];
-    v.Count = whole(first * product);
+    ResultLengths = {v.Count, v.FirstLength, v.MoreLengths};
+    MODLTHS({n});
+    const double count = ResultLengths.ResultCount;
+    v.Count = count < 0 && count != v.Count ? -1 : count;
+    v.FirstLength = ResultLengths.ResultFirstLength;
+    v.MoreLengths = ResultLengths.ResultMoreLengths;
 }
 
 // ---- TRANSFAD ----------------------------------------------------------
