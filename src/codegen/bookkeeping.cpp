@@ -4,7 +4,7 @@
 
 namespace kav {
 
-void TEMPCOPY(int)
+void TEMPCOPY(int, int)
 {
     ERROR("TEMPCOPY not yet implemented");
 }

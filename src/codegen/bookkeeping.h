@@ -9,7 +9,8 @@
 
 namespace kav {
 
-// A copy of an operand that the result would overwrite.
-void TEMPCOPY(int var);
+// A copy of the operand on `side` (0 right, 1 left), variable `var`,
+// that the result would overwrite.
+void TEMPCOPY(int side, int var);
 
 }  // namespace kav

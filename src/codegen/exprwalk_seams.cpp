@@ -3,16 +3,11 @@
 #include "codegen/consttext.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
+#include "codegen/generators.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 
 namespace kav {
-
-namespace {
-
-[[noreturn]] void dyadic_seam(int code) { ERROR("TREELIST: Dyadic " + get_sym({code}) + " not yet implemented"); }
-
-}  // namespace
 
 // A primitive without a generator: a monadic one ends in the stop line, a
 // dyadic one in its spelling.
@@ -21,7 +16,7 @@ WalkStep ListWalk::dyadic_dispatch() { dyadic_seam(Expr.Saved.ExprOpCodes); }
 
 // The indexing generator's indexed assignment stops as the dispatch of
 // its primitive would.
-void GENINDEXA(const std::vector<int>&) { dyadic_seam(code(Prim::Index)); }
+void GENINDEXA(const std::vector<int>& a) { generate(Gen::GENINDEXA, {a, {}, {}}, code(Prim::Index)); }
 
 
 }  // namespace kav

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/bookkeeping.h"
+#include "codegen/collisions.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
@@ -150,8 +151,6 @@ void overlap_test()
 void check_buffer_count(int t, double count) { check_scratch_capacity(t, whole(count), "r0", node_in_hand()); }
 
 }  // namespace
-
-void CKCOLLISION() { ERROR("CKCOLLISION not yet implemented"); }
 
 int TRANSFAD(char side)
 {

@@ -57,8 +57,4 @@ void UPDATEA0(int mode, const OperandInfo& operand);
 // naming the request asks for.
 void BOOL2INT(char request);
 
-// The operand collision check.  Not built yet: stops the run with
-// "CKCOLLISION not yet implemented".
-void CKCOLLISION();
-
 }  // namespace kav

@@ -1,0 +1,86 @@
+#include "codegen/generators.h"
+
+#include <string>
+
+#include "codegen/consttext.h"
+#include "tables/diagnostics.h"
+
+namespace kav {
+
+namespace {
+
+// The routine that each family brings fills in its row's entry.
+constexpr std::array<GeneratorRow, GenCount> Rows = {{
+    {Gen::PFSCALAR, "PFSCALAR", "monadic scalar functions, dyadic arithmetic, maximum, minimum, circle", nullptr},
+    {Gen::PFLOGIC, "PFLOGIC", "25 not; 12 to 15 the logical functions", nullptr},
+    {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons", nullptr},
+    {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle", nullptr},
+    {Gen::PFREDUCT, "PFREDUCT", "101 to 199, 301 to 399 reductions", nullptr},
+    {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans", nullptr},
+    {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products", nullptr},
+    {Gen::PFINNERP, "PFINNERP", "above 900 inner products", nullptr},
+    {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
+    {Gen::GENRHO, "GENRHO", "28 shape", nullptr},
+    {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
+    {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
+    {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
+    {Gen::GENRESHP, "GENRESHP", "29 reshape", nullptr},
+    {Gen::PFIOTA, "PFIOTA", "32 index generator", nullptr},
+    {Gen::PFQDCR, "PFQDCR", "100 function text", nullptr},
+    {Gen::PFGRADE, "PFGRADE", "23, 24 grade", nullptr},
+    {Gen::PFFORMAT, "PFFORMAT", "40 format", nullptr},
+    {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", nullptr},
+    {Gen::PFMEMBSP, "PFMEMBSP", "9 membership", nullptr},
+    {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
+    {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", nullptr},
+    {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", nullptr},
+    {Gen::PFDECODE, "PFDECODE", "10 decode", nullptr},
+    {Gen::PFENCODE, "PFENCODE", "11 encode", nullptr},
+    {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},
+    {Gen::PFTAKE, "PFTAKE", "3 take", nullptr},
+    {Gen::PFDROP, "PFDROP", "4 drop", nullptr},
+    {Gen::PFTAKRHO, "PFTAKRHO", "1 or -1 take of a shape", nullptr},
+    {Gen::PFDRPRHO, "PFDRPRHO", "1 or -1 drop of a shape", nullptr},
+    {Gen::GENRORO, "GENRORO", "the shape of a shape", nullptr},
+    {Gen::PFREVERS, "PFREVERS", "34, 38, 89 to 93 reverse", nullptr},
+    {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", nullptr},
+    {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", nullptr},
+    {Gen::GENINDEXV, "GENINDEXV", "1 indexing, 99 first", nullptr},
+    {Gen::GENIDXOF, "GENIDXOF", "33 index of", nullptr},
+}};
+
+constexpr bool rows_in_order()
+{
+    for (std::size_t k = 0; k < GenCount; ++k)
+        if (static_cast<std::size_t>(Rows[k].routine) != k)
+            return false;
+    return true;
+}
+static_assert(rows_in_order(), "one row per generator, in the order of Gen");
+
+std::array<Generator, GenCount> initial_slots()
+{
+    std::array<Generator, GenCount> slots{};
+    for (std::size_t k = 0; k < GenCount; ++k)
+        slots[k] = Rows[k].entry;
+    return slots;
+}
+
+}  // namespace
+
+const std::array<GeneratorRow, GenCount> GeneratorRows = Rows;
+std::array<Generator, GenCount> GeneratorSlots = initial_slots();
+
+void dyadic_seam(int code) { ERROR("TREELIST: Dyadic " + get_sym({code}) + " not yet implemented"); }
+
+std::vector<int> generate(Gen g, const GenArgs& args, int seam_code)
+{
+    const Generator entry = GeneratorSlots[static_cast<std::size_t>(g)];
+    if (entry != nullptr)
+        return entry(args);
+    if (seam_code >= 0)
+        dyadic_seam(seam_code);
+    StopLine();
+}
+
+}  // namespace kav
