@@ -88,7 +88,13 @@ WalkStep ListWalk::step(WalkStep s)
     case WalkStep::QuadOutput: return quad_output();
     case WalkStep::EmptyResult: return empty_result();
     case WalkStep::MonadicDispatch: return monadic_dispatch();
+    case WalkStep::Transpose: return transpose();
+    case WalkStep::ShapeFamily: return shape_family();
     case WalkStep::DyadicDispatch: return dyadic_dispatch();
+    case WalkStep::DyadicScalar: return dyadic_scalar();
+    case WalkStep::ScalarFunction: return scalar_function();
+    case WalkStep::BufferStore: return buffer_store();
+    case WalkStep::IndexedValue: return indexed_value();
     case WalkStep::LeftOperand: return left_operand();
     case WalkStep::IndexedAssignment: return indexed_assignment();
     case WalkStep::IndexPart: return index_part();

@@ -15,11 +15,10 @@
 // one bit pushed on IndexListStack.  Every list ends with QCOMB's
 // hand-over of a pending fused value.
 //
-// The steps that later work supplies stop the run where they are entered:
-// the call of a defined function, the dispatch of primitives (a dyadic
-// code through ERROR with its spelling, a monadic one with the stop
-// line), and the indexed assignment of the indexing generator (GENINDEXA,
-// which stops as the dispatch of '[' would).
+// An operation with its target chosen goes to the generator of its code
+// through the generator table (codegen/generators.h); a generator not
+// built yet stops the run there, a dyadic code through ERROR with its
+// spelling, a monadic one with the stop line.
 #pragma once
 
 #include <string_view>
@@ -42,7 +41,13 @@ enum class WalkStep {
     QuadOutput,         // an assignment to the quad prints its value
     EmptyResult,        // an operation whose result is the empty vector
     MonadicDispatch,    // the generator of a monadic primitive
+    Transpose,          // a monadic transpose, absorbed by an inner product above it
+    ShapeFamily,        // the shape of an array, or a length or the rank of it
     DyadicDispatch,     // the generator of a dyadic primitive
+    DyadicScalar,       // a dyadic scalar function
+    ScalarFunction,     // the element loop of a scalar function, or its fusion
+    BufferStore,        // a value built in a scratch buffer goes to SavedTARG
+    IndexedValue,       // A[I] or the first element as a value
     LeftOperand,        // a left operand that is an expression
     IndexedAssignment,  // A[I]<-value
     IndexPart,          // one part of a ';' list supplied
@@ -91,9 +96,17 @@ struct ListWalk {
     WalkStep quad_output();
     WalkStep empty_result();
     void protect_right_operand();
-    // ---- the steps that later work supplies (exprwalk_seams.cpp) ----
+    void check_target(bool dyadic);
+    WalkStep scalar_function();
+    WalkStep buffer_store();
+    WalkStep indexed_value();
+    // ---- the dispatch to the generators (exprdispatch*.cpp) ----
     WalkStep monadic_dispatch();
+    WalkStep transpose();
+    WalkStep shape_family();
     WalkStep dyadic_dispatch();
+    WalkStep dyadic_scalar();
+    // ---- the call of a defined function (calls.cpp) ----
     WalkStep defined_call();
     // ---- left operands, nested lists and indices (exprnested.cpp) ----
     WalkStep left_operand();
@@ -141,5 +154,7 @@ std::vector<int> nested_list(int top, int first, int index_list);
 // The indexed assignment into variable a[0] of the value in the right
 // operand fields, at the index of the third operand fields.
 void GENINDEXA(const std::vector<int>& a);
+// RightOpRef as integers, as the generators take it.
+std::vector<int> right_ref_ints();
 
 }  // namespace kav

@@ -98,8 +98,12 @@ WalkStep ListWalk::after_store()
     return WalkStep::Operation;
 }
 
+// The value is ready without code: the parent takes it.  A target chosen
+// as the parent assignment's variable does not hold it, so that
+// assignment stores it.
 WalkStep ListWalk::hand_over()
 {
+    ParentStoreNeeded = 1;
     const int n = current_node();
     if (n == L || LineRoot[n] < 0)
         return WalkStep::EndOfList;

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/collisions.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
+#include "codegen/generators.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -60,8 +62,46 @@ WalkStep ListWalk::monadic_setup()
     if (NodeShape[n] == EmptyVectorShape)
         return WalkStep::EmptyResult;
     describe_right_operand();
+    check_target(false);
     e.ExprOpCodes = OpCode[e.ExprOps];
+    if (e.ExprOpCodes == Prim::Shape)
+        return WalkStep::ShapeFamily;
+    if (e.ExprOpCodes == Prim::Transpose)
+        return WalkStep::Transpose;
     return WalkStep::MonadicDispatch;
+}
+
+// A one-element result aimed at a descriptor, or a result of another type
+// than the program variable it is aimed at, is computed into a temporary
+// (CHANGETARG); the end of the operation stores it.  A dyadic operation
+// whose right operand has the target's type keeps the target unless its
+// result is boolean by nature.
+void ListWalk::check_target(bool dyadic)
+{
+    const int n = current_node();
+    const int targ = Naming.TARG;
+    ExprListSaved& e = Expr.Saved;
+    ExprListUnsaved& u = Expr.Unsaved;
+    if (targ < 0 || targ >= static_cast<int>(VarType.size()))
+        return;
+    const int s = NodeShape[n];
+    u.SmallResultInDescriptor =
+        (s == ScalarShape || s == OneElementShape || s == UnitMatrixShape) && VSTOFMT[targ] > StoreFixedArray;
+    if (u.SmallResultInDescriptor != 0) {
+        CHANGETARG();
+        return;
+    }
+    const int t = NodeType[n];
+    e.TargetTypeClash = t != VarType[targ] && t != TypeInt && targ >= FirstProgramVar;
+    if (e.TargetTypeClash == 0)
+        return;
+    const int c = e.ExprOpCodes;
+    if (dyadic && !(c == Prim::Member || in_range(c, Prim::Less, Prim::Equal))) {
+        e.TargetTypeClash = VarType[targ] != Naming.RightOpTypes;
+        if (e.TargetTypeClash == 0)
+            return;
+    }
+    CHANGETARG();
 }
 
 WalkStep ListWalk::dyadic_entry()
@@ -125,7 +165,7 @@ WalkStep ListWalk::index_list()
     return LeftOperandDone != 0 ? WalkStep::Classify : WalkStep::LeftOperand;
 }
 
-// Both operands are in hand.  (The target check comes with the dispatch.)
+// Both operands are in hand.
 WalkStep ListWalk::operand_prep()
 {
     const int n = current_node();
@@ -145,6 +185,7 @@ WalkStep ListWalk::operand_prep()
                                  static_cast<double>(e.LeftOpRef[2])});
     if (NodeShape[n] == EmptyVectorShape)
         return WalkStep::EmptyResult;
+    check_target(true);
     return WalkStep::DyadicDispatch;
 }
 
@@ -153,6 +194,63 @@ WalkStep ListWalk::store_right_operand()
     if (Naming.TARG < 0 || Naming.TARG > LSTVX)
         StopLine();
     ListStore({Naming.TARG}, as_vector(right_operand_ref()));
+    return WalkStep::EndOfOperation;
+}
+
+// The element loop of a scalar function, or its place in the pending
+// fused stream.  A dyadic result built in a scratch buffer goes on to its
+// target.
+WalkStep ListWalk::scalar_function()
+{
+    generate(Gen::PFSCALAR, {}, Expr.Unsaved.KeepTemps != 0 ? -1 : Expr.Saved.ExprOpCodes);
+    if (Expr.Unsaved.KeepTemps != 0 || Expr.Unsaved.TargetKept != 0)
+        return WalkStep::EndOfOperation;
+    return WalkStep::BufferStore;
+}
+
+// The value was built in the scratch buffer TARG; the target set aside
+// takes it.
+WalkStep ListWalk::buffer_store()
+{
+    const int t = Naming.TARG;
+    Expr.Saved.RightOpRef = {-1, static_cast<double>(t), static_cast<double>(t - FirstScratchVar)};
+    Naming.TARG = SavedTARG;
+    return WalkStep::StoreRightOpRef;
+}
+
+// A[I], or the first element as the index origin's element: the indexing
+// generator writes the value.  An integer value aimed at a real program
+// variable is built as integers and converted by the store.
+WalkStep ListWalk::indexed_value()
+{
+    const int n = current_node();
+    int& targ = Naming.TARG;
+    const OperandInfo& a = Naming.LeftOpInfo;
+    const std::vector<int> array{a.Type, a.Rank, a.IsConstant, a.Number, a.Count};
+    const int seam = Expr.Saved.ExprOpCodes == Prim::MonadicTake ? -1 : code(Prim::Index);
+    // The indexing generator works in the record; the target and the two
+    // operand descriptors are the walk's again afterwards.
+    const auto index_into = [&](int t) {
+        const int kept_targ = targ;
+        const OperandInfo right = Naming.RightOpInfo, left = Naming.LeftOpInfo;
+        const std::vector<int> got = generate(Gen::GENINDEXV, {{t}, array, {}}, seam);
+        targ = kept_targ;
+        Naming.RightOpInfo = right;
+        Naming.LeftOpInfo = left;
+        return got.empty() ? t : got.front();
+    };
+    const bool int_into_real = NodeType[n] == TypeInt && targ >= FirstProgramVar && VarType[targ] == TypeReal;
+    if (!int_into_real) {
+        targ = index_into(targ);
+        return WalkStep::EndOfOperation;
+    }
+    // A descriptor or fixed-size array goes through the integer buffer; a
+    // real scalar through a typed temporary of the integer value.
+    const int via = VSTOFMT[targ] != StoreScalar ? FirstScratchVar + TypeInt : 0;
+    const int held = index_into(via);
+    Naming.RightOpTypes = TypeInt;
+    Expr.Saved.RightOpRef = {-1, static_cast<double>(held), TypeInt};
+    ListStore({targ}, {-1, static_cast<double>(held), TypeInt});
     return WalkStep::EndOfOperation;
 }
 

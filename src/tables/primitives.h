@@ -163,6 +163,10 @@ constexpr int derived_code(OperatorKind kind, int f_dyadic) { return 100 * stati
 constexpr int outer_product_code(int g_dyadic) { return derived_code(OperatorKind::Outer, g_dyadic); }
 constexpr int inner_product_code(int f_dyadic, int g_dyadic) { return 100 * f_dyadic + g_dyadic; }
 
+// Outer products are coded 501 to 900; a code above 900 is an inner
+// product (100 x f' + g' with f' at least 12).
+inline constexpr int InnerProductFloor = 900;
+
 // The function operand f' of a reduction, scan or outer product; for an
 // inner product its right function g'.
 constexpr int operand_function(int code) { return code % 100; }

@@ -1,0 +1,276 @@
+// The dispatch of a monadic primitive: the generator its code names, the
+// few preparations that differ from code to code, and the step that ends
+// the operation.  A monadic transpose under an inner product is absorbed
+// by the product; the shape primitive under a take, a drop or another
+// shape produces the wanted length or the rank directly.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "analysis/constants/fold_context.h"
+#include "analysis/typeshape/shapes.h"
+#include "codegen/bookkeeping.h"
+#include "codegen/exprlist.h"
+#include "codegen/exprwalk.h"
+#include "codegen/fusion.h"
+#include "codegen/generators.h"
+#include "codegen/result_binding.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+constexpr int MonadicSeam = -1;  // an empty slot ends in the stop line
+
+// A monadic generator through its slot.
+std::vector<int> monadic(Gen g, GenArgs args = {}) { return generate(g, args, MonadicSeam); }
+
+// The integer scratch buffer as an operand reference.
+const std::vector<double> IntBufferRef = {-1, FirstScratchVar + TypeInt, TypeInt};
+constexpr int IntBufferVar = FirstScratchVar + TypeInt;
+
+bool is_monadic_scalar(int c)
+{
+    return std::find(MonadicScalarFns.begin(), MonadicScalarFns.end(), c) != MonadicScalarFns.end();
+}
+
+bool is_reverse_family(int c)
+{
+    return c == Prim::Reverse || c == Prim::ReverseFirst || is_reverse_axis(c);
+}
+
+// A real program variable cannot take integers built in place.
+bool real_program_var(int v)
+{
+    return v >= FirstProgramVar && v < static_cast<int>(VarType.size()) && VarType[v] == TypeReal;
+}
+
+void set_right_operand_to_int_buffer()
+{
+    ExprListSaved& e = Expr.Saved;
+    Naming.RightOpTypes = TypeInt;
+    e.RightOpVar = IntBufferVar;
+    e.RightOpConst = -1;
+    e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
+    Naming.RightOpInfo = CONVERT(e.RightOpRef);
+}
+
+// The elements of numeric constant row v.
+std::vector<double> constant_values(int v)
+{
+    FoldOperand op;
+    std::vector<double> values;
+    std::vector<char> chars;
+    std::vector<int> shape;
+    if (!fetch_operand(1, v, op, values, chars, shape))
+        return {ConstValue[v]};
+    return values;
+}
+
+// |x| is 1, tolerantly.
+bool magnitude_one(double x)
+{
+    const double a = std::fabs(x);
+    return std::fabs(1 - a) <= 1e-13 * std::max(1.0, a);
+}
+
+}  // namespace
+
+std::vector<int> right_ref_ints()
+{
+    const OperandRef& r = Expr.Saved.RightOpRef;
+    return {static_cast<int>(r.ConstNumber), static_cast<int>(r.VarNumber), static_cast<int>(r.ElemType)};
+}
+
+WalkStep ListWalk::monadic_dispatch()
+{
+    ExprListSaved& e = Expr.Saved;
+    ExprListUnsaved& u = Expr.Unsaved;
+    int& targ = Naming.TARG;
+    const int n = current_node();
+    const int c = e.ExprOpCodes;
+    if (c == Prim::Ravel) {
+        const std::vector<int> t = monadic(Gen::PFRAVEL, {{targ}, right_ref_ints(), {}});
+        if (!t.empty())
+            targ = t.front();
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::Iota) {
+        if (real_program_var(targ)) {
+            monadic(Gen::PFIOTA, {{IntBufferVar}, right_ref_ints(), {}});
+            e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
+            ListStore({targ}, IntBufferRef);
+        } else {
+            monadic(Gen::PFIOTA, {{targ}, right_ref_ints(), {}});
+        }
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::FunctionText) {
+        const std::vector<int> t = monadic(Gen::PFQDCR, {{targ}, right_ref_ints(), {}});
+        if (!t.empty())
+            targ = t.front();
+        return WalkStep::EndOfOperation;
+    }
+    e.RightIsSingle = Naming.RightOpInfo.Count == 1;
+    if (is_reduction(c)) {
+        const bool plus = c == derived_code(OperatorKind::ReduceLast, code(Prim::Plus)) ||
+                          c == derived_code(OperatorKind::ReduceFirst, code(Prim::Plus));
+        if (plus && NodeShape[OpRight[e.ExprOps]] == EmptyVectorShape) {
+            // The sum of no elements is the boolean constant 0.
+            Naming.RightOpTypes = TypeBool;
+            e.RightOpConst = FalseConst;
+            return WalkStep::HandOver;
+        }
+        const storetmp keep(storetmp::RightInfo);
+        monadic(Gen::PFREDUCT, {{targ}, {}, {}});
+        keep.restore();
+        return WalkStep::EndOfOperation;
+    }
+    if (is_scan(c)) {
+        monadic(Gen::GENSCAN, {{c}, {}, {}});
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::Format) {
+        monadic(Gen::PFFORMAT, {{c}, {}, {}});
+        return WalkStep::EndOfOperation;
+    }
+    if (e.RightIsSingle == 0) {
+        u.TargetKept = targ < FirstProgramVar || VarType[targ] == NodeType[n];
+        if ((c == Prim::GradeDown || c == Prim::GradeUp || c == Prim::Not) && u.TargetKept == 0) {
+            SavedTARG = targ;
+            targ = FirstScratchVar + NodeType[n];
+        }
+        if (c == Prim::Reverse && Naming.RightOpInfo.Type == TypeBool) {
+            TRANSFAD('R');
+            monadic(Gen::PFREVERS);
+            return WalkStep::EndOfOperation;
+        }
+        if (c == Prim::Negate && Naming.RightOpInfo.Type == TypeBool) {
+            const OperandRef& r = e.RightOpRef;
+            ListStore({IntBufferVar}, {r.ConstNumber, r.VarNumber, r.ElemType});
+            set_right_operand_to_int_buffer();
+        }
+    }
+    QSTREAM();
+    if (c == Prim::GradeDown || c == Prim::GradeUp) {
+        monadic(Gen::PFGRADE, {{c}, {}, {}});
+        if (u.TargetKept == 0) {
+            targ = SavedTARG;
+            ListStore({targ}, IntBufferRef);
+        }
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::MatrixInverse) {
+        monadic(Gen::PFINVERT);
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::MonadicTake) {
+        SIMFIRST();
+        return WalkStep::IndexedValue;
+    }
+    if (is_reverse_family(c)) {
+        monadic(Gen::PFREVERS);
+        return WalkStep::EndOfOperation;
+    }
+    TRANSFAD('R');
+    if (c == Prim::Not) {
+        monadic(Gen::PFLOGIC, {{c}, {}, {}});
+        return u.TargetKept != 0 ? WalkStep::EndOfOperation : WalkStep::BufferStore;
+    }
+    if (c == Prim::Identity)
+        return WalkStep::StoreRightOperand;
+    if (is_monadic_scalar(c))
+        return WalkStep::ScalarFunction;
+    StopLine();
+}
+
+// A monadic transpose of a matrix that is the right operand of an inner
+// product is read transposed by the product and generates nothing.
+WalkStep ListWalk::transpose()
+{
+    ExprListSaved& e = Expr.Saved;
+    const int n = current_node();
+    const int p = LineRoot[n];
+    if (p != -1 && n != L && Naming.RightOpInfo.Rank == 2) {
+        const int pe = NodeLink[p];
+        if (OpClass[pe] != OpClassCode::Defined && OpCode[pe] > InnerProductFloor &&
+            OpRight[pe] == n) {
+            e.RightHeldTransposed = 1;
+            // The transpose's own target check does not apply to the product.
+            Expr.Unsaved.SmallResultInDescriptor = 0;
+            e.TargetTypeClash = 0;
+            e.ExprOps = pe;
+            e.ExprOpCodes = OpCode[pe];
+            set_current_node(p);
+            select_target();
+            return WalkStep::MonadicSetup;
+        }
+    }
+    monadic(Gen::PFTRANSP);
+    return WalkStep::EndOfOperation;
+}
+
+// The shape primitive: the first or last length of an array, the array
+// without it, or the rank are produced directly for the parent that asks
+// for them; otherwise the whole shape vector is built.
+WalkStep ListWalk::shape_family()
+{
+    ExprListSaved& e = Expr.Saved;
+    int& targ = Naming.TARG;
+    const int n = current_node();
+    const int p = n != L ? LineRoot[n] : -1;
+    const int pe = p >= 0 ? NodeLink[p] : -1;
+    if (pe >= 0 && OpClass[pe] != OpClassCode::Defined) {
+        const int pc = OpCode[pe];
+        if (pc == Prim::Take || pc == Prim::Drop) {
+            const int k = OpLeft[pe];
+            Naming.ExprLeftNodes = {k};
+            const int v = NodeValue[k];
+            if (v == -1 || (v >= FirstPlaceholderConst && v <= LastPlaceholderConst && NodeType[k] != TypeChar))
+                ERROR("INTERNAL ERROR: Path not supported in TREELIST");
+            if (NodeKind[k] == NodeKindCode::Apply) {
+                const storetmp keep(storetmp::SearchFields);
+                SEARCHAS({k});
+                keep.restore();
+            }
+            const std::vector<double> x = constant_values(v);
+            if (magnitude_one(x.front())) {
+                set_current_node(p);
+                e.ExprOps = pe;
+                e.ExprOpCodes = pc;
+                const std::vector<int> r = monadic(pc == Prim::Take ? Gen::PFTAKRHO : Gen::PFDRPRHO, {{}, {}, x});
+                e.RightOpConst = r.size() > 0 ? r[0] : -1;
+                e.ThirdOpConst = e.RightOpConst;
+                Naming.RightOpTypes = TypeInt;
+                targ = r.size() > 1 ? r[1] : -1;
+                e.RightOpVar = targ;
+                e.ThirdOpVar = targ;
+                return WalkStep::HandOver;
+            }
+        } else if (pc == Prim::Shape) {
+            set_current_node(p);
+            e.ExprOps = pe;
+            e.ExprOpCodes = pc;
+            monadic(Gen::GENRORO);
+            e.RightOpConst = OneVectorConst;
+            targ = -1;
+            Naming.RightOpTypes = TypeInt;
+            return WalkStep::HandOver;
+        }
+    }
+    if (real_program_var(targ)) {
+        monadic(Gen::GENRHO, {{}, right_ref_ints(), {}});
+        e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
+        ListStore({targ}, IntBufferRef);
+    } else {
+        monadic(Gen::GENRHO, {{}, right_ref_ints(), {}});
+    }
+    return WalkStep::EndOfOperation;
+}
+
+}  // namespace kav

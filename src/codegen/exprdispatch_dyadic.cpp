@@ -1,0 +1,199 @@
+// The dispatch of a dyadic primitive: the generator its code names, the
+// axis forms of catenate it accepts, and the path of the dyadic scalar
+// functions (fusion, a scratch buffer for a result of another type,
+// the conformability check, and the widening of a packed-boolean operand
+// of a comparison).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "analysis/typeshape/shapes.h"
+#include "codegen/exprlist.h"
+#include "codegen/exprwalk.h"
+#include "codegen/fusion.h"
+#include "codegen/generators.h"
+#include "codegen/result_binding.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+// A dyadic generator through its slot: an empty slot stops with the
+// spelling of the operation's code.
+std::vector<int> dyadic(Gen g, GenArgs args = {}, int code = Expr.Saved.ExprOpCodes) { return generate(g, args, code); }
+std::vector<int> dyadic_code_arg(Gen g) { return dyadic(g, {{Expr.Saved.ExprOpCodes}, {}, {}}); }
+
+// The routines the rows of the dispatch call with no preparation: the
+// code, the generator, whether it is given the code.
+struct PlainRow {
+    bool (*matches)(int c);
+    Gen routine;
+    bool takes_code;
+};
+constexpr PlainRow PlainRows[] = {
+    {[](int c) { return c == Prim::CatenateFirst || c == Prim::Catenate; }, Gen::PFCATENA, false},
+    {[](int c) { return c == Prim::Deal; }, Gen::PFDEAL, false},
+    {[](int c) { return c > 500 && c <= InnerProductFloor; }, Gen::PFOUTERP, true},
+    {[](int c) { return c == Prim::Expand || c == Prim::ExpandFirst; }, Gen::PFEXPAND, false},
+    {[](int c) { return c == Prim::Take; }, Gen::PFTAKE, false},
+    {[](int c) { return c == Prim::Drop; }, Gen::PFDROP, false},
+    {[](int c) { return c == Prim::Decode; }, Gen::PFDECODE, false},
+    {[](int c) { return c == Prim::Encode; }, Gen::PFENCODE, false},
+    {[](int c) { return c == Prim::Reshape; }, Gen::GENRESHP, false},
+    {[](int c) { return c == Prim::Rotate || c == Prim::RotateFirst || is_rotate_axis(c); }, Gen::PFROTATE, false},
+    {[](int c) { return c == Prim::DyadicTranspose; }, Gen::PFTRANSP, false},
+    {[](int c) { return c == Prim::MatrixDivide; }, Gen::PFDIVIDE, false},
+    {[](int c) { return is_laminate(c); }, Gen::PFLAMI, true},
+};
+
+bool in_set(int c, const auto& set) { return std::find(std::begin(set), std::end(set), c) != std::end(set); }
+
+// The arithmetic functions with maximum and minimum: their result never
+// needs another target.
+constexpr int ArithmeticCodes[] = {45, 47, 49, 51, 57, 59, 61, 63, 65, 53, 55};
+bool is_arithmetic(int c) { return in_set(c, ArithmeticCodes); }
+
+// A known shape of no elements that is not a vector.
+bool known_empty_array(int s)
+{
+    if (std::fabs(ShapeRank[s] - 1) <= 1e-13 || ShapeFirstLength[s] < 0 || ShapeMoreLengths[s] < 0)
+        return false;
+    double p = ShapeFirstLength[s];
+    const int rank = static_cast<int>(ShapeRank[s]);
+    for (int k = 0; k < rank - 1; ++k)
+        p *= NCVTAIL[ShapeMoreLengths[s] + k];
+    return p == 0;
+}
+
+// A packed-boolean operand of more than one element.
+bool packed_boolean_array(int type, const OperandInfo& info) { return type == TypeBool && info.Count != 1; }
+
+constexpr int IntBufferVar = FirstScratchVar + TypeInt;
+const OperandRef IntBufferRef{-1, IntBufferVar, TypeInt};
+
+}  // namespace
+
+// The indexed assignment stops as the dispatch of '[' until its
+// generator exists.
+void GENINDEXA(const std::vector<int>& a) { dyadic(Gen::GENINDEXA, {a, {}, {}}, code(Prim::Index)); }
+
+WalkStep ListWalk::dyadic_dispatch()
+{
+    ExprListSaved& e = Expr.Saved;
+    const int c = e.ExprOpCodes;
+    if (c == Prim::Index) {
+        if (Naming.LeftOpInfo.Rank == 1) {
+            e.ThirdOpConst = e.RightOpConst;
+            Naming.ThirdOpInfo = Naming.RightOpInfo;
+        }
+        return WalkStep::IndexedValue;
+    }
+    if (c == Prim::Member) {
+        TRANSFAD('L');
+        dyadic(Gen::PFMEMBSP);
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::Circle) {
+        e.RightIsSingle = Naming.RightOpInfo.Count == 1;
+        TRANSFAD('R');
+        Expr.Unsaved.TargetKept = 1;
+        return WalkStep::ScalarFunction;
+    }
+    if (in_set(c, DyadicScalarFns))
+        return WalkStep::DyadicScalar;
+    if (c > InnerProductFloor) {
+        dyadic_code_arg(Gen::PFINNERP);
+        e.RightHeldTransposed = 0;
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::Compress || c == Prim::CompressFirst) {
+        dyadic(Gen::PFCOMPRE);
+        Naming.CompressOperands = 0;
+        return WalkStep::EndOfOperation;
+    }
+    if (c == Prim::IndexSep)
+        return WalkStep::EndOfOperation;
+    if (c == Prim::IndexOf) {
+        TRANSFAD('R');
+        const int t = Naming.TARG;
+        if (t > 10000 && (t >= static_cast<int>(VarShape.size()) || VarShape[t] < 0))
+            StopLine();
+        dyadic(Gen::GENIDXOF);
+        return WalkStep::EndOfOperation;
+    }
+    // Catenation along an axis other than the first is compiled only
+    // along the result's last axis, as the plain catenate.
+    if (in_range(c, Prim::CatenateAxis1, Prim::CatenateAxis5)) {
+        const int axis = c - code(Prim::Circle);
+        if (axis != std::max(Naming.LeftOpInfo.Rank, Naming.RightOpInfo.Rank))
+            ERROR("CATENATE RESTRICTED TO FIRST OR LAST DIMENSION.");
+        e.ExprOpCodes = code(Prim::Catenate);
+        dyadic(Gen::PFCATENA);
+        return WalkStep::EndOfOperation;
+    }
+    for (const PlainRow& row : PlainRows) {
+        if (!row.matches(c))
+            continue;
+        if (row.takes_code)
+            dyadic_code_arg(row.routine);
+        else
+            dyadic(row.routine);
+        return WalkStep::EndOfOperation;
+    }
+    dyadic_seam(c);
+}
+
+WalkStep ListWalk::dyadic_scalar()
+{
+    ExprListSaved& e = Expr.Saved;
+    ExprListUnsaved& u = Expr.Unsaved;
+    int& targ = Naming.TARG;
+    const int n = current_node();
+    const int c = e.ExprOpCodes;
+    QSTREAM();
+    const int s = NodeShape[n];
+    u.TargetKept = targ < FirstProgramVar || NodeType[n] == VarType[targ] || s == ScalarShape ||
+                   s == OneElementShape || is_arithmetic(c);
+    if (u.TargetKept == 0) {
+        SavedTARG = targ;
+        targ = NodeType[n] + FirstScratchVar;
+    }
+    const std::vector<int> shape_check = dyadic(Gen::SFSHAPECK);
+    e.GenReturn = shape_check.empty() ? -1 : shape_check.front();
+    if (std::find(shape_check.begin(), shape_check.end(), 0) != shape_check.end())
+        return WalkStep::Done;
+    if (known_empty_array(s))
+        return WalkStep::EndOfOperation;
+    if (is_arithmetic(c))
+        return WalkStep::ScalarFunction;
+    if (!in_set(c, RelationalFns)) {
+        dyadic_code_arg(Gen::PFLOGIC);
+    } else {
+        // A comparison reads both operands in one type: a packed-boolean
+        // array beside another type is widened to integers first, the
+        // right one when both qualify.
+        if (Naming.LeftOpTypes != Naming.RightOpTypes) {
+            if (packed_boolean_array(Naming.RightOpTypes, Naming.RightOpInfo)) {
+                const OperandRef& r = e.RightOpRef;
+                ListStore({IntBufferVar}, {r.ConstNumber, r.VarNumber, r.ElemType});
+                Naming.RightOpTypes = TypeInt;
+                e.RightOpRef = IntBufferRef;
+                Naming.RightOpInfo = CONVERT(e.RightOpRef);
+            } else if (packed_boolean_array(Naming.LeftOpTypes, Naming.LeftOpInfo)) {
+                ListStore({IntBufferVar}, {static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
+                                           static_cast<double>(e.LeftOpRef[2])});
+                Naming.LeftOpTypes = TypeInt;
+                e.LeftOpRef = {-1, IntBufferVar, TypeInt};
+                Naming.LeftOpInfo = CONVERT(IntBufferRef);
+            }
+        }
+        dyadic_code_arg(Gen::PFCOMPB);
+    }
+    return u.TargetKept != 0 ? WalkStep::EndOfOperation : WalkStep::BufferStore;
+}
+
+}  // namespace kav
