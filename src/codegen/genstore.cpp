@@ -373,6 +373,17 @@ void argument_lengths(const Store& s, int left)
     }
 }
 
+// A boolean descriptor holds packed words, the first element in the top
+// bit: one boolean value goes by the address of an integer temporary that
+// holds it as such a word.
+void packed_word_argument(const std::string& value, int left)
+{
+    Expr.Unsaved.ArgumentIsScalar = 1;
+    const int t = GETTARG(1, TypeInt);
+    GEN("  if (" + value + "!" + "= 0) " + var_name(t) + "= lf1; else " + var_name(t) + "= 0;");
+    set_call_operand(left, t, TypeInt);
+}
+
 // A one-element constant is passed by the address of a typed temporary
 // of the parameter's type; a boolean one as its packed word.
 void one_element_argument(const Store& s, int left)
@@ -404,6 +415,10 @@ Next call_argument(Store& s, int format)
     }
     // A C scalar goes by its address.
     Expr.Unsaved.ArgumentIsScalar = !s.constant && s.K >= FirstScalarTempVar && VSTOFMT[s.K] == StoreScalar;
+    if (Expr.Unsaved.ArgumentIsScalar != 0 && s.TT == TypeBool && s.ST == TypeBool) {
+        packed_word_argument(s.SourceElementText, left);
+        return Next::Return;
+    }
     if (s.TT == s.ST || (s.constant && s.K == EmptyConst))
         return Next::Return;
     if (s.TT != TypeInt && s.TT != TypeReal)

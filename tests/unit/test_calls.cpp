@@ -90,6 +90,15 @@ TEST(Calls, CallLines)
           Marks1, Marks2,
           "   r0=cad[1];", "INCHEAPP3(v19,inchp1); /* by INCHEAPP */",
           "   memcpy(v19.valp, (char *) fretip, cad[1]<<2);"}},
+        // PEEK reads F's left parameter X (v21), which is therefore a C
+        // global: the argument is stored into it, and the call line has
+        // the right text alone.
+        {"dyadic: a declared left scalar dropped from the call line",
+         {{"MAIN", {"MAIN V", "Z<-2 F V"}}, {"F", {"R<-X F Y", "R<-Y", "PEEK"}}, {"PEEK", {"PEEK", "X"}}},
+         1,
+         {"  v21 = 2;", "rshp[0]=v18.reall;", "ro1 = (  int  *) v18.valp;", "  oldr15= r15;", "F        (ro1);",
+          Restore1, Marks1, Marks2, "   r0=cad[1];", "INCHEAPP3(v19,inchp1); /* by INCHEAPP */",
+          "   memcpy(v19.valp, (char *) fretip, cad[1]<<2);"}},
     };
     for (const CallCase& c : cases)
         EXPECT_EQ(call_lines(c.ws, c.line), c.lines) << c.what;

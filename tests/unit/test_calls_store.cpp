@@ -128,6 +128,20 @@ TEST_F(CallStore, ArgumentsOfDescriptorParameters)
         EXPECT_EQ(Expr.Saved.RightOpVar, 9);
     }
     {
+        // So does a boolean scalar variable, which holds 0 or 1: its
+        // address would give the callee the word 1, whose first bit is 0.
+        // The integer temporary v9 is still taken, so v12 comes next.
+        create_code_lines();
+        const std::vector<double> ref = make_source({V, Scalar, Bool, 1, 0});
+        const int s = static_cast<int>(ref[1]);
+        GENSTORE({make_target({V, Vec, Bool, -1})}, ref);
+        EXPECT_EQ(code_lines(),
+                  (std::vector<std::string>{"rshp[0]=1;", "  if (" + v(s) + "!= 0) v12= lf1; else v12= 0;"}));
+        EXPECT_EQ(Expr.Saved.RightOpVar, 12);
+        EXPECT_EQ(Naming.RightOpTypes, Int);
+        EXPECT_EQ(Expr.Unsaved.ArgumentIsScalar, 1);
+    }
+    {
         // A left integer argument of a real matrix parameter: the lengths
         // into lshp, then the copy into FirstTempVar + 2 + 1.
         create_code_lines();
