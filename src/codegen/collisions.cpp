@@ -1,11 +1,176 @@
 #include "codegen/collisions.h"
 
-#include "tables/diagnostics.h"
+#include <array>
+#include <vector>
+
+#include "analysis/typeshape/shapes.h"
+#include "codegen/exprlist.h"
+#include "codegen/exprstate.h"
+#include "codegen/head.h"
+#include "codegen/naming.h"
+#include "codegen/temps.h"
+#include "tables/primitives.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
 
 namespace kav {
 
-void CHANGETARG() { ERROR("CHANGETARG not yet implemented"); }
-void CKCOLLISION() { ERROR("CKCOLLISION not yet implemented"); }
-void CHECKLOP() { ERROR("CHECKLOP not yet implemented"); }
+namespace {
+
+// The array temporaries, as offsets from FirstTempVar.
+enum ArrayTemp : int {
+    IntVectorTemp = 0,
+    IntMatrixTemp = 1,
+    RealVectorTemp = 2,
+    RealMatrixTemp = 3,
+    BoolVectorTemp = 4,
+    BoolMatrixTemp = 5,
+};
+
+bool is_singleton_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
+
+// A target of two or more axes, or of an open rank, needs the matrix
+// temporary: only an array descriptor holds axis lengths.
+bool needs_matrix_temp(int s)
+{
+    const int rank = real_to_int(ShapeRank[s]);
+    return rank > 1 || rank < 0;
+}
+
+// The vector temporary of the result's type; the matrix one follows it.
+int vector_temp_for(int type)
+{
+    switch (type) {
+    case TypeBool: return BoolVectorTemp;
+    case TypeReal: return RealVectorTemp;
+    default: return IntVectorTemp;  // integers and characters
+    }
+}
+
+// Reshape copes with a single boolean element and with an operand that has
+// no variable whatever its target holds.
+bool reshape_keeps_target()
+{
+    if (Expr.Saved.ExprOpCodes != Prim::Reshape)
+        return false;
+    const OperandInfo& r = Naming.RightOpInfo;
+    return (r.Count == 1 && r.Type == TypeBool) || (r.IsConstant == 0 && r.Number == -1);
+}
+
+// Whether every value of the take count on the left is known and 0 or
+// more.  A count from the end writes the fill before it reads the first
+// elements, so only such a take can read the target it writes.
+bool take_count_never_negative()
+{
+    const int c = Expr.Saved.LeftOpConst;
+    if (c < 0 || Naming.LeftOpInfo.Type == TypeChar)
+        return false;
+    const int n = real_to_int(ConstLength[c]);
+    if (n <= 0)
+        return n == 0;
+    if (ConstValue[c] < -QDCTValue)
+        return false;
+    if (ConstIsProgression[c])
+        return ConstValue[c] + (n - 1) * ConstStep[c] >= -QDCTValue;
+    const int more = real_to_int(ConstStep[c]);
+    for (int i = 1; i < n; ++i)
+        if (NCVTAIL[more + i - 1] < -QDCTValue)
+            return false;
+    return true;
+}
+
+// The right operand is the target: whether its elements are read before
+// they are overwritten, so that no copy is needed.
+bool right_read_in_place()
+{
+    const int op = Expr.Saved.ExprOpCodes;
+    return op == Prim::Take && Naming.RightOpInfo.Rank == 1 && take_count_never_negative();
+}
+
+// The left operand is the target: catenate writes it first, unchanged,
+// when it lies at the front of the result's storage.
+bool left_read_in_place()
+{
+    const int op = Expr.Saved.ExprOpCodes;
+    if (op == Prim::CatenateFirst)
+        return true;
+    return op == Prim::Catenate && real_to_int(ShapeRank[NodeShape[Naming.ExprNodes[0]]]) == 1;
+}
+
+}  // namespace
+
+void CHANGETARG()
+{
+    if (reshape_keeps_target()) {
+        Expr.Unsaved.SmallResultInDescriptor = 0;
+        Expr.Saved.TargetTypeClash = 0;
+        return;
+    }
+    ReplacedTARG = Naming.TARG;
+    const int node = Naming.ExprNodes[0];
+    if (Expr.Unsaved.SmallResultInDescriptor == 1) {
+        Naming.TARG = GETTARG(NodeShape[node], NodeType[node]);
+        return;
+    }
+    // A type clash with a one-element variable is left to the store.
+    const int s = VarShape[Naming.TARG];
+    if (is_singleton_shape(s))
+        Expr.Saved.TargetTypeClash = 0;
+    if (Expr.Saved.TargetTypeClash == 0)
+        return;
+    const bool matrix = needs_matrix_temp(s);
+    Naming.TARG = FirstTempVar + vector_temp_for(NodeType[node]) + (matrix ? 1 : 0);
+    if (matrix)
+        VarShape[Naming.TARG] = s;
+}
+
+void CKCOLLISION()
+{
+    ExprListSaved& e = Expr.Saved;
+    const int T = Naming.TARG;
+    e.LeftIsTarget = 0;
+    e.RightIsTarget = 0;
+    bool right_copied = false;
+    if (e.RightOpConst < 0) {
+        e.RightIsTarget = T == e.RightOpVar ? 1 : 0;
+        if (e.RightIsTarget == 1) {
+            if (e.ExprOpCodes == Prim::Ravel)
+                return;
+            // Index-of reads each right element once, before its result
+            // element is written.
+            if (e.ExprOpCodes != Prim::IndexOf && !right_read_in_place()) {
+                OperandCopy(0, e.RightOpVar);
+                right_copied = true;
+            }
+        }
+    }
+    if (Expr.Unsaved.KeepTemps == 1 || e.LeftOpConst >= 0)
+        return;
+    e.LeftIsTarget = T == e.LeftOpVar ? 1 : 0;
+    if (e.LeftIsTarget == 0)
+        return;
+    // Both operands are the target: the left one reads the right one's
+    // copy.  Without a copy (index-of) the left one needs its own.
+    if (right_copied) {
+        Naming.LeftElemText = Naming.RightElemText;
+        Naming.LeftArrayText = Naming.RightArrayText;
+        return;
+    }
+    if (left_read_in_place())
+        return;
+    OperandCopy(1, e.LeftOpVar);
+}
+
+void CHECKLOP()
+{
+    OperandInfo& left = Naming.LeftOpInfo;
+    if (left.Count == 1 || left.Type == TypeInt)
+        return;
+    const int T = FirstTempVar + (left.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
+    const std::array<int, 3>& ref = Expr.Saved.LeftOpRef;
+    ListStore({T}, {static_cast<double>(ref[0]), static_cast<double>(ref[1]), static_cast<double>(ref[2])});
+    Expr.Saved.LeftOpRef = {-1, T, TypeInt};
+    left = OperandInfo{TypeInt, left.Rank, 0, T, left.Count};
+}
 
 }  // namespace kav

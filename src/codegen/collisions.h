@@ -12,15 +12,39 @@
 // a single element nor of integer type.  None of them emits a line
 // itself; the copies and stores are TEMPCOPY's and GENSTORE's.
 //
-// Reads the variable, shape and node tables and the expression-list
-// state.  Leaves TARG, ReplacedTARG, the two target flags, RightIsTarget,
-// LeftIsTarget, LeftElemText and the left operand's reference.
+// Reads the variable, shape, node and constant tables and the
+// expression-list state.  Leaves TARG, ReplacedTARG, the two target
+// flags, VarShape of a matrix temporary, RightIsTarget, LeftIsTarget, the
+// left operand's element and array texts when both operands share one
+// copy, and the left operand's reference and descriptor.
 #pragma once
+
+#include "codegen/bookkeeping.h"
 
 namespace kav {
 
+// The routine through which CKCOLLISION has an operand copied (side 0
+// right, 1 left): TEMPCOPY, unless a test puts a recorder in its place.
+using OperandCopyRoutine = void (*)(int side, int var);
+inline OperandCopyRoutine OperandCopy = TEMPCOPY;
+
+// Before a generator runs, when SmallResultInDescriptor or
+// TargetTypeClash is set: a one-element result goes to a typed temporary;
+// a result of another type than its array variable goes to the array
+// temporary of its own type (integer for characters), the matrix one,
+// with the variable's shape, for a target of two or more axes or of an
+// open rank.  A reshape of one boolean element or of an operand without a
+// variable keeps its target and clears both flags.
 void CHANGETARG();
+// Once an array result's target is known: sets RightIsTarget and
+// LeftIsTarget and copies each operand that is the target and would be
+// overwritten before it is read.  Ravel, index-of's right operand, a take
+// of a vector by a count known to be 0 or more, and the left operand of a
+// catenate that lies at the front of the result read in place.
 void CKCOLLISION();
+// Before a rotate: a left operand of more than one element that is not
+// integer is stored into the integer vector (or matrix) temporary, which
+// the left operand's reference and descriptor then name.
 void CHECKLOP();
 
 }  // namespace kav

@@ -71,6 +71,8 @@ inline void make_array_temps()
     }
 }
 
-inline const std::string CollisionStop = "CKCOLLISION not yet implemented";
+// The copy of an operand that the result would overwrite is not built
+// yet: a call that asks for one ends in this stop.
+inline const std::string CopyStop = "TEMPCOPY not yet implemented";
 
 }  // namespace kavtest

@@ -16,7 +16,7 @@ struct TransfadRow {
     // (variable numbers are known only once the rows are made).
     std::function<std::vector<std::string>()> setup;
     char side = 'R';
-    bool collision = false;  // ends in the overlap check's stop
+    bool collision = false;  // ends in the copy of the operand
 };
 
 void run_rows(const std::vector<TransfadRow>& rows)
@@ -30,7 +30,7 @@ void run_rows(const std::vector<TransfadRow>& rows)
         EXPECT_EQ(got.lines, want);
         EXPECT_EQ(got.stopped, row.collision) << got.output;
         if (row.collision)
-            EXPECT_NE(got.output.find(CollisionStop), std::string::npos) << got.output;
+            EXPECT_NE(got.output.find(CopyStop), std::string::npos) << got.output;
         else
             EXPECT_EQ(result, 24);
     }
@@ -225,7 +225,7 @@ TEST(Transfad, FixedSizeTargetGetsOnlyTheOverlapCheck)
     CallOutcome got = outcome_of([] { TRANSFAD('R'); });
     EXPECT_TRUE(got.lines.empty());
     EXPECT_TRUE(got.stopped);
-    EXPECT_NE(got.output.find(CollisionStop), std::string::npos);
+    EXPECT_NE(got.output.find(CopyStop), std::string::npos);
     EXPECT_EQ(Naming.TargetTypes, TypeReal);
 
     fresh_binding_state();

@@ -20,7 +20,7 @@ struct UpdateRow {
     const char* name;
     std::function<NewValueShape()> setup;  // target and node; the shape passed
     std::vector<std::string> lines;        // "V" stands for the target's number
-    const char* stop;                      // the text the call ends in
+    const char* stop;                      // the text the call ends in; nullptr none
 };
 
 std::string with_target(std::string line)
@@ -31,8 +31,9 @@ std::string with_target(std::string line)
     return line;
 }
 
-// UPDATEAD always ends in the collision check, whose seam stops; a
-// descriptor target gets its heap reservation first.
+// No operand is the target, so the collision check at the end copies
+// nothing; a descriptor target gets its heap reservation first, and a
+// right operand that is the target is copied after it.
 TEST(Updatead, LinesByTargetAndShape)
 {
     const char* heap_line = "INCHEAPPH(v{T},inchp1, p1 = (   int  *) cad0 ); /* by INCHEAPP */";
@@ -42,74 +43,81 @@ TEST(Updatead, LinesByTargetAndShape)
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              return vector_of(10);
          },
-         {"  cad[1] =r0 =10;", heap_line}, CollisionStop.c_str()},
+         {"  cad[1] =r0 =10;", heap_line}, nullptr},
+        {"right operand is the target: copied after the heap block",
+         [] {
+             Naming.TARG = descriptor(TypeInt, OpenVectorShape);
+             set_right(-1, Naming.TARG, TypeInt);
+             return vector_of(10);
+         },
+         {"  cad[1] =r0 =10;", heap_line}, CopyStop.c_str()},
         {"3 x 4 matrix into a descriptor: lengths before the count",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(2, 12, 3, {4});
          },
-         {"  cad[2] =3;", "  cad[3] =4;", "  cad[1] =r0 =12;", heap_line}, CollisionStop.c_str()},
+         {"  cad[2] =3;", "  cad[3] =4;", "  cad[1] =r0 =12;", heap_line}, nullptr},
         {"rank 3, lengths 2 3 4",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(3, 24, 2, {3, 4});
          },
-         {"  cad[2] =2;", "  cad[3] =3;", "  cad[4] =4;", "  cad[1] =r0 =24;", heap_line}, CollisionStop.c_str()},
+         {"  cad[2] =2;", "  cad[3] =3;", "  cad[4] =4;", "  cad[1] =r0 =24;", heap_line}, nullptr},
         {"scalar into a descriptor",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              return NewValueShape{0, 1, -1, -1};
          },
-         {"  cad[1] =r0 =1;", heap_line}, CollisionStop.c_str()},
+         {"  cad[1] =r0 =1;", heap_line}, nullptr},
         {"a rank a hair above 1 counts as 1",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              return NewValueShape{1.00000000000001, 7, 7, -1};
          },
-         {"  cad[1] =r0 =7;", heap_line}, CollisionStop.c_str()},
+         {"  cad[1] =r0 =7;", heap_line}, nullptr},
         {"open matrix into a descriptor: only the heap block",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(2, -1, 3, {});
          },
-         {heap_line}, CollisionStop.c_str()},
+         {heap_line}, nullptr},
         {"node in PostUpdateList: no heap block",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              PostUpdateList = {Naming.ExprNodes[0]};
              return vector_of(10);
          },
-         {"  cad[1] =r0 =10;"}, CollisionStop.c_str()},
+         {"  cad[1] =r0 =10;"}, nullptr},
         {"typed temporary: no line",
          [] {
              Naming.TARG = make_variable(TypeInt, StoreScalar, ScalarShape);
              return vector_of(10);
          },
-         {}, CollisionStop.c_str()},
+         {}, nullptr},
         {"fixed-size array: no line",
          [] {
              Naming.TARG = make_variable(TypeInt, StoreFixedArray, make_shape(1, 10));
              return vector_of(10);
          },
-         {}, CollisionStop.c_str()},
+         {}, nullptr},
         {"known vector into a buffer: the count line",
          [] {
              Naming.TARG = FirstScratchVar + TypeInt;
              return vector_of(10);
          },
-         {"  cad[1] =r0 =10;"}, CollisionStop.c_str()},
+         {"  cad[1] =r0 =10;"}, nullptr},
         {"open vector into the integer buffer: count from r0, then its check",
          [] {
              Naming.TARG = FirstScratchVar + TypeInt;
              return vector_of(-1);
          },
-         {"cad[1]=r0;", "  if (r0 > IVBFLE) BFMSG({N},3);"}, CollisionStop.c_str()},
+         {"cad[1]=r0;", "  if (r0 > IVBFLE) BFMSG({N},3);"}, nullptr},
         {"matrix of half-known lengths into a buffer",
          [] {
              Naming.TARG = FirstScratchVar + TypeReal;
              return shape_of(2, -1, 3, {});
          },
-         {"cad[1]=r0;", "  if (r0 > EVBFLE) BFMSG({N},3);"}, CollisionStop.c_str()},
+         {"cad[1]=r0;", "  if (r0 > EVBFLE) BFMSG({N},3);"}, nullptr},
         {"known count above the buffer's capacity",
          [] {
              Naming.TARG = FirstScratchVar + TypeInt;
@@ -134,8 +142,10 @@ TEST(Updatead, LinesByTargetAndShape)
             want.push_back(line);
         }
         EXPECT_EQ(got.lines, want);
-        EXPECT_TRUE(got.stopped);
-        EXPECT_NE(got.output.find(row.stop), std::string::npos) << got.output;
+        EXPECT_EQ(got.stopped, row.stop != nullptr) << got.output;
+        if (row.stop) {
+            EXPECT_NE(got.output.find(row.stop), std::string::npos) << got.output;
+        }
     }
 }
 
