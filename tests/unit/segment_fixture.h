@@ -12,6 +12,7 @@
 #include "codegen/genstate.h"
 #include "codegen/naming.h"
 #include "codegen_fixture.h"
+#include "codegen/temps.h"
 #include "tables/store.h"
 
 namespace kavtest {
@@ -26,6 +27,7 @@ inline void fresh_codegen_tables()
     kav::Loaded = kav::FunctionTables{};
     kav::Segment = kav::SegmentState{};
     kav::Naming = kav::NamingState{};
+    kav::Temps = kav::TempState{};
     kav::GenLine = 0;
 }
 
