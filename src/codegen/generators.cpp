@@ -3,6 +3,7 @@
 #include <string>
 
 #include "codegen/consttext.h"
+#include "codegen/primitives/scalar.h"
 #include "tables/diagnostics.h"
 
 namespace kav {
@@ -11,7 +12,11 @@ namespace {
 
 // The routine that each family brings fills in its row's entry.
 constexpr std::array<GeneratorRow, GenCount> Rows = {{
-    {Gen::PFSCALAR, "PFSCALAR", "monadic scalar functions, dyadic arithmetic, maximum, minimum, circle", nullptr},
+    {Gen::PFSCALAR, "PFSCALAR", "monadic scalar functions, dyadic arithmetic, maximum, minimum, circle",
+     [](const GenArgs&) -> std::vector<int> {
+         PFSCALAR();
+         return {};
+     }},
     {Gen::PFLOGIC, "PFLOGIC", "25 not; 12 to 15 the logical functions", nullptr},
     {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons", nullptr},
     {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle", nullptr},

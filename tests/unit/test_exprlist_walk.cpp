@@ -173,7 +173,6 @@ TEST_F(Walk, TheStepsNotBuiltYetStop)
         std::string out;
     } cases[] = {
         {5, walk_error("TREELIST: Dyadic + not yet implemented")},
-        {7, "one KAV line is missing. (stop at mox271, line 38).\n"},
         {10, walk_error("TREELIST: Dyadic + not yet implemented")},
         {13, walk_error("TREELIST: Dyadic [ not yet implemented")},
     };

@@ -1,0 +1,674 @@
+#include "codegen/primitives/scalar.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/genstate.h"
+#include "codegen/genstore.h"
+#include "codegen/naming.h"
+#include "codegen/result_shape.h"
+#include "driver/command.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+constexpr int FirstScalarCode = code(Prim::Identity);  // 44
+constexpr int LastScalarCode = code(Prim::Circle);     // 65
+
+bool is_scalar_code(int c) { return c >= FirstScalarCode && c <= LastScalarCode; }
+int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
+bool monadic() { return Expr.Unsaved.KeepTemps != 0; }
+bool target_real() { return Naming.TargetTypes == TypeReal; }
+
+// ---- PICKPFC -------------------------------------------------------------
+
+// The pieces that close a call: ");" ends the statement, ")" the call
+// inside an expression.
+void call_closing()
+{
+    OpTexts.OpSuffixText = ");";
+    OpTexts.OpCloseText = ")";
+    OpTexts.OpCallCloseText = ")";
+}
+
+[[noreturn]] void not_supported(int mode, int c)
+{
+    const std::string sym = get_sym({c});
+    if (mode == 1)
+        ERROR("Reduction on " + sym + " not yet supported.");
+    if (mode == 2)
+        ERROR("Scan on " + sym + " not yet supported.");
+    ERROR(std::string(monadic() ? "monadic " : "dyadic  ") + sym + " not yet supported.");
+}
+
+// A warning that a real operand is taken as an integer; for a variable
+// only, since a constant has no name to give.
+void integrality_warning(const OperandInfo& operand)
+{
+    if (operand.IsConstant == 1 || operand.Number < 0 || operand.Number >= static_cast<int>(VarCName.size()))
+        return;
+    const Name8& name = VarCName[operand.Number];
+    print_line80("Warnig: value of " + std::string(name.begin(), name.end()) + " in line " + std::to_string(GenLine) +
+                 " must be integral.");
+    print_line80("");
+}
+
+// The logical and comparison codes below the scalar functions.
+struct CodeText {
+    Prim code;
+    std::string_view text;
+};
+constexpr std::array<CodeText, 8> RelationTexts = {{
+    {Prim::Or, "|"},
+    {Prim::And, "&"},
+    {Prim::Less, "<"},
+    {Prim::LessEq, "<="},
+    {Prim::GreaterEq, ">="},
+    {Prim::Greater, ">"},
+    {Prim::NotEqual, "!="},
+    {Prim::Equal, "=="},
+}};
+
+std::string low_code_text(int mode, int c)
+{
+    if (c == Prim::Roll) {
+        call_closing();
+        return std::to_string(IndexOrigin) + "+" + "randomn(";
+    }
+    for (const CodeText& r : RelationTexts)
+        if (c == r.code)
+            return std::string(r.text);
+    not_supported(mode, c);
+}
+
+// The circle's selectors, in the order they are tried, with the function
+// each selects.  `calls` marks the texts that a ")" closes.
+struct CircleRow {
+    int selector;
+    std::string_view open, close;
+    bool calls;
+};
+constexpr std::array<CircleRow, 15> CircleRows = {{
+    {0, "sqrt(1-pow(", ",2))", false},
+    {1, "sin(", ")", true},
+    {2, "cos(", ")", true},
+    {3, "tan(", ")", true},
+    {4, "sqrt(pow(", ",2)+1)", false},
+    {5, "sinh(", ")", true},
+    {6, "cosh(", ")", true},
+    {7, "tanh(", ")", true},
+    {-1, "asin(", ")", true},
+    {-2, "acos(", ")", true},
+    {-3, "atan(", ")", true},
+    {-4, "sqrt(pow(", ",2)-1)", false},
+    {-5, "asinh(", ")", true},
+    {-6, "acosh(", ")", true},
+    {-7, "atanh(", ")", true},
+}};
+
+[[noreturn]] void circle_not_constant() { ERROR("Left arg of trignometric function restircted to a constant."); }
+
+// Element i of the circle's constant left argument.
+double circle_selector(int k, int i)
+{
+    if (i == 0)
+        return ConstValue[k];
+    if (i >= real_to_int(ConstLength[k]))
+        circle_not_constant();
+    if (ConstIsProgression[k])
+        return ConstValue[k] + i * ConstStep[k];
+    const int at = real_to_int(ConstStep[k] + i - 1);
+    if (at < 0 || at >= static_cast<int>(NCVTAIL.size()))
+        circle_not_constant();
+    return NCVTAIL[at];
+}
+
+std::string circle_text()
+{
+    const int k = Expr.Saved.LeftOpRef[0];
+    if (Naming.LeftOpInfo.IsConstant != 1 || k < 0)
+        circle_not_constant();
+    const double x = circle_selector(k, Expr.Unsaved.CircleLeftIndex);
+    for (const CircleRow& r : CircleRows) {
+        const double s = r.selector;
+        if (std::fabs(s - x) > 1e-13 * std::max(std::fabs(s), std::fabs(x)))
+            continue;
+        OpTexts.OpSuffixText = std::string(r.close) + ";";
+        OpTexts.OpCloseText = std::string(r.close);
+        OpTexts.OpCallCloseText = r.calls ? ")" : "";
+        Naming.LeftElemText = " ";
+        return std::string(r.open);
+    }
+    circle_not_constant();
+}
+
+// Where the opening of a two-argument call goes, by mode.
+void dyadic_call(int mode, const std::string& open)
+{
+    NamingState& n = Naming;
+    switch (mode) {
+    case 0:
+        OpTexts.OpPrefixText = open;
+        n.LeftElemText = open + n.LeftElemText;
+        break;
+    case 1:
+        if (n.RightOpInfo.Count != 1)
+            n.RightElemText = open + n.RightElemText;
+        break;
+    case 2:
+        OpTexts.OpPrefixText = open;
+        n.LeftElemText = open + OpTexts.ReduceAccText;
+        break;
+    default: OpTexts.OpPrefixText = open; break;
+    }
+    call_closing();
+}
+
+std::string residue_call()
+{
+    return Naming.LeftOpTypes != TypeReal && Naming.RightOpTypes != TypeReal ? "imod(" : "gmod(";
+}
+
+std::string power_text(int mode)
+{
+    NamingState& n = Naming;
+    const OperandInfo& r = n.RightOpInfo;
+    if (r.IsConstant == 1 && r.Count == 1) {
+        const double e = ConstValue[r.Number];
+        if (e == 0.5) {
+            n.RightElemText = n.LeftElemText;
+            n.LeftElemText.clear();
+            call_closing();
+            return "sqrt((double)";
+        }
+        if (e == 2) {
+            n.RightElemText = n.LeftElemText;
+            return "*";
+        }
+    }
+    if (r.Type != TypeBool)
+        n.RightElemText = "(double)" + n.RightElemText;
+    switch (mode) {
+    case 0:
+        OpTexts.OpPrefixText = std::string("pow(") + (n.LeftOpInfo.Type != TypeBool ? "(double)" : "");
+        n.LeftElemText = OpTexts.OpPrefixText + n.LeftElemText;
+        break;
+    case 1:
+        if (r.Count != 1) {
+            OpTexts.OpPrefixText = "pow(";
+            n.RightElemText = "pow(" + n.RightElemText;
+        }
+        break;
+    case 2:
+        OpTexts.OpPrefixText = "pow(";
+        n.LeftElemText = "pow(" + OpTexts.ReduceAccText;
+        break;
+    default: OpTexts.OpPrefixText = "pow("; break;
+    }
+    call_closing();
+    return ",";
+}
+
+std::string factorial_text()
+{
+    const bool real = Naming.RightOpTypes == TypeReal;
+    if (real)
+        integrality_warning(Naming.RightOpInfo);
+    if (!target_real())
+        integrality_warning(Naming.RightOpInfo);
+    const std::string close = real ? "))" : ")";
+    OpTexts.OpSuffixText = close + ";";
+    OpTexts.OpCloseText = close;
+    return std::string(target_real() ? "e" : "i") + "fac(" + (real ? "(int) floor(" : "");
+}
+
+// A real operand of the binomial is taken as an integer: a constant one
+// stops the run, a variable one is warned about.
+void binomial_operand(int type, const OperandInfo& operand)
+{
+    if (type != TypeReal)
+        return;
+    if (operand.IsConstant == 1)
+        ERROR("The constant operand to A::B must be of integer type.");
+    integrality_warning(operand);
+}
+
+std::string binomial_text()
+{
+    NamingState& n = Naming;
+    binomial_operand(n.RightOpTypes, n.RightOpInfo);
+    binomial_operand(n.LeftOpTypes, n.LeftOpInfo);
+    const std::string left = n.LeftOpTypes == TypeReal ? "(int) floor(" + n.LeftElemText + ")" : n.LeftElemText;
+    OpTexts.OpPrefixText = "ebin(";
+    n.LeftElemText = "ebin(" + left;
+    if (n.RightOpTypes == TypeReal)
+        n.RightElemText = "(int) floor(" + n.RightElemText + ")";
+    call_closing();
+    return ",";
+}
+
+// Ceiling and floor of a value that stays pending in a fused loop are
+// integers in the expression that takes them.
+std::string rounding_text(std::string_view call)
+{
+    const int node = node_in_hand();
+    const bool pending = FuseScalars != 0 && !contains(StreamTailNodes, node) && !contains(Stream.StoredStreamNodes, node);
+    call_closing();
+    return (pending ? "(int)" : "") + std::string(call);
+}
+
+// The monadic functions that are one call of the right element.
+constexpr std::array<CodeText, 4> MonadicCalls = {{
+    {Prim::Signum, "sig("},
+    {Prim::Exponential, "exp("},
+    {Prim::Ln, "log("},
+    {Prim::Magnitude, "fabs("},
+}};
+
+// The operator of each code from 44 to 64, in code order.
+constexpr std::string_view DefaultOperators = "++--**//~~__**%/|%!!*";
+static_assert(DefaultOperators.size() == code(Prim::PiTimes) - FirstScalarCode + 1);
+
+std::string scalar_text(int mode, int c)
+{
+    NamingState& n = Naming;
+    OpTexts.ReduceAccText = target_real() ? "d" : "t";
+    for (const CodeText& r : MonadicCalls)
+        if (c == r.code) {
+            if (c == Prim::Signum)
+                n.LeftElemText = " ";
+            call_closing();
+            return std::string(r.text);
+        }
+    switch (static_cast<Prim>(c)) {
+    case Prim::Reciprocal:
+        n.LeftElemText = "1";
+        if (n.RightOpTypes != TypeReal)
+            n.RightElemText = "(double)" + n.RightElemText;
+        break;
+    case Prim::Divide:
+        if (n.RightOpTypes != TypeReal)
+            n.RightElemText = "(double)" + n.RightElemText;
+        if (n.LeftOpTypes != TypeReal)
+            n.LeftElemText = "(double)" + n.LeftElemText;
+        break;
+    case Prim::Ceiling: return rounding_text("ceil((-QDCT)+");
+    case Prim::Floor: return rounding_text("floor(QDCT+");
+    case Prim::Maximum: dyadic_call(mode, "max("); return ",";
+    case Prim::Minimum: dyadic_call(mode, "min("); return ",";
+    case Prim::Residue: dyadic_call(mode, residue_call()); return ",";
+    case Prim::Power: return power_text(mode);
+    case Prim::Log: {
+        const std::string left = n.LeftElemText;
+        n.LeftElemText = "log((double)" + n.RightElemText + ")";
+        n.RightElemText = "log((double)" + left + ")";
+        break;
+    }
+    case Prim::Factorial: return factorial_text();
+    case Prim::Binomial: return binomial_text();
+    case Prim::PiTimes: n.LeftElemText = "pi"; break;
+    default: break;
+    }
+    return std::string(1, DefaultOperators[c - FirstScalarCode]);
+}
+
+bool both_boolean() { return Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool; }
+
+// ---- PFSCALAR --------------------------------------------------------------
+
+// " /* code for X */", X the function's symbol.
+std::string node_comment(int c)
+{
+    constexpr std::string_view Symbols = "++--**%%~~__**%%||!!@@";
+    std::string x = "?";
+    if (is_scalar_code(c)) {
+        x = std::string(1, Symbols[c - FirstScalarCode]);
+        if (c >= code(Prim::Ceiling) && c <= code(Prim::Log))
+            x += ".";
+    }
+    return " /* code for " + x + " */";
+}
+
+bool stored_node(int node) { return FuseScalars != 0 && contains(Stream.StoredStreamNodes, node); }
+
+// The operands' texts, then the pending values of the stream in place of
+// the operands that are still text.  A stored node that opens its stream
+// has no pending value before it and keeps its own.
+void name_operands()
+{
+    SETNAMES(0, monadic() ? 1 : 0);
+    const int node = node_in_hand();
+    const bool head = contains(StreamHeadNodes, node);
+    const bool resume = contains(Stream.StoredOperandNodes, node);
+    const bool takes = (stored_node(node) && !head) ||
+                       (FuseScalars != 0 && Naming.StreamBreak == 0 && !resume && !head);
+    if (!takes)
+        return;
+    Naming.RightElemText = Expr.Saved.PendingRightText;
+    if (Naming.LeftPending != 0 && !resume)
+        Naming.LeftElemText = Expr.Saved.PendingLeftText;
+}
+
+std::string statement()
+{
+    const NamingState& n = Naming;
+    return n.ResultStoreText + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText;
+}
+
+// The node's value as the next node of the stream takes it.
+void leave_pending(int c)
+{
+    const NamingState& n = Naming;
+    std::string text = n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpCloseText;
+    const bool bracketed = c >= code(Prim::Identity) && c <= code(Prim::Minus);
+    if (bracketed || c == Prim::Reciprocal || c == Prim::Divide)
+        text = "(" + text + ")";
+    Expr.Saved.PendingRightText = text;
+}
+
+void close_stream()
+{
+    Expr.Saved.StreamOpConst = 0;
+    Expr.Saved.StreamOpVar = 0;
+    FuseScalars = 0;
+}
+
+// No loop: one statement, or the pending value of the stream.
+void scalar_target(int c, const std::string& comment)
+{
+    const int node = node_in_hand();
+    if (FuseScalars != 0 && !stored_node(node)) {
+        if (!contains(StreamTailNodes, node)) {
+            leave_pending(c);
+            return;
+        }
+        // The last node of the stream writes the chain's value.
+        close_stream();
+    }
+    GEN(" " + statement() + comment);
+}
+
+std::string loop_count()
+{
+    if (Expr.Saved.LeftIsTarget != 0)
+        return Naming.LeftLenText;
+    if (Expr.Saved.RightIsTarget != 0)
+        return Naming.RightLenText;
+    return "r0";
+}
+
+bool word_operand(int type, const OperandInfo& info) { return type == TypeBool && info.Count != 1; }
+
+bool has_word_operand()
+{
+    return word_operand(Naming.RightOpTypes, Naming.RightOpInfo) ||
+           (!monadic() && word_operand(Naming.LeftOpTypes, Naming.LeftOpInfo));
+}
+
+// ---- one element of open length, widened -------------------------------
+
+struct WideSide {
+    const OperandInfo& info;
+    int type;
+    const std::string& len_text;
+    const std::string& array;
+    const std::string& elem;  // as SETNAMES named it
+    bool is_target;
+};
+
+// A vector of open length that SETNAMES named this turn, beside an
+// operand that is not a single element.
+bool may_be_single(const WideSide& s, const OperandInfo& other)
+{
+    return s.info.IsConstant == 0 && s.info.Rank == 1 && s.info.Count < 0 && other.Count != 1 && other.Rank <= 1 &&
+           !s.is_target && (s.type == TypeInt || s.type == TypeReal || s.type == TypeChar) &&
+           s.elem == s.array + "[v1]";
+}
+
+// When the side holds one element at run time while r0 counts more, its
+// element fills a block of r0 elements (a scratch buffer is filled in
+// place), and the side reads the block from then on.
+void widen(const WideSide& s)
+{
+    GEN("  if (" + s.len_text + "==1 && r0!=1) {");
+    if (s.info.Number < FirstScalarTempVar) {
+        check_scratch_capacity(s.type, -1, "r0", node_in_hand());
+        GENV(1, "r0");
+        GEN("    " + s.elem + " = " + s.array + "[0];}");
+        return;
+    }
+    const std::string hold = s.type == TypeReal ? "d" : "t";
+    GEN("    " + hold + " = " + s.array + "[0]; inchp" + std::to_string(s.type) + " " + s.array + " = (" +
+        std::string(CTypeNames[s.type]) + " *) &heap[r15];");
+    GENV(1, "r0");
+    GEN("    " + s.elem + " = " + hold + ";}");
+}
+
+void widen_single_sides(const std::string& left_elem, const std::string& right_elem)
+{
+    if (monadic())
+        return;
+    const NamingState& n = Naming;
+    const WideSide left{n.LeftOpInfo, n.LeftOpTypes, n.LeftLenText, n.LeftArrayText, left_elem,
+                        Expr.Saved.LeftIsTarget != 0};
+    const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
+                         Expr.Saved.RightIsTarget != 0};
+    if (may_be_single(left, n.RightOpInfo))
+        widen(left);
+    if (may_be_single(right, n.LeftOpInfo))
+        widen(right);
+}
+
+// ---- the circle with a constant left vector ---------------------------
+
+void unroll_circle()
+{
+    const int count = Naming.LeftOpInfo.Count;
+    if (count < 0)
+        ERROR("Left argument for circle fn must be constant.");
+    for (int k = 0; k < count; ++k) {
+        Expr.Unsaved.CircleLeftIndex = k;
+        OpTexts.OpText = PICKPFC(0, {code(Prim::Circle)});
+        GEN("v1= " + std::to_string(k) + ";");
+        GEN("    " + statement());
+    }
+    Expr.Unsaved.CircleLeftIndex = count;
+}
+
+// ---- fusion and the loop --------------------------------------------------
+
+// A node of an open stream; true when it is the last one and the loop of
+// the whole stream is to be written now.
+bool stream_step(int c)
+{
+    SegmentState& seg = Segment;
+    const int node = node_in_hand();
+    const bool head = contains(StreamHeadNodes, node);
+    if (stored_node(node)) {
+        seg.StreamBodyPending = 1;
+        const std::string held = "    " + statement();
+        seg.StreamBodyText += held;
+        seg.StreamBodyLineLengths.push_back(static_cast<int>(held.size()));
+        if (head)
+            seg.StreamLoopLenText = LoopLenText;
+        return false;
+    }
+    if (contains(StreamTailNodes, node)) {
+        close_stream();
+        if (!head)
+            LoopLenText = seg.StreamLoopLenText;
+        return true;
+    }
+    leave_pending(c);
+    if (head)
+        seg.StreamLoopLenText = LoopLenText;
+    return false;
+}
+
+bool nonzero_single_constant(const OperandInfo& d)
+{
+    return d.IsConstant == 1 && d.Count == 1 && d.Number >= 0 && ConstValue[d.Number] != 0;
+}
+
+void divide_body()
+{
+    const NamingState& n = Naming;
+    if (!nonzero_single_constant(n.LeftOpInfo) && !nonzero_single_constant(n.RightOpInfo))
+        GEN(" if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else");
+    GEN("   " + statement());
+}
+
+// The statements the stream's stored nodes held, each on its line.
+void flush_held()
+{
+    const SegmentState& seg = Segment;
+    const std::string& body = seg.StreamBodyText;
+    const int total = std::accumulate(seg.StreamBodyLineLengths.begin(), seg.StreamBodyLineLengths.end(), 0);
+    size_t at = body.size() - std::min<size_t>(static_cast<size_t>(std::max(total, 0)), body.size());
+    for (int len : seg.StreamBodyLineLengths) {
+        const size_t take = std::min<size_t>(static_cast<size_t>(std::max(len, 0)), body.size() - at);
+        GEN(body.substr(at, take));
+        at += take;
+    }
+}
+
+// A fixed-size target, or a scratch buffer of known count, has its count
+// known at compile time, and its shape binding loads no r0: the loop
+// loads it here rather than count with whatever r0 held before.
+void load_known_count()
+{
+    const int t = Naming.TARG;
+    const bool buffer = t >= FirstScratchVar && t < FirstScalarTempVar;
+    if (!buffer && (t < FirstScalarTempVar || VSTOFMT[t] != StoreFixedArray))
+        return;
+    const OperandInfo target = CONVERT({-1, static_cast<double>(t), static_cast<double>(buffer ? t - FirstScratchVar : VarType[t])});
+    if (target.Count >= 0)
+        GEN0(1, target.Count);
+}
+
+void emit_loop(int c, const std::string& comment)
+{
+    SegmentState& seg = Segment;
+    const bool held = seg.StreamBodyPending != 0;
+    if (LoopLenText == "r0")
+        load_known_count();
+    GEN("  for (v1 =0; v1<" + LoopLenText + "; v1++)" + (held ? "{" : "") + comment);
+    if (c == Prim::Divide) {
+        divide_body();
+        return;
+    }
+    if (held)
+        flush_held();
+    const std::string last = "    " + statement() + (held ? "}" : "");
+    if (last.size() > static_cast<size_t>(CodeLineWidth))
+        GENLONG(last);
+    else
+        GEN(last);
+    seg.StreamBodyPending = 0;
+}
+
+}  // namespace
+
+std::string PICKPFC(int mode, const std::vector<int>& codes)
+{
+    OpTexts.OpSuffixText = ";";
+    OpTexts.OpCloseText.clear();
+    OpTexts.OpCallCloseText.clear();
+    OpTexts.OpPrefixText.clear();
+    const int c = codes.empty() ? -1 : codes.front();
+    if (mode == 2)
+        Naming.LeftElemText = target_real() ? "d" : "t";
+    if (c == Prim::Circle)
+        return circle_text();
+    // The and of packed booleans is the logical functions' generator's.
+    if (c == Prim::Times && both_boolean())
+        not_supported(0, c);
+    if (c >= 0 && c < FirstScalarCode)
+        return low_code_text(mode, c);
+    if (!is_scalar_code(c))
+        not_supported(mode, c);
+    return scalar_text(mode, c);
+}
+
+void PFSCALAR()
+{
+    OpTexts.OpSuffixText = ";";
+    NamingState& n = Naming;
+    const int c = Expr.Saved.ExprOpCodes;
+    if (n.RightOpInfo.Count == 0 || (!monadic() && n.LeftOpInfo.Count == 0))
+        return;
+    const std::string comment = node_comment(c);
+    const bool preset = Expr.Unsaved.OuterProductCall != 0;
+    if (!preset)
+        name_operands();
+    // The element texts as named, before the function's text wraps them.
+    const std::string left_elem = preset ? "" : n.LeftElemText;
+    const std::string right_elem = preset ? "" : n.RightElemText;
+    const bool logical = c == Prim::Times || c == Prim::Maximum || c == Prim::Minimum;
+    if (logical && both_boolean())
+        not_supported(0, c);
+    OpTexts.OpPrefixText.clear();
+    OpTexts.OpText = PICKPFC(0, {c});
+    if (n.TargetIsScalar) {
+        scalar_target(c, comment);
+        return;
+    }
+    LoopLenText = loop_count();
+    if (has_word_operand())
+        not_supported(0, c);
+    if (c == Prim::Circle && n.LeftOpInfo.Count != 1) {
+        unroll_circle();
+        return;
+    }
+    if (!preset)
+        widen_single_sides(left_elem, right_elem);
+    if (FuseScalars != 0 && !stream_step(c))
+        return;
+    emit_loop(c, comment);
+}
+
+void GENLONG(std::string_view text)
+{
+    constexpr long Fits = 73;    // a rest shorter than this is one line
+    constexpr long LastCut = 71;  // the last position a cut may follow
+    std::string s(text);
+    const size_t eq = s.find('=');
+    const long p = eq == std::string::npos ? static_cast<long>(s.size()) + 1 : static_cast<long>(eq) + 1;
+    if (static_cast<long>(s.size()) - p < Fits) {
+        GEN(s.substr(0, std::min<size_t>(p, s.size())));
+        if (p < static_cast<long>(s.size()))
+            GEN(s.substr(p));
+        return;
+    }
+    for (;;) {
+        long cut = -1;
+        for (long i = 0; i < static_cast<long>(s.size()) && i <= LastCut; ++i)
+            if (s[i] == '(' || s[i] == ')')
+                cut = i + 1;
+        if (cut < 0) {
+            // No parenthesis to cut after: GEN continues the rest over rows.
+            GEN(s);
+            return;
+        }
+        GEN(s.substr(0, cut));
+        s.erase(0, cut);
+        if (static_cast<long>(s.size()) < Fits) {
+            GEN(s);
+            return;
+        }
+    }
+}
+
+}  // namespace kav
