@@ -147,6 +147,39 @@ TEST_F(MonadicDispatch, EachCodeReachesItsRoutine)
     }
 }
 
+// Grade and not of one element build nothing in a buffer, so nothing is
+// stored from one afterwards, whatever an earlier operation of the list
+// left in TargetKept and SavedTARG (here a grade into the real Y of
+// X<-<1^.Y<-<A).
+TEST_F(MonadicDispatch, OneElementFindsNoBufferOfAnEarlierOperation)
+{
+    const struct {
+        const char* what;
+        int line;
+        int targ;
+        std::vector<double> right;
+        Gen routine;
+    } cases[] = {
+        {"grade", GradeLine, x, {OneVectorConst, -1, TypeInt}, Gen::PFGRADE},
+        {"not", NotLine, c, {FalseConst, -1, TypeBool}, Gen::PFLOGIC},
+    };
+    for (const auto& t : cases) {
+        ListWalk w = standing_at(op_of(t.line), t.targ, t.right);
+        Expr.Unsaved.KeepTemps = 1;
+        Naming.LeftOpTypes = -1;
+        Expr.Unsaved.TargetKept = 0;
+        SavedTARG = i;
+        HandedValues.clear();
+        GenCalls.clear();
+        const auto [status, out] = run_captured([&] { w.run(WalkStep::MonadicDispatch); });
+        EXPECT_EQ(status, -1) << t.what << out;
+        ASSERT_EQ(RecordedGenerators::routines(), std::vector<Gen>{t.routine}) << t.what;
+        EXPECT_EQ(GenCalls[0].targ, t.targ) << t.what;
+        EXPECT_EQ(HandedValues, Refs{}) << t.what;
+        EXPECT_EQ(Naming.TARG, t.targ) << t.what;
+    }
+}
+
 // The quad-CR's answer is the target; its operand goes as integers.
 TEST_F(MonadicDispatch, FunctionTextTakesItsAnswerAsTheTarget)
 {
