@@ -44,7 +44,8 @@ protected:
     // Line L's operation with target `targ` and its operands given, run
     // from the dyadic scalar path to its end.
     static std::pair<int, std::string> run_scalar(int L, int targ, const std::vector<double>& left,
-                                                  const std::vector<double>& right)
+                                                  const std::vector<double>& right, Result* result = nullptr,
+                                                  Result* at_entry = nullptr)
     {
         ListWalk w = standing_at(op_of(L), targ, right);
         ExprListSaved& e = Expr.Saved;
@@ -54,7 +55,13 @@ protected:
         e.LeftOpRef = {e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes};
         Naming.LeftOpInfo = CONVERT({left[0], left[1], left[2]});
         Expr.Unsaved.KeepTemps = 0;
-        return run_captured([&] { w.run(WalkStep::DyadicScalar); });
+        if (at_entry)
+            *at_entry = e.ListResult;
+        return run_captured([&] {
+            const Result r = w.run(WalkStep::DyadicScalar);
+            if (result)
+                *result = r;
+        });
     }
     std::vector<double> var(int v) const { return {-1, double(v), double(VarType[v])}; }
     RecordedWalk recorded;
@@ -121,8 +128,9 @@ TEST_F(DyadicScalar, TheTargetOrTheBufferOfTheResultsType)
     }
 }
 
-// An element 0 in the conformability check's answer ends the list: no
-// generator and no store follow, also with the target set aside.
+// An element 0 in the conformability check's answer ends the list with
+// its value as it stood: no generator and no store follow, also with the
+// target set aside.
 TEST_F(DyadicScalar, AZeroFromTheShapeCheckEndsTheList)
 {
     const struct {
@@ -140,9 +148,13 @@ TEST_F(DyadicScalar, AZeroFromTheShapeCheckEndsTheList)
         RecordedGenerators::answer(Gen::SFSHAPECK, c.answer);
         HandedValues.clear();
         GenCalls.clear();
-        const auto [status, out] = run_scalar(Compare, c.targ, var(a), var(a));
+        Result r, at_entry;
+        const auto [status, out] = run_scalar(Compare, c.targ, var(a), var(a), &r, &at_entry);
         EXPECT_EQ(status, -1) << out;
         EXPECT_EQ(RecordedGenerators::routines(), c.routines) << c.answer.size();
+        if (c.routines.size() == 1) {
+            EXPECT_EQ(r, at_entry) << c.answer.size();
+        }
         EXPECT_EQ(HandedValues, Refs{}) << c.answer.size();
         EXPECT_EQ(Expr.Saved.GenReturn, c.answer.empty() ? -1 : c.answer.front());
     }
