@@ -20,6 +20,7 @@
 #include "codegen/generators.h"
 #include "codegen/genstate.h"
 #include "codegen/naming.h"
+#include "codegen/segment.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -117,6 +118,25 @@ struct RecordedGenerators {
 }  // namespace kavtest
 
 namespace kavtest {
+
+// The operation of source line L: the root, or the first node below it
+// that is not an assignment.
+inline int operation_of(int L)
+{
+    int n = kav::Loaded.Tree.LineRootNode[L];
+    while (kav::OpCode[kav::NodeLink[n]] == 0)
+        n = kav::OpRight[kav::NodeLink[n]];
+    return n;
+}
+
+// The node of line L's root after `steps` right operands.
+inline int right_of(int L, int steps)
+{
+    int n = kav::Loaded.Tree.LineRootNode[L];
+    for (int k = 0; k < steps; ++k)
+        n = kav::OpRight[kav::NodeLink[n]];
+    return n;
+}
 
 // A list whose root is operation node n, standing at n as its set-up
 // leaves it: the operation row and code taken, the target `targ`, the

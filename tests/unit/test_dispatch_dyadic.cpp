@@ -132,39 +132,33 @@ TEST_F(DyadicDispatch, TheIndexSeparatorEndsTheOperation)
     EXPECT_TRUE(GenCalls.empty());
 }
 
-// Codes no row takes stop with their spelling; so do the codes whose
-// routine is not there yet.
+// Codes no row takes stop with their spelling; so does a code whose
+// routine's slot is empty (its seam).
 TEST_F(DyadicDispatch, CodesWithoutARoutineStop)
 {
+    constexpr auto None = static_cast<Gen>(GenCount);
     const struct {
         int code;
+        Gen emptied;
         std::string text;
-    } unknown[] = {
-        {code(Prim::CompressAxis1), "TREELIST: Dyadic / not yet implemented"},
-        {code(Prim::DyadicFormat), "TREELIST: Dyadic |. not yet implemented"},
-        {code(Prim::ExpandAxis5), "TREELIST: Dyadic \\ not yet implemented"},
-        {code(Prim::CatenateAxis1), "CATENATE RESTRICTED TO FIRST OR LAST DIMENSION."},  // axis 2 of vectors
+    } cases[] = {
+        {code(Prim::CompressAxis1), None, "TREELIST: Dyadic / not yet implemented"},
+        {code(Prim::DyadicFormat), None, "TREELIST: Dyadic |. not yet implemented"},
+        {code(Prim::ExpandAxis5), None, "TREELIST: Dyadic \\ not yet implemented"},
+        {code(Prim::CatenateAxis1), None, "CATENATE RESTRICTED TO FIRST OR LAST DIMENSION."},  // axis 2 of vectors
+        {code(Prim::Take), Gen::PFTAKE, "TREELIST: Dyadic ^. not yet implemented"},
+        {code(Prim::Less), Gen::SFSHAPECK, "TREELIST: Dyadic < not yet implemented"},
     };
-    for (const auto& c : unknown) {
+    for (const auto& c : cases) {
+        const auto slot = static_cast<std::size_t>(c.emptied);
+        if (c.emptied != None)
+            GeneratorSlots[slot] = nullptr;
         const auto [status, out] = walk_code(c.code);
+        if (c.emptied != None)
+            GeneratorSlots[slot] = Recorders[slot];
         EXPECT_EQ(status, 99) << c.code;
         EXPECT_EQ(out, walk_error(c.text)) << c.code;
         EXPECT_TRUE(GenCalls.empty()) << c.code;
-    }
-    // An empty slot: the routine's seam names the operation's spelling.
-    GeneratorSlots[static_cast<std::size_t>(Gen::PFTAKE)] = nullptr;
-    GeneratorSlots[static_cast<std::size_t>(Gen::SFSHAPECK)] = nullptr;
-    const struct {
-        int code;
-        std::string text;
-    } seams[] = {
-        {code(Prim::Take), "TREELIST: Dyadic ^. not yet implemented"},
-        {code(Prim::Less), "TREELIST: Dyadic < not yet implemented"},
-    };
-    for (const auto& c : seams) {
-        const auto [status, out] = walk_code(c.code);
-        EXPECT_EQ(status, 99) << c.code;
-        EXPECT_EQ(out, walk_error(c.text)) << c.code;
     }
 }
 

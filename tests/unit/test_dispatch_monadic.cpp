@@ -54,22 +54,14 @@ protected:
             VSTOFMT[v] = StoreVectorDescriptor;
         VSTOFMT[m] = StoreArrayDescriptor;
         // The line's monadic primitive is made format here.
-        OpCode[NodeLink[op_of(FormatLine)]] = code(Prim::Format);
-    }
-    // The operation of line L (under its assignment).
-    static int op_of(int L)
-    {
-        int k = line_root(L);
-        while (OpCode[NodeLink[k]] == 0)
-            k = OpRight[NodeLink[k]];
-        return k;
+        OpCode[NodeLink[operation_of(FormatLine)]] = code(Prim::Format);
     }
     std::vector<double> var(int v) const { return {-1, double(v), double(VarType[v])}; }
     // Line L's operation into `targ` of `right`, from the monadic dispatch
     // to its end.
     std::pair<int, std::string> dispatch(int L, int targ, const std::vector<double>& right)
     {
-        ListWalk w = standing_at(op_of(L), targ, right);
+        ListWalk w = standing_at(operation_of(L), targ, right);
         Expr.Unsaved.KeepTemps = 1;
         Naming.LeftOpTypes = -1;
         HandedValues.clear();
@@ -164,7 +156,7 @@ TEST_F(MonadicDispatch, OneElementFindsNoBufferOfAnEarlierOperation)
         {"not", NotLine, c, {FalseConst, -1, TypeBool}, Gen::PFLOGIC},
     };
     for (const auto& t : cases) {
-        ListWalk w = standing_at(op_of(t.line), t.targ, t.right);
+        ListWalk w = standing_at(operation_of(t.line), t.targ, t.right);
         Expr.Unsaved.KeepTemps = 1;
         Naming.LeftOpTypes = -1;
         Expr.Unsaved.TargetKept = 0;
@@ -183,7 +175,7 @@ TEST_F(MonadicDispatch, OneElementFindsNoBufferOfAnEarlierOperation)
 // The quad-CR's answer is the target; its operand goes as integers.
 TEST_F(MonadicDispatch, FunctionTextTakesItsAnswerAsTheTarget)
 {
-    OpCode[NodeLink[op_of(RavelLine)]] = code(Prim::FunctionText);
+    OpCode[NodeLink[operation_of(RavelLine)]] = code(Prim::FunctionText);
     RecordedGenerators::answer(Gen::PFQDCR, {41});
     const auto [status, out] = dispatch(RavelLine, i, var(a));
     EXPECT_EQ(status, -1) << out;
@@ -196,7 +188,7 @@ TEST_F(MonadicDispatch, FunctionTextTakesItsAnswerAsTheTarget)
 // The first element is the element at the index origin.
 TEST_F(MonadicDispatch, FirstIsIndexing)
 {
-    OpCode[NodeLink[op_of(RavelLine)]] = code(Prim::MonadicTake);
+    OpCode[NodeLink[operation_of(RavelLine)]] = code(Prim::MonadicTake);
     const auto [status, out] = dispatch(RavelLine, n, var(a));
     EXPECT_EQ(status, -1) << out;
     ASSERT_EQ(RecordedGenerators::routines(), std::vector<Gen>{Gen::GENINDEXV});
@@ -212,7 +204,7 @@ TEST_F(MonadicDispatch, ThePlusReductionOfAnEmptyVector)
     const int plus_last = derived_code(OperatorKind::ReduceLast, code(Prim::Plus));
     const int times_last = derived_code(OperatorKind::ReduceLast, code(Prim::Times));
     const int plus_first = derived_code(OperatorKind::ReduceFirst, code(Prim::Plus));
-    ASSERT_EQ(OpCode[NodeLink[op_of(PlusReduceFirstLine)]], plus_first);
+    ASSERT_EQ(OpCode[NodeLink[operation_of(PlusReduceFirstLine)]], plus_first);
     const struct {
         const char* what;
         int line;
@@ -227,7 +219,7 @@ TEST_F(MonadicDispatch, ThePlusReductionOfAnEmptyVector)
     };
     RecordedGenerators::effect(Gen::PFREDUCT, [] { Naming.RightOpInfo = OperandInfo{}; });
     for (const auto& t : cases) {
-        const int op = op_of(t.line);
+        const int op = operation_of(t.line);
         const int operand = OpRight[NodeLink[op]];
         const int kept_code = OpCode[NodeLink[op]], kept_shape = NodeShape[operand];
         OpCode[NodeLink[op]] = t.code;
@@ -252,7 +244,7 @@ TEST_F(MonadicDispatch, ThePlusReductionOfAnEmptyVector)
 TEST_F(MonadicDispatch, AnUnknownCodeStops)
 {
     for (int code : {code(Prim::DyadicFormat), code(Prim::MatrixDivide), code(Prim::Catenate)}) {
-        OpCode[NodeLink[op_of(NegateIntLine)]] = code;
+        OpCode[NodeLink[operation_of(NegateIntLine)]] = code;
         const auto [status, out] = dispatch(NegateIntLine, i, var(a));
         EXPECT_EQ(status, 99) << code;
         EXPECT_EQ(out, "one KAV line is missing. (stop at mox271, line 38).\n") << code;
@@ -326,14 +318,6 @@ protected:
         ASSERT_EQ(status, -1) << out;
         m = variable_named("M"), x = variable_named("X"), i = variable_named("I"), nv = variable_named("N");
         j = variable_named("J");
-    }
-    // The node of line L's root after `steps` right operands.
-    static int right_of(int L, int steps)
-    {
-        int k = line_root(L);
-        for (int s = 0; s < steps; ++s)
-            k = OpRight[NodeLink[k]];
-        return k;
     }
     RecordedWalk recorded;
     RecordedGenerators generators;

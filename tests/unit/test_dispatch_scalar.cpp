@@ -33,21 +33,13 @@ protected:
         for (int v : {a, b, x})
             VSTOFMT[v] = StoreFixedArray;
     }
-    // The operation of line L (under its quad assignment).
-    static int op_of(int L)
-    {
-        int n = line_root(L);
-        while (OpCode[NodeLink[n]] == 0)
-            n = OpRight[NodeLink[n]];
-        return n;
-    }
     // Line L's operation with target `targ` and its operands given, run
     // from the dyadic scalar path to its end.
     static std::pair<int, std::string> run_scalar(int L, int targ, const std::vector<double>& left,
                                                   const std::vector<double>& right, Result* result = nullptr,
                                                   Result* at_entry = nullptr)
     {
-        ListWalk w = standing_at(op_of(L), targ, right);
+        ListWalk w = standing_at(operation_of(L), targ, right);
         ExprListSaved& e = Expr.Saved;
         e.LeftOpConst = static_cast<int>(left[0]);
         e.LeftOpVar = static_cast<int>(left[1]);
@@ -101,7 +93,7 @@ TEST_F(DyadicScalar, TheTargetOrTheBufferOfTheResultsType)
     };
     const auto target = [&](int t) { return t == -1 ? a : t == -2 ? b : t == -3 ? x : t; };
     for (const auto& c : cases) {
-        const int n = op_of(c.line);
+        const int n = operation_of(c.line);
         const int kept_shape = NodeShape[n];
         if (c.shape >= 0)
             NodeShape[n] = c.shape;
@@ -174,7 +166,7 @@ TEST_F(DyadicScalar, AKnownEmptyArrayNeedsNoCode)
         {{2, 3}, {Gen::SFSHAPECK, Gen::PFSCALAR}},
         {{3}, {Gen::SFSHAPECK, Gen::PFSCALAR}},
     };
-    const int n = op_of(Sum);
+    const int n = operation_of(Sum);
     for (const auto& c : cases) {
         NodeShape[n] = sHAPE(c.lengths);
         GenCalls.clear();
