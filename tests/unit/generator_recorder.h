@@ -3,7 +3,9 @@
 // target set aside, the code, the right operand, the buffer flags), and
 // answers the vector a test gave it.  A routine may also be given an
 // effect on the state, as the generator it stands for has.  The slots
-// are put back when the recorder goes.
+// are put back when the recorder goes.  A test may also start a walk at
+// one operation with its target and right operand given (standing_at),
+// so that the dispatch runs from there to the end of that operation.
 #pragma once
 
 #include <algorithm>
