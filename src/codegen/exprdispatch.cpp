@@ -139,11 +139,17 @@ WalkStep ListWalk::monadic_dispatch()
         monadic(Gen::PFFORMAT, {{c}, {}, {}});
         return WalkStep::EndOfOperation;
     }
+    // Grade and not of more than one element into a variable of another
+    // type are built in the scratch buffer of the result type.  Only such
+    // a result is stored from the buffer afterwards: with one element
+    // TargetKept keeps what an earlier operation of the list left in it.
+    bool in_buffer = false;
     if (e.RightIsSingle == 0) {
         u.TargetKept = targ < FirstProgramVar || VarType[targ] == NodeType[n];
         if ((c == Prim::GradeDown || c == Prim::GradeUp || c == Prim::Not) && u.TargetKept == 0) {
             SavedTARG = targ;
             targ = FirstScratchVar + NodeType[n];
+            in_buffer = true;
         }
         if (c == Prim::Reverse && Naming.RightOpInfo.Type == TypeBool) {
             TRANSFAD('R');
@@ -159,7 +165,7 @@ WalkStep ListWalk::monadic_dispatch()
     QSTREAM();
     if (c == Prim::GradeDown || c == Prim::GradeUp) {
         monadic(Gen::PFGRADE, {{c}, {}, {}});
-        if (u.TargetKept == 0) {
+        if (in_buffer) {
             targ = SavedTARG;
             ListStore({targ}, IntBufferRef);
         }
@@ -180,7 +186,7 @@ WalkStep ListWalk::monadic_dispatch()
     TRANSFAD('R');
     if (c == Prim::Not) {
         monadic(Gen::PFLOGIC, {{c}, {}, {}});
-        return u.TargetKept != 0 ? WalkStep::EndOfOperation : WalkStep::BufferStore;
+        return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
     }
     if (c == Prim::Identity)
         return WalkStep::StoreRightOperand;
