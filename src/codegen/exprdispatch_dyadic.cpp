@@ -128,7 +128,7 @@ WalkStep ListWalk::dyadic_dispatch()
     // Catenation along an axis other than the first is compiled only
     // along the result's last axis, as the plain catenate.
     if (in_range(c, Prim::CatenateAxis1, Prim::CatenateAxis5)) {
-        const int axis = c - code(Prim::Circle);
+        const int axis = catenate_axis(c);
         if (axis != std::max(Naming.LeftOpInfo.Rank, Naming.RightOpInfo.Rank))
             ERROR("CATENATE RESTRICTED TO FIRST OR LAST DIMENSION.");
         e.ExprOpCodes = code(Prim::Catenate);

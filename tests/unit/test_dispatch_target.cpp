@@ -1,6 +1,7 @@
 // The target check before a primitive is generated: a one-element result
 // aimed at a descriptor, or a result of a type its program variable cannot
-// hold, goes through CHANGETARG; everything else keeps its target.
+// hold, goes through CHANGETARG (which keeps the variable it replaces in
+// ReplacedTARG); everything else keeps its target.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,7 +51,6 @@ struct CheckCase {
 
 void check_rows(int z, const std::vector<CheckCase>& cases)
 {
-    const std::string replaced = walk_error("CHANGETARG not yet implemented");
     for (const CheckCase& c : cases) {
         const int n = OpRight[NodeLink[line_root(c.line)]];
         const int shape = NodeShape[n], node_type = NodeType[n], var_type = VarType[z], format = VSTOFMT[z];
@@ -59,15 +59,11 @@ void check_rows(int z, const std::vector<CheckCase>& cases)
         VarType[z] = c.var_type;
         VSTOFMT[z] = c.format;
         GenCalls.clear();
+        ReplacedTARG = -1;
         const auto [status, out] = walk_line(c.line);
         NodeShape[n] = shape, NodeType[n] = node_type, VarType[z] = var_type, VSTOFMT[z] = format;
-        if (c.replaced) {
-            EXPECT_EQ(out, replaced) << c.what;
-            EXPECT_TRUE(GenCalls.empty()) << c.what;
-        } else {
-            EXPECT_EQ(out.find("CHANGETARG"), std::string::npos) << c.what << out;
-            EXPECT_FALSE(GenCalls.empty()) << c.what;
-        }
+        EXPECT_EQ(ReplacedTARG, c.replaced ? z : -1) << c.what << out;
+        EXPECT_FALSE(GenCalls.empty()) << c.what << out;
     }
 }
 
@@ -117,8 +113,9 @@ TEST_F(TargetCheck, BuffersAndTemporariesAreNeverReplaced)
         OpMark[NodeLink[negation]] = t;
         NodeType[negation] = TypeReal;
         GenCalls.clear();
+        ReplacedTARG = -1;
         const auto [status, out] = walk_line(InnerNegation);
-        EXPECT_EQ(out.find("CHANGETARG"), std::string::npos) << t << out;
+        EXPECT_EQ(ReplacedTARG, -1) << t << out;
         ASSERT_FALSE(GenCalls.empty()) << t;
         EXPECT_EQ(GenCalls.front().targ, t);
     }
