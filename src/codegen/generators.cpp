@@ -3,6 +3,7 @@
 #include <string>
 
 #include "codegen/consttext.h"
+#include "codegen/primitives/conform.h"
 #include "codegen/primitives/scalar.h"
 #include "tables/diagnostics.h"
 
@@ -19,7 +20,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
      }},
     {Gen::PFLOGIC, "PFLOGIC", "25 not; 12 to 15 the logical functions", nullptr},
     {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons", nullptr},
-    {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle", nullptr},
+    {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle",
+     [](const GenArgs&) { return SFSHAPECK(); }},
     {Gen::PFREDUCT, "PFREDUCT", "101 to 199, 301 to 399 reductions", nullptr},
     {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans", nullptr},
     {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products", nullptr},

@@ -203,15 +203,15 @@ TEST(Branch, ExpressionsGoToTheExpressionList)
     // an expression: both compile it first.
     for (int otherwise : {6, -1}) {
         setup();
-        // A sum of two variables, which the expression list takes to the
-        // dispatch of dyadic primitives.
+        // A deal, which the expression list takes to the dispatch of
+        // dyadic primitives, where its generator is not yet.
         const int n = compile_node(TypeBool, 3);
         const int e = NodeLink[n];
-        OpCode[e] = code(Prim::Plus);
+        OpCode[e] = code(Prim::Deal);
         LineRoot[OpLeft[e]] = LineRoot[OpRight[e]] = n;
         const auto [status, out] = run_captured([&] { branch_lines(make_branch(otherwise, 7), n); });
         EXPECT_EQ(status, 99);
-        EXPECT_NE(out.find("TREELIST: Dyadic + not yet implemented\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("TREELIST: Dyadic ?. not yet implemented\n"), std::string::npos) << out;
         if (otherwise != -1) {
             EXPECT_EQ(OutputNode, n);
         }

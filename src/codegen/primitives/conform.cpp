@@ -1,0 +1,595 @@
+#include "codegen/primitives/conform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "analysis/typeshape/shapes.h"
+#include "codegen/bookkeeping.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/genstore.h"
+#include "codegen/temps.h"
+#include "tables/diagnostics.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+constexpr double Tolerance = 1e-13;
+constexpr int BufferResultBase = 20;  // 20 + t: the result stays in buffer t
+constexpr int OtherResult = 24;
+constexpr int BufferTargetFormat = -1;  // a buffer target is never fixed-size
+
+std::string num(long long n) { return std::to_string(n); }
+int whole(double x) { return real_to_int(x); }
+
+bool is_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
+bool contains(const std::vector<int>& list, int n) { return std::find(list.begin(), list.end(), n) != list.end(); }
+
+bool tolerantly_equal(double a, double b)
+{
+    return std::fabs(a - b) <= Tolerance * std::max(std::fabs(a), std::fabs(b));
+}
+bool rank_above_one(double rank)
+{
+    return !(rank < 1 || std::fabs(rank - 1) <= Tolerance * std::max(1.0, std::fabs(rank)));
+}
+
+// The cad slots of the value in scratch buffer variable k (4..7): its
+// count, and the length of its axis m.
+int count_slot(int k) { return 10 * k - 29; }
+int axis_slot(int k, int m) { return m + 10 * k - 28; }
+std::string cad(int slot) { return "cad[" + num(slot) + "]"; }
+std::string dims(int var, int m) { return "v" + num(var) + ".dims[" + num(m) + "]"; }
+
+// The lengths of the further axes of a shape, from NCVTAIL.
+double further_product(double more, int rank)
+{
+    double p = 1;
+    for (int k = 0; k < rank - 1; ++k)
+        p *= NCVTAIL[whole(more) + k];
+    return p;
+}
+
+// The element count of a fixed-size array of shape s.
+double fixed_size_count(int s)
+{
+    const double rank = ShapeRank[s];
+    if (!rank_above_one(rank))
+        return ShapeFirstLength[s];
+    return ShapeFirstLength[s] * further_product(ShapeMoreLengths[s], whole(rank));
+}
+
+// The C text of the count of `info` as GEN0C reads it; a fixed-size
+// array's count comes with the blank that GEN0C writes before it.
+std::string count_text(int source, const OperandInfo& info, bool fixed_blank)
+{
+    const int k = info.Number;
+    switch (source) {
+    case CountOfConstant: return num(info.Type == TypeChar ? StrLength[k] : static_cast<long long>(ConstLength[k]));
+    case CountOfBuffer: return cad(count_slot(k));
+    default: break;
+    }
+    if (VSTOFMT[k] == StoreFixedArray)
+        return (fixed_blank ? " " : "") + num(static_cast<long long>(fixed_size_count(VarShape[k])));
+    return "v" + num(k) + ".reall";
+}
+
+// ---- the state of one check ---------------------------------------------
+
+// One argument of the node.
+struct Operand {
+    const OperandInfo& info;
+    int var;       // negative for a constant
+    int constant;  // negative for a variable
+    bool in_buffer;
+    bool is_target;
+    bool singleton;
+};
+
+Operand make_operand(const OperandInfo& info, int var, int constant)
+{
+    const bool variable = constant < 0;
+    const bool singleton = info.Rank == 0 || (info.Rank <= 2 && info.Count == 1);
+    return {info, var, constant, variable && is_buffer(var), variable && var == Naming.TARG, singleton};
+}
+
+struct Check {
+    int node = -1;
+    bool X = false;  // an operand node is a scalar or a one-element vector
+    bool target_in_buffer = false;
+    int t = -1;       // TargetTypes
+    int format = -1;  // the target's storage format
+    Operand left, right;
+};
+
+// Where the result's dimensions come from: a variable, or a constant.
+struct DimsSource {
+    int rank;
+    int var;
+    int constant;
+};
+
+bool operand_is_target() { return Expr.Saved.LeftIsTarget != 0 || Expr.Saved.RightIsTarget != 0; }
+bool in_stream_tail(int n) { return contains(StreamTailNodes, n); }
+// Inside a fused stream at a node that does not end it.
+bool inside_stream(int n) { return FuseScalars != 0 && !in_stream_tail(n); }
+
+bool is_x_shape(int node) { return NodeShape[node] == ScalarShape || NodeShape[node] == OneElementShape; }
+
+// The count of a scratch-buffer target recorded or loaded: known, it must
+// fit; open, the generated program tests r0.
+void check_buffer(const Check& k, double count) { check_scratch_capacity(k.t, whole(count), "r0", k.node); }
+
+// The operand flags, and the type and result code of the target.
+int take_target(Check& k)
+{
+    const int T = Naming.TARG;
+    const int e = NodeLink[k.node];
+    k.X = is_x_shape(OpRight[e]) || (OpLeft[e] >= 0 && is_x_shape(OpLeft[e]));
+    Expr.Saved.LeftIsTarget = k.left.is_target ? 1 : 0;
+    Expr.Saved.RightIsTarget = k.right.is_target ? 1 : 0;
+    k.target_in_buffer = is_buffer(T);
+    if (!k.target_in_buffer) {
+        k.t = Naming.TargetTypes = VarType[T];
+        k.format = VSTOFMT[T];
+        Expr.Unsaved.ttyp = k.t;
+        return OtherResult;
+    }
+    k.t = Naming.TargetTypes = T - FirstScratchVar;
+    k.format = BufferTargetFormat;
+    Expr.Unsaved.ttyp = k.t;
+    if (!operand_is_target()) {
+        Expr.Saved.BufferMoreLengths[k.t] = -1;
+        Expr.Saved.BufferFirstLength[k.t] = -1;
+        Naming.BufferLen[k.t] = -1;
+    }
+    return BufferResultBase + k.t;
+}
+
+// ---- the tail and the buffer bookkeeping --------------------------------
+
+void dims_lines(int form, const Check& k, const DimsSource& d)
+{
+    if (d.constant >= 0) {
+        StoreTargets = {Naming.TARG};
+        StoreTargetTypes = {k.t};
+        GENMC(form, 0, d.constant);
+        return;
+    }
+    DimsTargetVar = Naming.TARG;
+    GENM(form, 0, d.rank, d.var, 0);
+}
+
+// The result's dimensions and heap block of a descriptor target.
+void tail(const Check& k, const DimsSource& d)
+{
+    if (k.target_in_buffer || k.format <= StoreFixedArray || operand_is_target())
+        return;
+    if (FuseScalars != 0 && !contains(Stream.StoredStreamNodes, k.node) && !in_stream_tail(k.node))
+        return;
+    if (rank_above_one(d.rank))
+        dims_lines(2, k, d);
+    INCHEAPP(0, Naming.TARG);
+}
+
+// The count line of a scratch-buffer target whose count is open at
+// compile time (r0 holds it), with its capacity test.
+void buffer_count_line(const Check& k, double known_count = -1)
+{
+    GEN("  " + cad(count_slot(Naming.TARG)) + "=r0;");
+    check_buffer(k, known_count);
+}
+
+// The rank, count and dimensions of a scratch-buffer target; then
+// the tail.  `known_count` is the count when the compiler knows it.
+void buffer_then_tail(const Check& k, const DimsSource& d, double known_count = -1)
+{
+    if (k.target_in_buffer && !inside_stream(k.node)) {
+        Naming.REGRNK[k.t] = d.rank;
+        if (Naming.BufferLen[k.t] >= 0)
+            return;
+        buffer_count_line(k, known_count);
+        if (rank_above_one(d.rank))
+            dims_lines(1, k, d);
+    }
+    tail(k, d);
+}
+
+// ---- case A: two singletons ---------------------------------------------
+
+void both_singletons(const Check& k)
+{
+    SingletonResult = 1;
+    const int MR = std::max(k.left.info.Rank, k.right.info.Rank);
+    const int T = Naming.TARG;
+    bool new_scalar = false;
+    if (k.target_in_buffer) {
+        Naming.REGRNK[k.t] = MR;
+        if (MR == 1) {
+            // The element loop that follows counts with r0.
+            GEN("  r0 =1;");
+            GEN("  " + cad(count_slot(T)) + "= 1;");
+            return;
+        }
+        new_scalar = true;
+    } else if (k.format == StoreScalar) {
+        return;
+    } else if (k.format == StoreFixedArray) {
+        ERROR("INTERNAL COMPILER ERROR IN TARG=1 FOR SINGLETON DATA.");
+    } else if (MR <= 1) {
+        GEN("  r0 =1;");
+        INCHEAPP(0, T);
+        return;
+    } else {
+        if (!tolerantly_equal(ShapeRank[VarShape[T]], MR))
+            ERROR("RANK ERROR");
+        new_scalar = true;
+    }
+    if (new_scalar)
+        Naming.TARG = GETTARG(NodeShape[k.node], NodeType[k.node]);
+}
+
+// ---- case B: one singleton ----------------------------------------------
+
+// The count of the other operand S: K, its first length F and the start M
+// of its further lengths in NCVTAIL; negative where open.
+struct Extent {
+    double K = -1, F = -1, M = -1;
+};
+
+Extent extent_of(const Operand& S)
+{
+    const int NR = S.info.Rank;
+    Extent x;
+    if (S.constant >= 0) {
+        x.K = S.info.Type == TypeChar ? StrLength[S.constant] : ConstLength[S.constant];
+    } else if (S.in_buffer) {
+        const int b = S.var - FirstScratchVar;
+        x.K = Naming.BufferLen[b];
+        if (NR != 1) {
+            x.F = Expr.Saved.BufferFirstLength[b];
+            x.M = Expr.Saved.BufferMoreLengths[b];
+        }
+    } else {
+        const int s = VarShape[S.var];
+        x.F = ShapeFirstLength[s];
+        x.K = x.F;
+        if (NR != 1) {
+            x.M = ShapeMoreLengths[s];
+            if (x.M < 0)
+                x.K = -2;
+            else if (x.F >= 0)
+                x.K = std::floor(x.F * further_product(x.M, NR) + Tolerance);
+        }
+    }
+    return x;
+}
+
+void count_line(const Operand& S, double K)
+{
+    if (K >= 0)
+        GEN0(1, K);
+    else
+        GEN0(0, S.var);
+}
+
+void one_singleton(const Check& k, const Operand& S)
+{
+    const Extent x = extent_of(S);
+    if (operand_is_target()) {
+        // The loops of comparisons and logical functions count with r0.
+        if (FuseScalars == 0)
+            count_line(S, x.K);
+        return;
+    }
+    const int NR = S.info.Rank;
+    if (S.in_buffer && NR != 1 && k.format > StoreFixedArray) {
+        DimsTargetVar = Naming.TARG;
+        GENM(2, 0, NR, S.var, 0);
+    }
+    const DimsSource d{NR, S.var, S.constant};
+    if (NR <= 1 && x.K >= 0) {
+        GEN0(1, x.K);
+        if (k.target_in_buffer) {
+            check_buffer(k, x.K);
+            Expr.Saved.BufferFirstLength[k.t] = x.K;
+            Naming.BufferLen[k.t] = x.K;
+            Naming.REGRNK[k.t] = NR;
+            return;
+        }
+        tail(k, d);
+        return;
+    }
+    if (S.constant >= 0) {
+        GEN0(1, x.K);
+        buffer_then_tail(k, d, x.K);
+        return;
+    }
+    if (!S.in_buffer && VSTOFMT[S.var] == StoreFixedArray) {
+        const double K = x.F * further_product(x.M, NR);
+        if (k.target_in_buffer) {
+            check_buffer(k, K);
+            Naming.REGRNK[k.t] = NR;
+            Expr.Saved.BufferFirstLength[k.t] = x.F;
+            Expr.Saved.BufferMoreLengths[k.t] = x.M;
+            Naming.BufferLen[k.t] = K;
+            GEN0(1, K);
+            return;
+        }
+        GEN0(1, K);
+        buffer_then_tail(k, d, K);
+        return;
+    }
+    if (x.K >= 0) {
+        GEN0(1, x.K);
+        buffer_then_tail(k, d, x.K);
+        return;
+    }
+    // Open: the count the variable holds at run time, unless it is the
+    // stream's pending value, whose count r0 holds already.
+    const bool pending = inside_stream(k.node) && S.var == Expr.Saved.StreamOpVar &&
+                         (Naming.LeftOpInfo.Count == 1 || !contains(StreamHeadNodes, k.node));
+    if (!pending)
+        GEN0(0, S.var);
+    buffer_then_tail(k, d);
+}
+
+// ---- case D: two vectors ------------------------------------------------
+
+double vector_length(const Operand& o)
+{
+    if (o.constant >= 0)
+        return o.info.Type == TypeChar ? StrLength[o.constant] : ConstLength[o.constant];
+    if (o.in_buffer)
+        return Naming.BufferLen[o.var - FirstScratchVar];
+    return ShapeFirstLength[VarShape[o.var]];
+}
+
+// r0 holds the left count.  A count of 1 on either side stands for every
+// element of the other side, so r0 ends with the longer count; any other
+// difference is a length error.
+void count_test(const Check& k)
+{
+    const int source = k.right.in_buffer ? CountOfBuffer : k.right.var < 0 ? CountOfConstant : CountOfVariable;
+    const std::string C = count_text(source, k.right.info, false);
+    GEN("  if (r0!=" + C + ") {if (r0==1) r0= " + C + ";");
+    GEN("  else if (" + C + "!=1)");
+    GENLE();
+    GEN("}");
+}
+
+void two_vectors(const Check& k, const DimsSource& d)
+{
+    const double LL = vector_length(k.left), RL = vector_length(k.right);
+    if (k.target_in_buffer) {
+        Naming.REGRNK[k.t] = 1;
+        Naming.BufferLen[k.t] = std::max(LL, RL);
+        if (Naming.BufferLen[k.t] >= 0)
+            check_buffer(k, Naming.BufferLen[k.t]);
+    }
+    if (LL >= 0 && RL >= 0) {
+        if (!tolerantly_equal(LL, RL))
+            ERROR("LENGTH ERROR");
+        if (k.format == StoreFixedArray || k.target_in_buffer)
+            return;
+        tail(k, d);
+        return;
+    }
+    if (!k.X)
+        count_test(k);
+    buffer_then_tail(k, d);
+}
+
+// ---- arrays of equal rank 2 or more -------------------------------------
+
+// An operand's first length F and the start M of its further lengths.
+struct ArrayLengths {
+    double F = -1, M = -1;
+    std::vector<double> more;  // axes 1 .. R-1, -1 each when M is open
+};
+
+ArrayLengths array_lengths(const Operand& o, int R)
+{
+    ArrayLengths a;
+    if (o.constant >= 0) {
+        const int s = o.info.Type == TypeChar ? StrShape[o.constant] : ConstShape[o.constant];
+        a.F = ShapeFirstLength[s];
+        a.M = ShapeMoreLengths[s];
+    } else if (o.in_buffer) {
+        a.F = Expr.Saved.BufferFirstLength[o.var - FirstScratchVar];
+        a.M = Expr.Saved.BufferMoreLengths[o.var - FirstScratchVar];
+    } else {
+        a.F = ShapeFirstLength[VarShape[o.var]];
+        a.M = ShapeMoreLengths[VarShape[o.var]];
+    }
+    for (int k = 0; k < R - 1; ++k)
+        a.more.push_back(a.M >= 0 ? NCVTAIL[whole(a.M) + k] : -1);
+    return a;
+}
+
+void record_buffer_array(const Check& k, int R, const ArrayLengths& L, const ArrayLengths& Rt)
+{
+    const int t = k.t;
+    Naming.REGRNK[t] = R;
+    Naming.BufferLen[t] = -1;
+    Expr.Saved.BufferMoreLengths[t] = std::max(L.M, Rt.M);
+    Expr.Saved.BufferFirstLength[t] = std::max(L.F, Rt.F);
+    const double F = Expr.Saved.BufferFirstLength[t], M = Expr.Saved.BufferMoreLengths[t];
+    if (F >= 0 && M >= 0) {
+        Naming.BufferLen[t] = F * further_product(M, R);
+        check_buffer(k, Naming.BufferLen[t]);
+    }
+}
+
+// One result axis: a known length, or the left operand's.
+void result_axis(const Check& k, int a, double known)
+{
+    if (known >= 0)
+        TGEN(a, 1, k.target_in_buffer, Naming.TARG, known);
+    else
+        TGEN(a, 0, k.target_in_buffer, Naming.TARG, k.left.var);
+}
+
+// An axis length the compiler knows of a constant, or of a value in a
+// scratch buffer, whose cad slots need not hold it.
+bool held_at_compile_time(const Operand& o, double length) { return length >= 0 && (o.constant >= 0 || o.in_buffer); }
+
+// The test of axis a: of the right operand when `right_first`, else of the
+// left one, against the other's known length or the same axis of the
+// other's variable.  A side whose length only the compiler holds is not
+// read: the other side is tested against it.
+void axis_test(const Check& k, int a, bool right_first, double left_length, double right_length)
+{
+    if (right_first && held_at_compile_time(k.right, right_length))
+        right_first = false;
+    else if (!right_first && held_at_compile_time(k.left, left_length))
+        right_first = true;
+    const Operand& tested = right_first ? k.right : k.left;
+    const Operand& other = right_first ? k.left : k.right;
+    const double known = right_first ? left_length : right_length;
+    if (known >= 0)
+        TGENC(a, 1, tested.in_buffer, tested.var, known);
+    else
+        TGENC(a, 0, tested.in_buffer, tested.var, other.var);
+    GENLE();
+}
+
+void two_arrays(const Check& k, int R, const DimsSource& d)
+{
+    const ArrayLengths L = array_lengths(k.left, R), Rt = array_lengths(k.right, R);
+    if (k.target_in_buffer)
+        record_buffer_array(k, R, L, Rt);
+    const bool K = (k.target_in_buffer && Naming.BufferLen[k.t] >= 0) || k.format == StoreFixedArray;
+    if (L.F >= 0 && Rt.F >= 0 && !tolerantly_equal(L.F, Rt.F))
+        ERROR("LENGTH ERROR");
+    const bool is_target = operand_is_target();
+    if (!is_target && !K) {
+        if (k.right.constant >= 0)
+            GEN0(1, k.right.info.Count);
+        else
+            GEN0(0, k.right.var);
+        if (!inside_stream(k.node))
+            result_axis(k, 0, L.F);
+    }
+    if (!(L.F >= 0 && Rt.F >= 0) && !k.X) {
+        axis_test(k, 0, L.F >= 0 || k.right.is_target, L.F, Rt.F);
+    }
+    if (L.M >= 0 && Rt.M >= 0) {
+        if (L.more != Rt.more)
+            ERROR("LENGTH ERROR");
+        if (k.format != StoreFixedArray)
+            for (int a = 1; a < R; ++a)
+                TGEN(a, 1, k.target_in_buffer, Naming.TARG, Rt.more[a - 1]);
+        // The buffer's count is open: the readers of the value take it
+        // from its slot.
+        if (k.target_in_buffer && Naming.BufferLen[k.t] < 0 && !inside_stream(k.node))
+            buffer_count_line(k);
+        tail(k, d);
+        return;
+    }
+    for (int a = 1; a < R; ++a) {
+        if (!is_target && !K && !inside_stream(k.node))
+            result_axis(k, a, L.more[a - 1]);
+        if (k.X)
+            continue;
+        axis_test(k, a, k.right.is_target || (K && L.M >= 0), L.more[a - 1], Rt.more[a - 1]);
+    }
+    buffer_then_tail(k, d);
+}
+
+// ---- case C: neither a singleton ----------------------------------------
+
+void no_singleton(const Check& k)
+{
+    const OperandInfo& li = k.left.info;
+    GENR0(Naming.LeftOpTypes, li.IsConstant, li.Number, li.Count);
+    if (k.right.info.Rank != li.Rank)
+        ERROR("RANK ERROR");
+    const DimsSource d{li.Rank, k.left.var, k.left.constant};
+    if (li.Rank <= 1)
+        two_vectors(k, d);
+    else
+        two_arrays(k, li.Rank, d);
+}
+
+}  // namespace
+
+std::vector<int> SFSHAPECK()
+{
+    if (Naming.TARG == 0)
+        return {OtherResult};
+    const ExprListSaved& e = Expr.Saved;
+    Check k{Naming.ExprNodes.front(),
+            false,
+            false,
+            -1,
+            -1,
+            make_operand(Naming.LeftOpInfo, e.LeftOpVar, e.LeftOpConst),
+            make_operand(Naming.RightOpInfo, e.RightOpVar, e.RightOpConst)};
+    const int result = take_target(k);
+    SingletonResult = 0;
+    if (k.left.singleton && k.right.singleton)
+        both_singletons(k);
+    else if (k.left.singleton)
+        one_singleton(k, k.right);
+    else if (k.right.singleton)
+        one_singleton(k, k.left);
+    else
+        no_singleton(k);
+    return {result};
+}
+
+void GENR0(int type, int, int number, int count)
+{
+    if (count >= 0)
+        GEN("  r0=" + num(count) + ";");
+    else if (number > 7)
+        GEN("r0= v" + num(number) + ".reall;");
+    else
+        GEN("r0= cad[" + num(10 * type + 11) + "];");
+}
+
+void GEN0C(int source, const OperandInfo& info)
+{
+    const std::string singleton_clause = Naming.LeftOpInfo.Rank < 2 ? " && r0!=1" : "";
+    GEN("  if (r0!=" + count_text(source, info, true) + singleton_clause + ")");
+}
+
+void TGEN(int axis, int known, double in_buffer, double var, double value)
+{
+    const int d = whole(var), s = whole(value);
+    const std::string D = whole(in_buffer) != 0 ? cad(axis_slot(d, axis)) : dims(d, axis);
+    std::string Q;
+    if (known != 0)
+        Q = num(s);
+    else
+        Q = s > 7 ? dims(s, axis) : cad(axis_slot(s, axis));
+    GEN("  " + D + "=" + Q + ";");
+}
+
+void TGENC(int axis, int known, double in_buffer, double var, double value)
+{
+    const int d = whole(var), s = whole(value);
+    const bool buffer = whole(in_buffer) != 0;
+    std::string F;
+    if (buffer) {
+        F = cad(axis_slot(d, axis));
+    } else if (known == 0 && VSTOFMT[d] == StoreFixedArray) {
+        const int shape = VarShape[d];
+        const double L = axis == 0 ? ShapeFirstLength[shape] : NCVTAIL[whole(ShapeMoreLengths[shape]) + axis - 1];
+        F = num(static_cast<long long>(L));
+    } else {
+        F = dims(d, axis);
+    }
+    std::string G;
+    if (known != 0)
+        G = (buffer ? " " : "") + num(s);
+    else
+        G = " " + (s > 7 ? dims(s, axis) : cad(axis_slot(s, axis)));
+    GEN("if (" + F + " !=" + G + ")");
+}
+
+}  // namespace kav
