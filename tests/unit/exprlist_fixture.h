@@ -3,6 +3,9 @@
 // recorded instead of emitted.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "codegen/driver.h"
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
+#include "codegen/generators.h"
 #include "codegen/genstate.h"
 #include "codegen/head.h"
 #include "codegen/segment.h"
@@ -59,6 +63,22 @@ struct RecordedWalk {
         kav::ListStore = kav::GENSTORE;
         kav::ListOutput = kav::GENOUTPT;
     }
+};
+
+// Empties the generator slots given for the length of a test, so that a
+// walk stops at their seams: the walk's tests look at its state where a
+// dyadic scalar function is dispatched ("TREELIST: Dyadic + not yet
+// implemented" with the conformability check taken out).
+struct SeamedGenerators {
+    explicit SeamedGenerators(std::initializer_list<kav::Gen> gens) : kept(kav::GeneratorSlots)
+    {
+        for (kav::Gen g : gens)
+            kav::GeneratorSlots[static_cast<std::size_t>(g)] = nullptr;
+    }
+    ~SeamedGenerators() { kav::GeneratorSlots = kept; }
+    SeamedGenerators(const SeamedGenerators&) = delete;
+    SeamedGenerators& operator=(const SeamedGenerators&) = delete;
+    std::array<kav::Generator, kav::GenCount> kept;
 };
 
 // Runs the front end on the workspace (function MAIN first) and loads

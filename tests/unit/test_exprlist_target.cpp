@@ -18,6 +18,7 @@ const Workspace Statements = {
 
 class Target : public testing::Test {
 protected:
+    kavtest::SeamedGenerators seams{kav::Gen::SFSHAPECK};
     void SetUp() override
     {
         auto [status, out] = analysed(Statements, "MAIN I", {1, 1, 3});

@@ -21,6 +21,7 @@ const Workspace Indexed = {
 
 class Nested : public testing::Test {
 protected:
+    kavtest::SeamedGenerators seams{kav::Gen::SFSHAPECK};
     void SetUp() override
     {
         auto [status, out] = analysed(Indexed, "MAIN I", {1, 1, 3});

@@ -24,6 +24,7 @@ const Workspace EmbeddedWs = {
 
 class Embedded : public testing::Test {
 protected:
+    kavtest::SeamedGenerators seams{kav::Gen::SFSHAPECK};
     void SetUp() override
     {
         auto [status, out] = analysed(EmbeddedWs, "MAIN I", {1, 1, 3});

@@ -15,6 +15,7 @@
 #include "codegen/head.h"
 #include "codegen/segment.h"
 #include "driver/command.h"
+#include "exprlist_fixture.h"
 #include "frontend/scan.h"
 #include "segment_fixture.h"
 #include "tables/primitives.h"
@@ -349,6 +350,7 @@ namespace {
 // variable, to the expression list otherwise (a seam for now).
 TEST(StatementWalk, StatementsGoToPrintingOrTheExpressionList)
 {
+    const kavtest::SeamedGenerators seams{Gen::SFSHAPECK};
     for (bool bare : {true, false}) {
         fresh_codegen_tables();
         straight_lines(2);
