@@ -1,6 +1,6 @@
 # Thin front over CMake.  `make` builds, `make check` builds and runs every
-# test, `make demo` runs kavc on a shipped example workspace and shows its
-# output and exit status.
+# test, `make demo` compiles a shipped example workspace, builds the C file
+# against the runtime and runs it on the shipped argument files.
 # CMAKE_ARGS adds options to the configure step (CI passes
 # -DKAV_WERROR=ON); when given, an existing build folder is configured again.
 BUILD ?= build

@@ -1,0 +1,86 @@
+/* The hand-written counterpart of the generated program of
+ * Z<-A+B*A-B: reads the two argument files that the generated program
+ * reads (PLUS.LEF and PLUS.RIG: a type letter, the rank 1, the length,
+ * then the values), then times, with the clock the runtime's apl_sec
+ * reads (processor time in milliseconds), a freshly allocated result block
+ * and one loop over the elements.
+ *
+ *   scalar_by_hand I|E prefix
+ *
+ * Prints "hand-written loop in ms N" and a checksum that keeps the work.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+/* The generated program's clock: apl_sec of the runtime. */
+static int apl_sec(void)
+{
+    return (int)((long long)clock() * 1000 / CLOCKS_PER_SEC);
+}
+
+static void *read_vector(const char *path, char type, int *count)
+{
+    FILE *f = fopen(path, "r");
+    char t;
+    int rank, n;
+    if (f == NULL || fscanf(f, " %c %d %d", &t, &rank, &n) != 3 || t != type || rank != 1 || n < 1)
+        return NULL;
+    void *v = malloc((size_t)n * (type == 'I' ? sizeof(int) : sizeof(double)));
+    for (int i = 0; v != NULL && i < n; i++) {
+        int ok = type == 'I' ? fscanf(f, "%d", (int *)v + i) : fscanf(f, "%lf", (double *)v + i);
+        if (ok != 1) {
+            free(v);
+            v = NULL;
+        }
+    }
+    fclose(f);
+    *count = n;
+    return v;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 3 || (argv[1][0] != 'I' && argv[1][0] != 'E'))
+        return 2;
+    const char type = argv[1][0];
+    char path[4096];
+    int n, m;
+    snprintf(path, sizeof path, "%s.LEF", argv[2]);
+    void *a = read_vector(path, type, &n);
+    snprintf(path, sizeof path, "%s.RIG", argv[2]);
+    void *b = read_vector(path, type, &m);
+    if (a == NULL || b == NULL || n != m)
+        return 1;
+    double sum = 0;
+    const int t1 = apl_sec();
+    if (type == 'I') {
+        const int *x = a, *y = b;
+        int *z = malloc((size_t)n * sizeof *z);
+        if (z == NULL)
+            return 1;
+        for (int i = 0; i < n; i++)
+            z[i] = x[i] + y[i] * (x[i] - y[i]);
+        const int t2 = apl_sec();
+        for (int i = 0; i < n; i += 4099)
+            sum += z[i];
+        printf("hand-written loop in ms %d\n", t2 - t1);
+        free(z);
+    } else {
+        const double *x = a, *y = b;
+        double *z = malloc((size_t)n * sizeof *z);
+        if (z == NULL)
+            return 1;
+        for (int i = 0; i < n; i++)
+            z[i] = x[i] + y[i] * (x[i] - y[i]);
+        const int t2 = apl_sec();
+        for (int i = 0; i < n; i += 4099)
+            sum += z[i];
+        printf("hand-written loop in ms %d\n", t2 - t1);
+        free(z);
+    }
+    printf("checksum %g\n", sum);
+    free(a);
+    free(b);
+    return 0;
+}
