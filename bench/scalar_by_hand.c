@@ -54,31 +54,26 @@ int main(int argc, char **argv)
         return 1;
     double sum = 0;
     const int t1 = apl_sec();
-    if (type == 'I') {
-        const int *x = a, *y = b;
-        int *z = malloc((size_t)n * sizeof *z);
-        if (z == NULL)
-            return 1;
-        for (int i = 0; i < n; i++)
-            z[i] = x[i] + y[i] * (x[i] - y[i]);
-        const int t2 = apl_sec();
-        for (int i = 0; i < n; i += 4099)
-            sum += z[i];
-        printf("hand-written loop in ms %d\n", t2 - t1);
-        free(z);
-    } else {
-        const double *x = a, *y = b;
-        double *z = malloc((size_t)n * sizeof *z);
-        if (z == NULL)
-            return 1;
-        for (int i = 0; i < n; i++)
-            z[i] = x[i] + y[i] * (x[i] - y[i]);
-        const int t2 = apl_sec();
-        for (int i = 0; i < n; i += 4099)
-            sum += z[i];
-        printf("hand-written loop in ms %d\n", t2 - t1);
-        free(z);
-    }
+    int t2;
+    /* The same loop on either element type. */
+#define CHAIN(T)                                        \
+    do {                                                \
+        const T *x = a, *y = b;                         \
+        T *z = malloc((size_t)n * sizeof *z);           \
+        if (z == NULL)                                  \
+            return 1;                                   \
+        for (int i = 0; i < n; i++)                     \
+            z[i] = x[i] + y[i] * (x[i] - y[i]);         \
+        t2 = apl_sec();                                 \
+        for (int i = 0; i < n; i += 4099)               \
+            sum += z[i];                                \
+        free(z);                                        \
+    } while (0)
+    if (type == 'I')
+        CHAIN(int);
+    else
+        CHAIN(double);
+    printf("hand-written loop in ms %d\n", t2 - t1);
     printf("checksum %g\n", sum);
     free(a);
     free(b);
