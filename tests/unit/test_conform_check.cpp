@@ -245,14 +245,16 @@ TEST(Sfshapeck, OneSingleton)
              vector_target();
              return ConformWant{};
          }},
-        {"the stream's pending value at its last node: count and heap block",
+        // r0 holds the stream's count, which exceeds the stand-in's when
+        // the stand-in had one element and another operand more.
+        {"the stream's pending value at its last node: the heap block, r0 kept",
          [] {
              FuseScalars = 1;
              StreamTailNodes = {Naming.ExprNodes.front()};
              left_scalar();
-             const int R = Expr.Saved.StreamOpVar = right_descriptor(OpenVectorShape);
+             Expr.Saved.StreamOpVar = right_descriptor(OpenVectorShape);
              const int T = vector_target();
-             return ConformWant{{"  r0=" + v(R) + ".reall;", heap(T)}};
+             return ConformWant{{heap(T)}};
          }},
     });
 }
@@ -311,6 +313,15 @@ TEST(Sfshapeck, TwoVectors)
              const int T = vector_target();
              return ConformWant{std::vector<std::string>{"r0= " + v(L) + ".reall;"} + count_test(v(R) + ".reall") +
                                 std::vector<std::string>{heap(T)}};
+         }},
+        {"beside the stream's pending value: the left count tested against r0",
+         [] {
+             FuseScalars = 1;
+             StreamTailNodes = {Naming.ExprNodes.front()};
+             const int L = left_descriptor(OpenVectorShape);
+             Expr.Saved.StreamOpVar = right_descriptor(OpenVectorShape);
+             const int T = vector_target();
+             return ConformWant{count_test(v(L) + ".reall") + std::vector<std::string>{heap(T)}};
          }},
         {"the left operand in the integer buffer",
          [] {

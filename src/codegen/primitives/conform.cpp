@@ -117,6 +117,15 @@ bool in_stream_tail(int n) { return contains(StreamTailNodes, n); }
 // Inside a fused stream at a node that does not end it.
 bool inside_stream(int n) { return FuseScalars != 0 && !in_stream_tail(n); }
 
+// The right operand is the value that the stream's earlier operations
+// left pending: r0 holds its count, which may exceed the count of the
+// variable that stands for it when one of them had one element.
+bool right_is_pending(const Check& k)
+{
+    return FuseScalars != 0 && k.right.var >= 0 && k.right.var == Expr.Saved.StreamOpVar &&
+           !contains(StreamHeadNodes, k.node) && !contains(Stream.StoredOperandNodes, k.node);
+}
+
 bool is_x_shape(int node) { return NodeShape[node] == ScalarShape || NodeShape[node] == OneElementShape; }
 
 // The count of a scratch-buffer target recorded or loaded: known, it must
@@ -330,8 +339,7 @@ void one_singleton(const Check& k, const Operand& S)
     }
     // Open: the count the variable holds at run time, unless it is the
     // stream's pending value, whose count r0 holds already.
-    const bool pending = inside_stream(k.node) && S.var == Expr.Saved.StreamOpVar &&
-                         (Naming.LeftOpInfo.Count == 1 || !contains(StreamHeadNodes, k.node));
+    const bool pending = &S == &k.right && right_is_pending(k);
     if (!pending)
         GEN0(0, S.var);
     buffer_then_tail(k, d);
@@ -348,13 +356,13 @@ double vector_length(const Operand& o)
     return ShapeFirstLength[VarShape[o.var]];
 }
 
-// r0 holds the left count.  A count of 1 on either side stands for every
-// element of the other side, so r0 ends with the longer count; any other
-// difference is a length error.
-void count_test(const Check& k)
+// r0 holds the count of one side, `other` is the other side.  A count
+// of 1 on either side stands for every element of the other side, so r0
+// ends with the longer count; any other difference is a length error.
+void count_test(const Operand& other)
 {
-    const int source = k.right.in_buffer ? CountOfBuffer : k.right.var < 0 ? CountOfConstant : CountOfVariable;
-    const std::string C = count_text(source, k.right.info, false);
+    const int source = other.in_buffer ? CountOfBuffer : other.var < 0 ? CountOfConstant : CountOfVariable;
+    const std::string C = count_text(source, other.info, false);
     GEN("  if (r0!=" + C + ") {if (r0==1) r0= " + C + ";");
     GEN("  else if (" + C + "!=1)");
     GENLE();
@@ -379,7 +387,7 @@ void two_vectors(const Check& k, const DimsSource& d)
         return;
     }
     if (!k.X)
-        count_test(k);
+        count_test(right_is_pending(k) ? k.left : k.right);
     buffer_then_tail(k, d);
 }
 
@@ -505,7 +513,10 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
 void no_singleton(const Check& k)
 {
     const OperandInfo& li = k.left.info;
-    GENR0(Naming.LeftOpTypes, li.IsConstant, li.Number, li.Count);
+    // Beside the stream's pending value r0 holds its count already: the
+    // left operand is tested against it.
+    if (li.Rank > 1 || !right_is_pending(k))
+        GENR0(Naming.LeftOpTypes, li.IsConstant, li.Number, li.Count);
     if (k.right.info.Rank != li.Rank)
         ERROR("RANK ERROR");
     const DimsSource d{li.Rank, k.left.var, k.left.constant};

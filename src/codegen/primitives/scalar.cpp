@@ -420,19 +420,27 @@ bool has_word_operand()
 // ---- one element of open length, widened -------------------------------
 
 struct WideSide {
-    const OperandInfo& info;
+    OperandInfo info;
     int type;
-    const std::string& len_text;
-    const std::string& array;
-    const std::string& elem;  // as SETNAMES named it
+    std::string len_text;
+    std::string array;
+    std::string elem;  // as SETNAMES named it
     bool is_target;
 };
 
+// The sides of the open stream still to be widened.  r0 holds the
+// stream's count only after its last count test, so a side that holds
+// one element at its own turn, while r0 still counts 1, is widened just
+// before the stream's loop.
+std::vector<WideSide> StreamWideSides;
+
 // A vector of open length that SETNAMES named this turn, beside an
-// operand that is not a single element.
+// operand that is not a single element, or inside a stream, whose later
+// operands may count more.
 bool may_be_single(const WideSide& s, const OperandInfo& other)
 {
-    return s.info.IsConstant == 0 && s.info.Rank == 1 && s.info.Count < 0 && other.Count != 1 && other.Rank <= 1 &&
+    return s.info.IsConstant == 0 && s.info.Rank == 1 && s.info.Count < 0 &&
+           (other.Count != 1 || FuseScalars != 0) && other.Rank <= 1 &&
            !s.is_target && (s.type == TypeInt || s.type == TypeReal || s.type == TypeChar) &&
            s.elem == s.array + "[v1]";
 }
@@ -465,10 +473,24 @@ void widen_single_sides(const std::string& left_elem, const std::string& right_e
                         Expr.Saved.LeftIsTarget != 0};
     const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
                          Expr.Saved.RightIsTarget != 0};
-    if (may_be_single(left, n.RightOpInfo))
-        widen(left);
-    if (may_be_single(right, n.LeftOpInfo))
-        widen(right);
+    // The value of a stored node of the stream is written by the loop.
+    const bool right_stored = FuseScalars != 0 && contains(Stream.StoredOperandNodes, node_in_hand());
+    for (const auto& [side, other] : {std::pair{&left, &n.RightOpInfo}, std::pair{&right, &n.LeftOpInfo}}) {
+        if (!may_be_single(*side, *other) || (side == &right && right_stored))
+            continue;
+        if (FuseScalars != 0)
+            StreamWideSides.push_back(*side);
+        else
+            widen(*side);
+    }
+}
+
+// At the stream's last node, r0 counts the whole stream.
+void widen_stream_sides()
+{
+    for (const WideSide& s : StreamWideSides)
+        widen(s);
+    StreamWideSides.clear();
 }
 
 // ---- the circle with a constant left vector ---------------------------
@@ -632,10 +654,15 @@ void PFSCALAR()
         unroll_circle();
         return;
     }
+    if (FuseScalars != 0 && contains(StreamHeadNodes, node_in_hand()))
+        StreamWideSides.clear();
     if (!preset)
         widen_single_sides(left_elem, right_elem);
-    if (FuseScalars != 0 && !stream_step(c))
-        return;
+    if (FuseScalars != 0) {
+        if (!stream_step(c))
+            return;
+        widen_stream_sides();
+    }
     emit_loop(c, comment);
 }
 
