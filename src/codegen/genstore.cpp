@@ -312,6 +312,7 @@ void fused_target_pointer(Store& s)
         ERROR("element pointer " + pointer + " is not declared");
     Naming.ResultPtrName = "   " + pointer;
     GEN(Naming.ResultPtrName + " = (" + c_type(s.TT) + " *) " + s.TargetName + ".valp; ");
+    Stream.DescriptorStores.push_back({s.TargetName, pointer, s.TT});
     s.TargetStoreText = Naming.ResultPtrName + "[v1]=";
 }
 

@@ -158,6 +158,7 @@ void name_descriptor_target(int L, int t)
         n.ResultPtrName = " " + pointer;
         emit_pointer_line(n.ResultPtrName, t, n.TARG);
         n.ResultName = n.ResultPtrName;
+        Stream.DescriptorStores.push_back({var_name(n.TARG), pointer, t});
     } else {
         const std::string pointer = declared("p" + std::to_string(t));
         if (L == 0)
@@ -411,6 +412,7 @@ void start_statement_naming()
 
 void start_stream_naming()
 {
+    Stream.DescriptorStores.clear();
     Stream.ResultPtrNumber.fill(-1);
     Stream.LeftPtrNumber.fill(-1);
     Stream.RightPtrNumber.fill(-1);

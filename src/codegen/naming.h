@@ -132,6 +132,15 @@ struct StreamNaming {
                                           // embedded assignment, whose value it stores
     std::vector<int> StoredOperandNodes;  // (StreamResumeNodes) the node just after each, whose
                                           // right operand is the assigned value
+    // The descriptors that the stream's loop stores into, with the result
+    // pointer and element type of each, in the order their blocks were
+    // reserved (each for the count r0 held at its turn).
+    struct DescriptorStore {
+        std::string Target;
+        std::string Pointer;
+        int Type;
+    };
+    std::vector<DescriptorStore> DescriptorStores;
 };
 inline StreamNaming Stream;
 

@@ -485,12 +485,25 @@ void widen_single_sides(const std::string& left_elem, const std::string& right_e
     }
 }
 
-// At the stream's last node, r0 counts the whole stream.
+// At the stream's last node, r0 counts the whole stream.  A value that
+// the stream assigns on its way got its block for the count r0 held at
+// its turn; when a side was widened after it, that count was 1 and the
+// loop writes r0 elements: the block grows to r0 elements (the value
+// keeps its count of 1), so the loop stays inside it.
 void widen_stream_sides()
 {
+    const bool widened = !StreamWideSides.empty();
     for (const WideSide& s : StreamWideSides)
         widen(s);
     StreamWideSides.clear();
+    if (widened)
+        for (const StreamNaming::DescriptorStore& d : Stream.DescriptorStores) {
+            GEN("  if (" + d.Target + ".reall < r0) {t = " + d.Target + ".reall; INCHEAPP3(" + d.Target +
+                ",inchp" + std::to_string(d.Type) + ");");
+            GEN("    " + d.Target + ".reall = t; " + d.Pointer + " = (" + std::string(CTypeNames[d.Type]) + " *) " +
+                d.Target + ".valp;}");
+        }
+    Stream.DescriptorStores.clear();
 }
 
 // ---- the circle with a constant left vector ---------------------------
