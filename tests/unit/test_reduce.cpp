@@ -110,6 +110,25 @@ TEST_F(ReduceFixture, CodesWithoutAReductionStop)
     }
 }
 
+TEST_F(ReduceFixture, ABooleanTargetHeldInAnArrayStops)
+{
+    const auto [status, out] = run_captured([&] {
+        fresh_store_state();
+        const int z = make_variable(TypeBool, StoreFixedArray, make_shape(1, 1));
+        const int arg = make_variable(TypeInt, StoreFixedArray, make_shape(1, 10));
+        compile_node(TypeBool, ScalarShape);
+        Expr.Saved.ExprOpCodes = derived_code(OperatorKind::ReduceLast, code(Prim::Equal));
+        Naming.TARG = z;
+        right_operand(-1, arg, TypeInt);
+        PFREDUCT();
+    });
+    EXPECT_EQ(status, 99);
+    EXPECT_NE(out.find("\nThe target type of the REDUCT is bool. & the length > 1. We need to pack them but the code is "
+                       "not implemented yet.\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(ReduceFixture, NonBooleanOrAndAndAccumulate)
 {
     reduce(code(Prim::And), TypeInt, 10, TypeInt);
