@@ -87,7 +87,7 @@ TEST_F(ReduceFixture, BooleanTimesMaxAndMinAreAndOrAnd)
         SCOPED_TRACE(get_sym({code(r.f)}));
         reduce(code(r.f), TypeBool, 40, TypeBool);
         EXPECT_EQ(Expr.Saved.ExprOpCodes, derived_code(OperatorKind::ReduceLast, code(r.as)));
-        EXPECT_EQ(Reduction.ReduceFnCode, code(r.f));
+        EXPECT_EQ(ReduceState.ReduceFnCode, code(r.f));
         EXPECT_EQ(code_lines()[4], r.empty);
     }
 }
@@ -167,7 +167,7 @@ TEST(Rqmaxmin, IdentityOrTheRunTimeGuard)
         const int v = make_variable(TypeInt, StoreFixedArray, make_shape(1, 3));
         VarCName[v] = make_name8("AB");
         right_operand(-1, v, TypeInt);
-        Reduction.IdentityText = "0";
+        ReduceState.IdentityText = "0";
         OpTexts.ReduceAccText = r.acc;
         RQMAXMIN({r.code});
         EXPECT_EQ(code_lines(), r.lines);
@@ -188,13 +188,13 @@ TEST(Rqmaxmin, AConstantArgumentNamesTheTarget)
 
 TEST(Qmaxmin, MaxAndMinOnly)
 {
-    Reduction.IdentityText = "1";
+    ReduceState.IdentityText = "1";
     QMAXMIN({code(Prim::Plus)});
-    EXPECT_EQ(Reduction.IdentityText, "1");
+    EXPECT_EQ(ReduceState.IdentityText, "1");
     QMAXMIN({code(Prim::Maximum)});
-    EXPECT_EQ(Reduction.IdentityText, "minn");
+    EXPECT_EQ(ReduceState.IdentityText, "minn");
     QMAXMIN({code(Prim::Minimum)});
-    EXPECT_EQ(Reduction.IdentityText, "maxn");
+    EXPECT_EQ(ReduceState.IdentityText, "maxn");
 }
 
 TEST(ComparisonCondition, TolerantForRealsExactOtherwise)

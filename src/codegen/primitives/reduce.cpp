@@ -46,7 +46,7 @@ void boolean_rewrite(int derived, int f)
         Expr.Saved.ExprOpCodes = 100 * kind_of(derived) + g;
 }
 
-[[noreturn]] void array_seam() { ERROR("Reduction on " + get_sym({Reduction.ReduceFnCode}) + " not yet supported."); }
+[[noreturn]] void array_seam() { ERROR("Reduction on " + get_sym({ReduceState.ReduceFnCode}) + " not yet supported."); }
 
 // A matrix whose reduction has one element: its elements, as a vector.
 bool one_row_matrix()
@@ -128,10 +128,10 @@ void word_loop(int g)
     const NamingState& n = Naming;
     const std::string& E = n.RightElemText;
     OpTexts.ReduceAccText = "t";
-    GEN("t= " + Reduction.IdentityText + ";");
+    GEN("t= " + ReduceState.IdentityText + ";");
     GEN("r0 =" + n.RightLenText + ";");
     GEN("if (r0==0)");
-    RQMAXMIN({Reduction.ReduceFnCode});
+    RQMAXMIN({ReduceState.ReduceFnCode});
     GEN("else {r1= (31+r0)>>5;");
     if (g == Prim::Or) {
         GENV(1, "r1");
@@ -200,9 +200,9 @@ void QMAXMIN(const std::vector<int>& codes)
 {
     const int c = codes.empty() ? -1 : codes.front();
     if (c == Prim::Maximum)
-        Reduction.IdentityText = "minn";
+        ReduceState.IdentityText = "minn";
     else if (c == Prim::Minimum)
-        Reduction.IdentityText = "maxn";
+        ReduceState.IdentityText = "maxn";
 }
 
 void RQMAXMIN(const std::vector<int>& codes)
@@ -210,7 +210,7 @@ void RQMAXMIN(const std::vector<int>& codes)
     const std::string& acc = OpTexts.ReduceAccText;
     const bool maxmin = std::all_of(codes.begin(), codes.end(), is_max_or_min);
     if (!maxmin || acc.find('d') != std::string::npos) {
-        GEN("   " + acc + "= " + Reduction.IdentityText + ";");
+        GEN("   " + acc + "= " + ReduceState.IdentityText + ";");
         return;
     }
     GEN("{printf(\"change var " + guard_name() + " to floating point for empty maxmin. \\n\");");
@@ -223,11 +223,11 @@ void PFREDUCT()
     SETNAMES(1, 1);
     const int derived = Expr.Saved.ExprOpCodes;
     const int f = operand_function(derived);
-    Reduction.ReduceFnCode = f;
-    Reduction.IdentityText = identity_of(f);
+    ReduceState.ReduceFnCode = f;
+    ReduceState.IdentityText = identity_of(f);
     boolean_rewrite(derived, f);
     const int g = operand_function(Expr.Saved.ExprOpCodes);
-    Reduction.OperandFnCodes = {g};
+    ReduceState.OperandFnCodes = {g};
     OpTexts.OpSuffixText = ";";
     if (g < code(Prim::Less)) {
         if (g != Prim::Or && g != Prim::And)
@@ -239,7 +239,7 @@ void PFREDUCT()
     const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || kind_of(derived) == 1);
     if (argument_boolean() && !keeps_words)
         BOOL2INT('O');
-    OpTexts.OpText = PICKPFC(1, Reduction.OperandFnCodes);
+    OpTexts.OpText = PICKPFC(1, ReduceState.OperandFnCodes);
     reduce_any(g, false);
 }
 

@@ -35,7 +35,7 @@ struct ReductionContext {
     std::vector<int> OperandFnCodes;  // the code after the boolean rewrite
     std::string IdentityText = "0";   // "0", "1", "minn" or "maxn"
 };
-inline ReductionContext Reduction;
+inline ReductionContext ReduceState;
 
 // The reduction of the node in hand (Naming.ExprNodes) into its target.
 void PFREDUCT();
