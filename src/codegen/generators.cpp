@@ -4,6 +4,7 @@
 
 #include "codegen/consttext.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "tables/diagnostics.h"
 
@@ -22,7 +23,11 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons", nullptr},
     {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle",
      [](const GenArgs&) { return SFSHAPECK(); }},
-    {Gen::PFREDUCT, "PFREDUCT", "101 to 199, 301 to 399 reductions", nullptr},
+    {Gen::PFREDUCT, "PFREDUCT", "101 to 199, 301 to 399 reductions",
+     [](const GenArgs&) -> std::vector<int> {
+         PFREDUCT();
+         return {};
+     }},
     {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans", nullptr},
     {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products", nullptr},
     {Gen::PFINNERP, "PFINNERP", "above 900 inner products", nullptr},

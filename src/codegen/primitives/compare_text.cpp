@@ -1,0 +1,73 @@
+#include "codegen/primitives/compare_text.h"
+
+#include <array>
+
+#include "codegen/consttext.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+// By code: the C operator of the exact test, and whether reals compare
+// with the tolerance; a tolerant "<=" or ">=" also takes `strict`.
+struct CompareRow {
+    Prim code;
+    std::string_view op;
+    bool tolerant;
+    std::string_view strict;  // the strict part of "<=" and ">=", else empty
+};
+constexpr std::array<CompareRow, 6> CompareRows = {{
+    {Prim::Less, "<", false, ""},
+    {Prim::LessEq, "<=", true, "<"},
+    {Prim::GreaterEq, ">=", true, ">"},
+    {Prim::Greater, ">", false, ""},
+    {Prim::NotEqual, "!=", true, ""},
+    {Prim::Equal, "==", true, ""},
+}};
+static_assert(CompareRows.size() == code(Prim::Equal) - code(Prim::Less) + 1);
+
+const CompareRow* row_of(int c)
+{
+    if (c < code(Prim::Less) || c > code(Prim::Equal))
+        return nullptr;
+    return &CompareRows[static_cast<std::size_t>(c - code(Prim::Less))];
+}
+
+// |L-R| against the tolerance times the larger magnitude.
+std::string tolerance_test(std::string_view L, std::string_view R, std::string_view relation)
+{
+    const std::string l(L), r(R);
+    return "(fabs(" + l + "-" + r + ")" + std::string(relation) + "QDCT*max(fabs(" + l + "),fabs(" + r + ")))";
+}
+
+}  // namespace
+
+bool is_zero_constant(const OperandInfo& operand) { return operand.IsConstant == 1 && operand.Number == 0; }
+
+CompareMode comparison_mode(int c, int left_type, int right_type, bool zero_operand)
+{
+    const CompareRow* row = row_of(c);
+    const bool real = left_type == TypeReal || right_type == TypeReal;
+    return row != nullptr && row->tolerant && real && !zero_operand ? CompareMode::Tolerant : CompareMode::Exact;
+}
+
+std::string comparison_condition(int c, std::string_view L, std::string_view R, CompareMode mode)
+{
+    const CompareRow* row = row_of(c);
+    if (row == nullptr)
+        ERROR("Reduction on " + get_sym({c}) + " not yet supported.");
+    const std::string l(L), r(R);
+    if (mode == CompareMode::Exact || !row->tolerant)
+        return "(" + l + std::string(row->op) + r + ")";
+    if (c == Prim::NotEqual)
+        return tolerance_test(L, R, ">");
+    const std::string equal = tolerance_test(L, R, "<=");
+    if (row->strict.empty())
+        return equal;
+    return "(" + l + std::string(row->strict) + r + "||" + equal + ")";
+}
+
+}  // namespace kav

@@ -1,0 +1,38 @@
+// The C condition of one comparison of two element texts.
+//
+// Every generator that compares two elements element by element (the step
+// of a comparison reduction, the rows of outer and inner products, the
+// reductions along an axis) writes its condition here, so that A=B, =/V
+// and the products of reals agree on what equal means.  Reals are equal
+// when the difference is at most QDCT (the tolerance every generated file
+// defines) times the larger magnitude; "<=" and ">=" are the strict test
+// or that equality; "<" and ">" are always exact.  Integers, and any
+// comparison with the predefined constant 0, compare exactly.  The packed
+// comparison generator keeps its own word and element forms.
+//
+// Reads nothing but its arguments; writes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "codegen/naming.h"
+
+namespace kav {
+
+enum class CompareMode { Exact, Tolerant };
+
+// The mode of comparison `code` (16 to 21) of operands of the given
+// types: tolerant for a real operand unless the code is "<" or ">" or an
+// operand is the constant 0 (`zero_operand`).
+CompareMode comparison_mode(int code, int left_type, int right_type, bool zero_operand);
+
+// The operand is the predefined constant row 0, the boolean 0.
+bool is_zero_constant(const OperandInfo& operand);
+
+// The parenthesised condition "L op R" of comparison `code` (16 to 21).
+// The callers pass comparison codes only; any other code stops the run
+// with the message of a reduction it cannot compile.
+std::string comparison_condition(int code, std::string_view L, std::string_view R, CompareMode mode);
+
+}  // namespace kav
