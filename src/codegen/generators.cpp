@@ -3,6 +3,7 @@
 #include <string>
 
 #include "codegen/consttext.h"
+#include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
@@ -19,8 +20,16 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
          PFSCALAR();
          return {};
      }},
-    {Gen::PFLOGIC, "PFLOGIC", "25 not; 12 to 15 the logical functions", nullptr},
-    {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons", nullptr},
+    {Gen::PFLOGIC, "PFLOGIC", "25 not; 12 to 15 the logical functions",
+     [](const GenArgs& a) -> std::vector<int> {
+         PFLOGIC(a.targets);
+         return {};
+     }},
+    {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons",
+     [](const GenArgs& a) -> std::vector<int> {
+         PFCOMPB(a.targets);
+         return {};
+     }},
     {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle",
      [](const GenArgs&) { return SFSHAPECK(); }},
     {Gen::PFREDUCT, "PFREDUCT", "101 to 199, 301 to 399 reductions",

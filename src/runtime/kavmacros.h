@@ -24,7 +24,13 @@
  * indentation: the generated lines keep fixed indentations of their own
  * (a loop body through an element pointer stands one column deeper than
  * its loop, as does the count line of the next store), which say nothing
- * about which statement a loop guards.  No other warning is touched. */
+ * about which statement a loop guards.  The lines of the comparisons and
+ * the logical functions keep their fixed shapes too: a shift by a sum or
+ * difference and a test joined by "|" without inner parentheses, a store
+ * guarded by an "if" with a further statement on its line, and X=X of an
+ * integer scalar, which compares a value with itself; the warnings about
+ * parentheses, indentation and self-comparison say nothing about them.  No
+ * other warning is touched. */
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wunused-variable"
 #pragma clang diagnostic ignored "-Wunused-label"
@@ -35,12 +41,16 @@
 #if __has_warning("-Wmisleading-indentation")
 #pragma clang diagnostic ignored "-Wmisleading-indentation"
 #endif
+#pragma clang diagnostic ignored "-Wparentheses"
+#pragma clang diagnostic ignored "-Wtautological-compare"
 #elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wunused-label"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wmisleading-indentation"
+#pragma GCC diagnostic ignored "-Wparentheses"
+#pragma GCC diagnostic ignored "-Wtautological-compare"
 #endif
 
 /* Descriptor of a vector whose length is open at compile time.  maxl is the

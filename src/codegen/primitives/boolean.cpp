@@ -1,0 +1,349 @@
+#include "codegen/primitives/boolean.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/genstate.h"
+#include "codegen/primitives/scalar.h"
+#include "codegen/result_binding.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+int first_code(const std::vector<int>& codes) { return codes.empty() ? -1 : codes.front(); }
+bool names_preset() { return Expr.Unsaved.OuterProductCall != 0; }
+
+// ---- PFLOGIC ---------------------------------------------------------------
+
+// The bits after the last of `count` elements, in the last word v1 names,
+// are cleared by shifting the word right and back left as unsigned.
+void clear_last_word(const std::string& word, const std::string& count, const std::string& indent, bool step_back)
+{
+    GEN("  if (0 != (tl = (unsigned)" + count + "<<27))");
+    GEN(std::string("    { tl>>=27; ") + (step_back ? "v1--;" : ""));
+    GEN(indent + word + "=(unsigned)" + word + ">>(32-tl);");
+    GEN(indent + word + "=(unsigned)" + word + "<<(32-tl);}");
+}
+
+void logic_not()
+{
+    const NamingState& n = Naming;
+    if (n.TargetIsScalar) {
+        GEN("if (0==" + n.RightElemText + ")");
+        GEN(n.ResultStoreText + " 1;");
+        GENE();
+        GEN(n.ResultStoreText + " 0;");
+        return;
+    }
+    GEN("  r1= (31+" + n.RightLenText + ")>>5;");
+    GEN("  for (v1=0; v1<r1; v1++)");
+    GEN("    " + n.ResultStoreText + " ~" + n.RightElemText + ";");
+    clear_last_word(n.ResultName + "[r1-1]", n.RightLenText, "  ", false);
+}
+
+// The if-else block of one singleton code: the test of the singleton R,
+// then the stores for R = 0 and for R = 1; "L" stands for the word
+// operand, "~L" for its complement.
+struct SingletonBlock {
+    int code;
+    std::string_view test;  // before R
+    std::string_view when_zero, when_one;
+    bool clears_tail;
+};
+constexpr std::array<SingletonBlock, 4> SingletonBlocks = {{
+    {code(Prim::Or), "if (0==", "L", " 0xffffffff", true},
+    {code(Prim::And), "if (0==", " 0", "L", false},
+    {code(Prim::BoolFn14), "if (0!=", " 0", "~L", true},
+    {code(Prim::BoolFn15), "if (0 == ", " 0xffffffff", "~L", true},
+}};
+
+std::string singleton_store(std::string_view piece, const std::string& word)
+{
+    if (piece == "L")
+        return word;
+    if (piece == "~L")
+        return "~" + word;
+    return std::string(piece);
+}
+
+// Nor (14) and nand (15) complement the or and the and.
+bool negated(int c) { return c == Prim::BoolFn14 || c == Prim::BoolFn15; }
+
+void logic_dyadic(int c)
+{
+    NamingState& n = Naming;
+    if (n.LeftOpTypes != TypeBool && Expr.Unsaved.KeepTemps == 0)
+        ERROR("DOMAIN ERROR: PFLOGIC Left side must be boolean");
+    if (c < code(Prim::Or) || c > code(Prim::BoolFn15))
+        ERROR("PFLOGIC: Unimplimented function (" + get_sym({c}) + ")");
+    OpTexts.OpSuffixText = ";";
+    const std::string op = c % 2 == 0 ? "|" : "&";
+    const std::string close = negated(c) ? ");" : ";";
+    const auto left_part = [&](const char* complement) {
+        return negated(c) ? complement + std::string("(") + n.LeftElemText : n.LeftElemText;
+    };
+    if (n.TargetIsScalar) {
+        // Both operands are single elements: a word-held one is read as its bit.
+        if (single_bit_in_word(n.LeftOpInfo, n.LeftOpTypes))
+            n.LeftElemText = word_bit_text(n.LeftElemText);
+        if (single_bit_in_word(n.RightOpInfo, n.RightOpTypes))
+            n.RightElemText = word_bit_text(n.RightElemText);
+        GEN(n.ResultStoreText + left_part("!") + op + n.RightElemText + close);
+        return;
+    }
+    GEN("  r1= (31+r0)>>5;");
+    GEN("  for (v1=0; v1<r1; v1++)");
+    bool clears = negated(c);
+    if (n.LeftOpInfo.Count != 1 && n.RightOpInfo.Count != 1) {
+        GEN("    " + n.ResultStoreText + left_part("~") + op + n.RightElemText + close);
+    } else {
+        // The test is always on the singleton: it goes to the right.
+        if (n.RightOpInfo.Count != 1)
+            std::swap(n.LeftElemText, n.RightElemText);
+        const SingletonBlock& b = SingletonBlocks[static_cast<size_t>(c - code(Prim::Or))];
+        GEN(std::string(b.test) + n.RightElemText + ") {");
+        GEN("    " + n.ResultStoreText + singleton_store(b.when_zero, n.LeftElemText) + ";");
+        GEN("  } else {");
+        GEN("    " + n.ResultStoreText + singleton_store(b.when_one, n.LeftElemText) + ";");
+        GEN("  }");
+        clears = b.clears_tail;
+    }
+    if (clears)
+        clear_last_word(n.ResultName + "[v1]", "r0", "    ", true);
+}
+
+// ---- PFCOMPB ---------------------------------------------------------------
+
+// The C operator of each comparison, code 16 first.
+constexpr std::array<std::string_view, 6> CompareOperators = {"< ", "<=", ">=", "> ", "!=", "=="};
+constexpr int FirstCompare = code(Prim::Less);
+
+bool is_real(int type) { return type == TypeReal; }
+bool any_real() { return is_real(Naming.LeftOpTypes) || is_real(Naming.RightOpTypes); }
+bool equal_kind(int c) { return c == Prim::LessEq || c == Prim::GreaterEq || c == Prim::NotEqual || c == Prim::Equal; }
+bool predefined_zero(const OperandInfo& d) { return d.IsConstant == 1 && d.Number == FalseConst; }
+
+// ExactOperands: a comparison with the predefined constant 0 is exact.
+bool exact_operands() { return predefined_zero(Naming.LeftOpInfo) || predefined_zero(Naming.RightOpInfo); }
+bool tolerant(int c) { return equal_kind(c) && any_real() && !exact_operands(); }
+
+std::string difference() { return Naming.LeftElemText + "-" + Naming.RightElemText; }
+
+std::string tolerance_product()
+{
+    return "epsln= QDCT * max(fabs(" + Naming.LeftElemText + "),fabs(" + Naming.RightElemText + "));";
+}
+
+// "<=" holds within the tolerance or below it, ">=" within or above.
+std::string within_or_beyond(int c)
+{
+    const std::string d = difference();
+    return "epsln>=fabs(" + d + ")|0" + (c == Prim::LessEq ? ">" : "<") + d;
+}
+
+// "=" holds within the tolerance, "~=" beyond it.
+std::string within(int c) { return std::string("epsln") + (c == Prim::Equal ? ">=" : "< ") + "fabs(" + difference() + ")"; }
+
+// Where a compress above takes the comparison as its loop's condition.
+void note_compress_fusion(int c)
+{
+    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    const int parent = node < 0 ? -1 : LineRoot[node];
+    if (parent < 0)
+        return;
+    const int e = NodeLink[parent];
+    if (OpClass[e] == OpClassCode::Defined)
+        return;
+    const bool compress = OpCode[e] == Prim::Compress || OpCode[e] == Prim::CompressFirst;
+    bool fused = compress && NodeType[OpRight[e]] != TypeBool &&
+                 Naming.LeftOpInfo.Type + Naming.RightOpInfo.Type != 0;
+    // A fused comparison is always written as the plain C comparison.
+    if (equal_kind(c) && any_real())
+        fused = fused && exact_operands();
+    Naming.PendingCompare = {fused ? 1 : 0};
+}
+
+void read_single_bits()
+{
+    NamingState& n = Naming;
+    if (single_bit_in_word(n.LeftOpInfo, n.LeftOpTypes))
+        n.LeftElemText = word_bit_text(n.LeftElemText);
+    if (single_bit_in_word(n.RightOpInfo, n.RightOpTypes))
+        n.RightElemText = word_bit_text(n.RightElemText);
+}
+
+void compare_scalar(int c)
+{
+    const NamingState& n = Naming;
+    read_single_bits();
+    if (!tolerant(c)) {
+        GEN("   " + n.ResultStoreText + n.LeftElemText + OpTexts.OpText + n.RightElemText + ";");
+        return;
+    }
+    GEN(tolerance_product());
+    if (c == Prim::LessEq || c == Prim::GreaterEq) {
+        const std::string t = n.ResultStoreText + within_or_beyond(c) + ";";
+        constexpr size_t OneLine = 73;  // a shorter statement stays one line
+        if (t.size() < OneLine)
+            GEN(t);
+        else
+            GENLONG("   " + t);
+        return;
+    }
+    GEN("   " + n.ResultStoreText + within(c) + ";");
+}
+
+// A one-element word operand becomes a word of its bit repeated: all
+// ones for a constant 1, the constant 0 as it is, a variable through n.
+void widen_single_word(const OperandInfo& d, std::string& text)
+{
+    if (d.IsConstant == 1) {
+        if (d.Number >= 0 && ConstValue[d.Number] != 0)
+            text = "0xffffffff";
+        return;
+    }
+    GEN("if (" + text + "== 0) n= 0; else n= 0xffffffff;");
+    text = "n";
+}
+
+// The word expression of each code on the words L and R.
+std::string word_expression(int c, const std::string& L, const std::string& R)
+{
+    switch (static_cast<Prim>(c)) {
+    case Prim::Less: return "(" + L + "^" + R + ")&" + R + ";";
+    case Prim::LessEq: return "~((" + L + "^" + R + ")&" + L + ");";
+    case Prim::GreaterEq: return "~((" + L + "^" + R + ")&" + R + ");";
+    case Prim::Greater: return "(" + L + "^" + R + ")&" + L + ";";
+    case Prim::NotEqual: return L + "^" + R + ";";
+    case Prim::Equal: return "~(" + L + "^" + R + ");";
+    default: break;
+    }
+    ERROR("PFX IS WRONG FOR BOOLEAN COMPARISON");
+}
+
+void compare_words(int c)
+{
+    NamingState& n = Naming;
+    if (n.RightOpInfo.Count == 1)
+        widen_single_word(n.RightOpInfo, n.RightElemText);
+    else if (n.LeftOpInfo.Count == 1)
+        widen_single_word(n.LeftOpInfo, n.LeftElemText);
+    GEN("r1=(r0+31)>>5;");
+    GENV(1, "r1");
+    GEN("    " + n.ResultStoreText + word_expression(c, n.LeftElemText, n.RightElemText));
+    GEN("if ((tl=r0&msk)!=0)");
+    n.ResultStoreText = n.ResultName + "[r1-1]";
+    const std::string& w = n.ResultStoreText;
+    GEN("  {" + w + "=(unsigned)" + w + ">>(32-tl);");
+    GEN("    " + w + "=(unsigned)" + w + "<<(32-tl);}");
+}
+
+// The test of one element, opening the block that sets its bit; the
+// blocks of the full words and of the last word differ in indentation.
+void element_test(int c, bool last_word)
+{
+    const NamingState& n = Naming;
+    if (!tolerant(c)) {
+        GEN("   {if (" + n.LeftElemText + OpTexts.OpText + n.RightElemText + ")");
+        return;
+    }
+    GEN((last_word ? " {" : "  {") + tolerance_product());
+    if (c == Prim::LessEq || c == Prim::GreaterEq)
+        GEN("    if (" + within_or_beyond(c) + ")");
+    else
+        GEN((last_word ? "    if (" : "if (") + within(c) + ")");
+}
+
+void compare_elements(int c)
+{
+    const std::string& result = Naming.ResultName;
+    GEN("v1 =0;");
+    GEN("while (v1+31 < r0)");
+    GEN(" {t=0;");
+    GENF(0, "32");
+    element_test(c, false);
+    GEN("       t|= lfb>>u0; v1++;}");
+    GEN("  " + result + "[v1-1>>5]= t;}");
+    GEN("tl= r0&msk;");
+    GEN("if ( tl!=0 )");
+    GEN(" {t=0;");
+    GEN("  u0= r0-tl;");
+    GEN("  for (v1= u0; v1 < r0; v1++)");
+    element_test(c, true);
+    GEN("       t|= lfb>>v1-u0;}");
+    GEN("  " + result + "[v1>>5]= t;}");
+}
+
+}  // namespace
+
+bool single_bit_in_word(const OperandInfo& info, int type)
+{
+    if (type != TypeBool || info.Count != 1 || info.IsConstant != 0)
+        return false;
+    const int v = info.Number;
+    if (v >= FirstScratchVar && v < FirstScalarTempVar)
+        return true;
+    return v >= FirstScalarTempVar && v < static_cast<int>(VSTOFMT.size()) && VSTOFMT[v] != StoreScalar;
+}
+
+std::string word_bit_text(std::string_view word) { return "((unsigned)" + std::string(word) + ">>31)"; }
+
+void PFLOGIC(const std::vector<int>& codes)
+{
+    const int c = first_code(codes);
+    GEN("/*  PFLOGIC Generates the following code for " + get_sym({c}) + "*/");
+    if (!names_preset())
+        SETNAMES(0, c == Prim::Not ? 1 : 0);
+    if (Naming.RightOpTypes != TypeBool)
+        ERROR("DOMAIN ERROR: PFLOGIC Right side must be boolean");
+    if (c == Prim::Not)
+        logic_not();
+    else
+        logic_dyadic(c);
+}
+
+void PFCOMPB(const std::vector<int>& codes)
+{
+    NamingState& n = Naming;
+    const int c = first_code(codes);
+    if (n.LeftOpInfo.Count == 0 || n.RightOpInfo.Count == 0)
+        return;
+    GEN("/*     PFCOMPB generates the folowing code    */");
+    if (!names_preset()) {
+        note_compress_fusion(c);
+        SETNAMES(0, 0);
+    }
+    const bool known = c >= FirstCompare && c < FirstCompare + static_cast<int>(CompareOperators.size());
+    OpTexts.OpText = known ? std::string(CompareOperators[static_cast<size_t>(c - FirstCompare)]) : "";
+    if (n.TargetIsScalar) {
+        compare_scalar(c);
+        return;
+    }
+    LoopLenText = "r0";
+    if (Expr.Saved.LeftIsTarget != 0 || Expr.Saved.RightIsTarget != 0)
+        LoopLenText = n.RightOpInfo.Count == 1 ? n.LeftLenText : n.RightLenText;
+    if (n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool) {
+        compare_words(c);
+        return;
+    }
+    if (n.LeftOpInfo.Type == TypeBool || n.RightOpInfo.Type == TypeBool)
+        BOOL2INT(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
+    read_single_bits();
+    if (!n.PendingCompare.empty() && n.PendingCompare.front() == 1) {
+        Statement.PendingCompareText = n.LeftElemText + OpTexts.OpText + n.RightElemText;
+        if (n.LeftOpInfo.Count == 1)
+            n.LeftLen = n.RightOpInfo.Count;
+        return;
+    }
+    compare_elements(c);
+}
+
+}  // namespace kav
