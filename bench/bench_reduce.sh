@@ -1,7 +1,9 @@
 #!/bin/sh
 # Times the generated program of Z<-+/V on integer and on real vectors of
 # 10^7 elements of open length (a heap descriptor) against a hand-written
-# C summing loop over the same argument file.  Both are compiled by the
+# C summing loop over the same argument file, and Z<-A<B of two real
+# vectors of 10^7 elements into packed booleans against a hand-written
+# packing loop.  Both are compiled by the
 # same cc with -O2 and time their own loop with the runtime's millisecond
 # clock; each runs five times and the best time is kept.  Run by hand,
 # not a test:
@@ -48,5 +50,30 @@ WS
     echo "+/V of $n $name elements: generated $gen_ms ms, hand-written $hand_ms ms, ratio $ratio"
 done
 
-# A<B of two real vectors into packed booleans against a hand-written
-# packing loop goes here once the comparison generator is on main.
+# A<B of two real vectors of 10^7 elements into packed booleans against a
+# hand-written packing loop.
+"$cc" -O2 -std=c11 "$src/bench/compare_by_hand.c" -o compare_by_hand
+cat > ws.vuk <<WS
+@.Z<-A LESS B
+Z<-A<B
+@.
+&LPARM C 1 7
+'LESS EE'
+&
+&RPARM I 1 5
+1 1 -1 1 -1
+&
+WS
+"$build/kavc" ws.vuk > kavc.out || { cat kavc.out; exit 1; }
+"$cc" -O2 -std=c11 -I"$src/src/runtime" LESS.c "$build/libkav3.a" -lm -o generated
+for side in LEF RIG; do
+    awk -v n="$n" -v s="$side" 'BEGIN {
+        printf "E 1 %d\n", n
+        for (i = 0; i < n; i++)
+            printf "%.2f\n", ((i * (s == "LEF" ? 7 : 13)) % 1000 - 500) / 4
+    }' > "LESS.$side"
+done
+gen_ms=$(for r in $(seq $runs); do ./generated LESS | sed -n 's/^ *execution time in ms //p'; done | best)
+hand_ms=$(for r in $(seq $runs); do ./compare_by_hand LESS | sed -n 's/^hand-written loop in ms //p'; done | best)
+ratio=$(awk -v g="$gen_ms" -v h="$hand_ms" 'BEGIN { if (h == 0) h = 1; printf "%.2f", g / h }')
+echo "A<B of $n real elements: generated $gen_ms ms, hand-written $hand_ms ms, ratio $ratio"
