@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprstate.h"
 #include "codegen/exprwalk.h"

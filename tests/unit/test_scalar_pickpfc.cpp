@@ -11,6 +11,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/scalar.h"
 #include "driver/command.h"
+#include "generator_recorder.h"
 #include "genstore_fixture.h"
 #include "scan_fixture.h"
 #include "tables/primitives.h"
@@ -273,7 +274,6 @@ TEST(Pickpfc, UnsupportedFunctionsStopWithTheirMode)
         {"monadic code 25", 3, Prim::Not, 1, B, B, "monadic ~ not yet supported."},
         {"reduction", 1, Prim::Drop, 0, I, I, "Reduction on !. not yet supported."},
         {"scan", 2, Prim::Drop, 0, I, I, "Scan on !. not yet supported."},
-        {"times of two booleans", 0, Prim::Times, 0, B, B, "dyadic  * not yet supported."},
         {"binomial of a real constant", 0, Prim::Binomial, 0, I, E,
          "The constant operand to A::B must be of integer type."},
     };
@@ -285,6 +285,29 @@ TEST(Pickpfc, UnsupportedFunctionsStopWithTheirMode)
         EXPECT_EQ(status, ExitCompile);
         EXPECT_EQ(out, walk_error_text(r.message));
     }
+}
+
+// Times of two booleans is their and, which the logical functions'
+// generator writes word by word; inside a fused stream the operands are
+// single bits and the plain product stands.
+TEST(Pickpfc, TimesOfTwoBooleansIsHandedToTheLogicalFunctions)
+{
+    RecordedGenerators gens({Gen::PFLOGIC});
+    operands(B, B, B);
+    EXPECT_EQ(pick(0, Prim::Times), (Pieces{"&", "L", "R", ";", "", "", ""}));
+    ASSERT_EQ(gens.routines(), std::vector<Gen>{Gen::PFLOGIC});
+    EXPECT_EQ(GenCalls[0].targets, std::vector<int>{code(Prim::And)});
+
+    GenCalls.clear();
+    operands(B, B, B);
+    FuseScalars = 1;
+    EXPECT_EQ(pick(0, Prim::Times).text, "*");
+    EXPECT_TRUE(GenCalls.empty());
+    FuseScalars = 0;
+
+    operands(B, I, I);
+    EXPECT_EQ(pick(0, Prim::Times).text, "*");
+    EXPECT_TRUE(GenCalls.empty());
 }
 
 // The integrality warning names the variable with its blanks.

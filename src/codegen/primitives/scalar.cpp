@@ -10,9 +10,12 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
+#include "codegen/generators.h"
 #include "codegen/genstate.h"
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
+#include "codegen/primitives/boolwords.h"
+#include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "driver/command.h"
 #include "tables/diagnostics.h"
@@ -326,6 +329,19 @@ std::string scalar_text(int mode, int c)
 
 bool both_boolean() { return Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool; }
 
+// Or and and of two booleans are the logical functions' generator's,
+// which works word by word.  Inside a fused stream the operands are
+// single elements, whose plain texts give the same values on 0 and 1.
+bool logical_hand_over(int c)
+{
+    const bool logical = c == Prim::Times || c == Prim::Maximum || c == Prim::Minimum;
+    if (!logical || !both_boolean() || FuseScalars != 0)
+        return false;
+    const int f = code(c == Prim::Maximum ? Prim::Or : Prim::And);
+    generate(Gen::PFLOGIC, {{f}, {}, {}}, f);
+    return true;
+}
+
 // ---- PFSCALAR --------------------------------------------------------------
 
 // " /* code for X */", X the function's symbol.
@@ -343,12 +359,40 @@ std::string node_comment(int c)
 
 bool stored_node(int node) { return FuseScalars != 0 && contains(Stream.StoredStreamNodes, node); }
 
+// A packed boolean operand that is read word by word: one whose count is
+// not 1 (an open count included).
+bool word_operand(int type, const OperandInfo& info) { return type == TypeBool && info.Count != 1; }
+bool left_word() { return !monadic() && word_operand(Naming.LeftOpTypes, Naming.LeftOpInfo); }
+bool right_word() { return word_operand(Naming.RightOpTypes, Naming.RightOpInfo); }
+
+// A one-element boolean that a scratch buffer, an array or a descriptor
+// holds is the first bit of its word; a scalar variable or a constant
+// holds the value itself.
+bool bit_in_word(int type, const OperandInfo& d)
+{
+    if (type != TypeBool || d.Count != 1 || d.IsConstant != 0 || d.Number < FirstScratchVar)
+        return false;
+    if (d.Number < FirstScalarTempVar)
+        return true;
+    return d.Number < static_cast<int>(VSTOFMT.size()) && VSTOFMT[d.Number] != StoreScalar;
+}
+
+void read_single_bits()
+{
+    NamingState& n = Naming;
+    if (!monadic() && bit_in_word(n.LeftOpTypes, n.LeftOpInfo))
+        n.LeftElemText = "((unsigned)" + n.LeftElemText + ">>31)";
+    if (bit_in_word(n.RightOpTypes, n.RightOpInfo))
+        n.RightElemText = "((unsigned)" + n.RightElemText + ">>31)";
+}
+
 // The operands' texts, then the pending values of the stream in place of
 // the operands that are still text.  A stored node that opens its stream
 // has no pending value before it and keeps its own.
 void name_operands()
 {
     SETNAMES(0, monadic() ? 1 : 0);
+    read_single_bits();
     const int node = node_in_hand();
     const bool head = contains(StreamHeadNodes, node);
     const bool resume = contains(Stream.StoredOperandNodes, node);
@@ -407,14 +451,6 @@ std::string loop_count()
     if (Expr.Saved.RightIsTarget != 0)
         return Naming.RightLenText;
     return "r0";
-}
-
-bool word_operand(int type, const OperandInfo& info) { return type == TypeBool && info.Count != 1; }
-
-bool has_word_operand()
-{
-    return word_operand(Naming.RightOpTypes, Naming.RightOpInfo) ||
-           (!monadic() && word_operand(Naming.LeftOpTypes, Naming.LeftOpInfo));
 }
 
 // ---- one element of open length, widened -------------------------------
@@ -614,6 +650,111 @@ void emit_loop(int c, const std::string& comment)
     seg.StreamBodyPending = 0;
 }
 
+// ---- packed boolean operands ------------------------------------------
+
+// The texts that take no constant bit: the divides would be integer
+// divisions of bits, the logarithm has swapped its element texts, the
+// circle reads its function per element, and the square and the square
+// root read the left element in place of the right one.
+bool needs_integers(int c)
+{
+    if (c == Prim::Reciprocal || c == Prim::Divide || c == Prim::Log || c == Prim::Circle)
+        return true;
+    if (c != Prim::Power || !left_word())
+        return false;
+    const OperandInfo& r = Naming.RightOpInfo;
+    return r.IsConstant == 1 && r.Count == 1 && (ConstValue[r.Number] == 0.5 || ConstValue[r.Number] == 2);
+}
+
+// Packed operands of those functions become integer copies, and the
+// ordinary loop runs.
+void integer_operands(int c)
+{
+    const bool left = left_word();
+    const bool right = right_word();
+    if ((!left && !right) || !needs_integers(c))
+        return;
+    if (left && right) {
+        BOOL2INT('B');
+    } else if (left) {
+        BOOL2INT('L');
+    } else {
+        BOOL2INT('R');
+        return;
+    }
+    // Both sides were named again.
+    read_single_bits();
+}
+
+// The load of one word (and of the right operand's word) and the walk
+// over `count` of its bits.
+void word_block(bool left, bool right, const std::string& count)
+{
+    const NamingState& n = Naming;
+    if (!left) {
+        GEN("  {t=" + n.RightElemText + ";");
+        COUNTB(0, count);
+        return;
+    }
+    GEN("  {t=" + n.LeftElemText + ";");
+    if (!right) {
+        COUNTB(1, count);
+        return;
+    }
+    GEN("   n=" + n.RightElemText + ";");
+    COUNT2B(count);
+}
+
+// |B is B: every word is copied, the partial last one included.
+void copy_words(const std::string& comment)
+{
+    GEN(comment);
+    GENV(1, LoopLenText + "+31>>5");
+    GEN("  " + Naming.ResultStoreText + c8(Naming.RightOpInfo, "Rv1") + ";");
+}
+
+// !B is all ones: the bits of the last word past the count stay 0.
+void fill_words(const std::string& comment)
+{
+    const std::string& store = Naming.ResultStoreText;
+    GEN(comment);
+    GENV(1, LoopLenText + ">>5");
+    GEN("  " + store + " 0xffffffff;");
+    GEN("  if ((v2=" + LoopLenText + "&msk)!=0)");
+    GEN("  " + store + "((unsigned) 0xffffffff>>(32-v2))<<(32-v2);");
+}
+
+// The loop over the words of packed operands, 32 elements to a word, and
+// over the bits of the last partial word.  False when no operand is
+// packed.
+bool word_loop(int c, const std::string& comment)
+{
+    NamingState& n = Naming;
+    const bool left = left_word();
+    const bool right = right_word();
+    if (!left && !right)
+        return false;
+    if (left) {
+        n.LeftElemText = c8(n.LeftOpInfo, "Lu1");
+        if (right)
+            n.RightElemText = c8(n.RightOpInfo, "Ru1");
+    } else if (c == Prim::Magnitude) {
+        copy_words(comment);
+        return true;
+    } else if (c == Prim::Factorial) {
+        fill_words(comment);
+        return true;
+    } else {
+        n.RightElemText = c8(n.RightOpInfo, "Ru1");
+    }
+    GEN("   v1 =0;" + comment);
+    GEN("   for (u1 =0; u1<" + LoopLenText + ">>5; u1++)");
+    word_block(left, right, "32");
+    GEN("  if ((" + LoopLenText + "&msk)!=0)");
+    word_block(left, right, "(" + LoopLenText + "&msk)");
+    return true;
+}
+
 }  // namespace
 
 std::string PICKPFC(int mode, const std::vector<int>& codes)
@@ -627,9 +768,8 @@ std::string PICKPFC(int mode, const std::vector<int>& codes)
         Naming.LeftElemText = target_real() ? "d" : "t";
     if (c == Prim::Circle)
         return circle_text();
-    // The and of packed booleans is the logical functions' generator's.
-    if (c == Prim::Times && both_boolean())
-        not_supported(0, c);
+    if (c == Prim::Times && logical_hand_over(c))
+        return "&";
     if (c >= 0 && c < FirstScalarCode)
         return low_code_text(mode, c);
     if (!is_scalar_code(c))
@@ -648,12 +788,13 @@ void PFSCALAR()
     const bool preset = Expr.Unsaved.OuterProductCall != 0;
     if (!preset)
         name_operands();
+    if (logical_hand_over(c))
+        return;
+    if (!preset)
+        integer_operands(c);
     // The element texts as named, before the function's text wraps them.
     const std::string left_elem = preset ? "" : n.LeftElemText;
     const std::string right_elem = preset ? "" : n.RightElemText;
-    const bool logical = c == Prim::Times || c == Prim::Maximum || c == Prim::Minimum;
-    if (logical && both_boolean())
-        not_supported(0, c);
     OpTexts.OpPrefixText.clear();
     OpTexts.OpText = PICKPFC(0, {c});
     if (n.TargetIsScalar) {
@@ -661,8 +802,14 @@ void PFSCALAR()
         return;
     }
     LoopLenText = loop_count();
-    if (has_word_operand())
-        not_supported(0, c);
+    if (left_word() || right_word()) {
+        if (!preset)
+            widen_single_sides(left_elem, right_elem);
+        if (LoopLenText == "r0")
+            load_known_count();
+        word_loop(c, comment);
+        return;
+    }
     if (c == Prim::Circle && n.LeftOpInfo.Count != 1) {
         unroll_circle();
         return;

@@ -1,0 +1,38 @@
+// The inner loops over the bits of one packed boolean word.
+//
+// Packed booleans hold 32 elements to an int word, most significant bit
+// first.  When a scalar function takes a packed operand but gives an
+// unpacked result, PFSCALAR walks the operand word by word (t the word of
+// the left packed operand, or of the only one, n that of the right one)
+// and these write the walk over the bits of one word: each bit in turn is
+// the sign bit of t (and n), one result element is stored per bit with
+// the constant 1 or 0 in place of the packed element, and v1 counts the
+// result elements on across words.  The words shift as unsigned values,
+// so no negative int is shifted.  GENCKTLR opens the block that the
+// logical functions write for a partial last word.
+//
+// Reads ResultStoreText, the element texts and RightLenText (Naming) and
+// OpText, OpPrefixText and OpSuffixText (OpTexts).  Leaves lines in
+// CodeLines and changes no state.
+#pragma once
+
+#include <string_view>
+
+namespace kav {
+
+// The bits of one word, one operand packed: `left_word` 1 when it is the
+// left one (its bit then follows OpPrefixText), 0 when it is the right
+// one.  `count` is the C text of the number of bits.  Seven lines; the
+// last closes the bit loop and the caller's "  {t=" block.
+void COUNTB(int left_word, std::string_view count);
+
+// The bits of one word of each of two packed operands: six lines, whose
+// four stores are the function of constant bit pairs.
+void COUNT2B(std::string_view count);
+
+// The test of a partial last word of RightLenText elements: two lines;
+// tl holds the count of its elements inside the block, which the caller
+// closes.
+void GENCKTLR();
+
+}  // namespace kav

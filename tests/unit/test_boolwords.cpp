@@ -1,0 +1,108 @@
+// The bit loops over one packed word: the stores of both flags of COUNTB,
+// with a plain operator and with a call, the four constant pairs of
+// COUNT2B, and the tail test of GENCKTLR.  The code lines keep no
+// trailing blanks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codegen/naming.h"
+#include "codegen/primitives/boolwords.h"
+#include "codegen/primitives/scalar.h"
+#include "genstore_fixture.h"
+
+using namespace kav;
+using namespace kavtest;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The texts as PICKPFC leaves them for an operator or a call.
+struct Texts {
+    const char* op;
+    const char* prefix;
+    const char* suffix;
+    const char* left;   // LeftElemText
+    const char* right;  // RightElemText
+};
+
+void set_texts(const Texts& t)
+{
+    fresh_store_state();
+    Naming.ResultStoreText = "v24[v1] = ";
+    Naming.LeftElemText = t.left;
+    Naming.RightElemText = t.right;
+    OpTexts.OpText = t.op;
+    OpTexts.OpPrefixText = t.prefix;
+    OpTexts.OpSuffixText = t.suffix;
+}
+
+TEST(Countb, StoresTheConstantBitOnThePackedSide)
+{
+    const struct {
+        const char* what;
+        Texts texts;
+        int left_word;
+        const char* count;
+        const char* one;   // the store of bit 1
+        const char* zero;  // the store of bit 0
+    } rows[] = {
+        {"left packed, plus", {"+", "", ";", "lo0[u1]", "v23[v1]"}, 1, "32",
+         "     v24[v1] = 1+v23[v1];", "     v24[v1] = 0+v23[v1];"},
+        {"right packed, plus", {"+", "", ";", "v23[v1]", "ro0[u1]"}, 0, "32",
+         "     v24[v1] = v23[v1]+1;", "     v24[v1] = v23[v1]+0;"},
+        // The call's head goes before a constant left bit; its closing
+        // ends the store, so no comma expression forms.
+        {"left packed, maximum", {",", "max(", ");", "max(lo0[u1]", "v23[v1]"}, 1, "(r0&msk)",
+         "     v24[v1] = max(1,v23[v1]);", "     v24[v1] = max(0,v23[v1]);"},
+        {"right packed, residue", {",", "imod(", ");", "imod(v23[v1]", "ro0[u1]"}, 0, "(r0&msk)",
+         "     v24[v1] = imod(v23[v1],1);", "     v24[v1] = imod(v23[v1],0);"},
+        {"right packed, monadic signum", {"sig(", "", ");", " ", "ro0[u1]"}, 0, "32",
+         "     v24[v1] =  sig(1);", "     v24[v1] =  sig(0);"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        set_texts(r.texts);
+        COUNTB(r.left_word, r.count);
+        EXPECT_EQ(code_lines(), (Lines{"    for (v2=0; v2<" + std::string(r.count) + "; v2++) {", "      if ( t < 0)",
+                                       r.one, "      else", r.zero, "      v1++;", "      t=(unsigned)t<<1;}}"}));
+    }
+}
+
+TEST(Count2b, TheFourBitPairsAreConstants)
+{
+    set_texts({"+", "", ";", "lo0[u1]", "ro0[u1]"});
+    COUNT2B("32");
+    EXPECT_EQ(code_lines(), (Lines{
+                                "   for (v2=0; v2<32; v2++) {",
+                                "     if ( t < 0)",
+                                "       if (n<0) v24[v1] = 1+1; else v24[v1] = 1+0;",
+                                "     else",
+                                "       if (n<0) v24[v1] = 0+1; else v24[v1] = 0+0;",
+                                "     v1++; t=(unsigned)t<<1; n=(unsigned)n<<1;}}",
+                            }));
+    set_texts({",", "pow(", ");", "pow(lo0[u1]", "ro0[u1]"});
+    COUNT2B("(v19.reall&msk)");
+    const Lines got = code_lines();
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0], "   for (v2=0; v2<(v19.reall&msk); v2++) {");
+    EXPECT_EQ(got[2], "       if (n<0) v24[v1] = pow(1,1); else v24[v1] = pow(1,0);");
+    EXPECT_EQ(got[4], "       if (n<0) v24[v1] = pow(0,1); else v24[v1] = pow(0,0);");
+}
+
+TEST(Gencktlr, ShiftsTheCountAsUnsigned)
+{
+    const char* counts[] = {"40", "v19.reall"};
+    for (const char* count : counts) {
+        SCOPED_TRACE(count);
+        fresh_store_state();
+        Naming.RightLenText = count;
+        GENCKTLR();
+        EXPECT_EQ(code_lines(),
+                  (Lines{"  if (0 != (tl = (unsigned)" + std::string(count) + "<<27))", "    { tl>>=27;"}));
+    }
+}
+
+}  // namespace
