@@ -23,9 +23,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// What an operand is: a vector of open length in a descriptor, a boolean
-// scalar variable, or one element held in a descriptor's word.
-enum class Kind { Vector, Scalar, WordSingle };
+// What an operand is: a vector of three in a descriptor, a vector of open
+// length in a descriptor (which may hold one element at run time), a
+// boolean scalar variable, or one element held in a descriptor's word.
+enum class Kind { Vector, OpenVector, Scalar, WordSingle };
 
 struct LogicNode {
     int left = -1, right = -1, target = -1;
@@ -34,14 +35,24 @@ struct LogicNode {
 int make_operand(Kind k, int type)
 {
     switch (k) {
-    case Kind::Vector: return make_variable(type, StoreVectorDescriptor, OpenVectorShape);
+    case Kind::Vector: return make_variable(type, StoreVectorDescriptor, TripleShape);
+    case Kind::OpenVector: return make_variable(type, StoreVectorDescriptor, OpenVectorShape);
     case Kind::Scalar: return make_variable(type, StoreScalar, ScalarShape);
     case Kind::WordSingle: return make_variable(type, StoreVectorDescriptor, OneElementShape);
     }
     return -1;
 }
 
-int leaf_shape(Kind k) { return k == Kind::Vector ? OpenVectorShape : k == Kind::Scalar ? ScalarShape : OneElementShape; }
+int leaf_shape(Kind k)
+{
+    switch (k) {
+    case Kind::Vector: return TripleShape;
+    case Kind::OpenVector: return OpenVectorShape;
+    case Kind::Scalar: return ScalarShape;
+    case Kind::WordSingle: return OneElementShape;
+    }
+    return -1;
+}
 
 // A node with code c on the two operands (left ignored for not), into a
 // scalar or an open vector target.
@@ -465,6 +476,45 @@ TEST(Pfcompb, TheConditionOfACompressIsHandedOver)
         EXPECT_EQ(Statement.PendingCompareText, Naming.LeftElemText + OpTexts.OpText + "ro" + t + "[v1]");
         EXPECT_EQ(Naming.LeftLen, Naming.RightOpInfo.Count) << "the count of the condition is the right one's";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A side of open length may hold one element at run time beside a longer
+// operand: before the loop its first bit (or element) fills a block of the
+// loop's count, so the loop never reads past its one word or element.
+TEST(Widening, OpenSidesFillABlockBeforeTheLoop)
+{
+    const auto fill_words = [](const std::string& len, const std::string& array) {
+        return Lines{"  if (" + len + "==1 && r0!=1) {",
+                     "    t = " + array + "[0] < 0 ? -1 : 0; inchp0 " + array + " = (int *) &heap[r15];",
+                     "  for (v1=0; v1<((r0+31)>>5); v1++)", "    " + array + "[v1] = t;}"};
+    };
+    // And of an open vector and one of three: only the open side.
+    LogicNode n = logic_node(code(Prim::And), Kind::OpenVector, Kind::Vector, false);
+    PFLOGIC({code(Prim::And)});
+    EXPECT_EQ(body_lines(), joined({fill_words(named("{L}.reall", n), "lo0"), ArrayHead,
+                                    {"     p0[v1] = lo0[v1]&ro0[v1];"}}));
+    // Two open vectors: both sides, left first.
+    n = logic_node(code(Prim::Or), Kind::OpenVector, Kind::OpenVector, false);
+    PFLOGIC({code(Prim::Or)});
+    EXPECT_EQ(body_lines(), joined({fill_words(named("{L}.reall", n), "lo0"), fill_words(named("{R}.reall", n), "ro0"),
+                                    ArrayHead, {"     p0[v1] = lo0[v1]|ro0[v1];"}}));
+    // A known singleton beside an open vector is the singleton form: no fill.
+    n = logic_node(code(Prim::And), Kind::OpenVector, Kind::Scalar, false);
+    PFLOGIC({code(Prim::And)});
+    EXPECT_EQ(body_lines(), joined({ArrayHead, block(named("if (0=={R}", n), " 0", "lo0[v1]")}));
+    // An integer comparison element by element: the element fills r0 ints.
+    n = logic_node(code(Prim::Less), Kind::OpenVector, Kind::Vector, false, TypeInt, TypeInt);
+    PFCOMPB({code(Prim::Less)});
+    const Lines got = body_lines();
+    const Lines want_head = {"  if (" + named("{L}", n) + ".reall==1 && r0!=1) {",
+                             "    t = lo1[0]; inchp1 lo1 = (  int  *) &heap[r15];", "  for (v1=0; v1<r0; v1++)",
+                             "    lo1[v1] = t;}", "v1 =0;"};
+    ASSERT_GE(got.size(), want_head.size());
+    EXPECT_EQ(Lines(got.begin(), got.begin() + static_cast<long>(want_head.size())), want_head);
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ void logic_dyadic(int c)
         GEN(n.ResultStoreText + left_part("!") + op + n.RightElemText + close);
         return;
     }
+    if (!names_preset())
+        widen_single_sides(n.LeftElemText, n.RightElemText);
     GEN("  r1= (31+r0)>>5;");
     GEN("  for (v1=0; v1<r1; v1++)");
     bool clears = negated(c);
@@ -236,6 +238,8 @@ void compare_words(int c)
         widen_single_word(n.RightOpInfo, n.RightElemText);
     else if (n.LeftOpInfo.Count == 1)
         widen_single_word(n.LeftOpInfo, n.LeftElemText);
+    else if (!names_preset())
+        widen_single_sides(n.LeftElemText, n.RightElemText);
     GEN("r1=(r0+31)>>5;");
     GENV(1, "r1");
     GEN("    " + n.ResultStoreText + word_expression(c, n.LeftElemText, n.RightElemText));
@@ -343,6 +347,8 @@ void PFCOMPB(const std::vector<int>& codes)
             n.LeftLen = n.RightOpInfo.Count;
         return;
     }
+    if (!names_preset())
+        widen_single_sides(n.LeftElemText, n.RightElemText);
     compare_elements(c);
 }
 

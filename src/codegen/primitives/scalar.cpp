@@ -475,10 +475,27 @@ std::vector<WideSide> StreamWideSides;
 // operands may count more.
 bool may_be_single(const WideSide& s, const OperandInfo& other)
 {
-    return s.info.IsConstant == 0 && s.info.Rank == 1 && s.info.Count < 0 &&
-           (other.Count != 1 || FuseScalars != 0) && other.Rank <= 1 &&
-           !s.is_target && (s.type == TypeInt || s.type == TypeReal || s.type == TypeChar) &&
+    if (s.info.IsConstant != 0 || s.info.Rank != 1 || s.info.Count >= 0 || other.Rank > 1 || s.is_target)
+        return false;
+    // Packed booleans are read word by word: the side's words are filled.
+    if (s.type == TypeBool)
+        return other.Count != 1 && FuseScalars == 0;
+    return (other.Count != 1 || FuseScalars != 0) && (s.type == TypeInt || s.type == TypeReal || s.type == TypeChar) &&
            s.elem == s.array + "[v1]";
+}
+
+// A packed side: its first bit, the top bit of word 0, fills whole words.
+void widen_words(const WideSide& s)
+{
+    GEN("  if (" + s.len_text + "==1 && r0!=1) {");
+    if (s.info.Number < FirstScalarTempVar)
+        check_scratch_capacity(TypeBool, -1, "r0", node_in_hand());
+    else
+        GEN("    t = " + s.array + "[0] < 0 ? -1 : 0; inchp0 " + s.array + " = (int *) &heap[r15];");
+    if (s.info.Number < FirstScalarTempVar)
+        GEN("    t = " + s.array + "[0] < 0 ? -1 : 0;");
+    GEN("  for (v1=0; v1<((r0+31)>>5); v1++)");
+    GEN("    " + s.array + "[v1] = t;}");
 }
 
 // When the side holds one element at run time while r0 counts more, its
@@ -486,6 +503,10 @@ bool may_be_single(const WideSide& s, const OperandInfo& other)
 // place), and the side reads the block from then on.
 void widen(const WideSide& s)
 {
+    if (s.type == TypeBool) {
+        widen_words(s);
+        return;
+    }
     GEN("  if (" + s.len_text + "==1 && r0!=1) {");
     if (s.info.Number < FirstScalarTempVar) {
         check_scratch_capacity(s.type, -1, "r0", node_in_hand());
@@ -500,7 +521,7 @@ void widen(const WideSide& s)
     GEN("    " + s.elem + " = " + hold + ";}");
 }
 
-void widen_single_sides(const std::string& left_elem, const std::string& right_elem)
+void widen_sides(const std::string& left_elem, const std::string& right_elem)
 {
     if (monadic())
         return;
@@ -757,6 +778,11 @@ bool word_loop(int c, const std::string& comment)
 
 }  // namespace
 
+void widen_single_sides(const std::string& left_elem, const std::string& right_elem)
+{
+    widen_sides(left_elem, right_elem);
+}
+
 std::string PICKPFC(int mode, const std::vector<int>& codes)
 {
     OpTexts.OpSuffixText = ";";
@@ -804,7 +830,7 @@ void PFSCALAR()
     LoopLenText = loop_count();
     if (left_word() || right_word()) {
         if (!preset)
-            widen_single_sides(left_elem, right_elem);
+            widen_sides(left_elem, right_elem);
         if (LoopLenText == "r0")
             load_known_count();
         word_loop(c, comment);
@@ -817,7 +843,7 @@ void PFSCALAR()
     if (FuseScalars != 0 && contains(StreamHeadNodes, node_in_hand()))
         StreamWideSides.clear();
     if (!preset)
-        widen_single_sides(left_elem, right_elem);
+        widen_sides(left_elem, right_elem);
     if (FuseScalars != 0) {
         if (!stream_step(c))
             return;

@@ -54,6 +54,14 @@ std::string PICKPFC(int mode, const std::vector<int>& codes);
 // The code of the node in hand (Naming.ExprNodes, Expr.Saved.ExprOpCodes).
 void PFSCALAR();
 
+// Before the loop of a dyadic node: a side that is a vector of open length
+// beside a longer operand may hold one element at run time; its element
+// (for packed booleans, its bit) then fills a block of r0 elements that
+// the side reads from then on.  left_elem and right_elem are the element
+// texts as the operands were named.  Inside a fused stream the copies
+// wait for the stream's last count test.
+void widen_single_sides(const std::string& left_elem, const std::string& right_elem);
+
 // Appends the statement text over two or more lines.
 void GENLONG(std::string_view text);
 
