@@ -4,20 +4,11 @@
 # length (heap descriptors), against a hand-written C loop doing the same
 # work on the same argument files.  Both are compiled by the same cc with
 # -O2 and time their own loop with the runtime's millisecond clock; each
-# runs five times and the best time is kept.  Run by hand, not a test:
+# runs ten times (the machine's timings spread widely) and the best time
+# is kept.  Run by hand, not a test:
 #     bench/bench_scalar.sh [build]
-set -e
-build=$(cd "${1:-build}" && pwd)
-src=$(cd "$(dirname "$0")/.." && pwd)
-cc=${CC:-cc}
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-n=10000000
-runs=5
+. "$(dirname "$0")/bench_common.sh"
 "$cc" -O2 -std=c11 "$src/bench/scalar_by_hand.c" -o by_hand
-
-best() { sort -n | head -1; }
 
 for type in I E; do
     cat > ws.vuk <<WS
@@ -44,7 +35,7 @@ WS
     done
     gen_ms=$(for r in $(seq $runs); do ./generated PLUS | sed -n 's/^ *execution time in ms //p'; done | best)
     hand_ms=$(for r in $(seq $runs); do ./by_hand $type PLUS | sed -n 's/^hand-written loop in ms //p'; done | best)
-    ratio=$(awk -v g="$gen_ms" -v h="$hand_ms" 'BEGIN { if (h == 0) h = 1; printf "%.2f", g / h }')
+    ratio=$(ratio_of "$gen_ms" "$hand_ms")
     name=$([ $type = I ] && echo integer || echo real)
     echo "$name vectors of $n: generated $gen_ms ms, hand-written $hand_ms ms, ratio $ratio"
 done
