@@ -7,6 +7,7 @@
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
+#include "codegen/primitives/scan.h"
 #include "tables/diagnostics.h"
 
 namespace kav {
@@ -37,7 +38,11 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
          PFREDUCT();
          return {};
      }},
-    {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans", nullptr},
+    {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans",
+     [](const GenArgs& a) -> std::vector<int> {
+         GENSCAN(a.targets);
+         return {};
+     }},
     {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products", nullptr},
     {Gen::PFINNERP, "PFINNERP", "above 900 inner products", nullptr},
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
