@@ -2,7 +2,9 @@
 // of minus and divide, the one-element argument, and the stops.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "codegen/consttext.h"
@@ -11,6 +13,7 @@
 #include "codegen/primitives/scan.h"
 #include "exprlist_fixture.h"
 #include "genstore_fixture.h"
+#include "lines_table_fixture.h"
 #include "tables/primitives.h"
 
 using namespace kav;
@@ -157,6 +160,122 @@ TEST_F(ScanFixture, Stops)
 TEST_F(ScanFixture, AMatrixStops)
 {
     const auto [status, out] = run_captured([&] { scan(last_axis(Prim::Plus), TypeInt, TypeInt, -1, 2); });
+    EXPECT_EQ(status, 99);
+    EXPECT_EQ(out, "one KAV line is missing. (stop at mox271, line 38).\n");
+}
+
+}  // namespace
+
+namespace {
+
+// GENBSCAN on the texts of a packed vector of open length (variable 20)
+// named ro1 into p1, the labels drawn from 101 on.
+void boolean_scan(int f, int rank = 1)
+{
+    fresh_store_state();
+    int v = -1;
+    do
+        v = make_variable(TypeBool, StoreVectorDescriptor, make_shape(1, -1));
+    while (v < 20);
+    right_operand(-1, v, TypeBool);
+    NamingState& n = Naming;
+    n.RightLenText = "v20.reall";
+    n.RightArrayText = "ro1";
+    n.RightElemText = "ro1[v1]";
+    n.ResultName = "p1";
+    n.ResultStoreText = "p1[v1] = ";
+    n.RRANK = rank;
+    NextLabel = 100;
+    GENBSCAN(f);
+}
+
+const Lines Head{"r0=v20.reall;", "  n = 0;", "  r1= (31+r0)>>5;", "  for (v1=0; v1<r1; v1++)"};
+
+// The search for the first 1 ("t < 0") or 0 (" t >= 0"), ending at label
+// 105, and the label of a hit in a full word.
+Lines search_lines(const std::string& test)
+{
+    const std::string hit = "      if (" + test + ") goto l";
+    return {"r2= r0;",
+            "  r1= r2>>5;",
+            "  for (v1=0; v1<r1; v1++) {",
+            "    t = ttl = ro1[v1];",
+            "    for (v2=0; v2<32; v2++) {",
+            hit + "102;",
+            "      t=(unsigned)t<<1; }",
+            "    }",
+            "  if ((tl= r2 &msk) > 0)",
+            "    {t = wb= ro1[v1];",
+            "    for (v2=0; v2<tl; v2++) {",
+            hit + "104;",
+            "      t=(unsigned)t<<1; }",
+            "   }",
+            "  goto l105;",
+            "l102:;"};
+}
+const Lines FirstOneSearch = search_lines("t < 0");
+const Lines FirstZeroSearch = search_lines(" t >= 0");
+
+Lines joined(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(BooleanScan, OrNotEqualAndLess)
+{
+    expect_lines({
+        {"or", [] { boolean_scan(code(Prim::Or)); },
+         joined({Head,
+                 {"  p1[v1] = ro1[v1];"},
+                 FirstOneSearch,
+                 {"p1[v1]= p1[v1]|(alf<<v2)>>v2;", "l103:;", "  for (v1=v1+1; v1<r1; v1++)", "  p1[v1]= alf;",
+                  "  if ((tl= r2 &msk) > 0) p1[v1] =  lf1>>tl-1;", "  goto l105;", "l104:;",
+                  "   p1[v1]= p1[v1]|(alf>>32-tl+v2)<<32-tl;", "l105:;"}})},
+        // The running parity: no label is drawn.
+        {"not-equal", [] { boolean_scan(code(Prim::NotEqual)); },
+         joined({Head, {"  p1[v1] =  0;", "gscan20v(p1, ro1, r0, n);"}})},
+        // A hit in a full word falls through and sets the same bit again.
+        {"less", [] { boolean_scan(code(Prim::Less)); },
+         joined({Head,
+                 {"  p1[v1] =  0;"},
+                 FirstOneSearch,
+                 {"  p1[v1]= p1[v1]| lfb>>v2;", "l104:;", "  p1[v1]= p1[v1]| lfb>>v2;", "l105:;"}})},
+    });
+}
+
+TEST(BooleanScan, AndAndLessOrEqualSearchTheFirstZero)
+{
+    expect_lines({
+        // Bits before v2 kept, bit v2 and every later word cleared.
+        {"and", [] { boolean_scan(code(Prim::And)); },
+         joined({Head,
+                 {"  p1[v1] = ro1[v1];"},
+                 FirstZeroSearch,
+                 {"  ttl>>=31-v2;", "p1[v1]= ttl<<31-v2;", "l103:;", "  for (v1=v1+1; v1<r1; v1++)", "  p1[v1]=  0 ;",
+                  "  if ((tl= r2 &msk) > 0) p1[v1] = 0; goto l105;", "l104:;", "   wb= (wb<<tl)>>tl;",
+                  "   if (v2==0) p1[v1]= wb;", "   else p1[v1]= (p1[v1]&(lf1>>v2-1))|wb;", "l105:;"}})},
+        // All ones to start with, the partial word's tl leading ones.
+        {"less-or-equal", [] { boolean_scan(code(Prim::LessEq)); },
+         joined({{"r0=v20.reall;", "  n = 0;", "  r1= r0>>5;", "  for (v1=0; v1<r1; v1++)", "  p1[v1] =  alf ;",
+                  "  if ((tl= r0 &msk) > 0)", "  p1[v1] =  lf1>>tl-1;"},
+                 FirstZeroSearch,
+                 {"  wa= lfb>>v2;", "  p1[v1]= p1[v1]&(~wa);", "l104:;", "  wa= lfb>>v2;", "  p1[v1]= p1[v1]&(~wa);",
+                  "l105:;"}})},
+    });
+}
+
+TEST(BooleanScan, Stops)
+{
+    // A code without a boolean scan, after the head and the first loop.
+    auto [status, out] = run_captured([] { boolean_scan(code(Prim::Greater)); });
+    EXPECT_EQ(status, 99);
+    EXPECT_NE(out.find("\nScan of > not supported yet.\n"), std::string::npos) << out;
+    EXPECT_EQ(code_lines(), Head);
+    // No row-wise form: an array stops with the stop line alone.
+    std::tie(status, out) = run_captured([] { boolean_scan(code(Prim::Or), 2); });
     EXPECT_EQ(status, 99);
     EXPECT_EQ(out, "one KAV line is missing. (stop at mox271, line 38).\n");
 }

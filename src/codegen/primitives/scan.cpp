@@ -1,6 +1,7 @@
 #include "codegen/primitives/scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <iostream>
@@ -126,7 +127,146 @@ void element_loop(const std::string& dual)
     GEN("  " + store + a + "=" + a + OpTexts.OpText + x + ";");
 }
 
+// ---- scans of packed booleans ---------------------------------------------
+
+// The labels the bit searches jump to, as BSCAN12 and BSCAN13 index them.
+enum ScanLabelIndex { ScanSpare = 0, ScanFullWord = 1, ScanPartWord = 2 };
+std::array<int, 3> ScanLabels{};
+
+// The loop over `bound` bits of the word in t (first two characters),
+// with the test that ends the search at label k.
+void bit_search(int k, const char* bound, const std::string& test)
+{
+    GEN("    for (v2=0; v2<" + std::string(bound).substr(0, 2) + "; v2++) {");
+    GEN("      if (" + test + ") goto " + label_name(ScanLabels[static_cast<std::size_t>(k)]) + ";");
+    GEN("      t=(unsigned)t<<1; }");
+}
+
+// The result as the scan leaves it when the search finds nothing: a copy
+// of B (or, and), all 0 (less, not-equal) or all 1 (less-or-equal).
+void initial_result(int f)
+{
+    const NamingState& n = Naming;
+    const std::string& store = n.ResultStoreText;
+    if (f == Prim::LessEq) {
+        GEN("  r1= r0>>5;");
+        GEN("  for (v1=0; v1<r1; v1++) ");
+        GEN("  " + store + " alf ;");
+        GEN("  if ((tl= r0 &msk) > 0)");
+        GEN("  " + store + " lf1>>tl-1;");
+        return;
+    }
+    GEN("  r1= (31+r0)>>5;");
+    GEN("  for (v1=0; v1<r1; v1++) ");
+    if (f == Prim::Or || f == Prim::And)
+        GEN("  " + store + n.RightElemText + ";");
+    else if (f == Prim::Less || f == Prim::NotEqual)
+        GEN("  " + store + " 0;");
+    else
+        ERROR("Scan of " + get_sym({f}) + " not supported yet.");
+}
+
+// The search for the first 1 (or, less) or the first 0 (and,
+// less-or-equal): the full words, then the partial last one.  Returns the
+// label of "nothing found".
+int search(int f)
+{
+    const NamingState& n = Naming;
+    const bool ones = f == Prim::Or || f == Prim::Less;
+    const auto bits = [ones](int k, const char* bound) { ones ? BSCAN12(k, bound) : BSCAN13(k, bound); };
+    GEN("r2= r0;");
+    GEN("  r1= r2>>5;");
+    GEN("  for (v1=0; v1<r1; v1++) {");
+    GEN("    t = ttl = " + c8(n.RightOpInfo, "Rv1") + ";");
+    bits(ScanFullWord, "32");
+    GEN("    }");
+    GEN("  if ((tl= r2 &msk) > 0)");
+    GEN("    {t = wb= " + n.RightElemText + ";");
+    bits(ScanPartWord, "tl");
+    GEN("   }");
+    const int end = NEXTLB();
+    GENGOTO(end);
+    return end;
+}
+
+// The result completed around the hit at word v1, bit v2.
+void hit_blocks(int f, int rest, int end)
+{
+    const NamingState& n = Naming;
+    const std::string W = n.ResultName + "[v1]";
+    const std::string& store = n.ResultStoreText;
+    GENNOP(ScanLabels[ScanFullWord]);
+    switch (static_cast<Prim>(f)) {
+    case Prim::Or:
+        // Bit v2 on, and every later word all ones.
+        GEN(W + "= " + W + "|(alf<<v2)>>v2;");
+        GENNOP(rest);
+        GEN("  for (v1=v1+1; v1<r1; v1++)");
+        GEN("  " + W + "= alf;");
+        GEN("  if ((tl= r2 &msk) > 0) " + store + " lf1>>tl-1;");
+        GENGOTO(end);
+        GENNOP(ScanLabels[ScanPartWord]);
+        GEN("   " + W + "= " + W + "|(alf>>32-tl+v2)<<32-tl;");
+        break;
+    case Prim::And:
+        // Bits 0 .. v2-1 kept, and every later word 0.
+        GEN("  ttl>>=31-v2;");
+        GEN(W + "= ttl<<31-v2;");
+        GENNOP(rest);
+        GEN("  for (v1=v1+1; v1<r1; v1++)");
+        GEN("  " + W + "=  0 ;");
+        GEN("  if ((tl= r2 &msk) > 0) " + store + "0; goto " + label_name(end) + ";");
+        GENNOP(ScanLabels[ScanPartWord]);
+        GEN("   wb= (wb<<tl)>>tl;");
+        GEN("   if (v2==0) " + W + "= wb;");
+        GEN("   else " + W + "= (" + W + "&(lf1>>v2-1))|wb;");
+        break;
+    default:
+        // Less sets the one bit, less-or-equal clears it; a hit in a full
+        // word falls through and does it again.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                GENNOP(ScanLabels[ScanPartWord]);
+            if (f == Prim::Less) {
+                GEN("  " + W + "= " + W + "| lfb>>v2;");
+            } else {
+                GEN("  wa= lfb>>v2;");
+                GEN("  " + W + "= " + W + "&(~wa);");
+            }
+        }
+        break;
+    }
+    GENNOP(end);
+}
+
 }  // namespace
+
+void BSCAN12(int k, const char* bound) { bit_search(k, bound, "t < 0"); }
+void BSCAN13(int k, const char* bound) { bit_search(k, bound, " t >= 0"); }
+
+void GENBSCAN(int f)
+{
+    const NamingState& n = Naming;
+    GEN("r0=" + n.RightLenText + ";");
+    GEN("  n = 0;");
+    initial_result(f);
+    if (f == Prim::NotEqual) {
+        // The parity of the elements so far; gscan20v only sets bits.
+        if (n.RRANK > 1)
+            StopLine();
+        GEN("gscan20v(" + n.ResultName + ", " + n.RightArrayText + ", r0, n);");
+        return;
+    }
+    ScanLabels[ScanSpare] = NEXTLB();
+    ScanLabels[ScanFullWord] = NEXTLB();
+    const int rest = NEXTLB();
+    ScanLabels[ScanPartWord] = NEXTLB();
+    // No row-wise form: an array stops the run.
+    if (n.RRANK > 1)
+        StopLine();
+    const int end = search(f);
+    hit_blocks(f, rest, end);
+}
 
 int GENSCAN(const std::vector<int>& codes)
 {
@@ -161,8 +301,8 @@ int GENSCAN(const std::vector<int>& codes)
         dual = "*";
     if (below_arithmetic(f)) {
         if (n.RightOpTypes == TypeBool && boolean_scan(f)) {
-            // The word-wise scans of packed booleans are not built yet.
-            StopLine();
+            GENBSCAN(f);
+            return first_axis;
         }
         if (n.RightOpTypes != TypeBool)
             print_line80("For non-boolean operand, ");

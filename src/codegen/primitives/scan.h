@@ -6,8 +6,8 @@
 // stored into every result element; minus and divide alternate with plus
 // and times from element to element, so that element k is
 // x0 - x1 + x2 ... xk.  Plus of a packed boolean vector counts its bits
-// as it goes (bscan0).  Or, and and the comparisons of packed booleans
-// belong to the boolean scans; times, max and min of booleans are and,
+// as it goes (bscan0); or, and, less, less-or-equal and not-equal of one
+// work on whole words (GENBSCAN); times, max and min of booleans are and,
 // or and and.  Power, logarithm, residue, binomial and circle are
 // refused, so are the logical and comparison functions of a non-boolean
 // argument.  An argument of rank two or more is not compiled: the run
@@ -27,5 +27,19 @@ namespace kav {
 // into Naming.TARG.  Returns 1 for a first-axis scan (code above 400),
 // else 0.
 int GENSCAN(const std::vector<int>& codes);
+
+// The scan of a packed boolean vector by or, and, less, less-or-equal or
+// not-equal (code f), after GENSCAN's opening lines: the result starts as
+// it is when the argument holds no decisive bit, a search finds the first
+// 1 (or, less) or the first 0 (and, less-or-equal) and the words around
+// it are completed whole; not-equal is the running parity (gscan20v).
+// Any other code stops with "Scan of <symbol> not supported yet.", an
+// argument of rank two or more with the stop line.
+void GENBSCAN(int f);
+// The search of one word for its first 1 bit (BSCAN12) or 0 bit
+// (BSCAN13) over the first `bound` elements ("32" or "tl"); a hit jumps
+// to the label with index k (0 spare, 1 full word, 2 partial word).
+void BSCAN12(int k, const char* bound);
+void BSCAN13(int k, const char* bound);
 
 }  // namespace kav
