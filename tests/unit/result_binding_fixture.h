@@ -71,8 +71,15 @@ inline void make_array_temps()
     }
 }
 
-// The copy of an operand that the result would overwrite is not built
-// yet: a call that asks for one ends in this stop.
-inline const std::string CopyStop = "TEMPCOPY not yet implemented";
+// The first line of the copy of an operand that the result would
+// overwrite; whether a call's lines hold one.
+inline const std::string CopyHead = "/* TEMPCOPY Generates the following instructions:  */";
+inline bool copies_operand(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        if (line == CopyHead)
+            return true;
+    return false;
+}
 
 }  // namespace kavtest
