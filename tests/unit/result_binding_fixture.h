@@ -82,4 +82,12 @@ inline bool copies_operand(const std::vector<std::string>& lines)
     return false;
 }
 
+// The line with every "{V}" replaced by the number v.
+inline std::string with_var(std::string line, int v)
+{
+    for (std::size_t at = line.find("{V}"); at != std::string::npos; at = line.find("{V}"))
+        line.replace(at, 3, std::to_string(v));
+    return line;
+}
+
 }  // namespace kavtest

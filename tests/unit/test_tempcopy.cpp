@@ -30,13 +30,6 @@ struct CopyRow {
     std::string element;  // and its element text
 };
 
-std::string with_var(std::string line, int v)
-{
-    for (std::size_t at = line.find("{V}"); at != std::string::npos; at = line.find("{V}"))
-        line.replace(at, 3, std::to_string(v));
-    return line;
-}
-
 // A descriptor operand that the namer reads through `pointer`.
 std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer)
 {
