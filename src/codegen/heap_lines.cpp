@@ -1,6 +1,9 @@
 #include "codegen/heap_lines.h"
 
+#include <array>
+#include <cmath>
 #include <string>
+#include <string_view>
 
 #include "codegen/emit.h"
 #include "codegen/naming.h"
@@ -23,6 +26,79 @@ void CLEANSLATE()
 {
     GENV(1, "(r0+31)>>5");
     GEN(Naming.ResultStoreText + "0;");
+}
+
+namespace {
+
+// Per TypeCode: the byte count of r<k> elements (after "  r1=r<k>"), and
+// the shift from the count memcpy is given (words for booleans) to bytes.
+struct CopyType {
+    std::string_view bytes;
+    char shift;
+};
+constexpr std::array<CopyType, 4> CopyTypes = {{
+    {"+31; r1>>=5; r1<<=2;", '2'},
+    {"<<2;", '2'},
+    {"<<3;", '3'},
+    {"+3; r1>>=2; r1<<=2;", '0'},
+}};
+
+// The operand's element count into r8: read at run time from a
+// descriptor (inside the brace that only a kept block opens) or from cad
+// for a buffer of open count, else its compile-time count.
+std::string count_line(int var, int type, bool descriptor)
+{
+    if (descriptor)
+        return "if (new_v==0) {r8=" + var_name(var) + ".reall;";
+    const double known = var >= FirstScalarTempVar ? VarAllocSize[var] : Naming.BufferLen[type];
+    if (known < 0)
+        return "    r8=cad[" + std::to_string(10 * type + 11) + "];";
+    return "    r8= " + std::to_string(static_cast<long long>(std::floor(known + 1e-13))) + ";";
+}
+
+}  // namespace
+
+void TRANSF(int type, int reg)
+{
+    if (type < 0 || type > 3)
+        return;
+    GEN("  r1=r" + std::to_string(reg) + std::string(CopyTypes[type].bytes));
+}
+
+void TEMPCOPY(int side, int var)
+{
+    const bool buffer = var < FirstScalarTempVar;
+    const int type = buffer ? var - FirstScratchVar : VarType[var];
+    const bool descriptor = !buffer && VSTOFMT[var] != StoreFixedArray;
+    const std::string ctype(CTypeNames[type]);
+    const std::string copy = "t" + std::to_string(type);
+    std::string& array_text = side == 0 ? Naming.RightArrayText : Naming.LeftArrayText;
+    std::string& elem_text = side == 0 ? Naming.RightElemText : Naming.LeftElemText;
+
+    GEN("/* TEMPCOPY Generates the following instructions:  */");
+    GEN(count_line(var, type, descriptor));
+    TRANSF(type, 8);
+    GEN("  th= r15-r1;");
+    // Reals are read as doubles from the copy: keep it on an 8-byte bound.
+    if (type == TypeReal)
+        GEN("  th>>=3; th<<=3;");
+    GEN("  if (th<0) alloc(4);");
+    GEN("  " + copy + " = (" + ctype + " *) &heap[th];");
+    if (type == TypeBool)
+        GEN(" r8=(r8+31)>>5;");
+    const std::string cast = !descriptor && type != TypeChar ? "(char *) " : "";
+    GEN("  memcpy(&heap[th], " + cast + var_name(var) + (descriptor ? ".valp" : "") + ", r8<<" +
+        CopyTypes[type].shift + ");");
+    if (descriptor) {
+        // The pointer the operand's loops read through, which the namer
+        // chose (a numbered one inside a fused stream).
+        const std::string pointer = array_text.empty() ? std::string(side == 0 ? "ro" : "lo") + std::to_string(type)
+                                                       : array_text;
+        GEN("  " + pointer + "= (" + ctype + " *) &heap[th];}");
+        return;
+    }
+    array_text = copy;
+    elem_text = copy + "[v1]";
 }
 
 }  // namespace kav

@@ -8,13 +8,28 @@
 // are computed.  Both leave new_v at run time.  CLEANSLATE clears every
 // word of a packed boolean result so that its generator can or bits in.
 //
-// Reads VarType and ResultStoreText (codegen/naming.h); leaves lines in
-// CodeLines.
+// TEMPCOPY copies an operand that the result is about to overwrite into
+// free heap space just below the heap top (r15 is not moved, so the next
+// reservation may take the space again) and has the operand read from the
+// copy.  A descriptor is copied only when the reservation kept its old
+// block (new_v 0), and the pointer through which the operand is read is
+// moved to the copy; a scratch buffer or a fixed-size array is always
+// overwritten in place, so it is copied unconditionally and the operand
+// texts of its side name the copy pointer t<type>.  TRANSF turns the
+// element count in register r<k> into a byte count in r1, whole 32-bit
+// words (booleans packed, characters rounded up to four).
+//
+// Reads VarType, VSTOFMT, VarAllocSize, BufferLen and the operand texts
+// (codegen/naming.h); leaves lines in CodeLines and, for a copy read
+// through t<type>, the operand texts of its side.
 #pragma once
 
 namespace kav {
 
 void INCHEAPP(int mode, int var);
 void CLEANSLATE();
+// side 0 the right operand, 1 the left; var its variable number.
+void TEMPCOPY(int side, int var);
+void TRANSF(int type, int reg);
 
 }  // namespace kav

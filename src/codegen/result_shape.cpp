@@ -1,6 +1,7 @@
 #include "codegen/result_shape.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -287,6 +288,96 @@ void MODLTHS(const std::vector<int>& nodes)
     for (int k = 0; k < whole(rank - 1); ++k)
         product *= NCVTAIL[more + k];
     record.ResultCount = whole(first * product);
+}
+
+namespace {
+
+// Where the axis lengths of an operand come from.
+struct DimsSource {
+    enum class Kind { Fixed, Descriptor, Buffer } kind;
+    std::vector<double> lengths;  // Fixed: one per axis (fewer when not recorded)
+    int number = -1;              // Descriptor: the variable; Buffer: b
+};
+
+std::vector<double> shape_lengths(int s, int rank)
+{
+    return recorded_lengths(rank, ShapeFirstLength[s], whole(ShapeMoreLengths[s])).value_or(std::vector<double>{});
+}
+
+DimsSource dims_source(const OperandInfo& op)
+{
+    using Kind = DimsSource::Kind;
+    const int n = op.Number;
+    if (op.IsConstant == 1)
+        return {Kind::Fixed, shape_lengths(constant_shape(n, op.Type), op.Rank)};
+    if (VSTOFMT[n] == StoreFixedArray)
+        return {Kind::Fixed, shape_lengths(VarShape[n], op.Rank)};
+    if (n < FirstScratchVar || n >= FirstScalarTempVar)
+        return {Kind::Descriptor, {}, n};
+    const int b = n - FirstScratchVar;
+    // A known count with a length still open (its rank taken over from
+    // an operand) is read from the cad slots, as are open counts.
+    if (Naming.BufferLen[b] >= 0) {
+        auto lengths = recorded_lengths(op.Rank, Expr.Saved.BufferFirstLength[b], whole(Expr.Saved.BufferMoreLengths[b]));
+        if (lengths && std::none_of(lengths->begin(), lengths->end(), [](double x) { return x < 0; }))
+            return {Kind::Fixed, *lengths};
+    }
+    return {Kind::Buffer, {}, b};
+}
+
+// A buffer's known length: up to 16 significant digits, whole numbers as
+// integers.
+std::string length_text(double x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.16g", x);
+    return std::string(text).substr(0, 16);
+}
+
+}  // namespace
+
+void GETDIMS(const OperandInfo& operand)
+{
+    const int R = operand.Rank;
+    const DimsSource src = dims_source(operand);
+    GEN("   dl[" + num(R - 1) + "]= t = 1;");
+    switch (src.kind) {
+    case DimsSource::Kind::Fixed:
+        for (int k = 1; k <= R - 1 && R - k < static_cast<int>(src.lengths.size()); ++k)
+            GEN("   t= dl[" + num(R - 1 - k) + "]= t*" + cut_text(src.lengths[R - k]) + ";");
+        return;
+    case DimsSource::Kind::Descriptor:
+        GENF(0, num(R - 1));
+        GEN("   t= dl[" + num(R - 2) + "-u0]= t*" + var_name(src.number) + ".dims[" + num(R - 1) + "-u0];");
+        return;
+    case DimsSource::Kind::Buffer:
+        GENF(0, num(R - 1));
+        GEN("   t= dl[" + num(R - 2) + "-u0]= t*cad[" + num(10 * src.number + 11 + R) + "-u0];");
+        return;
+    }
+}
+
+void GETDIMC(const OperandInfo& operand)
+{
+    DimText.fill("");
+    const int R = std::min(operand.Rank, MaxDimRows);
+    const DimsSource src = dims_source(operand);
+    const bool buffer = operand.IsConstant != 1 && operand.Number >= FirstScratchVar &&
+                        operand.Number < FirstScalarTempVar;
+    if (buffer && R == 0 && Naming.BufferLen[operand.Number - FirstScratchVar] >= 0) {
+        DimText[0] = length_text(Naming.BufferLen[operand.Number - FirstScratchVar]);
+        return;
+    }
+    for (int k = 0; k < R; ++k) {
+        switch (src.kind) {
+        case DimsSource::Kind::Fixed:
+            if (k < static_cast<int>(src.lengths.size()))
+                DimText[k] = buffer ? length_text(src.lengths[k]) : cut_text(src.lengths[k]);
+            break;
+        case DimsSource::Kind::Descriptor: DimText[k] = var_name(src.number) + ".dims[" + num(k) + "]"; break;
+        case DimsSource::Kind::Buffer: DimText[k] = "cad[" + num(k) + "+" + num(src.number + 1) + "2]"; break;
+        }
+    }
 }
 
 }  // namespace kav

@@ -21,7 +21,11 @@
 // leaves lines in CodeLines.
 #pragma once
 
+#include <array>
+#include <string>
 #include <vector>
+
+#include "codegen/naming.h"
 
 namespace kav {
 
@@ -70,5 +74,20 @@ void GENM1(int kind, int offset, double constant_flag, double number, int type_c
 void GEN0(int mode, double x);
 // Replaces what the shape of node nodes[0] fixes in ResultLengths.
 void MODLTHS(const std::vector<int>& nodes);
+
+// The axis lengths of an array operand: fixed for a constant, a
+// fixed-size array, or a scratch buffer whose lengths are all known;
+// read at run time from a descriptor's dims or a buffer's cad slots.
+//
+// GETDIMS emits the lines that leave the row-major strides of the
+// operand in dl at run time: dl[R-1] = 1 and dl[k] = dl[k+1] times the
+// length of axis k+1, the running product in t.  GETDIMC emits nothing
+// and leaves in DimText the C text of each axis length, row k for axis k
+// (rank at most 7), rows beyond the rank empty; a buffer of known count
+// and rank 0 gives its count in row 0.
+inline constexpr int MaxDimRows = 7;
+inline std::array<std::string, MaxDimRows> DimText;
+void GETDIMS(const OperandInfo& operand);
+void GETDIMC(const OperandInfo& operand);
 
 }  // namespace kav

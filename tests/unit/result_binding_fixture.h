@@ -71,8 +71,23 @@ inline void make_array_temps()
     }
 }
 
-// The copy of an operand that the result would overwrite is not built
-// yet: a call that asks for one ends in this stop.
-inline const std::string CopyStop = "TEMPCOPY not yet implemented";
+// The first line of the copy of an operand that the result would
+// overwrite; whether a call's lines hold one.
+inline const std::string CopyHead = "/* TEMPCOPY Generates the following instructions:  */";
+inline bool copies_operand(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        if (line == CopyHead)
+            return true;
+    return false;
+}
+
+// The line with every "{V}" replaced by the number v.
+inline std::string with_var(std::string line, int v)
+{
+    for (std::size_t at = line.find("{V}"); at != std::string::npos; at = line.find("{V}"))
+        line.replace(at, 3, std::to_string(v));
+    return line;
+}
 
 }  // namespace kavtest

@@ -306,8 +306,8 @@ TEST(Ckcollision, ConstantsAndMonadicLeftSidesAreNeverTheTarget)
     }
 }
 
-// With the copy routine itself: a collision ends in its stop for now,
-// no collision runs through.
+// With the copy routine itself: a collision emits the copy, no collision
+// emits nothing.
 TEST(Ckcollision, CopyRoutineIsCalledOnlyOnACollision)
 {
     fresh_binding_state();
@@ -317,13 +317,17 @@ TEST(Ckcollision, CopyRoutineIsCalledOnlyOnACollision)
     set_right(-1, z, TypeInt);
     Expr.Unsaved.KeepTemps = 0;
     set_left(make_number(1, TypeInt), -1, TypeInt);
-    auto [status, out] = run_captured([] { CKCOLLISION(); });
-    EXPECT_EQ(status, 99);
-    EXPECT_NE(out.find(CopyStop), std::string::npos) << out;
+    CallOutcome got = outcome_of([] { CKCOLLISION(); });
+    EXPECT_FALSE(got.stopped) << got.output;
+    EXPECT_TRUE(copies_operand(got.lines));
 
+    fresh_binding_state();
     Expr.Saved.ExprOpCodes = code(Prim::Ravel);
-    std::tie(status, out) = run_captured([] { CKCOLLISION(); });
-    EXPECT_EQ(status, -1) << out;
+    Naming.TARG = z;
+    set_right(-1, z, TypeInt);
+    got = outcome_of([] { CKCOLLISION(); });
+    EXPECT_FALSE(got.stopped) << got.output;
+    EXPECT_TRUE(got.lines.empty());
 }
 
 // ---- CHECKLOP -------------------------------------------------------

@@ -27,12 +27,12 @@ void run_rows(const std::vector<TransfadRow>& rows)
         const std::vector<std::string> want = row.setup();
         int result = -1;
         const CallOutcome got = outcome_of([&] { result = TRANSFAD(row.side); });
-        EXPECT_EQ(got.lines, want);
-        EXPECT_EQ(got.stopped, row.collision) << got.output;
-        if (row.collision)
-            EXPECT_NE(got.output.find(CopyStop), std::string::npos) << got.output;
-        else
+        ASSERT_FALSE(got.stopped) << got.output;
+        EXPECT_EQ(copies_operand(got.lines), row.collision);
+        if (!row.collision) {
+            EXPECT_EQ(got.lines, want);
             EXPECT_EQ(result, 24);
+        }
     }
 }
 
@@ -208,7 +208,8 @@ TEST(Transfad, OverlapCheckByOperation)
         set_right(-1, v, row.type);
         Naming.TARG = v;
         const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
-        EXPECT_EQ(got.stopped, row.collision) << got.output;
+        ASSERT_FALSE(got.stopped) << got.output;
+        EXPECT_EQ(copies_operand(got.lines), row.collision);
         EXPECT_EQ(Expr.Saved.RightIsTarget, 1);
         EXPECT_EQ(Expr.Saved.LeftIsTarget, 0);
     }
@@ -223,9 +224,11 @@ TEST(Transfad, FixedSizeTargetGetsOnlyTheOverlapCheck)
     set_right(-1, v, TypeReal);
     Naming.TARG = v;
     CallOutcome got = outcome_of([] { TRANSFAD('R'); });
-    EXPECT_TRUE(got.lines.empty());
-    EXPECT_TRUE(got.stopped);
-    EXPECT_NE(got.output.find(CopyStop), std::string::npos);
+    ASSERT_FALSE(got.stopped) << got.output;
+    // Copied unconditionally with its declared count; no dims or heap line.
+    ASSERT_FALSE(got.lines.empty());
+    EXPECT_EQ(got.lines.front(), CopyHead);
+    EXPECT_EQ(Naming.RightArrayText, "t2");
     EXPECT_EQ(Naming.TargetTypes, TypeReal);
 
     fresh_binding_state();

@@ -50,7 +50,10 @@ TEST(Updatead, LinesByTargetAndShape)
              set_right(-1, Naming.TARG, TypeInt);
              return vector_of(10);
          },
-         {"  cad[1] =r0 =10;", heap_line}, CopyStop.c_str()},
+         {"  cad[1] =r0 =10;", heap_line, CopyHead.c_str(), "if (new_v==0) {r8=v{T}.reall;", "  r1=r8<<2;",
+          "  th= r15-r1;", "  if (th<0) alloc(4);", "  t1 = (  int  *) &heap[th];",
+          "  memcpy(&heap[th], v{T}.valp, r8<<2);", "  ro1= (  int  *) &heap[th];}"},
+         nullptr},
         {"3 x 4 matrix into a descriptor: lengths before the count",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
@@ -136,8 +139,7 @@ TEST(Updatead, LinesByTargetAndShape)
             const std::size_t at = line.find("{N}");
             if (at != std::string::npos)
                 line.replace(at, 3, std::to_string(Naming.ExprNodes[0]));
-            const std::size_t target = line.find("{T}");
-            if (target != std::string::npos)
+            for (std::size_t target = line.find("{T}"); target != std::string::npos; target = line.find("{T}"))
                 line.replace(target, 3, std::to_string(Naming.TARG));
             want.push_back(line);
         }
@@ -196,8 +198,7 @@ void run_bind_rows(const std::vector<BindRow>& rows)
             const std::size_t at = line.find("{N}");
             if (at != std::string::npos)
                 line.replace(at, 3, std::to_string(Naming.ExprNodes[0]));
-            const std::size_t target = line.find("{T}");
-            if (target != std::string::npos)
+            for (std::size_t target = line.find("{T}"); target != std::string::npos; target = line.find("{T}"))
                 line.replace(target, 3, std::to_string(Naming.TARG));
             want.push_back(line);
         }

@@ -333,7 +333,6 @@ TEST(BookkeepingStandIns, AxisLengthsAndHeapBlocks)
         const char* message;
     } stops[] = {
         {[] { GENM(5, 0, 1, 0, 0); }, "IN CALLING GENM FOR MVC.\n"},
-        {[] { TEMPCOPY(0, 25); }, "TEMPCOPY not yet implemented\n"},
     };
     for (const auto& s : stops) {
         const auto [status, out] = run_captured(s.call);

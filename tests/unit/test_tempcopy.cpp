@@ -1,0 +1,194 @@
+// TEMPCOPY: the exact lines that copy an operand the result would
+// overwrite, per type and kind of operand, and the operand texts it
+// leaves; TRANSF's byte counts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codegen/heap_lines.h"
+#include "result_binding_fixture.h"
+
+using namespace kav;
+using namespace kavtest;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string Head = "/* TEMPCOPY Generates the following instructions:  */";
+
+struct CopyRow {
+    const char* name;
+    int side;
+    // Makes the operand (and its texts as the namer left them); returns
+    // its variable number.
+    std::function<int()> operand;
+    Lines lines;          // "{V}" stands for the operand's number
+    std::string array;    // the side's array text afterwards
+    std::string element;  // and its element text
+};
+
+// A descriptor operand that the namer reads through `pointer`.
+std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer)
+{
+    return [=] {
+        const int v = descriptor(type, OpenVectorShape);
+        (side == 0 ? Naming.RightArrayText : Naming.LeftArrayText) = pointer;
+        (side == 0 ? Naming.RightElemText : Naming.LeftElemText) = pointer + "[v1]";
+        return v;
+    };
+}
+
+// Scratch buffer of the type holding `count` elements (negative: open).
+std::function<int()> buffer_of(int type, double count)
+{
+    return [=] {
+        Naming.BufferLen[type] = count;
+        return FirstScratchVar + type;
+    };
+}
+
+// A fixed-size C array of `count` elements.
+std::function<int()> fixed_of(int type, double count)
+{
+    return [=] {
+        const int v = make_variable(type, StoreFixedArray, make_shape(1, count));
+        VarAllocSize[v] = count;
+        return v;
+    };
+}
+
+TEST(Tempcopy, LinesByTypeAndOperandKind)
+{
+    const std::vector<CopyRow> rows = {
+        {"integer descriptor, right: copied only when its block is kept",
+         0,
+         descriptor_read_by(TypeInt, 0, "ro1"),
+         {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);", "  ro1= (  int  *) &heap[th];}"},
+         "ro1",
+         "ro1[v1]"},
+        {"real descriptor, left: the copy on an 8-byte bound",
+         1,
+         descriptor_read_by(TypeReal, 1, "lo2"),
+         {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;",
+          "  if (th<0) alloc(4);", "  t2 = (double *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<3);",
+          "  lo2= (double *) &heap[th];}"},
+         "lo2",
+         "lo2[v1]"},
+        {"boolean descriptor: whole words",
+         0,
+         descriptor_read_by(TypeBool, 0, "ro0"),
+         {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8+31; r1>>=5; r1<<=2;", "  th= r15-r1;",
+          "  if (th<0) alloc(4);", "  t0 = (  int  *) &heap[th];", " r8=(r8+31)>>5;",
+          "  memcpy(&heap[th], v{V}.valp, r8<<2);", "  ro0= (  int  *) &heap[th];}"},
+         "ro0",
+         "ro0[v1]"},
+        {"character descriptor, left: bytes rounded to words, no cast",
+         1,
+         descriptor_read_by(TypeChar, 1, "lo3"),
+         {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8+3; r1>>=2; r1<<=2;", "  th= r15-r1;",
+          "  if (th<0) alloc(4);", "  t3 = (char   *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<0);",
+          "  lo3= (char   *) &heap[th];}"},
+         "lo3",
+         "lo3[v1]"},
+        {"descriptor read through a numbered stream pointer: that pointer moves",
+         0,
+         descriptor_read_by(TypeInt, 0, "ro10"),
+         {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);", "  ro10= (  int  *) &heap[th];}"},
+         "ro10",
+         "ro10[v1]"},
+        {"integer buffer of open count, left: count from cad, texts name the copy",
+         1,
+         buffer_of(TypeInt, -1),
+         {Head, "    r8=cad[21];", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], (char *) v5, r8<<2);"},
+         "t1",
+         "t1[v1]"},
+        {"integer buffer of known count",
+         0,
+         buffer_of(TypeInt, 100),
+         {Head, "    r8= 100;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], (char *) v5, r8<<2);"},
+         "t1",
+         "t1[v1]"},
+        {"boolean buffer of open count",
+         0,
+         buffer_of(TypeBool, -1),
+         {Head, "    r8=cad[11];", "  r1=r8+31; r1>>=5; r1<<=2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t0 = (  int  *) &heap[th];", " r8=(r8+31)>>5;", "  memcpy(&heap[th], (char *) v4, r8<<2);"},
+         "t0",
+         "t0[v1]"},
+        {"real buffer of known count",
+         0,
+         buffer_of(TypeReal, 6),
+         {Head, "    r8= 6;", "  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;", "  if (th<0) alloc(4);",
+          "  t2 = (double *) &heap[th];", "  memcpy(&heap[th], (char *) v6, r8<<3);"},
+         "t2",
+         "t2[v1]"},
+        {"character buffer of open count: no cast, shift 0",
+         1,
+         buffer_of(TypeChar, -1),
+         {Head, "    r8=cad[41];", "  r1=r8+3; r1>>=2; r1<<=2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t3 = (char   *) &heap[th];", "  memcpy(&heap[th], v7, r8<<0);"},
+         "t3",
+         "t3[v1]"},
+        {"fixed-size real array: its declared count, unconditional, texts name the copy",
+         0,
+         fixed_of(TypeReal, 12),
+         {Head, "    r8= 12;", "  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;", "  if (th<0) alloc(4);",
+          "  t2 = (double *) &heap[th];", "  memcpy(&heap[th], (char *) v{V}, r8<<3);"},
+         "t2",
+         "t2[v1]"},
+        {"fixed-size boolean array of 40 bits, left",
+         1,
+         fixed_of(TypeBool, 40),
+         {Head, "    r8= 40;", "  r1=r8+31; r1>>=5; r1<<=2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t0 = (  int  *) &heap[th];", " r8=(r8+31)>>5;", "  memcpy(&heap[th], (char *) v{V}, r8<<2);"},
+         "t0",
+         "t0[v1]"},
+    };
+    for (const CopyRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh_binding_state();
+        // The other side's texts must stay as they are.
+        (row.side == 0 ? Naming.LeftArrayText : Naming.RightArrayText) = "other";
+        (row.side == 0 ? Naming.LeftElemText : Naming.RightElemText) = "other[v1]";
+        const int v = row.operand();
+        const CallOutcome got = outcome_of([&] { TEMPCOPY(row.side, v); });
+        ASSERT_FALSE(got.stopped) << got.output;
+        Lines want;
+        for (const std::string& line : row.lines)
+            want.push_back(with_var(line, v));
+        EXPECT_EQ(got.lines, want);
+        EXPECT_EQ(row.side == 0 ? Naming.RightArrayText : Naming.LeftArrayText, row.array);
+        EXPECT_EQ(row.side == 0 ? Naming.RightElemText : Naming.LeftElemText, row.element);
+        EXPECT_EQ(row.side == 0 ? Naming.LeftArrayText : Naming.RightArrayText, "other");
+        EXPECT_EQ(row.side == 0 ? Naming.LeftElemText : Naming.RightElemText, "other[v1]");
+    }
+}
+
+TEST(Transf, ByteCountOfARegisterByType)
+{
+    const struct {
+        int type, reg;
+        Lines lines;
+    } rows[] = {
+        {TypeBool, 8, {"  r1=r8+31; r1>>=5; r1<<=2;"}},
+        {TypeInt, 0, {"  r1=r0<<2;"}},
+        {TypeReal, 12, {"  r1=r12<<3;"}},
+        {TypeChar, 8, {"  r1=r8+3; r1>>=2; r1<<=2;"}},
+        {4, 8, {}},
+        {-1, 8, {}},
+    };
+    for (const auto& row : rows) {
+        fresh_binding_state();
+        const CallOutcome got = outcome_of([&] { TRANSF(row.type, row.reg); });
+        EXPECT_EQ(got.lines, row.lines) << row.type;
+    }
+}
+
+}  // namespace
