@@ -33,11 +33,8 @@ WS
             if (t == "E") printf "%.2f\n", v / 4; else printf "%d\n", v
         }
     }' > SUM.RIG
-    gen_ms=$(for r in $(seq $runs); do ./generated SUM | sed -n 's/^ *execution time in ms //p'; done | best)
-    hand_ms=$(for r in $(seq $runs); do ./by_hand $type SUM | sed -n 's/^hand-written loop in ms //p'; done | best)
-    ratio=$(ratio_of "$gen_ms" "$hand_ms")
     name=$([ $type = I ] && echo integer || echo real)
-    echo "+/V of $n $name elements: generated $gen_ms ms, hand-written $hand_ms ms, ratio $ratio"
+    report "+/V of $n $name elements" "./generated SUM" "./by_hand $type SUM"
 done
 
 # A<B of two real vectors of 10^7 elements into packed booleans against a
@@ -63,7 +60,4 @@ for side in LEF RIG; do
             printf "%.2f\n", ((i * (s == "LEF" ? 7 : 13)) % 1000 - 500) / 4
     }' > "LESS.$side"
 done
-gen_ms=$(for r in $(seq $runs); do ./generated LESS | sed -n 's/^ *execution time in ms //p'; done | best)
-hand_ms=$(for r in $(seq $runs); do ./compare_by_hand LESS | sed -n 's/^hand-written loop in ms //p'; done | best)
-ratio=$(ratio_of "$gen_ms" "$hand_ms")
-echo "A<B of $n real elements: generated $gen_ms ms, hand-written $hand_ms ms, ratio $ratio"
+report "A<B of $n real elements" "./generated LESS" "./compare_by_hand LESS"

@@ -33,9 +33,6 @@ WS
             }
         }' > "PLUS.$side"
     done
-    gen_ms=$(for r in $(seq $runs); do ./generated PLUS | sed -n 's/^ *execution time in ms //p'; done | best)
-    hand_ms=$(for r in $(seq $runs); do ./by_hand $type PLUS | sed -n 's/^hand-written loop in ms //p'; done | best)
-    ratio=$(ratio_of "$gen_ms" "$hand_ms")
     name=$([ $type = I ] && echo integer || echo real)
-    echo "$name vectors of $n: generated $gen_ms ms, hand-written $hand_ms ms, ratio $ratio"
+    report "$name vectors of $n" "./generated PLUS" "./by_hand $type PLUS"
 done

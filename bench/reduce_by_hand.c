@@ -26,21 +26,20 @@ int main(int argc, char **argv)
         return 1;
     const int t1 = apl_sec();
     int t2;
-    if (type == 'I') {
-        const int *x = v;
-        int sum = 0;
-        for (int i = 0; i < n; i++)
-            sum += x[i];
-        t2 = apl_sec();
-        printf("hand-written loop in ms %d\nsum %d\n", t2 - t1, sum);
-    } else {
-        const double *x = v;
-        double sum = 0;
-        for (int i = 0; i < n; i++)
-            sum += x[i];
-        t2 = apl_sec();
-        printf("hand-written loop in ms %d\nsum %g\n", t2 - t1, sum);
-    }
+    /* The same loop on either element type. */
+#define SUM(T, FORMAT)                                                        \
+    do {                                                                      \
+        const T *x = v;                                                       \
+        T sum = 0;                                                            \
+        for (int i = 0; i < n; i++)                                           \
+            sum += x[i];                                                      \
+        t2 = apl_sec();                                                       \
+        printf("hand-written loop in ms %d\nsum " FORMAT "\n", t2 - t1, sum); \
+    } while (0)
+    if (type == 'I')
+        SUM(int, "%d");
+    else
+        SUM(double, "%g");
     free(v);
     return 0;
 }
