@@ -5,6 +5,7 @@
 #include "codegen/consttext.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/inner.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
@@ -44,7 +45,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
          return {};
      }},
     {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products", nullptr},
-    {Gen::PFINNERP, "PFINNERP", "above 900 inner products", nullptr},
+    {Gen::PFINNERP, "PFINNERP", "above 900 inner products", [](const GenArgs& a) { return PFINNERP(a.targets); }},
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
     {Gen::GENRHO, "GENRHO", "28 shape", nullptr},
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},

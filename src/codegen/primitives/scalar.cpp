@@ -248,14 +248,16 @@ void binomial_operand(int type, const OperandInfo& operand)
     integrality_warning(operand);
 }
 
-std::string binomial_text()
+// In mode 3 the caller opens the call with OpPrefixText: the left element
+// keeps only its conversion.
+std::string binomial_text(int mode)
 {
     NamingState& n = Naming;
     binomial_operand(n.RightOpTypes, n.RightOpInfo);
     binomial_operand(n.LeftOpTypes, n.LeftOpInfo);
     const std::string left = n.LeftOpTypes == TypeReal ? "(int) floor(" + n.LeftElemText + ")" : n.LeftElemText;
     OpTexts.OpPrefixText = "ebin(";
-    n.LeftElemText = "ebin(" + left;
+    n.LeftElemText = mode == 3 ? left : "ebin(" + left;
     if (n.RightOpTypes == TypeReal)
         n.RightElemText = "(int) floor(" + n.RightElemText + ")";
     call_closing();
@@ -320,7 +322,7 @@ std::string scalar_text(int mode, int c)
         break;
     }
     case Prim::Factorial: return factorial_text();
-    case Prim::Binomial: return binomial_text();
+    case Prim::Binomial: return binomial_text(mode);
     case Prim::PiTimes: n.LeftElemText = "pi"; break;
     default: break;
     }

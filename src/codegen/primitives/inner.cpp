@@ -1,0 +1,389 @@
+#include "codegen/primitives/inner.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/naming.h"
+#include "codegen/primitives/compare_text.h"
+#include "codegen/primitives/reduce.h"
+#include "codegen/primitives/scalar.h"
+#include "codegen/result_binding.h"
+#include "codegen/result_shape.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+// The functions whose identity is 1; every other f starts from 0.
+constexpr Prim IdentityOne[] = {Prim::And,   Prim::BoolFn15, Prim::LessEq, Prim::GreaterEq,
+                                Prim::Equal, Prim::Times,    Prim::Divide, Prim::Power};
+
+std::string identity_of(int f)
+{
+    return std::any_of(std::begin(IdentityOne), std::end(IdentityOne), [f](Prim p) { return f == p; }) ? "1" : "0";
+}
+
+// The logical and comparison functions as the boolean product writes
+// them, two characters each, from code 12 (or) to 21 (equal).
+constexpr std::array<std::string_view, 10> LogicalTexts = {"| ", "& ", "  ", "  ", "< ", "<=", ">=", "> ", "!=", "=="};
+constexpr int FirstLogicalCode = code(Prim::Or);
+constexpr int LastLogicalCode = code(Prim::Equal);
+static_assert(LogicalTexts.size() == LastLogicalCode - FirstLogicalCode + 1);
+
+bool is_logical_or_comparison(int c) { return c >= FirstLogicalCode && c <= LastLogicalCode; }
+bool is_comparison(int c) { return c >= code(Prim::Less) && c <= code(Prim::Equal); }
+std::string logical_text(int c) { return std::string(LogicalTexts[static_cast<std::size_t>(c - FirstLogicalCode)]); }
+std::string num(int x) { return std::to_string(x); }
+std::string decimal(double x) { return num(real_to_int(x)); }
+
+void replace_marks(std::string& text, const std::string& left, const std::string& right)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == PairLeftMark)
+            out += left;
+        else if (ch == PairRightMark)
+            out += right;
+        else
+            out += ch;
+    }
+    text = out;
+}
+
+// ---- the function texts -------------------------------------------------
+
+// g of an arithmetic product: PICKPFC's text in mode 3, with the element
+// texts it rewrote kept as forms of the marks.
+void arithmetic_g_text(int g)
+{
+    NamingState& n = Naming;
+    InnerProductContext& s = InnerState;
+    const std::string left = n.LeftElemText, right = n.RightElemText;
+    n.LeftElemText = std::string(1, PairLeftMark);
+    n.RightElemText = std::string(1, PairRightMark);
+    s.InnerFnGText = PICKPFC(3, {g});
+    s.InnerGPrefixText = OpTexts.OpPrefixText;
+    s.InnerGSuffixText = OpTexts.OpCloseText;
+    s.PairLeftForm = n.LeftElemText;
+    s.PairRightForm = n.RightElemText;
+    n.LeftElemText = left;
+    n.RightElemText = right;
+}
+
+// f of an arithmetic product; its rewrites of the element texts concern
+// a pair of elements, which f never sees.
+void arithmetic_f_text(int f)
+{
+    NamingState& n = Naming;
+    const std::string left = n.LeftElemText, right = n.RightElemText;
+    InnerState.InnerFnFText = PICKPFC(3, {f});
+    n.LeftElemText = left;
+    n.RightElemText = right;
+}
+
+void convert_booleans()
+{
+    const bool l = Naming.LeftOpInfo.Type == TypeBool, r = Naming.RightOpInfo.Type == TypeBool;
+    if (l || r)
+        BOOL2INT(l && r ? 'B' : (r ? 'R' : 'L'));
+}
+
+// Both functions logical or comparisons: the operator texts of the table.
+void logical_texts(int f, int g)
+{
+    InnerProductContext& s = InnerState;
+    s.InnerFnGText = logical_text(g);
+    s.InnerFnFText = logical_text(f);
+    s.InnerGPrefixText.clear();
+    s.InnerGSuffixText.clear();
+    s.PairLeftForm = std::string(1, PairLeftMark);
+    s.PairRightForm = std::string(1, PairRightMark);
+    OpTexts.OpPrefixText.clear();
+    OpTexts.OpSuffixText = ";";
+    OpTexts.ReduceAccText = s.InnerAccText;
+    if (Naming.LeftOpInfo.Type == TypeBool || Naming.RightOpInfo.Type == TypeBool)
+        BOOL2INT('B');
+}
+
+void arithmetic_texts(int f, int g)
+{
+    InnerProductContext& s = InnerState;
+    s.LeftWasBoolean = Naming.LeftOpInfo.Type == TypeBool;
+    s.RightWasBoolean = Naming.RightOpInfo.Type == TypeBool;
+    convert_booleans();
+    arithmetic_g_text(g);
+    arithmetic_f_text(f);
+    OpTexts.ReduceAccText = s.InnerAccText;
+}
+
+// ---- the product of vectors ---------------------------------------------
+
+void vector_form(bool length_check)
+{
+    NamingState& n = Naming;
+    const InnerProductContext& s = InnerState;
+    const std::string& A = s.InnerAccText;
+    if (length_check && n.LeftOpInfo.Count != 1 && n.RightOpInfo.Count != 1) {
+        GEN("if (" + n.RightLenText + "!=" + n.LeftLenText + ")");
+        GENLE();
+    }
+    if (n.RightOpInfo.Count == 1)
+        n.RightLenText = n.LeftLenText;
+    const std::string N = n.RightLenText;
+    const std::string pair = inner_pair_text(n.LeftElemText, n.RightElemText);
+    GEN("if (0==" + N + ") ");
+    RQMAXMIN({s.InnerFnFCode});
+    GEN("else {v1= " + N + "-1; ");
+    GEN("     " + A + "= " + pair + ";");
+    GENV2(1, N);
+    GEN("  " + A + "=" + OpTexts.OpPrefixText + "(" + pair + ")" + s.InnerFnFText + A + OpTexts.OpSuffixText + "}");
+    GEN("  " + n.ResultName + "=" + A + ";");
+}
+
+// ---- arrays of rank two or more -----------------------------------------
+
+// The shape row of a constant operand.
+int constant_shape(const OperandInfo& info)
+{
+    return info.Type == TypeChar ? StrShape[info.Number] : ConstShape[info.Number];
+}
+bool in_buffer(const OperandInfo& info) { return info.IsConstant != 1 && info.Number >= FirstScratchVar && info.Number < FirstScalarTempVar; }
+bool fixed_size(const OperandInfo& info) { return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreFixedArray; }
+// Axis k (1 and up) of a shape, from its further lengths.
+double later_axis(double more, int k) { return NCVTAIL[real_to_int(more) + k - 1]; }
+
+// The length of L's last axis, its inner length.
+std::string left_inner_length()
+{
+    const NamingState& n = Naming;
+    const OperandInfo& L = n.LeftOpInfo;
+    if (n.LRANK == 1)
+        return n.LeftLenText;
+    if (L.IsConstant == 1)
+        return decimal(later_axis(ShapeMoreLengths[constant_shape(L)], n.LRANK - 1));
+    if (in_buffer(L)) {
+        const int t = n.LeftOpTypes;
+        if (n.BufferLen[t] >= 0)
+            return decimal(later_axis(Expr.Saved.BufferMoreLengths[t], n.LRANK - 1));
+        return "cad[" + num(10 * t + 11 + n.LRANK) + "]";
+    }
+    if (fixed_size(L))
+        return decimal(later_axis(ShapeMoreLengths[VarShape[L.Number]], n.LRANK - 1));
+    return n.LeftPtrName + ".dims[" + num(n.LRANK - 1) + "]";
+}
+
+// The lengths of R's first and last axes.
+struct RightLengths {
+    std::string first, last;
+};
+
+RightLengths right_lengths()
+{
+    const NamingState& n = Naming;
+    const OperandInfo& R = n.RightOpInfo;
+    const int rank = n.RRANK;
+    if (rank <= 1)
+        return {n.RightLenText, n.RightLenText};
+    if (R.IsConstant == 1) {
+        const int s = constant_shape(R);
+        return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
+    }
+    if (in_buffer(R)) {
+        const int t = n.RightOpTypes;
+        if (n.BufferLen[t] >= 0)
+            return {decimal(Expr.Saved.BufferFirstLength[t]), decimal(later_axis(Expr.Saved.BufferMoreLengths[t], rank - 1))};
+        return {"cad[" + num(10 * t + 12) + "]", "cad[" + num(10 * t + 11 + rank) + "]"};
+    }
+    if (fixed_size(R)) {
+        const int s = VarShape[R.Number];
+        return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
+    }
+    return {n.RightPtrName + ".dims[0]", n.RightPtrName + ".dims[" + num(rank - 1) + "]"};
+}
+
+// The axes of a one-element operand, all of length 1, from cad[2 + from].
+void unit_axes(int from, int count)
+{
+    for (int k = 0; k < count; ++k)
+        GEN("  cad[" + num(2 + from + k) + "]=1;");
+}
+
+// The lengths of a constant operand of rank two or more are not placed
+// yet: such a product stops.
+void CSTMVC(int, int) { StopLine(); }
+
+// The result's lengths: L's axes but its last, then R's but its first
+// (R held transposed: but its last).
+void result_lengths(bool left_single, bool right_single, bool transposed)
+{
+    const NamingState& n = Naming;
+    const int left_axes = std::max(n.LRANK - 1, 0);
+    if (!left_single) {
+        if (n.LeftOpInfo.IsConstant == 1)
+            CSTMVC(0, n.LeftOpInfo.Number);
+        else
+            GENM(0, 0, n.LRANK - 1, n.LeftOpInfo.Number, 0);
+    } else {
+        unit_axes(0, left_axes);
+    }
+    if ((!right_single && n.RRANK > 1) || (left_single && n.RRANK >= 1)) {
+        if (n.RightOpInfo.IsConstant == 1)
+            CSTMVC(1, n.RightOpInfo.Number);
+        else
+            GENM(0, left_axes, n.RRANK - 1, n.RightOpInfo.Number, transposed ? 0 : 1);
+    } else if (right_single) {
+        unit_axes(left_axes, std::max(n.RRANK - 1, 0));
+    }
+}
+
+void counts(bool left_single, bool right_single)
+{
+    const NamingState& n = Naming;
+    GEN("  i=1;");
+    if (!left_single) {
+        GENF(0, num(n.LRANK - 1));
+        GEN("  i=i*cad[2+u0];");
+    }
+    GEN("  n=1;");
+    if (!right_single && n.RRANK > 1) {
+        GENF(0, num(n.RRANK - 1));
+        GEN("  n=n*cad[" + num(std::max(n.LRANK + 1, 2)) + "+u0];");
+    }
+    GEN("  r0 =i*n;");
+}
+
+void matrix_product_call()
+{
+    const NamingState& n = Naming;
+    const char letter = n.TargetTypes == TypeInt ? 'I' : 'E';
+    GEN(std::string("matmul") + letter + " (i, v3, n, " + n.LeftArrayText + ", v3, " + n.RightArrayText + ", n, " +
+        n.ResultName + ", n);");
+}
+
+// One result element: the pairs of row u0 and column u1 reduced from the
+// last inner index down.
+void element_loops(bool left_single, bool right_single, bool transposed)
+{
+    const NamingState& n = Naming;
+    const InnerProductContext& s = InnerState;
+    const std::string& A = s.InnerAccText;
+    if (!left_single) {
+        GENF(0, "i ");
+        GEN("  {q0=u0*n;");
+        GEN("   q1=u0*v3;");
+    }
+    if (!right_single) {
+        GENF(1, "n");
+        GEN("  {");
+    }
+    auto left_at = [&](const char* index) { return left_single ? n.LeftElemText : c8(n.LeftOpInfo, index); };
+    auto right_at = [&](const char* plain, const char* held) {
+        return right_single ? n.RightElemText : c8(n.RightOpInfo, transposed ? held : plain);
+    };
+    GEN("  if (0==v3) ");
+    RQMAXMIN({s.InnerFnFCode});
+    GENE();
+    const std::string first = inner_pair_text(left_at("Lq1+v3-1"), right_at("Ru1+(v3-1)*n", "Ru1*v3+v3-1"));
+    GEN("   {" + A + (left_single ? "= " : " = ") + first + ";");
+    GENF2(2, "v3");
+    const std::string pair = inner_pair_text(left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
+    GEN("  " + A + " = " + OpTexts.OpPrefixText + "(" + pair + ")" + s.InnerFnFText + A + OpTexts.OpSuffixText + "}");
+    std::string index = left_single ? "" : "q0";
+    if (!left_single && !right_single)
+        index += "+";
+    if (!right_single)
+        index += "u1";
+    GEN("  " + n.ResultName + "[" + index + "] = " + A + ";}" + (!left_single && !right_single ? "}" : ""));
+}
+
+}  // namespace
+
+std::string inner_pair_text(const std::string& left, const std::string& right)
+{
+    const InnerProductContext& s = InnerState;
+    const int g = s.InnerFnGCode;
+    if (is_comparison(g)) {
+        const NamingState& n = Naming;
+        const bool zero = is_zero_constant(n.LeftOpInfo) || is_zero_constant(n.RightOpInfo);
+        const CompareMode mode = comparison_mode(g, n.LeftOpTypes, n.RightOpTypes, zero);
+        if (mode == CompareMode::Tolerant)
+            return comparison_condition(g, left, right, mode);
+    }
+    std::string l = s.PairLeftForm, r = s.PairRightForm;
+    replace_marks(l, left, right);
+    replace_marks(r, left, right);
+    return s.InnerGPrefixText + l + s.InnerFnGText + r + s.InnerGSuffixText;
+}
+
+std::vector<int> PFINNERP(const std::vector<int>& codes)
+{
+    OpTexts.OpSuffixText = ";";
+    OpTexts.OpPrefixText.clear();
+    OpTexts.OpCloseText.clear();
+    InnerState = InnerProductContext{};
+    InnerProductContext& s = InnerState;
+    GEN("/* PFINNERP generates the following code:   */");
+    SETNAMES(1, 0);
+    const int derived = codes.empty() ? 0 : codes.front();
+    const int f = inner_left_function(derived);
+    const int g = operand_function(derived);
+    s.InnerFnFCode = f;
+    ReduceState.IdentityText = identity_of(f);
+    QMAXMIN({f});
+    s.InnerAccText = Naming.TargetTypes == TypeReal ? "d" : "t";
+    s.InnerFnGCode = g;
+    ReduceState.OperandFnCodes = {g};
+    if (g == Prim::BoolFn14 || g == Prim::BoolFn15)
+        ERROR("Boolean inner product of ~+, ~^. not yet supported.");
+    s.BoolInnerResult = is_logical_or_comparison(g) && is_logical_or_comparison(f) ? 1 : 0;
+    if (s.BoolInnerResult == 1)
+        logical_texts(f, g);
+    else
+        arithmetic_texts(f, g);
+    const int ranks = Naming.LRANK + Naming.RRANK;
+    if (Naming.LRANK > 1 || Naming.RRANK > 1 || Naming.LRANK < 0 || Naming.RRANK < 0 || ranks > 2)
+        return CHECKDIMS();
+    vector_form(ranks == 2);
+    return {Naming.TARG};
+}
+
+std::vector<int> CHECKDIMS()
+{
+    const NamingState& n = Naming;
+    const InnerProductContext& s = InnerState;
+    const bool left_single = n.LeftOpInfo.Count == 1;
+    const bool right_single = !left_single && n.RightOpInfo.Count == 1;
+    const bool transposed = Expr.Saved.RightHeldTransposed != 0;
+    // Packed boolean rows are not generated yet.
+    if (s.BoolInnerResult == 1)
+        StopLine();
+    const std::string axis = left_single ? "" : left_inner_length();
+    const RightLengths r = right_lengths();
+    std::string right_inner = right_single ? axis : (transposed ? r.last : r.first);
+    if (!left_single && !right_single) {
+        GEN("  if (" + right_inner + "!=" + axis + ")");
+        GENLE();
+    }
+    GEN("  v3 =" + right_inner + ";");
+    result_lengths(left_single, right_single, transposed);
+    counts(left_single, right_single);
+    const NewValueShape shape{static_cast<double>(std::max(n.LRANK - 1, 0) + std::max(n.RRANK - 1, 0)), -1, -1, -1};
+    UPDATEAD(shape);
+    const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
+                        (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
+                        !transposed;
+    if (matmul)
+        matrix_product_call();
+    else
+        element_loops(left_single, right_single, transposed);
+    return UPDATEAZ(shape);
+}
+
+}  // namespace kav

@@ -1,0 +1,66 @@
+// Inner products L f:g R (DerivedCode 100 x f + g).
+//
+// PFINNERP names both operands, chooses the C texts of g (one pair of
+// elements) and of f (the combining step), the identity of f and the
+// accumulator ("d" for a real target, else "t"), and converts packed
+// boolean operands to integers.  Two vectors, or a scalar with a vector,
+// fold from the right: the last pair starts the accumulator and every
+// earlier pair is combined with it as (pair) f accumulator, as KAV
+// reduces; an empty vector gives the identity of f, or, for max and min
+// into an int accumulator, a run-time stop.  An operand of rank two or
+// more goes to CHECKDIMS.
+//
+// CHECKDIMS treats L as i rows of v3 and R as v3 rows of n: the run-time
+// test of the inner lengths, v3, the result's lengths in cad, i, n and r0,
+// the result block, then +:* into an int or real result as one call of
+// matmulI/matmulE, any other product as element loops that reduce one row
+// of L with one column of R from the last inner index down.  A right
+// operand absorbed from a monadic transpose (RightHeldTransposed) is read
+// as the columns of its rows; it never takes the matrix-product call,
+// whose routines read R untransposed.  A one-element operand stands for
+// every pair; its axes (all of length 1) still count in the result.
+//
+// The pair text of g is the one PICKPFC gives in mode 3 for the element
+// texts of the loop (the casts of divide, the swapped logarithms, one
+// opening of a call); a comparison of real operands is the tolerant one
+// of compare_text.h.
+//
+// Reads the expression-list record, the naming texts, the shape and
+// constant tables; leaves lines in CodeLines, InnerState, OpTexts and the
+// identity of ReduceState.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kav {
+
+// The inner product's texts, as PFINNERP leaves them for CHECKDIMS.
+struct InnerProductContext {
+    int InnerFnFCode = -1;         // f
+    int InnerFnGCode = -1;         // g (also ReduceState.OperandFnCodes)
+    std::string InnerAccText;      // "d" or "t"
+    std::string InnerFnFText;      // f between the pair and the accumulator
+    std::string InnerFnGText;      // g between the two elements
+    std::string InnerGPrefixText;  // opens the pair ("max(", "pow(", "ebin(") or empty
+    std::string InnerGSuffixText;  // closes it (")") or empty
+    int BoolInnerResult = 0;       // f and g both logical or comparison functions
+    int LeftWasBoolean = 0, RightWasBoolean = 0;
+    // The element texts around InnerFnGText as PICKPFC rewrote them, with
+    // PairLeftMark and PairRightMark where the left and right element go.
+    std::string PairLeftForm, PairRightForm;
+};
+inline InnerProductContext InnerState;
+
+inline constexpr char PairLeftMark = '\x01';
+inline constexpr char PairRightMark = '\x02';
+
+// The inner product whose DerivedCode is codes[0], into Naming.TARG.
+// Returns the target list (vectors) or what CHECKDIMS returns.
+std::vector<int> PFINNERP(const std::vector<int>& codes);
+// The inner product of an operand of rank two or more.
+std::vector<int> CHECKDIMS();
+// The expression of g on one pair of element texts.
+std::string inner_pair_text(const std::string& left, const std::string& right);
+
+}  // namespace kav
