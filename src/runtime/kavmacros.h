@@ -106,9 +106,13 @@ static inline int heap_lower(int top, long long bytes)
 
 /* Like INCHEAPP3, but leaves the block in cad0 (the descriptor's own block
  * when it is large enough) and runs s, which points the result pointer at
- * it; the descriptor itself is bound once the elements are computed. */
+ * it; the descriptor itself is bound once the elements are computed.  A
+ * descriptor that never had a block (maxl -1) gets a null valp first, so
+ * that no path reads it unset. */
 #define INCHEAPPH(x, r, s)                                                      \
     do {                                                                        \
+        if ((x).maxl < 0)                                                       \
+            (x).valp = 0;                                                       \
         new_v = (r0 > (x).maxl);                                                \
         if (new_v) {                                                            \
             (x).maxl = r0;                                                      \

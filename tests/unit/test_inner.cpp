@@ -2,6 +2,8 @@
 // negated logical functions as g.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,92 @@ TEST_F(InnerFixture, NegatedLogicalFunctionsAsGStop)
         EXPECT_EQ(status, 99);
         EXPECT_NE(out.find(walk_error("Boolean inner product of ~+, ~^. not yet supported.")), std::string::npos)
             << out;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Z<-A f:g B of two integer matrices of open shape in descriptors: A is
+// variable 18, B 19, Z 20; `held` reads B transposed.
+struct MatrixProduct : InnerFixture {
+    Lines lines;
+
+    void run_matrices(Prim f, Prim g, bool held = false)
+    {
+        variables_from_18();
+        const int a = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
+        const int b = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
+        const int z = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
+        ASSERT_EQ(a, 18);
+        operands(2, a, b, z, 2);
+        Expr.Saved.RightHeldTransposed = held ? 1 : 0;
+        EXPECT_EQ(run(code(f), code(g)), (std::vector<int>{24}));
+        lines = code_lines();
+    }
+
+    // The lines from the first one equal to `from`, `count` of them.
+    Lines from(const std::string& first, std::size_t count) const
+    {
+        auto at = std::find(lines.begin(), lines.end(), first);
+        if (static_cast<std::size_t>(lines.end() - at) < count)
+            return Lines(at, lines.end());
+        return Lines(at, at + static_cast<std::ptrdiff_t>(count));
+    }
+};
+
+const char* const HeapLine = "INCHEAPPH(v20,inchp1, p1 = (   int  *) cad0 ); /* by INCHEAPP */";
+
+TEST_F(MatrixProduct, PlusTimesIsOneMatrixProductCall)
+{
+    run_matrices(Prim::Plus, Prim::Times);
+    EXPECT_EQ(from("  if (v19.dims[0]!=v18.dims[1])", 18),
+              (Lines{"  if (v19.dims[0]!=v18.dims[1])", length_message(), "  v3 =v19.dims[0];",
+                     "  for (v1=0; v1<1; v1++)", "  cad[2+v1]=  v18.dims[v1+0];", "  for (v1=0; v1<1; v1++)",
+                     "  cad[3+v1]=  v19.dims[v1+1];", "  i=1;", "  for (u0=0; u0<1; u0++)", "  i=i*cad[2+u0];",
+                     "  n=1;", "  for (u0=0; u0<1; u0++)", "  n=n*cad[3+u0];", "  r0 =i*n;", "cad[1]=r0;", HeapLine,
+                     "matmulI (i, v3, n, lo1, v3, ro1, n,  p1, n);", "  for (v1=0; v1<2; v1++)"}));
+}
+
+TEST_F(MatrixProduct, MinusTimesReducesEachPairFromTheRight)
+{
+    run_matrices(Prim::Minus, Prim::Times);
+    EXPECT_EQ(from(HeapLine, 14),
+              (Lines{HeapLine, "  for (u0=0; u0<i ; u0++)", "  {q0=u0*n;", "   q1=u0*v3;", "  for (u1=0; u1<n; u1++)",
+                     "  {", "  if (0==v3)", "   t= 0;", "    else", "   {t = lo1[q1+v3-1]*ro1[u1+(v3-1)*n];",
+                     "  for (u2=v3-2; u2>=0; u2--)", "  t = (lo1[q1+u2]*ro1[u1+u2*n])-t;}", "   p1[q0+u1] = t;}}",
+                     "  for (v1=0; v1<2; v1++)"}));
+}
+
+TEST_F(MatrixProduct, ARightOperandHeldTransposedIsReadByItsRows)
+{
+    // B's last axis is the inner one, its first the result's last; no
+    // matrix-product call, whose routines read B untransposed.
+    run_matrices(Prim::Plus, Prim::Times, true);
+    EXPECT_EQ(from("  if (v19.dims[1]!=v18.dims[1])", 7),
+              (Lines{"  if (v19.dims[1]!=v18.dims[1])", length_message(), "  v3 =v19.dims[1];",
+                     "  for (v1=0; v1<1; v1++)", "  cad[2+v1]=  v18.dims[v1+0];", "  for (v1=0; v1<1; v1++)",
+                     "  cad[3+v1]=  v19.dims[v1+0];"}));
+    EXPECT_EQ(from("  if (0==v3)", 6),
+              (Lines{"  if (0==v3)", "   t= 0;", "    else", "   {t = lo1[q1+v3-1]*ro1[u1*v3+v3-1];",
+                     "  for (u2=v3-2; u2>=0; u2--)", "  t = (lo1[q1+u2]*ro1[u1*v3+u2])+t;}"}));
+}
+
+TEST_F(MatrixProduct, ThePairTextsAreThoseOfPickpfcForTheIndexedElements)
+{
+    const struct {
+        Prim g;
+        const char* first;
+    } rows[] = {
+        {Prim::Divide, "   {t = (double)lo1[q1+v3-1]/(double)ro1[u1+(v3-1)*n];"},
+        {Prim::Log, "   {t = log((double)ro1[u1+(v3-1)*n])/log((double)lo1[q1+v3-1]);"},
+        {Prim::Binomial, "   {t = ebin(lo1[q1+v3-1],ro1[u1+(v3-1)*n]);"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(get_sym({code(r.g)}));
+        run_matrices(Prim::Plus, r.g);
+        EXPECT_EQ(from("    else", 2).back(), r.first);
     }
 }
 
