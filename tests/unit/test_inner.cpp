@@ -238,3 +238,26 @@ TEST_F(MatrixProduct, ThePairTextsAreThoseOfPickpfcForTheIndexedElements)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InnerFixture, AConstantRightOperandHeldTransposedGivesItsLeadingLengths)
+{
+    // A (variable 18, open) with a 4 by 3 constant read as its transpose:
+    // the inner length is its last axis, the result's last axis its first.
+    variables_from_18();
+    const int a = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
+    const int z = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
+    const int b = make_number(1, TypeInt, 12, make_shape(2, 4, {3}));
+    operands(2, a, -1, z, 2);
+    right_operand(b, -1, TypeInt);
+    Expr.Saved.RightHeldTransposed = 1;
+    run(code(Prim::Plus), code(Prim::Times));
+    const Lines got = code_lines();
+    const auto at = std::find(got.begin(), got.end(), "  if (3!=v18.dims[1])");
+    ASSERT_NE(at, got.end());
+    EXPECT_EQ(Lines(at, at + 6), (Lines{"  if (3!=v18.dims[1])", length_message(), "  v3 =3;",
+                                        "  for (v1=0; v1<1; v1++)", "  cad[2+v1]=  v18.dims[v1+0];", "   cad[2+1]=4;"}));
+}
+
+}  // namespace

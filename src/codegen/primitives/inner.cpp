@@ -219,6 +219,17 @@ void unit_axes(int from, int count)
 // yet: such a product stops.
 void CSTMVC(int, int) { StopLine(); }
 
+// A constant R held transposed: the lengths of its axes but the last,
+// from cad[2 + from], in the lines of CSTMVC.
+void held_constant_lengths(int from)
+{
+    const NamingState& n = Naming;
+    const int s = constant_shape(n.RightOpInfo);
+    GEN("   cad[2+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
+    for (int k = 1; k < n.RRANK - 1; ++k)
+        GEN("   cad[2+" + num(from + k) + "]=" + decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
+}
+
 // The result's lengths: L's axes but its last, then R's but its first
 // (R held transposed: but its last).
 void result_lengths(bool left_single, bool right_single, bool transposed)
@@ -234,7 +245,9 @@ void result_lengths(bool left_single, bool right_single, bool transposed)
         unit_axes(0, left_axes);
     }
     if ((!right_single && n.RRANK > 1) || (left_single && n.RRANK >= 1)) {
-        if (n.RightOpInfo.IsConstant == 1)
+        if (n.RightOpInfo.IsConstant == 1 && transposed)
+            held_constant_lengths(left_axes);
+        else if (n.RightOpInfo.IsConstant == 1)
             CSTMVC(1, n.RightOpInfo.Number);
         else
             GENM(0, left_axes, n.RRANK - 1, n.RightOpInfo.Number, transposed ? 0 : 1);
