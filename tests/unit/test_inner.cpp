@@ -261,3 +261,26 @@ TEST_F(InnerFixture, AConstantRightOperandHeldTransposedGivesItsLeadingLengths)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InnerFixture, TimesOfTwoBooleanScalarsIsOnlyAText)
+{
+    // Neither scalar is converted; times stays the pair's operator and no
+    // logical generator writes a line of its own.
+    variables_from_18();
+    const int a = make_variable(TypeBool, StoreScalar, ScalarShape);
+    const int b = make_variable(TypeBool, StoreScalar, ScalarShape);
+    const int z = make_variable(TypeInt, StoreScalar, ScalarShape);
+    compile_node(TypeInt, ScalarShape, 0, 0);
+    Naming.TARG = z;
+    Naming.TargetTypes = TypeInt;
+    left_operand(-1, a, TypeBool);
+    right_operand(-1, b, TypeBool);
+    run(code(Prim::Plus), code(Prim::Times));
+    EXPECT_EQ(code_lines(), (Lines{"/* PFINNERP generates the following code:   */", "if (0==1)", "   t= 0;",
+                                   "else {v1= 1-1;", "     t= v18*v19;", "  for (v1=1-2; v1>=0; v1--)",
+                                   "  t=(v18*v19)+t;}", "  v20=t;"}));
+}
+
+}  // namespace

@@ -796,7 +796,8 @@ std::string PICKPFC(int mode, const std::vector<int>& codes)
         Naming.LeftElemText = target_real() ? "d" : "t";
     if (c == Prim::Circle)
         return circle_text();
-    if (c == Prim::Times && logical_hand_over(c))
+    // An inner product takes the text alone: it has no node to hand over.
+    if (c == Prim::Times && mode != 3 && logical_hand_over(c))
         return "&";
     if (c >= 0 && c < FirstScalarCode)
         return low_code_text(mode, c);
