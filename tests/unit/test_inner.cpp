@@ -87,6 +87,10 @@ TEST_F(InnerFixture, TheFunctionTextsOfFAndG)
         // The logarithm of B to the base A.
         {Prim::Plus, Prim::Log, "   t= 0;", "     t= log((double)ro1[v1])/log((double)lo1[v1]);",
          "  t=(log((double)ro1[v1])/log((double)lo1[v1]))+t;}"},
+        // f of the logarithm: (pair) log t is the logarithm of t to the
+        // base of the pair.
+        {Prim::Log, Prim::Times, "   t= 0;", "     t= lo1[v1]*ro1[v1];",
+         "  t=log((double)t)/log((double)(lo1[v1]*ro1[v1]));}"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(get_sym({code(r.f), code(r.g)}));

@@ -43,10 +43,11 @@ std::string logical_text(int c) { return std::string(LogicalTexts[static_cast<st
 std::string num(int x) { return std::to_string(x); }
 std::string decimal(double x) { return num(real_to_int(x)); }
 
-void replace_marks(std::string& text, const std::string& left, const std::string& right)
+// The form with its marks replaced by the left and the right text.
+std::string filled(const std::string& form, const std::string& left, const std::string& right)
 {
     std::string out;
-    for (char ch : text) {
+    for (char ch : form) {
         if (ch == PairLeftMark)
             out += left;
         else if (ch == PairRightMark)
@@ -54,38 +55,27 @@ void replace_marks(std::string& text, const std::string& left, const std::string
         else
             out += ch;
     }
-    text = out;
+    return out;
 }
 
 // ---- the function texts -------------------------------------------------
 
-// g of an arithmetic product: PICKPFC's text in mode 3, with the element
-// texts it rewrote kept as forms of the marks.
-void arithmetic_g_text(int g)
-{
-    NamingState& n = Naming;
-    InnerProductContext& s = InnerState;
-    const std::string left = n.LeftElemText, right = n.RightElemText;
-    n.LeftElemText = std::string(1, PairLeftMark);
-    n.RightElemText = std::string(1, PairRightMark);
-    s.InnerFnGText = PICKPFC(3, {g});
-    s.InnerGPrefixText = OpTexts.OpPrefixText;
-    s.InnerGSuffixText = OpTexts.OpCloseText;
-    s.PairLeftForm = n.LeftElemText;
-    s.PairRightForm = n.RightElemText;
-    n.LeftElemText = left;
-    n.RightElemText = right;
-}
+const InnerProductContext::Forms MarkForms{std::string(1, PairLeftMark), std::string(1, PairRightMark)};
 
-// f of an arithmetic product; its rewrites of the element texts concern
-// a pair of elements, which f never sees.
-void arithmetic_f_text(int f)
+// The text of function c in mode 3 between two operands; the operand
+// texts as PICKPFC rewrote them are kept as forms of the marks, and the
+// element texts of Naming stay those of the operands.
+std::string text_with_forms(int c, InnerProductContext::Forms& forms)
 {
     NamingState& n = Naming;
     const std::string left = n.LeftElemText, right = n.RightElemText;
-    InnerState.InnerFnFText = PICKPFC(3, {f});
+    n.LeftElemText = MarkForms.left;
+    n.RightElemText = MarkForms.right;
+    const std::string text = PICKPFC(3, {c});
+    forms = {n.LeftElemText, n.RightElemText};
     n.LeftElemText = left;
     n.RightElemText = right;
+    return text;
 }
 
 void convert_booleans()
@@ -103,8 +93,8 @@ void logical_texts(int f, int g)
     s.InnerFnFText = logical_text(f);
     s.InnerGPrefixText.clear();
     s.InnerGSuffixText.clear();
-    s.PairLeftForm = std::string(1, PairLeftMark);
-    s.PairRightForm = std::string(1, PairRightMark);
+    s.PairForms = MarkForms;
+    s.StepForms = MarkForms;
     OpTexts.OpPrefixText.clear();
     OpTexts.OpSuffixText = ";";
     OpTexts.ReduceAccText = s.InnerAccText;
@@ -118,8 +108,10 @@ void arithmetic_texts(int f, int g)
     s.LeftWasBoolean = Naming.LeftOpInfo.Type == TypeBool;
     s.RightWasBoolean = Naming.RightOpInfo.Type == TypeBool;
     convert_booleans();
-    arithmetic_g_text(g);
-    arithmetic_f_text(f);
+    s.InnerFnGText = text_with_forms(g, s.PairForms);
+    s.InnerGPrefixText = OpTexts.OpPrefixText;
+    s.InnerGSuffixText = OpTexts.OpCloseText;
+    s.InnerFnFText = text_with_forms(f, s.StepForms);
     OpTexts.ReduceAccText = s.InnerAccText;
 }
 
@@ -143,7 +135,7 @@ void vector_form(bool length_check)
     GEN("else {v1= " + N + "-1; ");
     GEN("     " + A + "= " + pair + ";");
     GENV2(1, N);
-    GEN("  " + A + "=" + OpTexts.OpPrefixText + "(" + pair + ")" + s.InnerFnFText + A + OpTexts.OpSuffixText + "}");
+    GEN("  " + A + "=" + inner_step_text(pair, A) + "}");
     GEN("  " + n.ResultName + "=" + A + ";");
 }
 
@@ -307,7 +299,7 @@ void element_loops(bool left_single, bool right_single, bool transposed)
     GEN("   {" + A + (left_single ? "= " : " = ") + first + ";");
     GENF2(2, "v3");
     const std::string pair = inner_pair_text(left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
-    GEN("  " + A + " = " + OpTexts.OpPrefixText + "(" + pair + ")" + s.InnerFnFText + A + OpTexts.OpSuffixText + "}");
+    GEN("  " + A + " = " + inner_step_text(pair, A) + "}");
     std::string index = left_single ? "" : "q0";
     if (!left_single && !right_single)
         index += "+";
@@ -329,10 +321,17 @@ std::string inner_pair_text(const std::string& left, const std::string& right)
         if (mode == CompareMode::Tolerant)
             return comparison_condition(g, left, right, mode);
     }
-    std::string l = s.PairLeftForm, r = s.PairRightForm;
-    replace_marks(l, left, right);
-    replace_marks(r, left, right);
-    return s.InnerGPrefixText + l + s.InnerFnGText + r + s.InnerGSuffixText;
+    const InnerProductContext::Forms& f = s.PairForms;
+    return s.InnerGPrefixText + filled(f.left, left, right) + s.InnerFnGText + filled(f.right, left, right) +
+           s.InnerGSuffixText;
+}
+
+std::string inner_step_text(const std::string& pair, const std::string& acc)
+{
+    const InnerProductContext& s = InnerState;
+    const std::string p = "(" + pair + ")";
+    return OpTexts.OpPrefixText + filled(s.StepForms.left, p, acc) + s.InnerFnFText + filled(s.StepForms.right, p, acc) +
+           OpTexts.OpSuffixText;
 }
 
 std::vector<int> PFINNERP(const std::vector<int>& codes)

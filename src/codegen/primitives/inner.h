@@ -46,9 +46,14 @@ struct InnerProductContext {
     std::string InnerGSuffixText;  // closes it (")") or empty
     int BoolInnerResult = 0;       // f and g both logical or comparison functions
     int LeftWasBoolean = 0, RightWasBoolean = 0;
-    // The element texts around InnerFnGText as PICKPFC rewrote them, with
-    // PairLeftMark and PairRightMark where the left and right element go.
-    std::string PairLeftForm, PairRightForm;
+    // The operand texts around InnerFnGText and InnerFnFText as PICKPFC
+    // rewrote them (casts, swapped logarithms), with PairLeftMark and
+    // PairRightMark where the left and the right operand go: for g the two
+    // elements, for f the pair and the accumulator.
+    struct Forms {
+        std::string left, right;
+    };
+    Forms PairForms, StepForms;
 };
 inline InnerProductContext InnerState;
 
@@ -62,5 +67,8 @@ std::vector<int> PFINNERP(const std::vector<int>& codes);
 std::vector<int> CHECKDIMS();
 // The expression of g on one pair of element texts.
 std::string inner_pair_text(const std::string& left, const std::string& right);
+// The expression of f on a pair's expression and the accumulator,
+// OpPrefixText and OpSuffixText around it.
+std::string inner_step_text(const std::string& pair, const std::string& acc);
 
 }  // namespace kav
