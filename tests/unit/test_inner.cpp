@@ -260,8 +260,9 @@ TEST_F(InnerFixture, AConstantRightOperandHeldTransposedGivesItsLeadingLengths)
     const Lines got = code_lines();
     const auto at = std::find(got.begin(), got.end(), "  if (3!=v18.dims[1])");
     ASSERT_NE(at, got.end());
-    EXPECT_EQ(Lines(at, at + 6), (Lines{"  if (3!=v18.dims[1])", length_message(), "  v3 =3;",
-                                        "  for (v1=0; v1<1; v1++)", "  cad[2+v1]=  v18.dims[v1+0];", "   cad[2+1]=4;"}));
+    const Lines want{"  if (3!=v18.dims[1])",         length_message(), "  v3 =3;", "  for (v1=0; v1<1; v1++)",
+                     "  cad[2+v1]=  v18.dims[v1+0];", "   cad[2+1]=4;"};
+    EXPECT_EQ(Lines(at, at + 6), want);
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ void logical_texts(int f, int g)
     OpTexts.OpPrefixText.clear();
     OpTexts.OpSuffixText = ";";
     OpTexts.ReduceAccText = s.InnerAccText;
-    if (Naming.LeftOpInfo.Type == TypeBool || Naming.RightOpInfo.Type == TypeBool)
-        BOOL2INT('B');
+    convert_booleans();
 }
 
 void arithmetic_texts(int f, int g)
@@ -146,8 +145,14 @@ int constant_shape(const OperandInfo& info)
 {
     return info.Type == TypeChar ? StrShape[info.Number] : ConstShape[info.Number];
 }
-bool in_buffer(const OperandInfo& info) { return info.IsConstant != 1 && info.Number >= FirstScratchVar && info.Number < FirstScalarTempVar; }
-bool fixed_size(const OperandInfo& info) { return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreFixedArray; }
+bool in_buffer(const OperandInfo& info)
+{
+    return info.IsConstant != 1 && info.Number >= FirstScratchVar && info.Number < FirstScalarTempVar;
+}
+bool fixed_size(const OperandInfo& info)
+{
+    return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreFixedArray;
+}
 // Axis k (1 and up) of a shape, from its further lengths.
 double later_axis(double more, int k) { return NCVTAIL[real_to_int(more) + k - 1]; }
 
@@ -189,8 +194,9 @@ RightLengths right_lengths()
     }
     if (in_buffer(R)) {
         const int t = n.RightOpTypes;
+        const ExprListSaved& e = Expr.Saved;
         if (n.BufferLen[t] >= 0)
-            return {decimal(Expr.Saved.BufferFirstLength[t]), decimal(later_axis(Expr.Saved.BufferMoreLengths[t], rank - 1))};
+            return {decimal(e.BufferFirstLength[t]), decimal(later_axis(e.BufferMoreLengths[t], rank - 1))};
         return {"cad[" + num(10 * t + 12) + "]", "cad[" + num(10 * t + 11 + rank) + "]"};
     }
     if (fixed_size(R)) {
@@ -330,7 +336,8 @@ std::string inner_step_text(const std::string& pair, const std::string& acc)
 {
     const InnerProductContext& s = InnerState;
     const std::string p = "(" + pair + ")";
-    return OpTexts.OpPrefixText + filled(s.StepForms.left, p, acc) + s.InnerFnFText + filled(s.StepForms.right, p, acc) +
+    const InnerProductContext::Forms& f = s.StepForms;
+    return OpTexts.OpPrefixText + filled(f.left, p, acc) + s.InnerFnFText + filled(f.right, p, acc) +
            OpTexts.OpSuffixText;
 }
 
