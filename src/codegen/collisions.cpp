@@ -154,6 +154,7 @@ void CKCOLLISION()
     if (right_copied) {
         Naming.LeftElemText = Naming.RightElemText;
         Naming.LeftArrayText = Naming.RightArrayText;
+        Naming.CopiedOperands[1] = Naming.CopiedOperands[0];
         return;
     }
     if (left_read_in_place())

@@ -4,6 +4,7 @@
 #include "codegen/exprwalk.h"
 #include "codegen/fusion.h"
 #include "codegen/genstate.h"
+#include "codegen/naming.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -27,6 +28,7 @@ WalkStep ListWalk::end_of_operation()
     e.LeftIsTarget = 0;
     e.LeftFromList = 0;
     e.FirstOpPending = 0;
+    Naming.CopiedOperands = {};
     PURGE();
     if (IsAssignNode == 0) {
         e.RightOpConst = -1;

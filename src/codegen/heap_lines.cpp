@@ -75,6 +75,7 @@ void TEMPCOPY(int side, int var)
     std::string& array_text = side == 0 ? Naming.RightArrayText : Naming.LeftArrayText;
     std::string& elem_text = side == 0 ? Naming.RightElemText : Naming.LeftElemText;
 
+    Naming.CopiedOperands[side == 0 ? 0 : 1] = {true, descriptor, copy};
     GEN("/* TEMPCOPY Generates the following instructions:  */");
     GEN(count_line(var, type, descriptor));
     TRANSF(type, 8);

@@ -15,13 +15,15 @@
 // block (new_v 0), and the pointer through which the operand is read is
 // moved to the copy; a scratch buffer or a fixed-size array is always
 // overwritten in place, so it is copied unconditionally and the operand
-// texts of its side name the copy pointer t<type>.  TRANSF turns the
+// texts of its side name the copy pointer t<type>.  A generator that
+// names its operands only after the copy finds the copy recorded in
+// Naming.CopiedOperands, so the namer reads it again.  TRANSF turns the
 // element count in register r<k> into a byte count in r1, whole 32-bit
 // words (booleans packed, characters rounded up to four).
 //
 // Reads VarType, VSTOFMT, VarAllocSize, BufferLen and the operand texts
 // (codegen/naming.h); leaves lines in CodeLines and, for a copy read
-// through t<type>, the operand texts of its side.
+// through t<type>, the operand texts of its side, and the copy's record.
 #pragma once
 
 namespace kav {

@@ -295,6 +295,25 @@ void name_descriptor(Side& s, int v)
     s.len_text = var_name(v) + ".reall";
 }
 
+// A variable operand copied before it was named is read from its copy:
+// a descriptor's pointer is moved to the copy when the target kept the
+// block (only then was it copied); a buffer or fixed array is read from
+// the copy by name.
+void read_from_copy(Side& s)
+{
+    NamingState::CopiedOperand& c = Naming.CopiedOperands[s.side == PointerSide::Left ? 1 : 0];
+    if (!c.Pending)
+        return;
+    c.Pending = false;
+    if (c.Descriptor) {
+        GEN("if (new_v==0) " + s.array + "= " + c.Copy + ";");
+        return;
+    }
+    if (s.elem.starts_with(s.array))
+        s.elem = c.Copy + s.elem.substr(s.array.size());
+    s.array = c.Copy;
+}
+
 void name_operand(Side s)
 {
     s.rank = s.info.Rank;
@@ -308,6 +327,7 @@ void name_operand(Side s)
     }
     if (v < FirstScalarTempVar) {
         name_buffer(s, v);
+        read_from_copy(s);
         return;
     }
     s.array = var_name(v);
@@ -319,6 +339,7 @@ void name_operand(Side s)
     case StoreArrayDescriptor: name_descriptor(s, v); break;
     default: unsupported_format();
     }
+    read_from_copy(s);
 }
 
 void name_left()
@@ -407,6 +428,7 @@ void start_statement_naming()
 {
     Naming.PendingCompare = {0};
     Naming.CompressOperands = 0;
+    Naming.CopiedOperands = {};
     Stream.StoredOperandNodes.clear();
 }
 

@@ -118,6 +118,16 @@ struct NamingState {
     std::string LeftPtrName, RightPtrName;      // the declared object: v<N>, c<K> or h<K>
     std::string LeftElemText, RightElemText;    // C text of the current element
     bool LeftIsChar = false, RightIsChar = false;
+
+    // An operand that the result overwrites, copied before its generator
+    // names it: naming that side then reads the copy.  Set by the copy,
+    // taken by the namer, dropped at the end of each operation.
+    struct CopiedOperand {
+        bool Pending = false;
+        bool Descriptor = false;  // the copy exists only when the target kept its block
+        std::string Copy;         // the C pointer to the copy
+    };
+    std::array<CopiedOperand, 2> CopiedOperands;  // [0] right, [1] left
 };
 inline NamingState Naming;
 

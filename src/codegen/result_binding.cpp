@@ -262,7 +262,7 @@ void UPDATEAD(NewValueShape v)
             check_buffer_count(T - FirstScratchVar, v.Count);
         GEN("  cad[1] =r0 =" + num(whole(v.Count)) + ";");
     } else {
-        // The generator left an open count in r0; UPDATEAZ binds cad[1].
+        // The binding reads the count back from cad[1].
         GEN("cad[1]=r0;");
         if (buffer)
             check_scratch_capacity(T - FirstScratchVar, -1, "r0", node_in_hand());

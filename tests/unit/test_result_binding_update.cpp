@@ -78,7 +78,7 @@ TEST(Updatead, LinesByTargetAndShape)
              return NewValueShape{1.00000000000001, 7, 7, -1};
          },
          {"  cad[1] =r0 =7;", heap_line}, nullptr},
-        {"open matrix into a descriptor: the count the generator left in r0, the heap block",
+        {"open matrix into a descriptor: the count from r0 for the binding, the heap block",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(2, -1, 3, {});
