@@ -213,10 +213,6 @@ void unit_axes(int from, int count)
         GEN("  cad[" + num(2 + from + k) + "]=1;");
 }
 
-// The lengths of a constant operand of rank two or more are not placed
-// yet: such a product stops.
-void CSTMVC(int, int) { StopLine(); }
-
 // A constant R held transposed: the lengths of its axes but the last,
 // from cad[2 + from], in the lines of CSTMVC.
 void held_constant_lengths(int from)
