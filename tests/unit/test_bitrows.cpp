@@ -23,25 +23,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Rows continued by a backslash read as the one line they stand for.
-Lines joined(const Lines& rows)
-{
-    Lines out;
-    bool continued = false;
-    for (const std::string& r : rows) {
-        std::string text = r;
-        const bool more = !text.empty() && text.back() == '\\';
-        if (more)
-            text.pop_back();
-        if (continued)
-            out.back() += text;
-        else
-            out.push_back(text);
-        continued = more;
-    }
-    return out;
-}
-
 // The texts of an outer product of two vectors of open length: L in
 // lo<t>, R in ro<t>, the boolean result in p1 word r2 (the worked
 // example's names), compared by `op`.
@@ -190,7 +171,7 @@ TEST(BitRowLoops, OuterProductComparisons)
         SCOPED_TRACE(r.name);
         outer_texts(r.type, r.op);
         COMPARB0(r.flag, r.count);
-        EXPECT_EQ(joined(code_lines()), r.lines);
+        EXPECT_EQ(logical_lines(code_lines()), r.lines);
     }
 }
 
@@ -269,7 +250,7 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
         "           t= (fabs(lo2[q1+u3]-ro2[v2+u3*n])<=QDCT*max(fabs(lo2[q1+u3]),fabs(ro2[v2+u3*n])))&t;}",
         "      if (t!=0) p0[r2]=p0[r2]|lfb>>u1; v2++;}",
     };
-    EXPECT_EQ(joined(code_lines()), expected);
+    EXPECT_EQ(logical_lines(code_lines()), expected);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "codegen/primitives/bitrows.h"
 
-#include <array>
 #include <string>
 
 #include "codegen/consttext.h"
@@ -10,44 +9,17 @@
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
-#include "tables/primitives.h"
 
 namespace kav {
 
 namespace {
-
-// The C operators of the comparisons, by code, as the products write them.
-struct RelationText {
-    Prim code;
-    std::string_view text;
-};
-constexpr std::array<RelationText, 6> Relations = {{
-    {Prim::Less, "<"},
-    {Prim::LessEq, "<="},
-    {Prim::GreaterEq, ">="},
-    {Prim::Greater, ">"},
-    {Prim::NotEqual, "!="},
-    {Prim::Equal, "=="},
-}};
-
-// The comparison an operator text stands for (trailing blanks aside), or
-// -1 for any other function.
-int relation_code(std::string_view text)
-{
-    const size_t end = text.find_last_not_of(' ');
-    const std::string_view op = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-    for (const RelationText& r : Relations)
-        if (op == r.text)
-            return code(r.code);
-    return -1;
-}
 
 // The tolerant condition of L op R when the operator text is a comparison
 // that compares these operands tolerantly; empty for an exact one.
 std::string tolerant_condition(std::string_view op, const std::string& L, const std::string& R)
 {
     const NamingState& n = Naming;
-    const int c = relation_code(op);
+    const int c = comparison_code(op);
     if (c < 0)
         return "";
     const bool zero = is_zero_constant(n.LeftOpInfo) || is_zero_constant(n.RightOpInfo);
