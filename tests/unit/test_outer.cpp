@@ -143,7 +143,7 @@ struct OuterFixture : testing::Test {
         z = descriptor(target_type, OpenMatrixShape);
         make_array_temps();
         compile_node(target_type, OpenMatrixShape, OpenVectorShape, OpenVectorShape);
-        Expr.Saved.ExprOpCodes = 500 + f;
+        Expr.Saved.ExprOpCodes = outer_product_code(f);
         Expr.Unsaved.KeepTemps = 0;
         set_left(-1, a, type);
         set_right(-1, b, type);
@@ -151,7 +151,7 @@ struct OuterFixture : testing::Test {
         Expr.Saved.LeftOpRef = {-1, a, type};
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
-        return PFOUTERP({500 + f});
+        return PFOUTERP({outer_product_code(f)});
     }
 };
 

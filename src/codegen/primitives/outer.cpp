@@ -24,8 +24,6 @@ namespace kav {
 
 namespace {
 
-constexpr int OuterProductBase = 500;  // DerivedCode 500 + f
-
 bool is_comparison(int f) { return f >= code(Prim::Less) && f <= code(Prim::Equal); }
 bool is_logical(int f) { return f >= code(Prim::Or) && f <= code(Prim::BoolFn15); }
 bool is_negated_logical(int f) { return f == Prim::BoolFn14 || f == Prim::BoolFn15; }
@@ -64,6 +62,8 @@ std::vector<int> scalar_road(int f)
 // result the outer product has set.
 void one_element_road(int f)
 {
+    // A circle's one left element selects its function.
+    Expr.Unsaved.CircleLeftIndex = 0;
     Expr.Unsaved.OuterProductCall = 1;
     run_scalar_generator(f);
     Expr.Unsaved.OuterProductCall = 0;
@@ -80,7 +80,7 @@ std::vector<int> negated_logical_road(int f)
     const int temp_shape = VarShape[temp];
     VarShape[temp] = VarShape[n.TARG];
     n.TARG = temp;
-    PFOUTERP({OuterProductBase + f - 2});
+    PFOUTERP({outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))});
     e.RightOpVar = temp;
     e.RightOpConst = -1;
     e.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
@@ -134,8 +134,11 @@ void element_loops(int f)
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
     OpTexts.OpText = PICKPFC(0, {f});
-    GEN("   " + n.ResultName + "[v1*" + n.RightLenText + "+v2] = " + n.LeftElemText + OpTexts.OpText +
-        n.RightElemText + OpTexts.OpSuffixText);
+    const std::string store = "   " + n.ResultName + "[v1*" + n.RightLenText + "+v2] = ";
+    // 0%0 is 1, as the scalar function has it.
+    if (f == Prim::Divide)
+        GEN(" if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + store + " 1; else");
+    GEN(store + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText);
 }
 
 // The C operators of the comparisons on the rows of bits, two characters
@@ -290,7 +293,7 @@ void OUTPLOGIC(const std::vector<int>& codes)
 std::vector<int> PFOUTERP(const std::vector<int>& codes)
 {
     NamingState& n = Naming;
-    int f = codes.empty() ? -1 : codes.front() - OuterProductBase;
+    int f = codes.empty() ? -1 : operand_function(codes.front());
     GENCOM("PFOUTERP");
     if (n.RightOpInfo.Rank == 0 || n.LeftOpInfo.Rank == 0)
         return scalar_road(f);
