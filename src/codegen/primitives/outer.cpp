@@ -318,10 +318,6 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
     operand_axes(n.LeftOpInfo, n.LRANK, Expr.Saved.LeftOpVar, 0);
     operand_axes(n.RightOpInfo, n.RRANK, Expr.Saved.RightOpVar, n.LRANK);
     GEN("  r0 = " + n.LeftLenText + "*" + n.RightLenText + ";");
-    // UPDATEAZ gives a descriptor its count from cad[1]; UPDATEAD sets it
-    // from r0 only for a scratch buffer.
-    if (n.TARG < FirstScratchVar || n.TARG >= FirstScalarTempVar)
-        GEN("cad[1]=r0;");
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
     UPDATEAD(shape);
     if (f == Prim::Circle && n.LeftOpInfo.Count != 1)
