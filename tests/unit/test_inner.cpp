@@ -10,6 +10,7 @@
 #include "codegen/consttext.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/inner.h"
+#include "codegen/primitives/scalar.h"
 #include "exprlist_fixture.h"
 #include "genstore_fixture.h"
 #include "tables/primitives.h"
@@ -164,14 +165,15 @@ namespace {
 struct MatrixProduct : InnerFixture {
     Lines lines;
 
-    void run_matrices(Prim f, Prim g, bool held = false)
+    void run_matrices(Prim f, Prim g, bool held = false, int target_type = TypeInt)
     {
         variables_from_18();
         const int a = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
         const int b = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
-        const int z = make_variable(TypeInt, StoreArrayDescriptor, make_shape(2, -1, {-1}));
+        const int z = make_variable(target_type, StoreArrayDescriptor, make_shape(2, -1, {-1}));
         ASSERT_EQ(a, 18);
         operands(2, a, b, z, 2);
+        Naming.TargetTypes = target_type;
         Expr.Saved.RightHeldTransposed = held ? 1 : 0;
         EXPECT_EQ(run(code(f), code(g)), (std::vector<int>{24}));
         lines = code_lines();
@@ -286,6 +288,28 @@ TEST_F(InnerFixture, TimesOfTwoBooleanScalarsIsOnlyAText)
     EXPECT_EQ(code_lines(), (Lines{"/* PFINNERP generates the following code:   */", "if (0==1)", "   t= 0;",
                                    "else {v1= 1-1;", "     t= v18*v19;", "  for (v1=1-2; v1>=0; v1--)",
                                    "  t=(v18*v19)+t;}", "  v20=t;"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatrixProduct, LogicalPairsAppendPackedRows)
+{
+    // i keeps the bit position from here on, q6 the row count; the rows
+    // are n bits long.
+    run_matrices(Prim::Or, Prim::And, false, TypeBool);
+    EXPECT_EQ(from("  r0 =i*n;", 13),
+              (Lines{"  r0 =i*n;", "  q6= i;", "  i= u0= 0;", "  r2=-1;", "cad[1]=r0;",
+                     "INCHEAPPH(v20,inchp0, p0 = (   int  *) cad0 ); /* by INCHEAPP */",
+                     "  for (v1=0; v1<(r0+31)>>5; v1++)", " p0[v1] = 0;", "  for (u0=0; u0<q6; u0++)", "  {q0=u0*n;",
+                     "   q1=u0*v3;", " v2= 0; j= min(n, 32-i);", "  if (i!=0)"}));
+    EXPECT_EQ(Naming.RightLenText, "n");
+    EXPECT_EQ(OpTexts.OpText, "& ");
+    // The pair of the last inner index and the step of f.
+    EXPECT_EQ(from("     {if ( v3 == 0) t= 0;", 4),
+              (Lines{"     {if ( v3 == 0) t= 0;", "      else {t= lo1[q1+v3-1]& ro1[v2+(v3-1)*n];",
+                     "         for (u3=v3-2; u3>=0; u3--)", "           t= (lo1[q1+u3]& ro1[v2+u3*n])| t;}"}));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
+#include "codegen/heap_lines.h"
 #include "codegen/naming.h"
+#include "codegen/primitives/bitrows.h"
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
@@ -78,11 +80,17 @@ std::string text_with_forms(int c, InnerProductContext::Forms& forms)
     return text;
 }
 
+// The target keeps the names SETNAMES(1, 0) gave it: its pointer is
+// bound by UPDATEAD once it has a block, not read from the descriptor.
 void convert_booleans()
 {
     const bool l = Naming.LeftOpInfo.Type == TypeBool, r = Naming.RightOpInfo.Type == TypeBool;
-    if (l || r)
-        BOOL2INT(l && r ? 'B' : (r ? 'R' : 'L'));
+    if (!l && !r)
+        return;
+    const int kept = Naming.KeepResultNames;
+    Naming.KeepResultNames = 1;
+    BOOL2INT(l && r ? 'B' : (r ? 'R' : 'L'));
+    Naming.KeepResultNames = kept;
 }
 
 // Both functions logical or comparisons: the operator texts of the table.
@@ -266,6 +274,31 @@ void counts(bool left_single, bool right_single)
     GEN("  r0 =i*n;");
 }
 
+// A packed boolean result: its rows of n bits one after the other, each
+// appended by BCOMPAR at bit i of word r2; i counts rows no more, q6 does.
+void boolean_row_start()
+{
+    GEN("  q6= i;");
+    GEN("  i= u0= 0;");
+    GEN("  r2=-1;");
+    Naming.RightLenText = "n";
+}
+
+void boolean_rows(bool left_single)
+{
+    const InnerProductContext& s = InnerState;
+    CLEANSLATE();
+    if (!left_single) {
+        GENF(0, "q6");
+        GEN("  {q0=u0*n;");
+        GEN("   q1=u0*v3;");
+    }
+    OpTexts.OpText = s.InnerFnGText;
+    BitRows.InnerFnGText = s.InnerFnGText;
+    BitRows.InnerFnFText = s.InnerFnFText;
+    BCOMPAR(1);
+}
+
 void matrix_product_call()
 {
     const NamingState& n = Naming;
@@ -376,9 +409,6 @@ std::vector<int> CHECKDIMS()
     const bool left_single = n.LeftOpInfo.Count == 1;
     const bool right_single = !left_single && n.RightOpInfo.Count == 1;
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
-    // Packed boolean rows are not generated yet.
-    if (s.BoolInnerResult == 1)
-        StopLine();
     const std::string axis = left_single ? "" : left_inner_length();
     const RightLengths r = right_lengths();
     std::string right_inner = right_single ? axis : (transposed ? r.last : r.first);
@@ -389,6 +419,8 @@ std::vector<int> CHECKDIMS()
     GEN("  v3 =" + right_inner + ";");
     result_lengths(left_single, right_single, transposed);
     counts(left_single, right_single);
+    if (s.BoolInnerResult == 1)
+        boolean_row_start();
     const NewValueShape shape{static_cast<double>(std::max(n.LRANK - 1, 0) + std::max(n.RRANK - 1, 0)), -1, -1, -1};
     UPDATEAD(shape);
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
@@ -396,6 +428,8 @@ std::vector<int> CHECKDIMS()
                         !transposed;
     if (matmul)
         matrix_product_call();
+    else if (s.BoolInnerResult == 1)
+        boolean_rows(left_single);
     else
         element_loops(left_single, right_single, transposed);
     return UPDATEAZ(shape);

@@ -13,8 +13,10 @@
 // CHECKDIMS treats L as i rows of v3 and R as v3 rows of n: the run-time
 // test of the inner lengths, v3, the result's lengths in cad, i, n and r0,
 // the result block, then +:* into an int or real result as one call of
-// matmulI/matmulE, any other product as element loops that reduce one row
-// of L with one column of R from the last inner index down.  A right
+// matmulI/matmulE, a product of two logical or comparison functions as
+// packed boolean rows of n bits appended one after the other (BCOMPAR),
+// any other product as element loops that reduce one row of L with one
+// column of R from the last inner index down.  A right
 // operand absorbed from a monadic transpose (RightHeldTransposed) is read
 // as the columns of its rows; it never takes the matrix-product call,
 // whose routines read R untransposed.  A one-element operand stands for
