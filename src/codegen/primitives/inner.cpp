@@ -299,6 +299,16 @@ void boolean_rows(bool left_single)
     BCOMPAR(1);
 }
 
+// A progression constant that the file declares no table for: its
+// elements are texts of their index, so it has no array to hand over.
+bool held_as_progression(const OperandInfo& info)
+{
+    return info.IsConstant == 1 && (info.Type == TypeInt || info.Type == TypeReal) &&
+           ConstIsProgression[info.Number] &&
+           std::find(MaterializedProgressions.begin(), MaterializedProgressions.end(), info.Number) ==
+               MaterializedProgressions.end();
+}
+
 void matrix_product_call()
 {
     const NamingState& n = Naming;
@@ -425,7 +435,7 @@ std::vector<int> CHECKDIMS()
     UPDATEAD(shape);
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
-                        !transposed;
+                        !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
     if (matmul)
         matrix_product_call();
     else if (s.BoolInnerResult == 1)
