@@ -421,8 +421,11 @@ std::vector<int> CHECKDIMS()
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
     const std::string axis = left_single ? "" : left_inner_length();
     const RightLengths r = right_lengths();
-    std::string right_inner = right_single ? axis : (transposed ? r.last : r.first);
-    if (!left_single && !right_single) {
+    // A vector R gives its own length, one element or not; any other
+    // one-element R stands for every inner index of L.
+    const bool unit_right = right_single && n.RRANK != 1;
+    const std::string right_inner = unit_right ? axis : (transposed ? r.last : r.first);
+    if (!left_single && !unit_right) {
         GEN("  if (" + right_inner + "!=" + axis + ")");
         GENLE();
     }
