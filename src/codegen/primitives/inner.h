@@ -16,16 +16,17 @@
 // matmulI/matmulE, a product of two logical or comparison functions as
 // packed boolean rows of n bits appended one after the other (BCOMPAR),
 // any other product as element loops that reduce one row of L with one
-// column of R from the last inner index down.  A right
-// operand absorbed from a monadic transpose (RightHeldTransposed) is read
-// as the columns of its rows; it never takes the matrix-product call,
-// whose routines read R untransposed.  A one-element operand stands for
-// every pair; its axes (all of length 1) still count in the result.
+// column of R from the last inner index down.  A right operand absorbed
+// from a monadic transpose (RightHeldTransposed) is read as the columns
+// of its rows; it never takes the matrix-product call, whose routines
+// read R untransposed, nor does a progression held as the text of its
+// index.  A one-element operand stands for every pair; its axes (all of
+// length 1) still count in the result.
 //
-// The pair text of g is the one PICKPFC gives in mode 3 for the element
-// texts of the loop (the casts of divide, the swapped logarithms, one
-// opening of a call); a comparison of real operands is the tolerant one
-// of compare_text.h.
+// The texts of g on a pair and of f on the pair and the accumulator are
+// those PICKPFC gives in mode 3 for the texts they combine (the casts of
+// divide, the swapped logarithms, one opening of a call); a comparison
+// of real operands is the tolerant one of compare_text.h.
 //
 // Reads the expression-list record, the naming texts, the shape and
 // constant tables; leaves lines in CodeLines, InnerState, OpTexts and the
