@@ -23,15 +23,6 @@ namespace kav {
 
 namespace {
 
-// The functions whose identity is 1; every other f starts from 0.
-constexpr Prim IdentityOne[] = {Prim::And,   Prim::BoolFn15, Prim::LessEq, Prim::GreaterEq,
-                                Prim::Equal, Prim::Times,    Prim::Divide, Prim::Power};
-
-std::string identity_of(int f)
-{
-    return std::any_of(std::begin(IdentityOne), std::end(IdentityOne), [f](Prim p) { return f == p; }) ? "1" : "0";
-}
-
 // The logical and comparison functions as the boolean product writes
 // them, two characters each, from code 12 (or) to 21 (equal).
 constexpr std::array<std::string_view, 10> LogicalTexts = {"| ", "& ", "  ", "  ", "< ", "<=", ">=", "> ", "!=", "=="};

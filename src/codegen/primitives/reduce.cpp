@@ -17,8 +17,6 @@
 
 namespace kav {
 
-namespace {
-
 // The functions whose identity is 1; every other reduction starts from 0.
 constexpr Prim IdentityOne[] = {Prim::And,   Prim::BoolFn15, Prim::LessEq, Prim::GreaterEq,
                                 Prim::Equal, Prim::Times,    Prim::Divide, Prim::Power};
@@ -27,6 +25,8 @@ std::string identity_of(int f)
 {
     return std::any_of(std::begin(IdentityOne), std::end(IdentityOne), [f](Prim p) { return f == p; }) ? "1" : "0";
 }
+
+namespace {
 
 bool is_max_or_min(int c) { return c == Prim::Maximum || c == Prim::Minimum; }
 bool is_comparison(int c) { return c >= code(Prim::Less) && c <= code(Prim::Equal); }

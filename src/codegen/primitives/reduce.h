@@ -54,6 +54,9 @@ struct ReductionContext {
 };
 inline ReductionContext ReduceState;
 
+// "1" for the functions whose identity is 1 (and, the comparisons that
+// hold on equal elements, times, divide, power), else "0".
+std::string identity_of(int f);
 // The reduction of the node in hand (Naming.ExprNodes) into its target.
 void PFREDUCT();
 // The reduction along an axis of an argument of rank two or more, after
