@@ -1,5 +1,6 @@
 #include "codegen/consttext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,22 @@ bool beyond_int_range(double x)
 {
     const double a = std::fabs(x);
     return a > Int32Limit && !tolerant_equal(a, Int32Limit);
+}
+
+// The element of progression constant k at the index expression: start
+// plus the index times the step, the step left out when it is 1.
+std::string progression_at(int k, const std::string& index)
+{
+    const double b = ConstStep[k];
+    std::string step;
+    if (b != 1)
+        step = "*" + std::string(b < 0 ? "-" : "") + progression_number(std::fabs(b));
+    return "(" + progression_number(ConstValue[k]) + "+(" + index + ")" + step + ")";
+}
+
+bool numeric_progression(const OperandInfo& D)
+{
+    return (D.Type == TypeInt || D.Type == TypeReal) && D.IsConstant == 1 && ConstIsProgression[D.Number];
 }
 
 std::string octal_escape(unsigned char ch)
@@ -137,16 +154,28 @@ std::string c8(const OperandInfo& D, std::string_view T)
     const std::string& element = left ? Naming.LeftElemText : Naming.RightElemText;
     if (D.Count == 1)
         return array;
-    if ((D.Type == TypeInt || D.Type == TypeReal) && D.IsConstant == 1 && ConstIsProgression[D.Number]) {
-        const double b = ConstStep[D.Number];
-        if (b == 0)
-            return element;
-        std::string step;
-        if (b != 1)
-            step = "*" + std::string(b < 0 ? "-" : "") + progression_number(std::fabs(b));
-        return "(" + progression_number(ConstValue[D.Number]) + "+(" + index + ")" + step + ")";
-    }
+    if (numeric_progression(D))
+        return ConstStep[D.Number] == 0 ? element : progression_at(D.Number, index);
     return array + "[" + index + "]";
+}
+
+std::string c8R(std::string_view position)
+{
+    const NamingState& n = Naming;
+    const OperandInfo& D = n.RightOpInfo;
+    const std::string pos(position);
+    if (D.Count == 1)
+        return n.RightElemText;
+    if (numeric_progression(D))
+        return ConstStep[D.Number] == 0 ? "(" + progression_number(ConstValue[D.Number]) + ")"
+                                        : progression_at(D.Number, pos);
+    // The two characters after the first "[" are the loop counter.
+    const std::string& e = n.RightElemText;
+    const std::size_t bracket = e.find('[');
+    const std::size_t k = bracket == std::string::npos ? e.size() + 1 : bracket + 1;
+    std::string head = e.substr(0, std::min(k, e.size()));
+    head.resize(k, ' ');
+    return head + pos + (k + 2 < e.size() ? e.substr(k + 2) : "");
 }
 
 std::string get_sym(const std::vector<int>& P)

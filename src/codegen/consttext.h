@@ -3,10 +3,11 @@
 //
 // CCVAL1 writes a numeric constant, HHVAL1 a character literal, LCS1Q the
 // element of a progression at the loop counter v1, c8 an operand element
-// at an index expression, get_sym the spelling of primitive codes.  Every
-// text is valid C and means exactly the value the compiler holds: a real
-// is written with 16 significant digits, or 17 when 16 do not read back to
-// the same double.  None of them changes a table or emits a line.
+// at an index expression, c8R the right operand's element at a position,
+// get_sym the spelling of primitive codes.  Every text is valid C and
+// means exactly the value the compiler holds: a real is written with 16
+// significant digits, or 17 when 16 do not read back to the same double.
+// None of them changes a table or emits a line.
 //
 // Reads the numeric and character constant tables, PrimSpelling and the
 // operand texts that SETNAMES left (codegen/naming.h).
@@ -42,6 +43,11 @@ std::string LCS1Q(int k);
 // The C text of the operand element at index T[1..]; T[0] 'L' selects the
 // left operand, anything else (and an empty T) the right one.
 std::string c8(const OperandInfo& D, std::string_view T);
+// The right operand's element at the C expression `position`: its element
+// text with the two characters after the first "[" (the counter v1)
+// replaced by the position, the text itself for one element, the exact
+// progression text for a numeric progression constant.
+std::string c8R(std::string_view position);
 // The spelling of the codes: first characters, then second characters;
 // empty unless every code is in 0..99.
 std::string get_sym(const std::vector<int>& P);

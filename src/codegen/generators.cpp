@@ -5,6 +5,7 @@
 #include "codegen/consttext.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/outer.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
@@ -43,7 +44,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
          GENSCAN(a.targets);
          return {};
      }},
-    {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products", nullptr},
+    {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products",
+     [](const GenArgs& a) { return PFOUTERP(a.targets); }},
     {Gen::PFINNERP, "PFINNERP", "above 900 inner products", nullptr},
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
     {Gen::GENRHO, "GENRHO", "28 shape", nullptr},

@@ -261,9 +261,11 @@ void UPDATEAD(NewValueShape v)
         if (buffer)
             check_buffer_count(T - FirstScratchVar, v.Count);
         GEN("  cad[1] =r0 =" + num(whole(v.Count)) + ";");
-    } else if (buffer) {
+    } else {
+        // The binding reads the count back from cad[1].
         GEN("cad[1]=r0;");
-        check_scratch_capacity(T - FirstScratchVar, -1, "r0", node_in_hand());
+        if (buffer)
+            check_scratch_capacity(T - FirstScratchVar, -1, "r0", node_in_hand());
     }
     if (!buffer && !post_updated())
         INCHEAPP(1, T);

@@ -127,6 +127,11 @@ void from_buffer(const DimsDestination& d, int count, int b, int first)
 
 void from_variable(const DimsDestination& d, int count, int var, int first)
 {
+    // A vector descriptor keeps no dims: its one length is its count.
+    if (VSTOFMT[var] == StoreVectorDescriptor) {
+        loop_form(d, count, "  " + var_name(var) + ".reall;");
+        return;
+    }
     if (VSTOFMT[var] != StoreFixedArray) {
         loop_form(d, count, "  " + var_name(var) + ".dims[v1+" + num(first) + "];");
         return;

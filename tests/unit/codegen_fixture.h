@@ -112,4 +112,24 @@ inline std::vector<std::string> code_lines()
     return out;
 }
 
+// The rows as C reads them: a row continued by a backslash in column 72
+// is joined with the next.
+inline std::vector<std::string> logical_lines(const std::vector<std::string>& rows)
+{
+    std::vector<std::string> out;
+    bool continued = false;
+    for (const std::string& row : rows) {
+        std::string text = row;
+        const bool splice = text.size() == 72 && text.back() == '\\';
+        if (splice)
+            text.pop_back();
+        if (continued)
+            out.back() += text;
+        else
+            out.push_back(text);
+        continued = splice;
+    }
+    return out;
+}
+
 }  // namespace kavtest

@@ -159,6 +159,43 @@ TEST_F(ConstText, OperandElementsAtAnIndex)
     EXPECT_EQ(c8(singleton, ""), "7");
 }
 
+TEST_F(ConstText, RightElementsAtAPosition)
+{
+    const struct {
+        const char* name;
+        OperandInfo operand;
+        const char* element;  // RightElemText
+        const char* position;
+        const char* text;
+    } cases[] = {
+        {"pointer", {TypeInt, 2, 0, 20, 6}, "ro1[v1]", "q1+u2", "ro1[q1+u2]"},
+        {"table at 0", {TypeInt, 1, 1, make_number(1, TypeInt, 4), 4}, "c5[v1]", "0", "c5[0]"},
+        // The head of a call stays in front, its rest after the index.
+        {"call head", {TypeReal, 2, 0, 20, 6}, "max(ro2[v1]", "r0*u2+u0", "max(ro2[r0*u2+u0]"},
+        {"text after", {TypeInt, 2, 0, 20, 6}, "(ro1[v1]+1)", "u0", "(ro1[u0]+1)"},
+        {"scalar variable", {TypeInt, 0, 0, 20, 1}, "v9", "q1+u2", "v9"},
+        {"singleton subscript", {TypeInt, 1, 0, 20, 1}, "c5[0 ]", "q1+u2", "c5[0 ]"},
+        {"no bracket", {TypeInt, 1, 0, 20, 5}, "v9", "q1+u2", "v9 q1+u2"},
+        {"5 7 9 at 0", {TypeInt, 1, 1, make_progression(5, 2, TypeInt, 3), 3}, "c7[v1]", "0", "(5+(0)*2)"},
+        {"step 2", {TypeInt, 1, 1, make_progression(3, 2, TypeInt, 6), 6}, "c7[v1]", "q1+u2", "(3+(q1+u2)*2)"},
+        {"step 1", {TypeInt, 1, 1, make_progression(3, 1, TypeInt, 6), 6}, "c7[v1]", "q1+u2", "(3+(q1+u2))"},
+        {"step -1", {TypeInt, 1, 1, make_progression(3, -1, TypeInt, 6), 6}, "c7[v1]", "q1+u2", "(3+(q1+u2)*-1)"},
+        {"step 0", {TypeInt, 1, 1, make_progression(4, 0, TypeInt, 6), 6}, "c7[v1]", "q1+u2", "(4)"},
+        // Reals are written exactly, not cut to integers.
+        {"real steps", {TypeReal, 1, 1, make_progression(-0.5, -1.5, TypeReal, 6), 6}, "c7[v1]", "u0",
+         "(-0.5+(u0)*-1.5)"},
+        {"real step 0", {TypeReal, 1, 1, make_progression(2.5, 0, TypeReal, 6), 6}, "c7[v1]", "u0", "(2.5)"},
+        // Booleans and characters marked as progressions are read as tables.
+        {"boolean", {TypeBool, 1, 1, make_progression(0, 1, TypeBool, 6), 6}, "ro0[v1]", "u2", "ro0[u2]"},
+        {"character", {TypeChar, 1, 1, make_progression(0, 1, TypeInt, 6), 6}, "h3[v1]", "u2", "h3[u2]"},
+    };
+    for (const auto& c : cases) {
+        Naming.RightOpInfo = c.operand;
+        Naming.RightElemText = c.element;
+        EXPECT_EQ(c8R(c.position), c.text) << c.name;
+    }
+}
+
 TEST_F(ConstText, Spellings)
 {
     const struct {

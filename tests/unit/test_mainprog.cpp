@@ -25,25 +25,8 @@ protected:
     void SetUp() override { start_head(); }
 };
 
-// The rows as C reads them: a row continued by a backslash in column 72
-// is joined with the next.
-std::vector<std::string> logical_lines()
-{
-    std::vector<std::string> out;
-    bool continued = false;
-    for (const std::string& row : code_lines()) {
-        std::string text = row;
-        const bool splice = text.size() == 72 && text.back() == '\\';
-        if (splice)
-            text.pop_back();
-        if (continued)
-            out.back() += text;
-        else
-            out.push_back(text);
-        continued = splice;
-    }
-    return out;
-}
+// The rows as C reads them.
+std::vector<std::string> logical_lines() { return kavtest::logical_lines(code_lines()); }
 
 // main() of the fixture's main function, after the argument-variable
 // list of the file head; the warnings are not looked at.

@@ -78,12 +78,12 @@ TEST(Updatead, LinesByTargetAndShape)
              return NewValueShape{1.00000000000001, 7, 7, -1};
          },
          {"  cad[1] =r0 =7;", heap_line}, nullptr},
-        {"open matrix into a descriptor: only the heap block",
+        {"open matrix into a descriptor: the count from r0 for the binding, the heap block",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
              return shape_of(2, -1, 3, {});
          },
-         {heap_line}, nullptr},
+         {"cad[1]=r0;", heap_line}, nullptr},
         {"node in PostUpdateList: no heap block",
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);

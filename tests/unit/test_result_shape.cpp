@@ -79,6 +79,13 @@ TEST(ResultLines, GenmLines)
              GENM(0, 0, 2, make_variable(TypeReal, StoreArrayDescriptor, 4), 1);
          },
          {"  for (v1=0; v1<2; v1++)", "  cad[2+v1]=  " + var_name(FirstProgramVar) + ".dims[v1+1];"}},
+        // A vector descriptor has no dims to read.
+        {"a vector descriptor: its count",
+         [] {
+             DimsTargetVar = 33;
+             GENM(2, 0, 1, make_variable(TypeBool, StoreVectorDescriptor, 3), 0);
+         },
+         {"  for (v1=0; v1<1; v1++)", "  v33.dims[v1+0]=  " + var_name(FirstProgramVar) + ".reall;"}},
     });
 }
 

@@ -47,6 +47,16 @@ std::string tolerance_test(std::string_view L, std::string_view R, std::string_v
 
 bool is_zero_constant(const OperandInfo& operand) { return operand.IsConstant == 1 && operand.Number == 0; }
 
+int comparison_code(std::string_view op)
+{
+    const size_t end = op.find_last_not_of(' ');
+    const std::string_view text = end == std::string_view::npos ? std::string_view() : op.substr(0, end + 1);
+    for (const CompareRow& row : CompareRows)
+        if (text == row.op)
+            return code(row.code);
+    return -1;
+}
+
 CompareMode comparison_mode(int c, int left_type, int right_type, bool zero_operand)
 {
     const CompareRow* row = row_of(c);

@@ -30,6 +30,10 @@ CompareMode comparison_mode(int code, int left_type, int right_type, bool zero_o
 // The operand is the predefined constant row 0, the boolean 0.
 bool is_zero_constant(const OperandInfo& operand);
 
+// The comparison whose C operator is `op` ("<", "<=", ">=", ">", "!=",
+// "=="; trailing blanks aside), or -1 when op is none of them.
+int comparison_code(std::string_view op);
+
 // The parenthesised condition "L op R" of comparison `code` (16 to 21).
 // The callers pass comparison codes only; any other code stops the run
 // with the message of a reduction it cannot compile.

@@ -10,6 +10,7 @@
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
+#include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -46,8 +47,6 @@ void boolean_rewrite(int derived, int f)
         Expr.Saved.ExprOpCodes = 100 * kind_of(derived) + g;
 }
 
-[[noreturn]] void array_seam() { ERROR("Reduction on " + get_sym({ReduceState.ReduceFnCode}) + " not yet supported."); }
-
 // A matrix whose reduction has one element: its elements, as a vector.
 bool one_row_matrix()
 {
@@ -75,16 +74,16 @@ std::string singleton_value()
 
 void singleton() { GEN("  " + Naming.ResultStoreText + singleton_value() + ";"); }
 
-// The one step of the accumulator A: the element combined with A.
-std::string step(int g, const std::string& A)
+// The one step of the accumulator A: the element x combined with A.
+std::string step(int g, const std::string& A, const std::string& x)
 {
-    const NamingState& n = Naming;
     if (is_comparison(g)) {
-        const CompareMode mode = comparison_mode(g, n.RightOpTypes, A == "d" ? TypeReal : TypeInt, false);
-        return comparison_condition(g, n.RightElemText, A, mode) + ";";
+        const CompareMode mode = comparison_mode(g, Naming.RightOpTypes, A == "d" ? TypeReal : TypeInt, false);
+        return comparison_condition(g, x, A, mode) + ";";
     }
-    return n.RightElemText + OpTexts.OpText + A + OpTexts.OpSuffixText;
+    return x + OpTexts.OpText + A + OpTexts.OpSuffixText;
 }
+std::string step(int g, const std::string& A) { return step(g, A, Naming.RightElemText); }
 
 bool target_is_boolean_array()
 {
@@ -161,8 +160,10 @@ void reduce_any(int g, bool logical)
         singleton();
         return;
     }
-    if (n.RRANK >= 2 && !one_row_matrix())
-        array_seam();
+    if (n.RRANK >= 2 && !one_row_matrix()) {
+        CHECKDIM0();
+        return;
+    }
     if (!words) {
         vector_branch(g);
         return;
@@ -188,6 +189,19 @@ std::string guard_name()
     return name;
 }
 
+// The identity into OpTexts.ReduceAccText, or for max and min into an
+// int accumulator (`real` false) the run-time stop.
+void empty_lines(const std::vector<int>& codes, bool real)
+{
+    const bool maxmin = std::all_of(codes.begin(), codes.end(), is_max_or_min);
+    if (!maxmin || real) {
+        GEN("   " + OpTexts.ReduceAccText + "= " + ReduceState.IdentityText + ";");
+        return;
+    }
+    GEN("{printf(\"change var " + guard_name() + " to floating point for empty maxmin. \\n\");");
+    GEN(" exit(99);}");
+}
+
 }  // namespace
 
 void GENCKTL()
@@ -207,14 +221,7 @@ void QMAXMIN(const std::vector<int>& codes)
 
 void RQMAXMIN(const std::vector<int>& codes)
 {
-    const std::string& acc = OpTexts.ReduceAccText;
-    const bool maxmin = std::all_of(codes.begin(), codes.end(), is_max_or_min);
-    if (!maxmin || acc.find('d') != std::string::npos) {
-        GEN("   " + acc + "= " + ReduceState.IdentityText + ";");
-        return;
-    }
-    GEN("{printf(\"change var " + guard_name() + " to floating point for empty maxmin. \\n\");");
-    GEN(" exit(99);}");
+    empty_lines(codes, OpTexts.ReduceAccText.find('d') != std::string::npos);
 }
 
 void PFREDUCT()
@@ -241,6 +248,252 @@ void PFREDUCT()
         BOOL2INT('O');
     OpTexts.OpText = PICKPFC(1, ReduceState.OperandFnCodes);
     reduce_any(g, false);
+}
+
+// ---- reductions along an axis ----------------------------------------------
+
+namespace {
+
+std::string decimal(long long n) { return std::to_string(n); }
+// A length known at compile time, written as the runtime writes numbers.
+std::string length_text(double x) { return real_text(x); }
+bool along_first() { return ReduceState.FirstAxisFlag == 1; }
+
+int constant_shape(int constant, int type) { return type == TypeChar ? StrShape[constant] : ConstShape[constant]; }
+
+// The type of the operand that is constant `constant`: the right one
+// first, since a reduction has no other.
+int constant_type(int constant)
+{
+    for (const OperandInfo* op : {&Naming.RightOpInfo, &Naming.LeftOpInfo})
+        if (op->IsConstant == 1 && op->Number == constant)
+            return op->Type;
+    return TypeInt;
+}
+
+// "   cad[2+i]=" the length.
+void cad_length_line(int i, double length) { GEN("   cad[2+" + decimal(i) + "]=" + length_text(length) + ";"); }
+
+// All the argument's lengths into cad[2] onward (a constant's known ones:
+// every axis but the last, then the last along the first axis).
+void lengths_into_cad()
+{
+    const OperandInfo& r = Naming.RightOpInfo;
+    const int R = Naming.RRANK;
+    if (r.IsConstant != 1) {
+        GENM(0, 0, R, r.Number, 0);
+        return;
+    }
+    CSTMVC(0, r.Number);
+    if (along_first()) {
+        const int s = constant_shape(r.Number, r.Type);
+        cad_length_line(R - 1, NCVTAIL[ShapeMoreLengths[s] + R - 2]);
+    }
+}
+
+// r0 the product of the lengths of the axes kept, which end in cad[2] to
+// cad[R]: along the first axis they move down one place.
+void result_lengths()
+{
+    GEN("  r0 =1;");
+    GENF(0, decimal(Naming.RRANK - 1));
+    if (along_first()) {
+        GEN(" {r0=r0*cad[3+u0];");
+        GEN("  cad[2+u0]=cad[3+u0];}");
+    } else {
+        GEN("  r0=r0*cad[2+u0];");
+    }
+}
+
+NewValueShape reduced_shape() { return {static_cast<double>(Naming.RRANK - 1), -1, -1, -1}; }
+
+// One step of the accumulator over the element at `position`; tolerant
+// comparisons of reals take the one comparison rule.
+std::string axis_step(int c, const std::string& acc, const std::string& position)
+{
+    const std::string x = c8R(position);
+    if (is_comparison(c) &&
+        comparison_mode(c, Naming.RightOpTypes, acc == "d" ? TypeReal : TypeInt, false) == CompareMode::Tolerant)
+        return step(c, acc, x);
+    return x + OpTexts.OpText + acc + OpTexts.OpSuffixText;
+}
+
+void empty_axis_jump()
+{
+    ReduceState.EmptyAxisLabel = NEXTLB();
+    GENJUMP(ReduceState.AxisLenText, ReduceState.EmptyAxisLabel);
+}
+
+// The jump over the empty-axis block, and that block: the identity into
+// every result element, or the stop of max and min into an int.
+void identity_block()
+{
+    ReductionContext& rc = ReduceState;
+    rc.ReduceEndLabel = NEXTLB();
+    GENGOTO(rc.ReduceEndLabel);
+    GENNOP(rc.EmptyAxisLabel);
+    GENV(1, "r0");
+    const std::string& store = Naming.ResultStoreText;
+    OpTexts.ReduceAccText = store.substr(0, store.find('='));
+    empty_lines(rc.OperandFnCodes, rc.AccVarName == "d");
+    GENNOP(rc.ReduceEndLabel);
+}
+
+// Plus along the first axis of a packed boolean: t counts the 1 bits of
+// column u0, from the last row up.
+void counting_loop()
+{
+    const std::string& R = Naming.RightArrayText;
+    GEN("  {r1=r0*v3-r0+u0; t= ((unsigned)" + R + "[r1>>5]<<(r1&msk))>>31;");
+    GEN("   for (u2=v3-2; u2>=0; u2--)");
+    GEN("  {j=" + R + "[(r1=r0*u2+u0)>>5];");
+    GEN("   if (((unsigned)j<<(r1&msk))&lfb)");
+    GEN("       t++;}");
+}
+
+// Result element u0 from the last element of its row or column to the
+// first.
+void element_loops(int c)
+{
+    const NamingState& n = Naming;
+    const std::string& acc = ReduceState.AccVarName;
+    GENF(0, "r0");
+    if (n.RightOpTypes == TypeBool) {
+        counting_loop();
+    } else if (along_first()) {
+        GEN("  {" + acc + "= " + c8(n.RightOpInfo, "Rr0*v3-r0+u0") + ";");
+        GEN("   for (u2=v3-2; u2>=0; u2--)");
+        GEN("  " + acc + " = " + axis_step(c, acc, "r0*u2+u0"));
+    } else {
+        GEN("  {q1=u0*v3;");
+        GEN(" " + acc + "= " + c8(n.RightOpInfo, "Rq1+v3-1") + ";");
+        GEN("  for (u2=v3-2; u2>=0; u2--)");
+        GEN("  " + acc + " = " + axis_step(c, acc, "q1+u2"));
+    }
+    GEN("  " + n.ResultName + "[u0] = " + acc + ";}");
+}
+
+// Or and and of a packed boolean: one runtime call, which also gives the
+// identity of an empty axis.
+void word_calls(int c)
+{
+    const NamingState& n = Naming;
+    const std::string& Z = n.ResultName;
+    const std::string& R = n.RightArrayText;
+    if (n.TargetTypes == TypeBool) {
+        GENV(1, "(r0+31)>>5");
+        GEN("  " + n.ResultStoreText + " 0;");
+    }
+    if (ReduceState.TargetFixedFlag == 1 || n.TARG == FirstScratchVar + TypeBool)
+        GEN("  p0= (int *)" + Z + ";");
+    if (c == Prim::And)
+        GEN(std::string(along_first() ? "  aplbit3" : "  aplbit1") + "(r0, v3, " + Z + ", " + R + ");");
+    else if (along_first())
+        GEN("  aplbit2(r0, v3, " + Z + ", " + R + ");");
+    else
+        GEN("  aplbit0(p0, u0, r0,v3," + R + ");");
+}
+
+// The element block of result bit v2+u0 (`partial`: in the last word).
+void bit_block(int c, bool partial)
+{
+    const OperandInfo& r = Naming.RightOpInfo;
+    const std::string& acc = ReduceState.AccVarName;
+    if (along_first()) {
+        GEN("  {" + acc + "= " + c8(r, "Rr0*v3-r0+v2+u0") + ";");
+        GEN("   for (u2=v3-2; u2>=0; u2--)");
+        GEN("  " + acc + " = " + axis_step(c, acc, "r0*u2+v2+u0"));
+        return;
+    }
+    GEN("  {q1= (v2+u0)*v3;");
+    GEN((partial ? "    " + acc + " = " : " " + acc + "= ") + c8(r, "Rq1+v3-1") + ";");
+    GEN("  for (u2=v3-2; u2>=0; u2--)");
+    GEN("  " + acc + " = " + axis_step(c, acc, "q1+u2"));
+}
+
+// The words of the result, 32 bits each, then the partial last word.
+void bit_words(int c, bool partial)
+{
+    const std::string& acc = ReduceState.AccVarName;
+    GEN(partial ? "   {j = 0; v2= v1*32;" : "  {j = 0; v2= v1*32;");
+    GENF(0, partial ? "r2" : "32");
+    bit_block(c, partial);
+    GEN("  if (" + acc + "!= 0) j|= lfb>>u0;}");
+    GEN(Naming.ResultStoreText + " j;}");
+}
+
+}  // namespace
+
+void CSTMVC(int side, int constant)
+{
+    const int s = constant_shape(constant, constant_type(constant));
+    int K = 1;
+    if (side == 0)
+        GEN("   cad[2]=" + length_text(ShapeFirstLength[s]) + ";");
+    else
+        K = std::max(Naming.LRANK - 1, 0);
+    const int N = real_to_int(ShapeRank[s]) + side - 2;
+    for (int k = 0; k < N; ++k)
+        cad_length_line(K + k, NCVTAIL[ShapeMoreLengths[s] + k]);
+}
+
+void CHECKDIM0()
+{
+    const NamingState& n = Naming;
+    ReductionContext& rc = ReduceState;
+    const int R = n.RRANK;
+    rc.FirstAxisFlag = Expr.Saved.ExprOpCodes > 300 ? 1 : 0;
+    GETDIMC(n.RightOpInfo);
+    rc.AxisLenText = DimText[static_cast<std::size_t>(along_first() ? 0 : R - 1)];
+    GEN("  v3 =" + rc.AxisLenText + ";");
+    lengths_into_cad();
+    result_lengths();
+    rc.TargetFixedFlag = n.TARG >= FirstScalarTempVar && VSTOFMT[n.TARG] == StoreFixedArray ? 1 : 0;
+    if (rc.TargetFixedFlag == 0)
+        UPDATEAD(reduced_shape());
+    const int c = rc.OperandFnCodes.front();
+    const bool packed = n.RightOpTypes == TypeBool;
+    rc.AccVarName = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal ? "d" : "t";
+    QMAXMIN({c});
+    if (packed && (c == Prim::Or || c == Prim::And)) {
+        word_calls(c);
+    } else {
+        empty_axis_jump();
+        if (!packed && n.TargetTypes == TypeBool) {
+            CHECKDIM0B();
+        } else {
+            if (packed && !along_first())
+                GEN("breductv(" + n.ResultName + ", " + n.RightArrayText + ", r0, " + rc.AxisLenText + ");");
+            else
+                element_loops(c);
+            identity_block();
+        }
+    }
+    if (rc.TargetFixedFlag == 0)
+        UPDATEAZ(reduced_shape());
+}
+
+void CHECKDIM0B()
+{
+    const NamingState& n = Naming;
+    ReductionContext& rc = ReduceState;
+    const int c = rc.OperandFnCodes.front();
+    rc.AccVarName = n.RightOpTypes == TypeReal ? "d" : "t";
+    GEN("r1= r0>>5;");
+    GENV(1, "r1");
+    bit_words(c, false);
+    GEN(" if ((r2=r0&msk)!= 0)");
+    bit_words(c, true);
+    rc.ReduceEndLabel = NEXTLB();
+    GENGOTO(rc.ReduceEndLabel);
+    GENNOP(rc.EmptyAxisLabel);
+    if (rc.IdentityText.rfind('1', 0) == 0) {
+        GEN("  all1s(" + n.ResultName + ", r0);");
+    } else {
+        GENV(1, "r0+31>>5");
+        GEN("  " + n.ResultStoreText + rc.IdentityText + ";");
+    }
+    GENNOP(rc.ReduceEndLabel);
 }
 
 }  // namespace kav

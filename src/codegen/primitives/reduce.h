@@ -1,4 +1,4 @@
-// Reductions of scalars, vectors and one-row matrices: f/V and f/.V.
+// Reductions: f/R along the last axis and f/.R along the first.
 //
 // PFREDUCT writes the code of one reduction node.  A one-element argument
 // is its own result.  Or and and of a packed boolean vector walk its words
@@ -10,9 +10,19 @@
 // "t".  An empty argument gives the function's identity, or, for max and
 // min into an int accumulator, a run-time stop that asks for a real
 // variable.  A 1-by-n matrix reduced along its last axis is the vector of
-// its elements; every other argument of rank two or more is not compiled
-// yet and stops the run.  Comparison steps use the one comparison rule of
+// its elements.  Comparison steps use the one comparison rule of
 // compare_text.h.
+//
+// CHECKDIM0 reduces an argument of rank two or more along one axis: v3
+// the length n of that axis, r0 the number of result elements, the
+// result's lengths in cad[2] onward.  Each result element runs its own
+// accumulator over the n elements of its row (stride 1) or column (stride
+// r0), right to left; or and and of packed booleans are one runtime call
+// (aplbit0 to aplbit3), plus of one along the last axis is breductv.  An
+// axis that is empty at run time gives every result element the
+// identity, for every kind of target.  CHECKDIM0B packs the results of
+// comparisons, 32 to a word.  CSTMVC writes the compile-time lengths of a
+// constant operand into cad.
 //
 // GENCKTL opens the block that handles a partial last word of a packed
 // boolean of r0 elements.  QMAXMIN sets the identity of max and min;
@@ -34,11 +44,27 @@ struct ReductionContext {
     int ReduceFnCode = -1;          // the function code as the node gave it
     std::vector<int> OperandFnCodes;  // the code after the boolean rewrite
     std::string IdentityText = "0";   // "0", "1", "minn" or "maxn"
+    // Along an axis: what CHECKDIM0 leaves for CHECKDIM0B.
+    int FirstAxisFlag = 0;    // 1: f/.R, along the first axis
+    std::string AxisLenText;  // C text of the reduced axis's length
+    std::string AccVarName;   // the accumulator of one result element: "t" or "d"
+    int TargetFixedFlag = 0;  // 1: the target is a fixed-size C array
+    int EmptyAxisLabel = -1;  // where the jump of an empty axis goes
+    int ReduceEndLabel = -1;  // the label after the identity block
 };
 inline ReductionContext ReduceState;
 
 // The reduction of the node in hand (Naming.ExprNodes) into its target.
 void PFREDUCT();
+// The reduction along an axis of an argument of rank two or more, after
+// PFREDUCT's set-up.
+void CHECKDIM0();
+// Its element loops into a packed boolean target.
+void CHECKDIM0B();
+// The compile-time lengths of constant `constant` into cad: side 0 every
+// axis but the last from cad[2] on; side 1 every axis but the first, after
+// the LRANK - 1 lengths of a left operand.
+void CSTMVC(int side, int constant);
 // "if the count in r0 leaves a partial last word, tl = its elements".
 void GENCKTL();
 // max: "minn", min: "maxn"; any other code leaves IdentityText.

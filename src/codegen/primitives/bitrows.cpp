@@ -1,0 +1,121 @@
+#include "codegen/primitives/bitrows.h"
+
+#include <string>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/naming.h"
+#include "codegen/primitives/compare_text.h"
+#include "codegen/primitives/reduce.h"
+#include "codegen/primitives/scalar.h"
+
+namespace kav {
+
+namespace {
+
+// The tolerant condition of L op R when the operator text is a comparison
+// that compares these operands tolerantly; empty for an exact one.
+std::string tolerant_condition(std::string_view op, const std::string& L, const std::string& R)
+{
+    const NamingState& n = Naming;
+    const int c = comparison_code(op);
+    if (c < 0)
+        return "";
+    const bool zero = is_zero_constant(n.LeftOpInfo) || is_zero_constant(n.RightOpInfo);
+    if (comparison_mode(c, n.LeftOpTypes, n.RightOpTypes, zero) != CompareMode::Tolerant)
+        return "";
+    return comparison_condition(c, L, R, CompareMode::Tolerant);
+}
+
+// The bit that u1 (offset flag 0) or u1 + i (1) stands for.
+std::string bit_text(int offset_flag) { return std::string("|lfb>>u1") + (offset_flag == 1 ? "+i" : ""); }
+
+std::string bit_store(int offset_flag)
+{
+    const std::string& T = Naming.ResultStoreText;
+    return T + "=" + T + bit_text(offset_flag) + "; v2++;}";
+}
+
+void bit_loop(RowMode mode, int offset_flag, std::string_view count)
+{
+    if (mode == RowMode::Outer)
+        COMPARB0(offset_flag, count);
+    else
+        COMPARB1(offset_flag, count);
+}
+
+}  // namespace
+
+void BCOMPAR(int mode)
+{
+    const RowMode m = mode == 1 ? RowMode::Inner : RowMode::Outer;
+    const std::string& n = Naming.RightLenText;
+    // The row counter of the caller's loop.
+    const std::string row = m == RowMode::Outer ? "v1" : "u0";
+    GEN(std::string(" ") + (m == RowMode::Outer ? "{" : "") + "v2= 0; j= min(" + n + ", 32-i);");
+    GEN("  if (i!=0)");
+    bit_loop(m, 1, "j");
+    GEN("  else if (" + n + "<32)");
+    const int A = NEXTLB();
+    GEN("    {i=" + n + "; r2++; goto " + label_name(A) + ";}");
+    GEN("  else {j=0; if (" + row + "!= 0) r2--;}");
+    const int B = NEXTLB();
+    GEN("  if (i+" + n + "<32) {i+=" + n + "; goto " + label_name(B) + ";}");
+    // Only a row that began inside a word can end on its last bit here: a
+    // row of 32 that begins a word is written as one whole word below.
+    GEN("  else if (i!=0 && i+" + n + "==32) {i=0; goto " + label_name(B) + ";}");
+    GEN("  r1= " + n + "-j>>5; i = (" + n + "+i)&msk; r2++;");
+    GEN("  for (u2=0; u2<r1; u2++) {");
+    bit_loop(m, 0, "32");
+    GEN("    r2++;}");
+    GENNOP(A);
+    GEN("  if (i!=0) ");
+    bit_loop(m, 0, "i");
+    GENNOP(B);
+    if (Naming.LeftOpInfo.Count != 1)
+        GEN("   ;}");
+}
+
+void COMPARB0(int offset_flag, std::string_view count)
+{
+    const NamingState& n = Naming;
+    const std::string& op = OpTexts.OpText;
+    const std::string tolerant = tolerant_condition(op, n.LeftElemText, n.RightElemText);
+    const std::string test =
+        tolerant.empty() ? "(" + n.LeftElemText + op + n.RightElemText + ")" : tolerant;
+    GEN("    for (u1=0; u1<" + std::string(count) + "; u1++) {if " + test);
+    GEN("    " + bit_store(offset_flag));
+}
+
+void COMPARB1(int offset_flag, std::string_view count)
+{
+    NamingState& n = Naming;
+    BitRowTexts& b = BitRows;
+    n.ResultStoreText = n.ResultName + "[r2]";
+    b.LeftLastText = n.LeftElemText;
+    b.RightLastText = n.RightElemText;
+    if (n.LeftOpInfo.Count != 1) {
+        n.LeftElemText = c8(n.LeftOpInfo, "Lq1+u3");
+        b.LeftLastText = c8(n.LeftOpInfo, "Lq1+v3-1");
+    }
+    const bool transposed = Expr.Saved.RightHeldTransposed != 0;
+    const std::string right = c8(n.RightOpInfo, transposed ? "Ru3+v2*v3" : "Rv2+u3*n");
+    b.RightLastText = c8(n.RightOpInfo, transposed ? "Rv3-1+v2*v3" : "Rv2+(v3-1)*n");
+    n.RightElemText = right;
+    const std::string& g = b.InnerFnGText;
+    std::string last = tolerant_condition(g, b.LeftLastText, b.RightLastText);
+    if (last.empty())
+        last = b.LeftLastText + g + b.RightLastText;
+    std::string term = tolerant_condition(g, n.LeftElemText, n.RightElemText);
+    if (term.empty())
+        term = "(" + n.LeftElemText + g + n.RightElemText + ")";
+    GEN("    for (u1=0; u1<" + std::string(count) + "; u1++)");
+    GEN("     {if ( v3 == 0) t= " + ReduceState.IdentityText + ";");
+    GEN("      else {t= " + last + ";");
+    GEN("         for (u3=v3-2; u3>=0; u3--)");
+    GEN("           t= " + term + b.InnerFnFText + "t;}");
+    GEN("      if (t!=0) " + bit_store(offset_flag));
+}
+
+}  // namespace kav

@@ -1,0 +1,55 @@
+// The rows of packed boolean results of outer and inner products.
+//
+// An outer product that compares elements, or an inner product whose
+// result is boolean, writes its result one row after the other, each row
+// as many bits as RightLenText counts (the right operand's elements, or
+// the columns "n" of an inner product), with no gap between rows, so a
+// row may begin and end inside a word.  Inside the caller's loop over the
+// rows, BCOMPAR writes the bookkeeping of one row: the bit offset i in the
+// current word r2, the rest of that word, the whole words, the last part
+// word.  Each stretch gets its bit loop from COMPARB0 (outer product: the
+// current left element against right element v2) or COMPARB1 (inner
+// product: a row of L with column v2 of R, reduced from the last inner
+// index down).  The bit loops only set bits: the caller clears the result
+// first and sets "i=0" and "r2=-1" before the first row.  A comparison of
+// a real operand by "<=", ">=", "~=" or "=" is the tolerant one of
+// compare_text.h.
+//
+// Reads Naming's texts (ResultStoreText, ResultName, the element, array
+// and length texts, LeftOpInfo, RightOpInfo, the operand types), OpTexts'
+// OpText (the comparison of COMPARB0), ReduceState's IdentityText, the
+// inner product's texts below and RightHeldTransposed.  Leaves lines in
+// CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText,
+// the element texts and the last-index texts of BitRows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kav {
+
+// The texts the bit loops of an inner product splice; the inner-product
+// generator sets the two function texts before BCOMPAR(1), COMPARB1 sets
+// the last-index texts.
+struct BitRowTexts {
+    std::string InnerFnGText;   // g between the two elements of a pair: "&", "<=", "=="
+    std::string InnerFnFText;   // f between the pair and the accumulator t
+    std::string LeftLastText;   // the left element at the last inner index
+    std::string RightLastText;  // the right element at the last inner index
+};
+inline BitRowTexts BitRows;
+
+enum class RowMode : int { Outer = 0, Inner = 1 };
+
+// One row appended to the packed result, inside the caller's row loop
+// (v1 for the outer product, u0 for the inner one).  Unless the left
+// operand has one element, the last line closes the caller's loop body.
+void BCOMPAR(int mode);
+// The bit loop of `count` comparisons, from bit i of word r2 (offset flag
+// 1) or from bit 0 (0).
+void COMPARB0(int offset_flag, std::string_view count);
+// The bit loop of `count` inner-product reductions over v3 terms, with the
+// same offset flag.
+void COMPARB1(int offset_flag, std::string_view count);
+
+}  // namespace kav
