@@ -180,6 +180,19 @@ static void test_matrix_products(void)
     matmulI(1, 0, 2, a, 0, b, 2, z, 2);
     ASSERT(0, z[0]);
     ASSERT(0, z[1]);
+    /* One column (a matrix times a vector), with row strides: (1 2 3;4 5 6)
+     * times 7 9 11 is 58 139; the real forms sum the rows in order. */
+    int col[] = {7, 0, 9, 0, 11, 0};
+    z[0] = z[2] = -1;
+    matmulI(2, 3, 1, a, 3, col, 2, z, 2);
+    ASSERT(58, z[0]);
+    ASSERT(139, z[2]);
+    double cold[] = {7, 9, 11};
+    matmulE(2, 3, 1, adp, 3, cold, 1, zd, 1);
+    ASSERT_REAL(29.0, zd[0]);
+    ASSERT_REAL(69.5, zd[1]);
+    matmulE(2, 3, 1, ai, 3, col, 2, zd, 1);
+    ASSERT_REAL(139.0, zd[1]);
     /* Integer sums wrap instead of overflowing. */
     int big[] = {2147483647, 2};
     int one[] = {1, 1};
