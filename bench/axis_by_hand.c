@@ -2,9 +2,12 @@
  * Z<-+/.M and Z<-+\V: reads the argument file that the generated program
  * reads (prefix.RIG), then times, with the clock the runtime's apl_sec
  * reads (processor time in milliseconds), the loops that build the result
- * in a freshly allocated block, one result element after the other.
+ * in a freshly allocated block, one result element after the other.  The
+ * form "rightleft" sums each row from its last element to its first, the
+ * order in which the language reduces (and the generated loop runs); the
+ * form "last" sums it from the first, as C is usually written.
  *
- *   axis_by_hand I|E last|first|scan prefix
+ *   axis_by_hand I|E last|rightleft|first|scan prefix
  *
  * Prints "hand-written loop in ms N" and a checksum of the result, which
  * keeps the work.
@@ -26,6 +29,22 @@
             T s = 0;                                              \
             for (int j = 0; j < cols; j++)                        \
                 s += row[j];                                      \
+            z[i] = s;                                             \
+        }                                                         \
+        t2 = apl_sec();                                           \
+        for (int i = 0; i < rows; i++)                            \
+            check += (double)z[i];                                \
+        free(z);                                                  \
+    } while (0)
+#define RIGHTLEFT(T)                                              \
+    do {                                                          \
+        const T *x = v;                                           \
+        T *z = malloc((size_t)rows * sizeof(T));                  \
+        for (int i = 0; i < rows; i++) {                          \
+            const T *row = x + (size_t)i * cols;                  \
+            T s = row[cols - 1];                                  \
+            for (int j = cols - 2; j >= 0; j--)                   \
+                s = row[j] + s;                                   \
             z[i] = s;                                             \
         }                                                         \
         t2 = apl_sec();                                           \
@@ -79,10 +98,15 @@ int main(int argc, char **argv)
     const int t1 = apl_sec();
     int t2;
     const int last = strcmp(form, "last") == 0;
+    const int rightleft = strcmp(form, "rightleft") == 0;
     if (scan && type == 'I')
         SCAN(int);
     else if (scan)
         SCAN(double);
+    else if (rightleft && type == 'I')
+        RIGHTLEFT(int);
+    else if (rightleft)
+        RIGHTLEFT(double);
     else if (last && type == 'I')
         LAST(int);
     else if (last)

@@ -3,6 +3,9 @@
 # (along the first) on integer and real matrices of 2000 by 5000 (10^7
 # elements, lengths open: a heap descriptor), and of Z<-+\V on 10^7
 # integers, against hand-written C loops over the same argument files.
+# +/M is timed against two loops: one that sums each row from its first
+# element, and one that sums it from its last, in the order of the
+# language's reduction, which the generated loop follows.
 # Both are compiled by the same cc with -O2 and time their own loops with
 # the runtime's millisecond clock; each runs ten times (the machine's
 # timings spread widely) and the best time is kept.  Run by hand, not a
@@ -51,6 +54,7 @@ for type in I E; do
     data LAST $type 2
     cp LAST.RIG FIRST.RIG
     report "+/M of $rows by $cols $name elements" "./LAST LAST" "./by_hand $type last LAST"
+    report "  against rows summed right to left" "./LAST LAST" "./by_hand $type rightleft LAST"
     report "+/.M of $rows by $cols $name elements" "./FIRST FIRST" "./by_hand $type first FIRST"
 done
 
