@@ -563,6 +563,25 @@ int scalar_join_type(int c, int f, int k, int tR, int tL, int left_node, int rig
     return stays ? TypeBool : TypeInt;
 }
 
+// The result type that the rules of f (the code's own function, g of an
+// inner product) give.
+ResultTyping function_result_typing(int c, int f, int k, int right_type, int left_type, int left_node, int right_node,
+                                    int right_shape)
+{
+    const int rule = PrimTypeRules[f][2];
+    switch (rule) {
+    case 5: return {right_type == TypeBool && c == Prim::Negate ? TypeInt : right_type, true};
+    case 6: return {scalar_join_type(c, f, k, right_type, left_type, left_node, right_shape), false};
+    case 7: return {left_type, false};
+    case 8: return {right_type, false};  // a catenation is typed by its join, before the result
+    case 9: return {power_result_type(right_node, left_type), false};
+    default: return {rule, false};
+    }
+}
+
+// The operator kind of an outer product; inner products lie above it.
+constexpr int InnerProductKind = 5;
+
 }  // namespace
 
 ResultTyping primitive_result_typing(int opcode, int right_type, int left_type, int left_node, int right_node,
@@ -581,15 +600,13 @@ ResultTyping primitive_result_typing(int opcode, int right_type, int left_type, 
         return {TypeBool, false};
     if (boolean_valued(f) && logical(k))
         return {TypeBool, false};
-    const int rule = PrimTypeRules[f][2];
-    switch (rule) {
-    case 5: return {right_type == TypeBool && c == Prim::Negate ? TypeInt : right_type, true};
-    case 6: return {scalar_join_type(c, f, k, right_type, left_type, left_node, right_shape), false};
-    case 7: return {left_type, false};
-    case 8: return {right_type, false};  // a catenation is typed by its join, before the result
-    case 9: return {power_result_type(right_node, left_type), false};
-    default: return {rule, false};
-    }
+    const ResultTyping g = function_result_typing(c, f, k, right_type, left_type, left_node, right_node, right_shape);
+    if (k <= InnerProductKind)
+        return g;
+    // An inner product f:g applies f to the results of g, so f's result
+    // type on two of them counts as well: 1 2 %:+ 3 6 is the real 0.5.
+    const int f_type = primitive_result_type(k, g.type, g.type, left_node, -1, right_shape);
+    return {std::max(g.type, f_type), false};
 }
 
 int primitive_result_type(int opcode, int right_type, int left_type, int left_node, int right_node,
