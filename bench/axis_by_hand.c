@@ -20,31 +20,23 @@
 
 /* Each loop on either element type: rows of the last axis, columns of
  * the first, and the running sum of a vector. */
-#define LAST(T)                                                   \
+/* Rows summed from the first element, or (from_last 1) from the last to
+ * the first; the test on the constant is compiled away. */
+#define ROWS(T, from_last)                                        \
     do {                                                          \
         const T *x = v;                                           \
         T *z = malloc((size_t)rows * sizeof(T));                  \
         for (int i = 0; i < rows; i++) {                          \
             const T *row = x + (size_t)i * cols;                  \
             T s = 0;                                              \
-            for (int j = 0; j < cols; j++)                        \
-                s += row[j];                                      \
-            z[i] = s;                                             \
-        }                                                         \
-        t2 = apl_sec();                                           \
-        for (int i = 0; i < rows; i++)                            \
-            check += (double)z[i];                                \
-        free(z);                                                  \
-    } while (0)
-#define RIGHTLEFT(T)                                              \
-    do {                                                          \
-        const T *x = v;                                           \
-        T *z = malloc((size_t)rows * sizeof(T));                  \
-        for (int i = 0; i < rows; i++) {                          \
-            const T *row = x + (size_t)i * cols;                  \
-            T s = row[cols - 1];                                  \
-            for (int j = cols - 2; j >= 0; j--)                   \
-                s = row[j] + s;                                   \
+            if (from_last) {                                      \
+                s = row[cols - 1];                                \
+                for (int j = cols - 2; j >= 0; j--)               \
+                    s = row[j] + s;                               \
+            } else {                                              \
+                for (int j = 0; j < cols; j++)                    \
+                    s += row[j];                                  \
+            }                                                     \
             z[i] = s;                                             \
         }                                                         \
         t2 = apl_sec();                                           \
@@ -103,14 +95,10 @@ int main(int argc, char **argv)
         SCAN(int);
     else if (scan)
         SCAN(double);
-    else if (rightleft && type == 'I')
-        RIGHTLEFT(int);
-    else if (rightleft)
-        RIGHTLEFT(double);
-    else if (last && type == 'I')
-        LAST(int);
-    else if (last)
-        LAST(double);
+    else if ((last || rightleft) && type == 'I')
+        ROWS(int, rightleft);
+    else if (last || rightleft)
+        ROWS(double, rightleft);
     else if (type == 'I')
         FIRST(int);
     else
