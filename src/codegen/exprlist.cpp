@@ -54,6 +54,9 @@ ListWalk::ListWalk(int top, int first) : L(top)
     n.RightArrayText.clear();
     n.RightLenText.clear();
     n.RightElemText.clear();
+    // The list's first node takes no pending value of a stream that an
+    // enclosing list has open.
+    n.StreamBreak = 1;
     // A list nested inside a fused stream names its pointers in the same
     // loop as the stream: numbering them afresh would bind one pointer to
     // two operands of that loop.

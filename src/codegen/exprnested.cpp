@@ -4,6 +4,7 @@
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
 #include "tables/primitives.h"
@@ -107,12 +108,38 @@ WalkStep ListWalk::left_operand()
     return nested_left_list();
 }
 
+namespace {
+
+// Back in the stream after a nested left list: r0 counts the right value
+// again.  A left value still pending whose count is open left that count
+// in r0, and the two are joined as a scalar function joins its operands'
+// counts: equal, or one of them 1.
+void join_pending_counts(bool left_count_in_r0)
+{
+    if (!left_count_in_r0) {
+        GEN("  r0=s0;");
+        return;
+    }
+    GEN("  s1=r0; r0=s0;");
+    GEN("  if (r0!=s1) {if (r0==1) r0= s1;");
+    GEN("  else if (s1!=1)");
+    GENLE();
+    GEN("}");
+}
+
+}  // namespace
+
 // A nested list computes the left operand; its value and a stream it left
 // pending become the left operand's.
 WalkStep ListWalk::nested_left_list()
 {
     ExprListSaved& e = Expr.Saved;
     const int m = left_node();
+    // Inside an open stream r0 counts the pending right value, and the
+    // nested list loads r0 with counts of its own: s0 keeps the first.
+    const bool keep_count = FuseScalars != 0 && e.StreamOpInfo.Count < 0;
+    if (keep_count)
+        GEN("  s0=r0;");
     set_current_node(m);
     const std::vector<int> r = nested_list(m, spine_start(m), 0);
     e.LeftOpRef = {r[0], r[1], r[2]};
@@ -127,7 +154,12 @@ WalkStep ListWalk::nested_left_list()
         e.LeftStreamOpVar = r[12];
         const int n = std::max(r[13], 0);
         e.PendingLeftText.assign(CharPool.begin() + r[14], CharPool.begin() + r[14] + n);
+        // The left operand's value is that text, still to be computed in
+        // the loop of the stream it joins.
+        Naming.LeftPending = n > 0 ? 1 : 0;
     }
+    if (keep_count)
+        join_pending_counts(Naming.LeftPending != 0 && e.LeftStreamOpInfo.Count < 0);
     return IndexListNode != 0 ? WalkStep::IndexPart : WalkStep::OperandPrep;
 }
 

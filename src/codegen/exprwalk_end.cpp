@@ -29,6 +29,8 @@ WalkStep ListWalk::end_of_operation()
     e.LeftFromList = 0;
     e.FirstOpPending = 0;
     Naming.CopiedOperands = {};
+    Naming.LeftPending = 0;
+    Naming.StreamBreak = 0;
     PURGE();
     if (IsAssignNode == 0) {
         e.RightOpConst = -1;

@@ -228,7 +228,7 @@ bool left_carries_stream(int code)
 void QSTREAM()
 {
     if (FuseScalars != 0) {
-        if (Expr.Saved.FirstOpPending == 0) {
+        if (Expr.Saved.FirstOpPending == 0 && Naming.StreamBreak == 0) {
             continue_stream();
             return;
         }

@@ -13,6 +13,7 @@
 #include "codegen/generators.h"
 #include "codegen/genstate.h"
 #include "codegen/genstore.h"
+#include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolwords.h"
 #include "codegen/result_binding.h"
@@ -477,7 +478,11 @@ std::vector<WideSide> StreamWideSides;
 // operands may count more.
 bool may_be_single(const WideSide& s, const OperandInfo& other)
 {
-    if (s.info.IsConstant != 0 || s.info.Rank != 1 || s.info.Count >= 0 || other.Rank > 1 || s.is_target)
+    if (s.info.IsConstant != 0 || s.info.Rank != 1 || s.info.Count >= 0 || other.Rank > 1)
+        return false;
+    // A target read as an operand is widened only when it is a descriptor,
+    // whose block the loop's writes may outgrow.
+    if (s.is_target && (s.info.Number < FirstScalarTempVar || VSTOFMT[s.info.Number] == StoreFixedArray))
         return false;
     // Packed booleans are read word by word: the side's words are filled.
     if (s.type == TypeBool)
@@ -498,6 +503,26 @@ void widen_words(const WideSide& s)
         GEN("    t = " + s.array + "[0] < 0 ? -1 : 0;");
     GEN("  for (v1=0; v1<((r0+31)>>5); v1++)");
     GEN("    " + s.array + "[v1] = t;}");
+}
+
+// The target read as an operand that holds one element at run time while
+// r0 counts more (Z<-Z+V): the sides that read it were widened into
+// blocks of their own, so the target takes a block for r0 elements,
+// which the result pointer then writes; its count becomes r0.
+void grow_target()
+{
+    const int T = Naming.TARG;
+    const int type = VarType[T];
+    std::string result = Naming.ResultName;
+    result.erase(0, result.find_first_not_of(' '));
+    GEN("  if (" + var_name(T) + ".reall < r0) {");
+    INCHEAPP(0, T);
+    GEN("    " + result + " = (" + std::string(CTypeNames[type]) + " *) " + var_name(T) + ".valp;}");
+}
+
+bool reads_target(const std::vector<WideSide>& sides)
+{
+    return std::any_of(sides.begin(), sides.end(), [](const WideSide& s) { return s.info.Number == Naming.TARG; });
 }
 
 // When the side holds one element at run time while r0 counts more, its
@@ -534,14 +559,19 @@ void widen_sides(const std::string& left_elem, const std::string& right_elem)
                          Expr.Saved.RightIsTarget != 0};
     // The value of a stored node of the stream is written by the loop.
     const bool right_stored = FuseScalars != 0 && contains(Stream.StoredOperandNodes, node_in_hand());
+    std::vector<WideSide> widened;
     for (const auto& [side, other] : {std::pair{&left, &n.RightOpInfo}, std::pair{&right, &n.LeftOpInfo}}) {
         if (!may_be_single(*side, *other) || (side == &right && right_stored))
             continue;
-        if (FuseScalars != 0)
+        if (FuseScalars != 0) {
             StreamWideSides.push_back(*side);
-        else
+        } else {
             widen(*side);
+            widened.push_back(*side);
+        }
     }
+    if (reads_target(widened))
+        grow_target();
 }
 
 // At the stream's last node, r0 counts the whole stream.  A value that
@@ -554,6 +584,8 @@ void widen_stream_sides()
     const bool widened = !StreamWideSides.empty();
     for (const WideSide& s : StreamWideSides)
         widen(s);
+    if (reads_target(StreamWideSides))
+        grow_target();
     StreamWideSides.clear();
     if (widened)
         for (const StreamNaming::DescriptorStore& d : Stream.DescriptorStores) {
