@@ -135,15 +135,29 @@ void record_stream_operand()
 void continue_stream()
 {
     ExprListSaved& e = Expr.Saved;
-    if (contains(Stream.StoredOperandNodes, Naming.ExprNodes.front()))
-        return;
-    Naming.RightOpInfo = e.StreamOpInfo;
-    e.RightOpConst = e.StreamOpConst;
-    e.RightOpVar = e.StreamOpVar;
+    // The node that reads back a stored value reads it as its right
+    // operand; a left operand that a list left pending is taken all the
+    // same.
+    if (!contains(Stream.StoredOperandNodes, Naming.ExprNodes.front())) {
+        Naming.RightOpInfo = e.StreamOpInfo;
+        e.RightOpConst = e.StreamOpConst;
+        e.RightOpVar = e.StreamOpVar;
+    }
     if (e.LeftFromList != 0) {
         Naming.LeftOpInfo = e.LeftStreamOpInfo;
         e.LeftOpVar = e.LeftStreamOpVar;
     }
+}
+
+// The node of the stream that reads back the value stored by the
+// assignment at position p: the one whose right operand it is.  The nodes
+// of a left operand's list may come between the two.
+int reading_node(const std::vector<int>& nodes, size_t p)
+{
+    for (size_t q = p + 1; q < nodes.size(); ++q)
+        if (OpRight[NodeLink[nodes[q]]] == nodes[p])
+            return nodes[q];
+    return nodes[p + 1];
 }
 
 // Steps B.6 to B.8: a new stream begins; its inner assignments name the
@@ -175,7 +189,7 @@ bool start_stream(const std::vector<int>& nodes)
         if (p > 0)
             stored.push_back(nodes[p - 1]);
         if (p + 1 < nodes.size())
-            Stream.StoredOperandNodes.push_back(nodes[p + 1]);
+            Stream.StoredOperandNodes.push_back(reading_node(nodes, p));
     }
     return true;
 }

@@ -356,8 +356,6 @@ void name_left()
 void name_right()
 {
     const int node = first_node();
-    if (FuseScalars != 0 && Naming.LeftPending != 0)
-        return;
     if (FuseScalars != 0 && Naming.StreamBreak == 0 && !in(Stream.StoredOperandNodes, node) &&
         !in(StreamHeadNodes, node))
         return;

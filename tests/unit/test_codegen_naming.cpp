@@ -533,7 +533,11 @@ TEST_F(OperandNaming, FusedStreamLeavesThePendingRightElement)
         {"inside the stream", 0, 0, false, false},
         {"the stream's head", 0, 0, true, true},
         {"a stream break", 0, 1, false, true},
-        {"left pending too", 1, 1, true, false},
+        {"left pending too, inside the stream", 1, 0, false, false},
+        // The right operand is the node's own where it takes no pending
+        // value, whatever the left one is.
+        {"left pending at a stream break", 1, 1, false, true},
+        {"left pending at the stream's head", 1, 0, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -206,7 +206,8 @@ TEST_F(Fusion, TheOperandThatCarriesTheStream)
 
 // Later operations of a fused stream take the stream operand back, and
 // the left one of a nested list; the one after an inner assignment keeps
-// the assigned variable.
+// the assigned variable on the right and still takes the nested list's
+// operand on the left.
 TEST_F(Fusion, LaterOperationsTakeTheStreamOperandBack)
 {
     const OperandInfo carrier{TypeReal, 1, 0, 40, 7}, left_carrier{TypeInt, 1, 0, 41, 7};
@@ -228,7 +229,7 @@ TEST_F(Fusion, LaterOperationsTakeTheStreamOperandBack)
         QSTREAM();
         EXPECT_EQ(Expr.Saved.RightOpVar, after_assign ? 33 : 40);
         EXPECT_EQ(Naming.RightOpInfo.Number, after_assign ? -1 : 40);
-        EXPECT_EQ(Expr.Saved.LeftOpVar, after_assign ? -1 : 41);
+        EXPECT_EQ(Expr.Saved.LeftOpVar, 41);
     }
 }
 

@@ -401,10 +401,11 @@ void name_operands()
     const bool resume = contains(Stream.StoredOperandNodes, node);
     const bool takes = (stored_node(node) && !head) ||
                        (FuseScalars != 0 && Naming.StreamBreak == 0 && !resume && !head);
-    if (!takes)
-        return;
-    Naming.RightElemText = Expr.Saved.PendingRightText;
-    if (Naming.LeftPending != 0 && !resume)
+    if (takes)
+        Naming.RightElemText = Expr.Saved.PendingRightText;
+    // A left value still pending is computed in this loop, also at the
+    // node that reads back a value the stream stored.
+    if (Naming.LeftPending != 0)
         Naming.LeftElemText = Expr.Saved.PendingLeftText;
 }
 
