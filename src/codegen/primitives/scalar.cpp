@@ -521,9 +521,15 @@ void grow_target()
     GEN("    " + result + " = (" + std::string(CTypeNames[type]) + " *) " + var_name(T) + ".valp;}");
 }
 
+// Whether a widened side reads the target, a descriptor (a scratch
+// buffer or a fixed array is never outgrown).
 bool reads_target(const std::vector<WideSide>& sides)
 {
-    return std::any_of(sides.begin(), sides.end(), [](const WideSide& s) { return s.info.Number == Naming.TARG; });
+    const int T = Naming.TARG;
+    if (T < FirstScalarTempVar || T >= static_cast<int>(VSTOFMT.size()) ||
+        (VSTOFMT[T] != StoreVectorDescriptor && VSTOFMT[T] != StoreArrayDescriptor))
+        return false;
+    return std::any_of(sides.begin(), sides.end(), [T](const WideSide& s) { return s.info.Number == T; });
 }
 
 // When the side holds one element at run time while r0 counts more, its
