@@ -111,21 +111,35 @@ WalkStep ListWalk::left_operand()
 namespace {
 
 // Back in the stream after a nested left list: r0 counts the right value
-// again.  A left value still pending whose count is open left that count
-// in r0, and the two are joined as a scalar function joins its operands'
-// counts: equal, or one of them 1.
-void join_pending_counts(bool left_count_in_r0)
+// again, from `saved`.  A left value still pending whose count is open
+// left that count in r0, and the two are joined as a scalar function
+// joins its operands' counts: equal, or one of them 1.
+void join_pending_counts(const std::string& saved, bool left_count_in_r0)
 {
     if (!left_count_in_r0) {
-        GEN("  r0=s0;");
+        GEN("  r0=" + saved + ";");
         return;
     }
-    GEN("  s1=r0; r0=s0;");
-    GEN("  if (r0!=s1) {if (r0==1) r0= s1;");
-    GEN("  else if (s1!=1)");
+    GEN("  sw=r0; r0=" + saved + ";");
+    GEN("  if (r0!=sw) {if (r0==1) r0= sw;");
+    GEN("  else if (sw!=1)");
     GENLE();
     GEN("}");
 }
+
+// The registers s0 to s6 keep the stream's count across nested left
+// lists, one per level of nesting.
+constexpr int CountRegisters = 7;
+int KeptCounts = 0;
+
+// One level of kept count, for the extent of a nested left list.
+struct KeptCount {
+    bool on;
+    explicit KeptCount(bool keep) : on(keep) { KeptCounts += on ? 1 : 0; }
+    ~KeptCount() { KeptCounts -= on ? 1 : 0; }
+    KeptCount(const KeptCount&) = delete;
+    KeptCount& operator=(const KeptCount&) = delete;
+};
 
 }  // namespace
 
@@ -136,10 +150,12 @@ WalkStep ListWalk::nested_left_list()
     ExprListSaved& e = Expr.Saved;
     const int m = left_node();
     // Inside an open stream r0 counts the pending right value, and the
-    // nested list loads r0 with counts of its own: s0 keeps the first.
-    const bool keep_count = FuseScalars != 0 && e.StreamOpInfo.Count < 0;
+    // nested list loads r0 with counts of its own: s<level> keeps it.
+    const bool keep_count = FuseScalars != 0 && e.StreamOpInfo.Count < 0 && KeptCounts < CountRegisters;
+    const std::string saved = "s" + std::to_string(KeptCounts);
     if (keep_count)
-        GEN("  s0=r0;");
+        GEN("  " + saved + "=r0;");
+    const KeptCount level(keep_count);
     set_current_node(m);
     const std::vector<int> r = nested_list(m, spine_start(m), 0);
     e.LeftOpRef = {r[0], r[1], r[2]};
@@ -159,7 +175,7 @@ WalkStep ListWalk::nested_left_list()
         Naming.LeftPending = n > 0 ? 1 : 0;
     }
     if (keep_count)
-        join_pending_counts(Naming.LeftPending != 0 && e.LeftStreamOpInfo.Count < 0);
+        join_pending_counts(saved, Naming.LeftPending != 0 && e.LeftStreamOpInfo.Count < 0);
     return IndexListNode != 0 ? WalkStep::IndexPart : WalkStep::OperandPrep;
 }
 
