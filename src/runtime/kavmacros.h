@@ -91,11 +91,13 @@ static inline int heap_lower(int top, long long bytes)
 #define inchp2 { r15 = heap_lower(r15, (long long)r0 * 8); r15 &= ~7; if (r15 < 0) alloc(2); }
 #define inchp3 { r15 = heap_lower(r15, ((long long)r0 + 3) & ~3LL); if (r15 < 0) alloc(3); }
 
-/* Binds descriptor x to a block for r0 elements when its capacity is too
- * small (reservation r), and sets its element count in any case. */
+/* Binds descriptor x to a block for r0 elements when it has none (maxl -1)
+ * or its capacity is too small (reservation r), and sets its element count
+ * in any case.  The test of maxl itself lets the C compiler see that a
+ * descriptor without a value always leaves with a block. */
 #define INCHEAPP3(x, r)                                                         \
     do {                                                                        \
-        new_v = (r0 > (x).maxl);                                                \
+        new_v = ((x).maxl < 0 || r0 > (x).maxl);                                \
         if (new_v) {                                                            \
             (x).maxl = r0;                                                      \
             r;                                                                  \

@@ -47,7 +47,10 @@
 //                                   joined into -DKAV_PROBE=..., e.g.
 //                                   "probe: PROBE_INT(v23) PROBE_REALS(v24,3)"
 // The C file is compiled by the runner's --cc with its --cflags, -I its
-// --include, and linked with its --runtime library and -lm.  The program
+// --include, and linked with its --runtime library and -lm.  --cflags may
+// be given more than once (say, without and with optimisation): the
+// program is then built and run once per set of flags, each run compared
+// alike, and a failure names the flags of its build.  The program
 // runs in the case's directory, among the case's files (its argument
 // files), with empty standard input; its stderr is shown when it fails.
 // A failure names its stage: kavc, c-lines, cc or run.
@@ -836,7 +839,7 @@ void show_diff(const std::string& what, const std::string& want, const std::stri
 // the runtime headers' directory and the runtime library.
 struct Toolchain {
     std::string cc;
-    std::vector<std::string> cflags;
+    std::vector<std::vector<std::string>> cflags;  // one set per build of a program
     std::string include;
     std::string runtime;
     std::string probe;  // the probe's C source
@@ -1009,15 +1012,33 @@ private:
         }
     }
 
-    // Compiles the C file against the runtime, runs the program on the
-    // case's files and compares its stdout and exit status.
+    // Compiles the C file against the runtime with each set of flags, runs
+    // each program on the case's files and compares its stdout and exit
+    // status.
     void build_and_run(const fs::path& c_file)
     {
         const Section* want = find_section(c_, "run-stdout");
         if (!want)
             return;
+        if (tools_.cflags.empty()) {
+            build_and_run(c_file, *want, {}, "");
+            return;
+        }
+        for (const std::vector<std::string>& flags : tools_.cflags) {
+            std::string named;
+            if (tools_.cflags.size() > 1)
+                for (const std::string& f : flags)
+                    named += (named.empty() ? " (cflags " : " ") + f;
+            build_and_run(c_file, *want, flags, named.empty() ? "" : named + ")");
+        }
+    }
+
+    // One build and run; `flags_named` tells the failure which build it is.
+    void build_and_run(const fs::path& c_file, const Section& wanted, const std::vector<std::string>& flags,
+                       const std::string& flags_named)
+    {
         std::string program = c_file.stem().string();
-        std::vector<std::string> cc_args = tools_.cflags;
+        std::vector<std::string> cc_args = flags;
         for (const std::string& a : {"-I" + tools_.include, c_file.string(), tools_.runtime, std::string("-lm"),
                                      std::string("-o"), (io_ / program).string()})
             cc_args.push_back(a);
@@ -1034,7 +1055,7 @@ private:
         }
         Outcome built = run(tools_.cc, cc_args, dir_, io_ / "stdin", io_ / "cc.stdout", io_ / "cc.stderr");
         if (built.status != 0 || built.signal != 0) {
-            fail("cc: " + built.text() + " on " + c_file.string() + ":\n" + read_file(io_ / "cc.stdout") +
+            fail("cc" + flags_named + ": " + built.text() + " on " + c_file.string() + ":\n" + read_file(io_ / "cc.stdout") +
                  read_file(io_ / "cc.stderr"));
             return;
         }
@@ -1042,10 +1063,11 @@ private:
         Outcome got = run((io_ / program).string(), c_.run_args.value_or(std::vector<std::string>{}), dir_,
                           io_ / "run.stdin", io_ / "run.stdout", io_ / "run.stderr");
         std::string err = read_file(io_ / "run.stderr");
-        compare("run stdout", apply_masks(want->text, c_.masks), apply_masks(read_file(io_ / "run.stdout"), c_.masks));
+        compare("run stdout" + flags_named, apply_masks(wanted.text, c_.masks),
+                apply_masks(read_file(io_ / "run.stdout"), c_.masks));
         int status = c_.run_status.value_or(0);
         if (got.status != status || got.signal != 0)
-            fail("run: " + got.text() + ", expected " + std::to_string(status) + shown_stderr(err));
+            fail("run" + flags_named + ": " + got.text() + ", expected " + std::to_string(status) + shown_stderr(err));
     }
 
     const Case& c_;
@@ -1073,7 +1095,7 @@ int main(int argc, char** argv)
         else if (a == "--cc" && has_value)
             tools.cc = argv[++i];
         else if (a == "--cflags" && has_value)
-            tools.cflags = split_words(argv[++i]);
+            tools.cflags.push_back(split_words(argv[++i]));
         else if (a == "--include" && has_value)
             tools.include = fs::absolute(argv[++i]).string();
         else if (a == "--runtime" && has_value)

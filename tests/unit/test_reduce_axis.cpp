@@ -48,6 +48,8 @@ struct AxisFixture : testing::Test {
         Naming.TARG = format == StoreArrayDescriptor || format == StoreVectorDescriptor ? descriptor(type, shape)
                                                                                       : make_variable(type, format, shape);
         Naming.TargetTypes = type;
+        if (format == StoreFixedArray)
+            VarAllocSize[Naming.TARG] = ShapeFirstLength[shape];  // the vectors of these cases
         compile_node(type, OpenVectorShape);
     }
     // A descriptor argument of open lengths and the given rank.
@@ -171,7 +173,7 @@ TEST_F(AxisFixture, FixedSizeTargetGetsTheEmptyAxisBranchOnly)
 {
     reduce(OperatorKind::ReduceLast, Prim::Times, TypeInt, TypeInt, StoreFixedArray);
     const Lines got = code_lines();
-    const Lines want{"  r0=r0*cad[2+u0];", "if (v25.dims[1]==0) goto l7;", "  for (u0=0; u0<r0; u0++)", "  {q1=u0*v3;",
+    const Lines want{"  r0=r0*cad[2+u0];", "  r0 =3;", "if (v25.dims[1]==0) goto l7;", "  for (u0=0; u0<r0; u0++)", "  {q1=u0*v3;",
                      " t= ro1[q1+v3-1];", "  for (u2=v3-2; u2>=0; u2--)", "  t = ro1[q1+u2]*t;", "  v26[u0] = t;}",
                      "  goto l8;", "l7:;", "  for (v1=0; v1<r0; v1++)", "   v26[v1] = 1;", "l8:;"};
     ASSERT_GE(got.size(), want.size());

@@ -290,6 +290,21 @@ void OUTPLOGIC(const std::vector<int>& codes)
     form_lines(form->last, f);
 }
 
+namespace {
+
+// Packed operands become integer copies.  The target keeps the names
+// SETNAMES(1, 0) gave it: UPDATEAD binds its pointer once it has a block,
+// so its descriptor is not read before.
+void integer_copies(char request)
+{
+    const int kept = Naming.KeepResultNames;
+    Naming.KeepResultNames = 1;
+    BOOL2INT(request);
+    Naming.KeepResultNames = kept;
+}
+
+}  // namespace
+
 std::vector<int> PFOUTERP(const std::vector<int>& codes)
 {
     NamingState& n = Naming;
@@ -303,7 +318,7 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
     const bool left_bool = OuterState.LeftWasBoolean != 0;
     const bool right_bool = OuterState.RightWasBoolean != 0;
     if (left_bool != right_bool) {
-        BOOL2INT(right_bool ? 'R' : 'L');
+        integer_copies(right_bool ? 'R' : 'L');
     } else if (left_bool) {
         ReduceState.OperandFnCodes = {f};
         if (is_negated_logical(f))
@@ -313,7 +328,7 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
         else if (f == Prim::Maximum)
             f = code(Prim::Or);
         else if (f != Prim::Or && f != Prim::And && !is_comparison(f))
-            BOOL2INT('B');
+            integer_copies('B');
     }
     operand_axes(n.LeftOpInfo, n.LRANK, Expr.Saved.LeftOpVar, 0);
     operand_axes(n.RightOpInfo, n.RRANK, Expr.Saved.RightOpVar, n.LRANK);

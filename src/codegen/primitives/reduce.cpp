@@ -451,6 +451,11 @@ void CHECKDIM0()
     rc.TargetFixedFlag = n.TARG >= FirstScalarTempVar && VSTOFMT[n.TARG] == StoreFixedArray ? 1 : 0;
     if (rc.TargetFixedFlag == 0)
         UPDATEAD(reduced_shape());
+    else
+        // The count that a fixed-size target holds: the product above at
+        // run time, written out so that the C compiler sees every element
+        // of the array set.
+        GEN("  r0 =" + decimal(static_cast<long long>(VarAllocSize[n.TARG])) + ";");
     const int c = rc.OperandFnCodes.front();
     const bool packed = n.RightOpTypes == TypeBool;
     rc.AccVarName = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal ? "d" : "t";

@@ -1,7 +1,9 @@
 # Runs the e2e runner on a table whose every case must fail, and checks
 # that it says so: exit status 1, one FAIL line per case and none passed,
 # and each of the table's "# fails: TEXT" lines found in its output.
-# Variables: RUNNER, KAVC, CC, CFLAGS, INCLUDE, RUNTIME, WORK, CASES.
+# Variables: RUNNER, KAVC, CC, CFLAGS, INCLUDE, RUNTIME, WORK, CASES, and
+# CFLAGS_MORE, a second set of flags for a second build of each program
+# (optional).
 file(STRINGS ${CASES} wants REGEX "^# fails: ")
 file(STRINGS ${CASES} titles REGEX "^=== ")
 list(FILTER titles EXCLUDE REGEX "^=== template ")
@@ -9,7 +11,11 @@ list(LENGTH titles count)
 if(NOT wants OR count EQUAL 0)
   message(FATAL_ERROR "${CASES} has no '# fails:' line or no case")
 endif()
-execute_process(COMMAND ${RUNNER} --kavc ${KAVC} --cc ${CC} --cflags "${CFLAGS}" --include ${INCLUDE}
+set(more_flags "")
+if(DEFINED CFLAGS_MORE)
+  set(more_flags --cflags "${CFLAGS_MORE}")
+endif()
+execute_process(COMMAND ${RUNNER} --kavc ${KAVC} --cc ${CC} --cflags "${CFLAGS}" ${more_flags} --include ${INCLUDE}
                         --runtime ${RUNTIME} --work ${WORK} ${CASES}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(shown "stdout:\n${out}stderr:\n${err}")
