@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/flow/function_store.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/temps.h"
@@ -93,11 +94,16 @@ void check_pointer_type(PointerSide side, int type)
 
 // ---- target naming -----------------------------------------------------
 
+// Within a fused stream the element of a stream node stays an expression
+// text that the next node takes over.  A node of no stream (an outer
+// product in a left operand's list, say) computes a value of its own even
+// while the stream around it is fused.
 bool result_pending()
 {
     const int node = first_node();
     return Naming.KeepResultNames != 0 || (!Naming.PendingCompare.empty() && Naming.PendingCompare.front() == 1) ||
-           (FuseScalars != 0 && !in(StreamTailNodes, node) && !in(Stream.StoredStreamNodes, node));
+           (FuseScalars != 0 && in(Loaded.Streams.StreamNodeList, node) && !in(StreamTailNodes, node) &&
+            !in(Stream.StoredStreamNodes, node));
 }
 
 // A pending result keeps its texts; only the type and the scalar flag

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "codegen_fixture.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
@@ -281,7 +282,8 @@ TEST_F(OperandNaming, PendingResultsKeepTheirTexts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        compile_node(TypeBool, 3);
+        const int node = compile_node(TypeBool, 3);
+        Loaded.Streams.StreamNodeList = {node};
         Naming.KeepResultNames = c.keep;
         Naming.PendingCompare = {c.compare};
         FuseScalars = c.fuse;
@@ -299,6 +301,25 @@ TEST_F(OperandNaming, PendingResultsKeepTheirTexts)
     }
     EXPECT_TRUE(code_lines().empty());
     EXPECT_EQ(Temps.TempInUse.count(), 0);
+    Loaded.Streams.StreamNodeList.clear();
+}
+
+// An operation of no stream inside a fused one (an outer product in a left
+// operand's list) computes a value of its own: a node without a target
+// gets a temporary, as outside a stream.
+TEST_F(OperandNaming, ANodeOfNoStreamIsNotPendingInAFusedOne)
+{
+    const int stream_node = compile_node(TypeInt, 3);
+    Loaded.Streams.StreamNodeList = {stream_node};
+    compile_node(TypeBool, 0);
+    FuseScalars = 1;
+    Naming.TARG = 0;
+    Naming.ResultName = "kept";
+    SETNAMES(0, 2);
+    EXPECT_NE(Naming.TARG, 0);
+    EXPECT_EQ(Naming.ResultName, "v" + std::to_string(Naming.TARG));
+    EXPECT_TRUE(Naming.TargetIsScalar);
+    Loaded.Streams.StreamNodeList.clear();
 }
 
 // ---- operand naming ------------------------------------------------------

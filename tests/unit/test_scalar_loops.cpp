@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/scalar.h"
 #include "genstore_fixture.h"
@@ -132,12 +133,13 @@ TEST_F(LoopFixture, AFusedStreamIsWrittenAtItsTail)
     node(Prim::Minus, TypeInt);
     const int head = Naming.ExprNodes.front();
     StreamHeadNodes = {head};
+    Loaded.Streams.StreamNodeList = {head};
     FuseScalars = 1;
     PFSCALAR();
     EXPECT_EQ(Expr.Saved.PendingRightText, "(lo1[v1]-ro1[v1])");
     const int count = CodeLineCount;
 
-    compile_node(TypeInt, 3);
+    Loaded.Streams.StreamNodeList.push_back(compile_node(TypeInt, 3));
     Expr.Saved.ExprOpCodes = code(Prim::Times);
     Naming.StreamBreak = 0;
     PFSCALAR();
@@ -146,6 +148,7 @@ TEST_F(LoopFixture, AFusedStreamIsWrittenAtItsTail)
 
     const int tail = compile_node(TypeInt, 3);
     StreamTailNodes = {tail};
+    Loaded.Streams.StreamNodeList.push_back(tail);
     Expr.Saved.ExprOpCodes = code(Prim::Plus);
     Expr.Saved.StreamOpVar = 7;
     PFSCALAR();
@@ -156,6 +159,7 @@ TEST_F(LoopFixture, AFusedStreamIsWrittenAtItsTail)
               (Lines{"  for (v1 =0; v1<r0; v1++) /* code for + */", "     p1[v1] = lo11[v1]+lo10[v1]*(lo1[v1]-ro1[v1]);"}));
     StreamHeadNodes.clear();
     StreamTailNodes.clear();
+    Loaded.Streams.StreamNodeList.clear();
 }
 
 TEST_F(LoopFixture, AnOperandOfOpenLengthIsWidenedWhenItHoldsOneElement)
