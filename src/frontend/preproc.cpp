@@ -317,9 +317,11 @@ void PREPROC()
     for (std::string& row : text)
         row = padded(row, s.TextWidth);
 
-    // A header alone gets the body line "0".
+    // A header alone gets one empty body line: the function has a line
+    // and a flow node like any other, and no statement to compile (a
+    // constant there would be a bare line, which prints).
     if (s.LineCount == 1) {
-        text.push_back(padded("0", s.TextWidth));
+        text.push_back(padded("", s.TextWidth));
         s.LineCount = 2;
         s.Tree.LineCommentConst.push_back(-1);
     }

@@ -36,7 +36,7 @@ struct BlockCase {
 TEST_F(Preproc, LineBlocksAndInitialEdges)
 {
     const BlockCase cases[] = {
-        {"header only gets the body line 0", {"F"}, {"F\"", "0\""}, {0, 2}, {0, 0, 1}, {{1, 2}, {2, 0}}},
+        {"header only gets an empty body line", {"F"}, {"F\"", "\""}, {0, 2}, {0, 0, 1}, {{1, 2}, {2, 0}}},
         {"one statement", {"F", "A<-1"}, {"F\"", "A<-1\""}, {0, 2}, {0, 0, 1}, {{1, 2}, {2, 0}}},
         {"three plain lines are one block",
          {"F", "A<-1", "B<-2", "C<-3"},
