@@ -339,6 +339,15 @@ void identity_block()
     GENNOP(rc.ReduceEndLabel);
 }
 
+// Result element `index`; a result of one element held as a C scalar is
+// the variable itself.
+std::string result_element(const std::string& index)
+{
+    const int t = Naming.TARG;
+    const bool scalar = t >= FirstScalarTempVar && t < static_cast<int>(VSTOFMT.size()) && VSTOFMT[t] == StoreScalar;
+    return scalar ? Naming.ResultName : Naming.ResultName + "[" + index + "]";
+}
+
 // Plus along the first axis of a packed boolean: t counts the 1 bits of
 // column u0, from the last row up.
 void counting_loop()
@@ -370,7 +379,7 @@ void element_loops(int c)
         GEN("  for (u2=v3-2; u2>=0; u2--)");
         GEN("  " + acc + " = " + axis_step(c, acc, "q1+u2"));
     }
-    GEN("  " + n.ResultName + "[u0] = " + acc + ";}");
+    GEN("  " + result_element("u0") + " = " + acc + ";}");
 }
 
 // Or and and of a packed boolean: one runtime call, which also gives the
