@@ -188,7 +188,9 @@ WalkStep ListWalk::monadic_dispatch()
         monadic(Gen::PFLOGIC, {{c}, {}, {}});
         return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
     }
-    if (c == Prim::Identity)
+    // Inside a fused stream the identity is one more scalar function,
+    // its operand's element the value it leaves pending.
+    if (c == Prim::Identity && FuseScalars == 0)
         return WalkStep::StoreRightOperand;
     if (is_monadic_scalar(c))
         return WalkStep::ScalarFunction;

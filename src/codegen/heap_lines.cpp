@@ -56,6 +56,18 @@ std::string count_line(int var, int type, bool descriptor)
     return "    r8= " + std::to_string(static_cast<long long>(std::floor(known + 1e-13))) + ";";
 }
 
+// The element text read from the copy: the element of `array` becomes
+// element v1 of the copy; what the function's text put around the
+// element (a call's opening, a conversion) stays.
+std::string copy_element(const std::string& element, const std::string& array, const std::string& copy)
+{
+    const std::size_t at = array.empty() ? std::string::npos : element.find(array + "[");
+    const std::size_t close = at == std::string::npos ? at : element.find(']', at);
+    if (close == std::string::npos)
+        return copy + "[v1]";
+    return element.substr(0, at) + copy + "[v1]" + element.substr(close + 1);
+}
+
 }  // namespace
 
 void TRANSF(int type, int reg)
@@ -98,8 +110,8 @@ void TEMPCOPY(int side, int var)
         GEN("  " + pointer + "= (" + ctype + " *) &heap[th];}");
         return;
     }
+    elem_text = copy_element(elem_text, array_text, copy);
     array_text = copy;
-    elem_text = copy + "[v1]";
 }
 
 }  // namespace kav

@@ -179,14 +179,31 @@ int TRANSFAD(char side)
     ShapeSource s = shape_source(left);
     const bool same = left ? Expr.Saved.LeftIsTarget != 0 : Expr.Saved.RightIsTarget != 0;
     const int R = whole(s.R);
-    // A known count whose lengths are open is copied at run time like an
-    // open count: no dims line may show the open marker.
-    if (R > 1 && s.N >= 0 && !same && (s.F < 0 || s.M < 0) && !s.count_text.empty())
-        s.N = -1;
+    // A known count whose lengths are open (a value in a scratch buffer
+    // whose lengths only its length slots hold): the lengths are copied at
+    // run time, no dims line may show the open marker; the count stays the
+    // known one, which is all the source's count slot may not hold.
+    const bool lengths_open = R > 1 && s.N >= 0 && !same && (s.F < 0 || s.M < 0) && !s.count_text.empty();
 
     enum class Next { OpenCount, Heap, Overlap };
     Next next = Next::OpenCount;
-    if (R > 1) {
+    if (lengths_open) {
+        Expr.Unsaved.ttyp = Naming.TargetTypes;
+        DimsTargetVar = T;
+        const OperandInfo& info = left ? Naming.LeftOpInfo : Naming.RightOpInfo;
+        GENM(1 + (T > 7 ? 1 : 0), 0, s.R, info.Number, 0);
+        if (buffer) {
+            check_buffer_count(t, s.N);
+            Naming.REGRNK[t] = s.R;
+            Naming.BufferLen[t] = s.N;
+            Expr.Saved.BufferFirstLength[t] = -1;
+            Expr.Saved.BufferMoreLengths[t] = -1;
+            r0_line(s.N);
+            return TransfadResult;
+        }
+        r0_line(s.N);
+        next = Next::Heap;
+    } else if (R > 1) {
         if (same && s.N >= 0 && buffer) {
             check_buffer_count(t, s.N);
             r0_line(s.N);

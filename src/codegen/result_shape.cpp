@@ -132,12 +132,16 @@ void from_variable(const DimsDestination& d, int count, int var, int first)
         loop_form(d, count, "  " + var_name(var) + ".reall;");
         return;
     }
-    if (VSTOFMT[var] != StoreFixedArray) {
+    if (VSTOFMT[var] != StoreFixedArray && VSTOFMT[var] != StoreScalar) {
         loop_form(d, count, "  " + var_name(var) + ".dims[v1+" + num(first) + "];");
         return;
     }
+    // A fixed-size array or a one-element array held as a C scalar: the
+    // lengths of its declared shape (every one 1 for the scalar).
     const int s = VarShape[var];
-    const auto lengths = recorded_lengths(whole(ShapeRank[s]), ShapeFirstLength[s], ShapeMoreLengths[s]);
+    auto lengths = recorded_lengths(whole(ShapeRank[s]), ShapeFirstLength[s], ShapeMoreLengths[s]);
+    if (VSTOFMT[var] == StoreScalar && (!lengths || !has_rows(*lengths, count, first)))
+        lengths = std::vector<double>(static_cast<size_t>(first + count), 1.0);
     if (!lengths || !has_rows(*lengths, count, first))
         bad_genm_call();
     per_axis_form(d, count, first, *lengths);

@@ -355,6 +355,17 @@ TEST(Sfshapeck, TwoVectors)
              EXPECT_EQ(Naming.BufferLen[TypeReal], -1);
              EXPECT_EQ(Naming.REGRNK[TypeReal], 1);
          }},
+        {"beside the real buffer of a known count 5, into the boolean buffer: the count, its slot unset",
+         [] {
+             const int L = left_descriptor(OpenVectorShape);
+             set_right(-1, in_buffer(TypeReal, 1, 5), TypeReal);
+             buffer_target(TypeBool);
+             return ConformWant{std::vector<std::string>{"r0= " + v(L) + ".reall;"} + count_test("5"), 20};
+         },
+         [] {
+             EXPECT_EQ(Naming.BufferLen[TypeBool], 5);
+             EXPECT_EQ(Naming.BufferLen[TypeReal], 5);
+         }},
         {"beside a fixed-size vector of 12",
          [] {
              const int L = left_descriptor(OpenVectorShape);

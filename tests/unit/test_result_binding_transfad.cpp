@@ -241,8 +241,9 @@ TEST(Transfad, FixedSizeTargetGetsOnlyTheOverlapCheck)
 }
 
 // A buffer source whose count is known but whose lengths are open: the
-// lengths are copied at run time (GENM from the buffer) and the count is
-// read at run time too, never a dims line of its own.
+// lengths are copied at run time (GENM from the buffer), never a dims
+// line of its own; the count is the known one, since the buffer's count
+// slot is set only for an open count.
 TEST(Transfad, KnownCountWithOpenLengthsCopiesAtRunTime)
 {
     fresh_binding_state();
@@ -257,8 +258,30 @@ TEST(Transfad, KnownCountWithOpenLengthsCopiesAtRunTime)
     for (const std::string& line : got.lines)
         EXPECT_NE(line.rfind("v" + std::to_string(Naming.TARG) + ".dims[0]=", 0), 0u) << line;
     ASSERT_GE(got.lines.size(), 2u);
-    EXPECT_EQ(got.lines[got.lines.size() - 2], "  r0 =   cad[21];");
+    EXPECT_EQ(got.lines[got.lines.size() - 2], "  r0=6;");
     EXPECT_EQ(got.lines.back(), heap_line(Naming.TARG, TypeInt));
+}
+
+// The same source into another scratch buffer (the value of a monadic
+// function of an outer product): the lengths go to the target's length
+// slots, the known count stays known in its buffer state, and no line
+// reads the source's count slot, which nothing has set.
+TEST(Transfad, KnownCountWithOpenLengthsIntoABuffer)
+{
+    fresh_binding_state();
+    Naming.REGRNK[TypeReal] = 2;
+    Naming.BufferLen[TypeReal] = 9;
+    Expr.Saved.BufferFirstLength[TypeReal] = -1;
+    Expr.Saved.BufferMoreLengths[TypeReal] = -1;
+    set_right(-1, FirstScratchVar + TypeReal, TypeReal);
+    Naming.TARG = FirstScratchVar + TypeInt;
+    const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+    ASSERT_FALSE(got.stopped) << got.output;
+    EXPECT_EQ(got.lines, (std::vector<std::string>{"  for (v1=0; v1<2; v1++)", "  cad[22+v1]=  cad[32+v1];", "  r0=9;"}));
+    EXPECT_EQ(Naming.REGRNK[TypeInt], 2);
+    EXPECT_EQ(Naming.BufferLen[TypeInt], 9);
+    EXPECT_EQ(Expr.Saved.BufferFirstLength[TypeInt], -1);
+    EXPECT_EQ(Expr.Saved.BufferMoreLengths[TypeInt], -1);
 }
 
 }  // namespace

@@ -50,6 +50,19 @@ std::function<int()> buffer_of(int type, double count)
     };
 }
 
+// A scratch buffer of known count whose element text the function's text
+// has wrapped (a reduction's call opening, a conversion).
+std::function<int()> wrapped_buffer(int type, double count, int side, const std::string& element)
+{
+    return [=] {
+        Naming.BufferLen[type] = count;
+        const int v = FirstScratchVar + type;
+        (side == 0 ? Naming.RightArrayText : Naming.LeftArrayText) = "v" + std::to_string(v);
+        (side == 0 ? Naming.RightElemText : Naming.LeftElemText) = element;
+        return v;
+    };
+}
+
 // A fixed-size C array of `count` elements.
 std::function<int()> fixed_of(int type, double count)
 {
@@ -150,6 +163,20 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
           "  t0 = (  int  *) &heap[th];", " r8=(r8+31)>>5;", "  memcpy(&heap[th], (char *) v{V}, r8<<2);"},
          "t0",
          "t0[v1]"},
+        {"integer buffer read inside a call: the copy is read inside it",
+         0,
+         wrapped_buffer(TypeInt, 4, 0, "min(v5[v1]"),
+         {Head, "    r8= 4;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], (char *) v5, r8<<2);"},
+         "t1",
+         "min(t1[v1]"},
+        {"real buffer, left, inside a conversion and a call: both kept around the copy",
+         1,
+         wrapped_buffer(TypeReal, 6, 1, "log((double)v6[v1])"),
+         {Head, "    r8= 6;", "  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;", "  if (th<0) alloc(4);",
+          "  t2 = (double *) &heap[th];", "  memcpy(&heap[th], (char *) v6, r8<<3);"},
+         "t2",
+         "log((double)t2[v1])"},
     };
     for (const CopyRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -356,13 +356,16 @@ double vector_length(const Operand& o)
     return ShapeFirstLength[VarShape[o.var]];
 }
 
-// r0 holds the count of one side, `other` is the other side.  A count
-// of 1 on either side stands for every element of the other side, so r0
-// ends with the longer count; any other difference is a length error.
-void count_test(const Operand& other)
+// r0 holds the count of one side, `other` is the other side, of count
+// `known` when the compiler knows it.  A count of 1 on either side stands
+// for every element of the other side, so r0 ends with the longer count;
+// any other difference is a length error.  A value in a scratch buffer
+// whose count is known has nothing in its count slot.
+void count_test(const Operand& other, double known)
 {
     const int source = other.in_buffer ? CountOfBuffer : other.var < 0 ? CountOfConstant : CountOfVariable;
-    const std::string C = count_text(source, other.info, false);
+    const std::string C =
+        other.in_buffer && known >= 0 ? num(static_cast<long long>(known)) : count_text(source, other.info, false);
     GEN("  if (r0!=" + C + ") {if (r0==1) r0= " + C + ";");
     GEN("  else if (" + C + "!=1)");
     GENLE();
@@ -387,7 +390,7 @@ void two_vectors(const Check& k, const DimsSource& d)
         return;
     }
     if (!k.X)
-        count_test(right_is_pending(k) ? k.left : k.right);
+        count_test(right_is_pending(k) ? k.left : k.right, right_is_pending(k) ? LL : RL);
     buffer_then_tail(k, d);
 }
 

@@ -327,6 +327,8 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
             f = code(Prim::And);
         else if (f == Prim::Maximum)
             f = code(Prim::Or);
+        else if (f == Prim::Residue)
+            f = code(Prim::Less);  // 0|y is y and 1|y is 0: the bits of x<y
         else if (f != Prim::Or && f != Prim::And && !is_comparison(f))
             integer_copies('B');
     }

@@ -7,9 +7,10 @@
 // check and the scalar generator of f); an operand of one element runs
 // that generator after the outer product named the operands and sized
 // the result; two packed booleans with or, and or a comparison go to
-// OUTPLOGIC (times and min of booleans being and, max being or); nor and
-// nand of two booleans are the complement of or and and, built in the
-// second boolean temporary; a comparison of other operands writes packed
+// OUTPLOGIC (times and min of booleans being and, max being or, residue
+// being less, since 0|y is y and 1|y is 0); nor and nand of two booleans
+// are the complement of or and and, built in the second boolean
+// temporary; a comparison of other operands writes packed
 // rows of bits (BCOMPAR); the circle with a constant left vector writes
 // one loop over R per left element, its function chosen at compile time;
 // every other function writes two nested element loops.  A single

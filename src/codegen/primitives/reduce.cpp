@@ -339,6 +339,21 @@ void identity_block()
     GENNOP(rc.ReduceEndLabel);
 }
 
+// A result of one element held as a C scalar: a boolean one holds its
+// value, 0 or 1, not a word of bits.
+bool target_is_scalar()
+{
+    const int t = Naming.TARG;
+    return t >= FirstScalarTempVar && t < static_cast<int>(VSTOFMT.size()) && VSTOFMT[t] == StoreScalar;
+}
+
+// Result element `index`; the scalar that holds a one-element result is
+// the variable itself.
+std::string result_element(const std::string& index)
+{
+    return target_is_scalar() ? Naming.ResultName : Naming.ResultName + "[" + index + "]";
+}
+
 // Plus along the first axis of a packed boolean: t counts the 1 bits of
 // column u0, from the last row up.
 void counting_loop()
@@ -370,7 +385,7 @@ void element_loops(int c)
         GEN("  for (u2=v3-2; u2>=0; u2--)");
         GEN("  " + acc + " = " + axis_step(c, acc, "q1+u2"));
     }
-    GEN("  " + n.ResultName + "[u0] = " + acc + ";}");
+    GEN("  " + result_element("u0") + " = " + acc + ";}");
 }
 
 // Or and and of a packed boolean: one runtime call, which also gives the
@@ -384,14 +399,19 @@ void word_calls(int c)
         GENV(1, "(r0+31)>>5");
         GEN("  " + n.ResultStoreText + " 0;");
     }
-    if (ReduceState.TargetFixedFlag == 1 || n.TARG == FirstScratchVar + TypeBool)
-        GEN("  p0= (int *)" + Z + ";");
+    // A scalar target takes the one word, then its first bit as the value.
+    const bool scalar = target_is_scalar();
+    const std::string words = scalar ? "&" + Z : Z;
+    if (scalar || ReduceState.TargetFixedFlag == 1 || n.TARG == FirstScratchVar + TypeBool)
+        GEN("  p0= (int *)" + words + ";");
     if (c == Prim::And)
-        GEN(std::string(along_first() ? "  aplbit3" : "  aplbit1") + "(r0, v3, " + Z + ", " + R + ");");
+        GEN(std::string(along_first() ? "  aplbit3" : "  aplbit1") + "(r0, v3, " + words + ", " + R + ");");
     else if (along_first())
-        GEN("  aplbit2(r0, v3, " + Z + ", " + R + ");");
+        GEN("  aplbit2(r0, v3, " + words + ", " + R + ");");
     else
         GEN("  aplbit0(p0, u0, r0,v3," + R + ");");
+    if (scalar)
+        GEN("  " + Z + " = (unsigned)" + Z + ">>31;");
 }
 
 // The element block of result bit v2+u0 (`partial`: in the last word).
@@ -419,7 +439,7 @@ void bit_words(int c, bool partial)
     GENF(0, partial ? "r2" : "32");
     bit_block(c, partial);
     GEN("  if (" + acc + "!= 0) j|= lfb>>u0;}");
-    GEN(Naming.ResultStoreText + " j;}");
+    GEN(Naming.ResultStoreText + (target_is_scalar() ? " (unsigned)j>>31;}" : " j;}"));
 }
 
 }  // namespace
@@ -468,7 +488,8 @@ void CHECKDIM0()
             CHECKDIM0B();
         } else {
             if (packed && !along_first())
-                GEN("breductv(" + n.ResultName + ", " + n.RightArrayText + ", r0, " + rc.AxisLenText + ");");
+                GEN("breductv(" + std::string(target_is_scalar() ? "&" : "") + n.ResultName + ", " +
+                    n.RightArrayText + ", r0, " + rc.AxisLenText + ");");
             else
                 element_loops(c);
             identity_block();
@@ -492,7 +513,9 @@ void CHECKDIM0B()
     rc.ReduceEndLabel = NEXTLB();
     GENGOTO(rc.ReduceEndLabel);
     GENNOP(rc.EmptyAxisLabel);
-    if (rc.IdentityText.rfind('1', 0) == 0) {
+    if (rc.IdentityText.rfind('1', 0) == 0 && target_is_scalar()) {
+        GEN("  " + n.ResultStoreText + "1;");
+    } else if (rc.IdentityText.rfind('1', 0) == 0) {
         GEN("  all1s(" + n.ResultName + ", r0);");
     } else {
         GENV(1, "r0+31>>5");
