@@ -476,6 +476,10 @@ void CHECKDIM0()
         // run time, written out so that the C compiler sees every element
         // of the array set.
         GEN("  r0 =" + decimal(static_cast<long long>(VarAllocSize[n.TARG])) + ";");
+    if (target_is_scalar())
+        // A one-element result held as a C scalar: its count, written out
+        // so that the C compiler sees the scalar set.
+        GEN("  r0 =1;");
     const int c = rc.OperandFnCodes.front();
     const bool packed = n.RightOpTypes == TypeBool;
     rc.AccVarName = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal ? "d" : "t";
