@@ -35,6 +35,7 @@ bool is_scalar_code(int c) { return c >= FirstScalarCode && c <= LastScalarCode;
 int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
 bool monadic() { return Expr.Unsaved.KeepTemps != 0; }
 bool target_real() { return Naming.TargetTypes == TypeReal; }
+bool target_boolean() { return Naming.TargetTypes == TypeBool; }
 
 // ---- PICKPFC -------------------------------------------------------------
 
@@ -749,22 +750,23 @@ void integer_operands(int c)
 }
 
 // The load of one word (and of the right operand's word) and the walk
-// over `count` of its bits.
-void word_block(bool left, bool right, const std::string& count)
+// over `count` of its bits.  A packed result gathers its word in w0.
+void word_block(bool left, bool right, const std::string& count, bool packed)
 {
     const NamingState& n = Naming;
+    const std::string open = packed ? "  {w0=0; t=" : "  {t=";
     if (!left) {
-        GEN("  {t=" + n.RightElemText + ";");
-        COUNTB(0, count);
+        GEN(open + n.RightElemText + ";");
+        COUNTB(0, count, packed);
         return;
     }
-    GEN("  {t=" + n.LeftElemText + ";");
+    GEN(open + n.LeftElemText + ";");
     if (!right) {
-        COUNTB(1, count);
+        COUNTB(1, count, packed);
         return;
     }
     GEN("   n=" + n.RightElemText + ";");
-    COUNT2B(count);
+    COUNT2B(count, packed);
 }
 
 // |B is B: every word is copied, the partial last one included.
@@ -809,11 +811,13 @@ bool word_loop(int c, const std::string& comment)
     } else {
         n.RightElemText = c8(n.RightOpInfo, "Ru1");
     }
+    // A boolean result (the residue of two booleans) is packed as well.
+    const bool packed = target_boolean();
     GEN("   v1 =0;" + comment);
     GEN("   for (u1 =0; u1<" + LoopLenText + ">>5; u1++)");
-    word_block(left, right, "32");
+    word_block(left, right, "32", packed);
     GEN("  if ((" + LoopLenText + "&msk)!=0)");
-    word_block(left, right, "(" + LoopLenText + "&msk)");
+    word_block(left, right, "(" + LoopLenText + "&msk)", packed);
     return true;
 }
 
