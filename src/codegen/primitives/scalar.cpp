@@ -434,6 +434,24 @@ void close_stream()
     FuseScalars = 0;
 }
 
+bool nonzero_single_constant(const OperandInfo& d)
+{
+    return d.IsConstant == 1 && d.Count == 1 && d.Number >= 0 && ConstValue[d.Number] != 0;
+}
+
+// 0%0 is 1: a quotient is guarded by a test of both sides, unless one
+// is a constant other than 0.
+bool divide_guarded()
+{
+    return !nonzero_single_constant(Naming.LeftOpInfo) && !nonzero_single_constant(Naming.RightOpInfo);
+}
+
+std::string divide_guard()
+{
+    const NamingState& n = Naming;
+    return " if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else";
+}
+
 // No loop: one statement, or the pending value of the stream.
 void scalar_target(int c, const std::string& comment)
 {
@@ -445,6 +463,11 @@ void scalar_target(int c, const std::string& comment)
         }
         // The last node of the stream writes the chain's value.
         close_stream();
+    }
+    if (c == Prim::Divide && divide_guarded()) {
+        GEN(divide_guard() + comment);
+        GEN("   " + statement());
+        return;
     }
     GEN(" " + statement() + comment);
 }
@@ -651,19 +674,6 @@ bool stream_step(int c)
     return false;
 }
 
-bool nonzero_single_constant(const OperandInfo& d)
-{
-    return d.IsConstant == 1 && d.Count == 1 && d.Number >= 0 && ConstValue[d.Number] != 0;
-}
-
-void divide_body()
-{
-    const NamingState& n = Naming;
-    if (!nonzero_single_constant(n.LeftOpInfo) && !nonzero_single_constant(n.RightOpInfo))
-        GEN(" if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else");
-    GEN("   " + statement());
-}
-
 // The statements the stream's stored nodes held, each on its line.
 void flush_held()
 {
@@ -700,7 +710,9 @@ void emit_loop(int c, const std::string& comment)
         load_known_count();
     GEN("  for (v1 =0; v1<" + LoopLenText + "; v1++)" + (held ? "{" : "") + comment);
     if (c == Prim::Divide) {
-        divide_body();
+        if (divide_guarded())
+            GEN(divide_guard());
+        GEN("   " + statement());
         return;
     }
     if (held)
