@@ -188,7 +188,9 @@ WalkStep ListWalk::monadic_dispatch()
         monadic(Gen::PFLOGIC, {{c}, {}, {}});
         return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
     }
-    if (c == Prim::Identity)
+    // The identity is a store of its operand, except as a node of a fused
+    // stream, whose loop computes it with the others.
+    if (c == Prim::Identity && FuseScalars == 0)
         return WalkStep::StoreRightOperand;
     if (is_monadic_scalar(c))
         return WalkStep::ScalarFunction;
