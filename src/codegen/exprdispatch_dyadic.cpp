@@ -12,6 +12,7 @@
 #include "codegen/exprwalk.h"
 #include "codegen/fusion.h"
 #include "codegen/generators.h"
+#include "codegen/head.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -73,7 +74,24 @@ bool known_empty_array(int s)
 bool packed_boolean_array(int type, const OperandInfo& info) { return type == TypeBool && info.Count != 1; }
 
 constexpr int IntBufferVar = FirstScratchVar + TypeInt;
-const OperandRef IntBufferRef{-1, IntBufferVar, TypeInt};
+
+// Where a packed operand of a comparison is widened to integers: the
+// integer buffer, unless the other operand is held there (A ~= -A), which
+// the copy would overwrite; then the integer array temporary of its rank.
+int widening_place(const OperandInfo& packed, const OperandInfo& other)
+{
+    if (other.IsConstant != 0 || other.Number != IntBufferVar)
+        return IntBufferVar;
+    return FirstTempVar + (packed.Rank >= 2 ? 1 : 0);
+}
+
+// Stores the packed operand `from` there; returns the place.
+int widen_to_integers(const OperandRef& from, const OperandInfo& packed, const OperandInfo& other)
+{
+    const int place = widening_place(packed, other);
+    ListStore({place}, {from.ConstNumber, from.VarNumber, from.ElemType});
+    return place;
+}
 
 }  // namespace
 
@@ -178,17 +196,17 @@ WalkStep ListWalk::dyadic_scalar()
         // right one when both qualify.
         if (Naming.LeftOpTypes != Naming.RightOpTypes) {
             if (packed_boolean_array(Naming.RightOpTypes, Naming.RightOpInfo)) {
-                const OperandRef& r = e.RightOpRef;
-                ListStore({IntBufferVar}, {r.ConstNumber, r.VarNumber, r.ElemType});
+                const int place = widen_to_integers(e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo);
                 Naming.RightOpTypes = TypeInt;
-                e.RightOpRef = IntBufferRef;
+                e.RightOpRef = {-1, static_cast<double>(place), TypeInt};
                 Naming.RightOpInfo = CONVERT(e.RightOpRef);
             } else if (packed_boolean_array(Naming.LeftOpTypes, Naming.LeftOpInfo)) {
-                ListStore({IntBufferVar}, {static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
-                                           static_cast<double>(e.LeftOpRef[2])});
+                const OperandRef from{static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
+                                      static_cast<double>(e.LeftOpRef[2])};
+                const int place = widen_to_integers(from, Naming.LeftOpInfo, Naming.RightOpInfo);
                 Naming.LeftOpTypes = TypeInt;
-                e.LeftOpRef = {-1, IntBufferVar, TypeInt};
-                Naming.LeftOpInfo = CONVERT(IntBufferRef);
+                e.LeftOpRef = {-1, place, TypeInt};
+                Naming.LeftOpInfo = CONVERT({-1, static_cast<double>(place), TypeInt});
             }
         }
         dyadic_code_arg(Gen::PFCOMPB);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/typeshape/shapes.h"
 #include "codegen/bookkeeping.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
@@ -553,6 +554,21 @@ void emission(const Store& s)
         block_copy(s);
 }
 
+// A one-element result that has no target yet (target 0) goes into a
+// typed temporary of its node's type, as SETNAMES names one for a
+// generator; the temporary becomes the target, which the walk hands on.
+int result_temporary(const std::vector<double>& ref)
+{
+    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    const OperandInfo source = CONVERT({ref.at(0), ref.at(1), ref.size() > 2 ? ref[2] : -1.0});
+    int type = node >= 0 ? NodeType[node] : source.Type;
+    if (type < TypeBool || type > TypeChar)
+        type = source.Type;
+    const bool scalar = node >= 0 ? NodeShape[node] == ScalarShape : source.Rank == 0;
+    Naming.TARG = GETTARG(scalar ? 0 : 1, type);
+    return Naming.TARG;
+}
+
 }  // namespace
 
 void check_scratch_capacity(int type, int count, const std::string& count_text, int node)
@@ -571,8 +587,11 @@ std::string progression_text(int k)
     return CCVAL1(k) + (step < 0 ? "-" : "+") + c_number_text(std::fabs(step)) + "*v1";
 }
 
-void GENSTORE(const std::vector<int>& targets, const std::vector<double>& ref)
+void GENSTORE(const std::vector<int>& given_targets, const std::vector<double>& ref)
 {
+    std::vector<int> targets = given_targets;
+    if (targets.at(0) == 0)
+        targets[0] = result_temporary(ref);
     Store s;
     s.T = targets.at(0);
     s.ref = {ref.at(0), ref.at(1), ref.size() > 2 ? ref[2] : -1.0};

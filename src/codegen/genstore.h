@@ -9,7 +9,9 @@
 // an array, and one of three packed forms when the source or the target
 // is boolean: unpacking into integers or reals, a word loop, or packing
 // bit by bit (one word for a single value).  A value stored into itself
-// emits nothing.  A real stored into an integer goes through the
+// emits nothing.  Target 0, a one-element result that has no target yet,
+// takes a typed temporary of the node's type (GETTARG), which becomes
+// Naming.TARG.  A real stored into an integer goes through the
 // generated program's rtoi, which forgives a last-digit error below a
 // whole number.  Compile-time stops: a known length that differs from a
 // fixed-size target's ("LENGTH ERROR IN ASSIGNMENT."), a known count

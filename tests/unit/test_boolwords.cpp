@@ -1,6 +1,7 @@
 // The bit loops over one packed word: the stores of both flags of COUNTB,
 // with a plain operator and with a call, the four constant pairs of
-// COUNT2B, and the tail test of GENCKTLR.  The code lines keep no
+// COUNT2B, the gathering of a packed result, and the tail test of
+// GENCKTLR.  The code lines keep no
 // trailing blanks.
 #include <gtest/gtest.h>
 
@@ -90,6 +91,38 @@ TEST(Count2b, TheFourBitPairsAreConstants)
     EXPECT_EQ(got[0], "   for (v2=0; v2<(v19.reall&msk); v2++) {");
     EXPECT_EQ(got[2], "       if (n<0) v24[v1] = pow(1,1); else v24[v1] = pow(1,0);");
     EXPECT_EQ(got[4], "       if (n<0) v24[v1] = pow(0,1); else v24[v1] = pow(0,0);");
+}
+
+// A packed result: each bit of value 1 is set in w0, and the word is
+// stored once after its bits, v1 stepping over words, not elements.
+TEST(CountbAndCount2b, APackedResultIsGatheredIntoItsWord)
+{
+    set_texts({",", "imod(", ");", "imod(lo0[u1]", "v23"});
+    OpTexts.OpCloseText = ")";
+    COUNTB(1, "32", true);
+    EXPECT_EQ(code_lines(), (Lines{
+                                "    for (v2=0; v2<32; v2++) {",
+                                "      if ( t < 0)",
+                                "     {if (imod(1,v23)) w0|= lfb>>v2;}",
+                                "      else",
+                                "     {if (imod(0,v23)) w0|= lfb>>v2;}",
+                                "      t=(unsigned)t<<1;}",
+                                "   v24[v1] =  w0; v1++;}",
+                            }));
+    set_texts({",", "imod(", ");", "imod(lo0[u1]", "ro0[u1]"});
+    OpTexts.OpCloseText = ")";
+    COUNT2B("(r0&msk)", true);
+    EXPECT_EQ(code_lines(), (Lines{
+                                "   for (v2=0; v2<(r0&msk); v2++) {",
+                                "     if ( t < 0)",
+                                "       if (n<0) {if (imod(1,1)) w0|= lfb>>v2;}",
+                                "       else {if (imod(1,0)) w0|= lfb>>v2;}",
+                                "     else",
+                                "       if (n<0) {if (imod(0,1)) w0|= lfb>>v2;}",
+                                "       else {if (imod(0,0)) w0|= lfb>>v2;}",
+                                "     t=(unsigned)t<<1; n=(unsigned)n<<1;}",
+                                "   v24[v1] =  w0; v1++;}",
+                            }));
 }
 
 TEST(Gencktlr, ShiftsTheCountAsUnsigned)

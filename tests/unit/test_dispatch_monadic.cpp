@@ -139,6 +139,24 @@ TEST_F(MonadicDispatch, EachCodeReachesItsRoutine)
     }
 }
 
+// A node of a fused stream is computed in the stream's one loop: there the
+// identity is a scalar function like the others, not a store, so the next
+// node finds its value pending (| + B .:- 1 2).
+TEST_F(MonadicDispatch, InsideAFusedStreamTheIdentityIsAScalarFunction)
+{
+    RecordedGenerators::clear();
+    ListWalk w = standing_at(operation_of(IdentityLine), i, var(a));
+    Expr.Unsaved.KeepTemps = 1;
+    Naming.LeftOpTypes = -1;
+    HandedValues.clear();
+    FuseScalars = 1;  // a later node of an open stream
+    const auto [status, out] = run_captured([&] { w.run(WalkStep::MonadicDispatch); });
+    FuseScalars = 0;
+    EXPECT_EQ(status, -1) << out;
+    EXPECT_EQ(RecordedGenerators::routines(), std::vector<Gen>{Gen::PFSCALAR});
+    EXPECT_EQ(HandedValues, Refs{});
+}
+
 // Grade and not of one element build nothing in a buffer, so nothing is
 // stored from one afterwards, whatever an earlier operation of the list
 // left in TargetKept and SavedTARG (here a grade into the real Y of

@@ -181,12 +181,15 @@ TEST_F(DyadicScalar, AKnownEmptyArrayNeedsNoCode)
 }
 
 // A comparison of operands of two types widens a packed-boolean array,
-// the right one first, into the integer buffer; a one-element boolean, two
-// booleans and two numeric types stay as they are.
+// the right one first, into the integer buffer, or into an integer array
+// temporary when the other operand is held in that buffer; a one-element
+// boolean, two booleans and two numeric types stay as they are.
 TEST_F(DyadicScalar, APackedBooleanOperandOfAComparisonIsWidened)
 {
     const std::vector<double> int_buffer = {-1, 5, TypeInt};
     const std::vector<double> one_bool = {FalseConst, -1, TypeBool};
+    const int int_vector_temp = FirstTempVar;
+    const std::vector<double> int_temp = {-1, double(int_vector_temp), TypeInt};
     const struct {
         const char* what;
         std::vector<double> left, right;
@@ -199,6 +202,12 @@ TEST_F(DyadicScalar, APackedBooleanOperandOfAComparisonIsWidened)
         {"a one-element boolean on the right", var(a), one_bool, {}, var(a), one_bool},
         {"two booleans", var(b), var(b), {}, var(b), var(b)},
         {"integer and real", var(a), var(x), {}, var(a), var(x)},
+        // The other operand in the integer buffer (B=-B): the copy goes to
+        // the integer vector temporary instead of overwriting it.
+        {"left boolean, right in the integer buffer", var(b), int_buffer, {{int_vector_temp, var(b)}}, int_temp,
+         int_buffer},
+        {"right boolean, left in the integer buffer", int_buffer, var(b), {{int_vector_temp, var(b)}}, int_buffer,
+         int_temp},
     };
     for (const auto& c : cases) {
         HandedValues.clear();

@@ -328,6 +328,36 @@ TEST_F(Genstore, Stops)
     }
 }
 
+// Target 0 is a one-element result with no target yet (+B, or the scan of
+// one element): the value goes into a typed temporary of the node's type
+// and shape, which becomes the target, never into variable 0.
+TEST_F(Genstore, NoTargetYetTakesATypedTemporary)
+{
+    const struct {
+        const char* what;
+        int node_type, node_shape;
+        Operand source;
+        int temp;  // the variable the value lands in
+        const char* line;
+    } rows[] = {
+        {"a boolean scalar", Bool, ScalarShape, {V, Scalar, Bool, 1}, FirstScalarTempVar, "  v{T} = v{S};"},
+        {"an integer of a one-element vector", Int, OneElementShape, {V, Fixed, Int, 1}, FirstScalarTempVar + 1,
+         "  v{T} = v{S}[0];"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        fresh_store_state();
+        Naming.ExprNodes = {compile_node(r.node_type, r.node_shape)};
+        const std::vector<double> ref = make_source(r.source);
+        GENSTORE({0}, ref);
+        EXPECT_EQ(Naming.TARG, r.temp);
+        EXPECT_EQ(VarShape[r.temp], r.node_shape == ScalarShape ? 0 : 1);
+        EXPECT_EQ(Expr.Saved.PlannedTARG, std::vector<int>{r.temp});
+        EXPECT_TRUE(Naming.TargetIsScalar);
+        EXPECT_EQ(code_lines(), expand({r.line}, ref, r.temp));
+    }
+}
+
 // A buffer filled to its capacity is no error.
 TEST_F(Genstore, BufferCapacityIsInclusive)
 {

@@ -1,6 +1,7 @@
 // Long statements split by GENLONG, and the loop forms of PFSCALAR: the
-// plain loop, the divide guard, the fused stream written at its tail, and
-// the widening of a one-element vector of open length.
+// plain loop, the divide guard (of a scalar target too), the fused stream
+// written at its tail, and the widening of a one-element vector of open
+// length.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,6 +126,26 @@ TEST_F(LoopFixture, DivideGuardsZeroByZeroUnlessANonzeroConstantDivides)
         want.push_back("    p2[v1] = lo2[v1]/" + right + ";");
         EXPECT_EQ(tail, want);
     }
+}
+
+// A scalar target has no loop, but 0%0 is 1 all the same.
+TEST_F(LoopFixture, AScalarQuotientIsGuardedAsWell)
+{
+    fresh_store_state();
+    a = make_variable(TypeInt, StoreScalar, ScalarShape);
+    z = make_variable(TypeReal, StoreScalar, ScalarShape);
+    compile_node(TypeReal, ScalarShape);
+    Expr.Saved.ExprOpCodes = code(Prim::Divide);
+    Expr.Unsaved.KeepTemps = 0;
+    Naming.TARG = z;
+    left_operand(-1, a, TypeInt);
+    right_operand(-1, a, TypeInt);
+    PFSCALAR();
+    const std::string A = "v" + std::to_string(a), Z = "v" + std::to_string(z);
+    EXPECT_EQ(code_lines(), (Lines{
+                                " if ((double)" + A + "==0 && 0==(double)" + A + ") " + Z + " =  1; else /* code for % */",
+                                "   " + Z + " = (double)" + A + "/(double)" + A + ";",
+                            }));
 }
 
 TEST_F(LoopFixture, AFusedStreamIsWrittenAtItsTail)

@@ -1,7 +1,7 @@
 // PFSCALAR on boolean operands: the hand-over of times, maximum and
 // minimum of two booleans to the logical functions, the word loops of
-// packed operands, and a one-element boolean held in a word read as its
-// bit.
+// packed operands (a packed result gathered word by word), and a
+// one-element boolean held in a word read as its bit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,6 +127,25 @@ TEST_F(WordFixture, PackedOperandsAreWalkedWordByWord)
               (Lines{"  {t=lo0[u1];", "   n=ro0[u1];", "   for (v2=0; v2<32; v2++) {", "     if ( t < 0)"}));
     EXPECT_EQ(got[6], "       if (n<0)  p1[v1] = 1-1; else  p1[v1] = 1-0;");
     EXPECT_EQ(got[13], "   for (v2=0; v2<(r0&msk); v2++) {");
+}
+
+// The residue of two booleans is boolean: its packed target takes one word
+// per 32 elements, gathered in w0, never one int per element.
+TEST_F(WordFixture, TheResidueOfTwoBooleansIsGatheredIntoWords)
+{
+    node(Prim::Residue, B, B, B);
+    PFSCALAR();
+    const Lines got = body();
+    ASSERT_EQ(got.size(), 25u);
+    EXPECT_EQ(Lines(got.begin(), got.begin() + 4),
+              (Lines{"   v1 =0; /* code for | */", "   for (u1 =0; u1<r0>>5; u1++)", "  {w0=0; t=lo0[u1];",
+                     "   n=ro0[u1];"}));
+    EXPECT_EQ(got[6], "       if (n<0) {if (imod(1,1)) w0|= lfb>>v2;}");
+    EXPECT_EQ(got[11], "     t=(unsigned)t<<1; n=(unsigned)n<<1;}");
+    EXPECT_EQ(got[12], "    p0[v1] =  w0; v1++;}");
+    EXPECT_EQ(got[13], "  if ((r0&msk)!=0)");
+    EXPECT_EQ(got[14], "  {w0=0; t=lo0[u1];");
+    EXPECT_EQ(got.back(), "    p0[v1] =  w0; v1++;}");
 }
 
 TEST_F(WordFixture, MonadicMagnitudeAndFactorialWriteWholeWords)

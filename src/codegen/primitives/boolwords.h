@@ -7,13 +7,16 @@
 // and these write the walk over the bits of one word: each bit in turn is
 // the sign bit of t (and n), one result element is stored per bit with
 // the constant 1 or 0 in place of the packed element, and v1 counts the
-// result elements on across words.  The words shift as unsigned values,
+// result elements on across words.  A result that is packed itself (the
+// residue of two booleans) is gathered instead: each bit whose value is
+// not 0 is set in w0, which the caller clears at the word's start, the
+// word is stored after its bits and v1 counts the result words.  The words shift as unsigned values,
 // so no negative int is shifted.  GENCKTLR opens the block that the
 // logical functions write for a partial last word.
 //
 // Reads ResultStoreText, the element texts and RightLenText (Naming) and
-// OpText, OpPrefixText and OpSuffixText (OpTexts).  Leaves lines in
-// CodeLines and changes no state.
+// OpText, OpPrefixText, OpSuffixText and OpCloseText (OpTexts).  Leaves
+// lines in CodeLines and changes no state.
 #pragma once
 
 #include <string_view>
@@ -22,13 +25,14 @@ namespace kav {
 
 // The bits of one word, one operand packed: `left_word` 1 when it is the
 // left one (its bit then follows OpPrefixText), 0 when it is the right
-// one.  `count` is the C text of the number of bits.  Seven lines; the
-// last closes the bit loop and the caller's "  {t=" block.
-void COUNTB(int left_word, std::string_view count);
+// one.  `count` is the C text of the number of bits; `packed` gathers a
+// packed result.  Seven lines; the last closes the bit loop and the
+// caller's "  {t=" block (with `packed`, after the word's store).
+void COUNTB(int left_word, std::string_view count, bool packed = false);
 
 // The bits of one word of each of two packed operands: six lines, whose
 // four stores are the function of constant bit pairs.
-void COUNT2B(std::string_view count);
+void COUNT2B(std::string_view count, bool packed = false);
 
 // The test of a partial last word of RightLenText elements: two lines;
 // tl holds the count of its elements inside the block, which the caller

@@ -35,6 +35,7 @@ bool is_scalar_code(int c) { return c >= FirstScalarCode && c <= LastScalarCode;
 int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
 bool monadic() { return Expr.Unsaved.KeepTemps != 0; }
 bool target_real() { return Naming.TargetTypes == TypeReal; }
+bool target_boolean() { return Naming.TargetTypes == TypeBool; }
 
 // ---- PICKPFC -------------------------------------------------------------
 
@@ -433,6 +434,24 @@ void close_stream()
     FuseScalars = 0;
 }
 
+bool nonzero_single_constant(const OperandInfo& d)
+{
+    return d.IsConstant == 1 && d.Count == 1 && d.Number >= 0 && ConstValue[d.Number] != 0;
+}
+
+// 0%0 is 1: a quotient is guarded by a test of both sides, unless one
+// is a constant other than 0.
+bool divide_guarded()
+{
+    return !nonzero_single_constant(Naming.LeftOpInfo) && !nonzero_single_constant(Naming.RightOpInfo);
+}
+
+std::string divide_guard()
+{
+    const NamingState& n = Naming;
+    return " if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else";
+}
+
 // No loop: one statement, or the pending value of the stream.
 void scalar_target(int c, const std::string& comment)
 {
@@ -444,6 +463,11 @@ void scalar_target(int c, const std::string& comment)
         }
         // The last node of the stream writes the chain's value.
         close_stream();
+    }
+    if (c == Prim::Divide && divide_guarded()) {
+        GEN(divide_guard() + comment);
+        GEN("   " + statement());
+        return;
     }
     GEN(" " + statement() + comment);
 }
@@ -650,19 +674,6 @@ bool stream_step(int c)
     return false;
 }
 
-bool nonzero_single_constant(const OperandInfo& d)
-{
-    return d.IsConstant == 1 && d.Count == 1 && d.Number >= 0 && ConstValue[d.Number] != 0;
-}
-
-void divide_body()
-{
-    const NamingState& n = Naming;
-    if (!nonzero_single_constant(n.LeftOpInfo) && !nonzero_single_constant(n.RightOpInfo))
-        GEN(" if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else");
-    GEN("   " + statement());
-}
-
 // The statements the stream's stored nodes held, each on its line.
 void flush_held()
 {
@@ -699,7 +710,9 @@ void emit_loop(int c, const std::string& comment)
         load_known_count();
     GEN("  for (v1 =0; v1<" + LoopLenText + "; v1++)" + (held ? "{" : "") + comment);
     if (c == Prim::Divide) {
-        divide_body();
+        if (divide_guarded())
+            GEN(divide_guard());
+        GEN("   " + statement());
         return;
     }
     if (held)
@@ -749,22 +762,23 @@ void integer_operands(int c)
 }
 
 // The load of one word (and of the right operand's word) and the walk
-// over `count` of its bits.
-void word_block(bool left, bool right, const std::string& count)
+// over `count` of its bits.  A packed result gathers its word in w0.
+void word_block(bool left, bool right, const std::string& count, bool packed)
 {
     const NamingState& n = Naming;
+    const std::string open = packed ? "  {w0=0; t=" : "  {t=";
     if (!left) {
-        GEN("  {t=" + n.RightElemText + ";");
-        COUNTB(0, count);
+        GEN(open + n.RightElemText + ";");
+        COUNTB(0, count, packed);
         return;
     }
-    GEN("  {t=" + n.LeftElemText + ";");
+    GEN(open + n.LeftElemText + ";");
     if (!right) {
-        COUNTB(1, count);
+        COUNTB(1, count, packed);
         return;
     }
     GEN("   n=" + n.RightElemText + ";");
-    COUNT2B(count);
+    COUNT2B(count, packed);
 }
 
 // |B is B: every word is copied, the partial last one included.
@@ -809,11 +823,13 @@ bool word_loop(int c, const std::string& comment)
     } else {
         n.RightElemText = c8(n.RightOpInfo, "Ru1");
     }
+    // A boolean result (the residue of two booleans) is packed as well.
+    const bool packed = target_boolean();
     GEN("   v1 =0;" + comment);
     GEN("   for (u1 =0; u1<" + LoopLenText + ">>5; u1++)");
-    word_block(left, right, "32");
+    word_block(left, right, "32", packed);
     GEN("  if ((" + LoopLenText + "&msk)!=0)");
-    word_block(left, right, "(" + LoopLenText + "&msk)");
+    word_block(left, right, "(" + LoopLenText + "&msk)", packed);
     return true;
 }
 
