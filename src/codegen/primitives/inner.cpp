@@ -155,6 +155,19 @@ bool fixed_size(const OperandInfo& info)
 // Axis k (1 and up) of a shape, from its further lengths.
 double later_axis(double more, int k) { return NCVTAIL[real_to_int(more) + k - 1]; }
 
+// Axis k (0 and up) of the value held in scratch buffer t: its length
+// when the buffer's lengths record it, else the buffer's length slot. A
+// known count does not make the lengths known: a value bound with open
+// lengths, or given its rank by an operand, has them in the slots only.
+std::string buffer_axis(int t, int k)
+{
+    const ExprListSaved& e = Expr.Saved;
+    const double length = k == 0 ? e.BufferFirstLength[t] : e.BufferMoreLengths[t];
+    if (Naming.BufferLen[t] >= 0 && length >= 0)
+        return decimal(k == 0 ? length : later_axis(length, k));
+    return "cad[" + num(10 * t + 12 + k) + "]";
+}
+
 // The length of L's last axis, its inner length.
 std::string left_inner_length()
 {
@@ -164,12 +177,8 @@ std::string left_inner_length()
         return n.LeftLenText;
     if (L.IsConstant == 1)
         return decimal(later_axis(ShapeMoreLengths[constant_shape(L)], n.LRANK - 1));
-    if (in_buffer(L)) {
-        const int t = n.LeftOpTypes;
-        if (n.BufferLen[t] >= 0)
-            return decimal(later_axis(Expr.Saved.BufferMoreLengths[t], n.LRANK - 1));
-        return "cad[" + num(10 * t + 11 + n.LRANK) + "]";
-    }
+    if (in_buffer(L))
+        return buffer_axis(n.LeftOpTypes, n.LRANK - 1);
     if (fixed_size(L))
         return decimal(later_axis(ShapeMoreLengths[VarShape[L.Number]], n.LRANK - 1));
     return n.LeftPtrName + ".dims[" + num(n.LRANK - 1) + "]";
@@ -191,13 +200,8 @@ RightLengths right_lengths()
         const int s = constant_shape(R);
         return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
     }
-    if (in_buffer(R)) {
-        const int t = n.RightOpTypes;
-        const ExprListSaved& e = Expr.Saved;
-        if (n.BufferLen[t] >= 0)
-            return {decimal(e.BufferFirstLength[t]), decimal(later_axis(e.BufferMoreLengths[t], rank - 1))};
-        return {"cad[" + num(10 * t + 12) + "]", "cad[" + num(10 * t + 11 + rank) + "]"};
-    }
+    if (in_buffer(R))
+        return {buffer_axis(n.RightOpTypes, 0), buffer_axis(n.RightOpTypes, rank - 1)};
     if (fixed_size(R)) {
         const int s = VarShape[R.Number];
         return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
