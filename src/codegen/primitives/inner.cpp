@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
@@ -32,6 +33,20 @@ static_assert(LogicalTexts.size() == LastLogicalCode - FirstLogicalCode + 1);
 
 bool is_logical_or_comparison(int c) { return c >= FirstLogicalCode && c <= LastLogicalCode; }
 bool is_comparison(int c) { return c >= code(Prim::Less) && c <= code(Prim::Equal); }
+// The logical functions that functions of booleans are: max is or, min
+// and times are and, x|y (y mod x) is x<y, x*.y is x>=y.
+constexpr std::pair<Prim, Prim> BooleanForms[] = {{Prim::Maximum, Prim::Or},
+                                                  {Prim::Minimum, Prim::And},
+                                                  {Prim::Times, Prim::And},
+                                                  {Prim::Residue, Prim::Less},
+                                                  {Prim::Power, Prim::GreaterEq}};
+int boolean_form(int c)
+{
+    for (const auto& [on_numbers, on_booleans] : BooleanForms)
+        if (c == on_numbers)
+            return code(on_booleans);
+    return c;
+}
 std::string logical_text(int c) { return std::string(LogicalTexts[static_cast<std::size_t>(c - FirstLogicalCode)]); }
 std::string num(int x) { return std::to_string(x); }
 std::string decimal(double x) { return num(real_to_int(x)); }
@@ -289,8 +304,6 @@ void boolean_rows(bool left_single)
         GEN("   q1=u0*v3;");
     }
     OpTexts.OpText = s.InnerFnGText;
-    BitRows.InnerFnGText = s.InnerFnGText;
-    BitRows.InnerFnFText = s.InnerFnFText;
     BCOMPAR(1);
 }
 
@@ -385,18 +398,29 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     GEN("/* PFINNERP generates the following code:   */");
     SETNAMES(1, 0);
     const int derived = codes.empty() ? 0 : codes.front();
-    const int f = inner_left_function(derived);
-    const int g = operand_function(derived);
+    // A boolean result is packed whatever f and g are: f (and g of two
+    // boolean operands) then act on booleans, as their logical forms.
+    s.BoolInnerResult = Naming.TargetTypes == TypeBool ? 1 : 0;
+    const bool both_boolean = Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool;
+    int f = inner_left_function(derived);
+    int g = operand_function(derived);
+    if (s.BoolInnerResult == 1) {
+        f = boolean_form(f);
+        if (both_boolean)
+            g = boolean_form(g);
+    }
     s.InnerFnFCode = f;
     ReduceState.IdentityText = identity_of(f);
     QMAXMIN({f});
-    s.InnerAccText = Naming.TargetTypes == TypeReal ? "d" : "t";
+    // A comparison f of values of g that need not be whole numbers keeps
+    // them in a double accumulator.
+    const bool compares_values = s.BoolInnerResult == 1 && is_comparison(f) && !is_logical_or_comparison(g);
+    s.InnerAccText = Naming.TargetTypes == TypeReal || compares_values ? "d" : "t";
     s.InnerFnGCode = g;
     ReduceState.OperandFnCodes = {g};
     if (g == Prim::BoolFn14 || g == Prim::BoolFn15)
         ERROR("Boolean inner product of ~+, ~^. not yet supported.");
-    s.BoolInnerResult = is_logical_or_comparison(g) && is_logical_or_comparison(f) ? 1 : 0;
-    if (s.BoolInnerResult == 1)
+    if (is_logical_or_comparison(g) && is_logical_or_comparison(f))
         logical_texts(f, g);
     else
         arithmetic_texts(f, g);
