@@ -458,7 +458,16 @@ bool convert(Side side, int preferred = -1, int avoid = -1)
         return true;
     }
     const int P = copy_place(preferred >= 0 ? preferred : natural_place(f.info), avoid);
+    // A scratch buffer that also receives the result has the result's
+    // rank since the target was named: the copy takes the operand's.
+    const int source = whole(f.var);
+    const bool held = f.constant < 0 && is_buffer(source);
+    const double kept = held ? Naming.REGRNK[source - FirstScratchVar] : 0;
+    if (held)
+        Naming.REGRNK[source - FirstScratchVar] = f.info.Rank;
     GENSTORE({P}, {f.constant, f.var, double(TypeBool)});
+    if (held)
+        Naming.REGRNK[source - FirstScratchVar] = kept;
     f.info = {TypeInt, f.info.Rank, 0, P, f.info.Count};
     if (f.type != nullptr)
         *f.type = TypeInt;
