@@ -183,20 +183,50 @@ std::string buffer_axis(int t, int k)
     return "cad[" + num(10 * t + 12 + k) + "]";
 }
 
+// Where an operand's lengths are: the operand as named, or, for a
+// boolean operand that BOOL2INT converted, the operand itself: its copy
+// has its elements and shape, but a copy into the vector temporary keeps
+// no axis lengths.
+struct LengthSource {
+    OperandInfo info;
+    std::string descriptor;  // the descriptor's name, for lengths in dims
+};
+
+LengthSource length_source(bool left)
+{
+    const NamingState& n = Naming;
+    const OperandInfo& info = left ? n.LeftOpInfo : n.RightOpInfo;
+    const std::string& named = left ? n.LeftPtrName : n.RightPtrName;
+    const int constant = left ? Expr.Saved.LeftOpConst : Expr.Saved.RightOpConst;
+    const int var = left ? Expr.Saved.LeftOpVar : Expr.Saved.RightOpVar;
+    if (info.IsConstant == 1 || info.Number == var || (constant < 0 && var <= 0))
+        return {info, named};
+    OperandInfo source = info;
+    source.IsConstant = constant >= 0 ? 1 : 0;
+    source.Number = constant >= 0 ? constant : var;
+    return {source, var_name(source.Number)};
+}
+
+// Axis k of the operand whose lengths `src` has.
+std::string axis_text(const LengthSource& src, int k)
+{
+    const OperandInfo& op = src.info;
+    if (op.IsConstant == 1 || fixed_size(op)) {
+        const int s = op.IsConstant == 1 ? constant_shape(op) : VarShape[op.Number];
+        return decimal(k == 0 ? ShapeFirstLength[s] : later_axis(ShapeMoreLengths[s], k));
+    }
+    if (in_buffer(op))
+        return buffer_axis(op.Number - FirstScratchVar, k);
+    return src.descriptor + ".dims[" + num(k) + "]";
+}
+
 // The length of L's last axis, its inner length.
 std::string left_inner_length()
 {
     const NamingState& n = Naming;
-    const OperandInfo& L = n.LeftOpInfo;
     if (n.LRANK == 1)
         return n.LeftLenText;
-    if (L.IsConstant == 1)
-        return decimal(later_axis(ShapeMoreLengths[constant_shape(L)], n.LRANK - 1));
-    if (in_buffer(L))
-        return buffer_axis(n.LeftOpTypes, n.LRANK - 1);
-    if (fixed_size(L))
-        return decimal(later_axis(ShapeMoreLengths[VarShape[L.Number]], n.LRANK - 1));
-    return n.LeftPtrName + ".dims[" + num(n.LRANK - 1) + "]";
+    return axis_text(length_source(true), n.LRANK - 1);
 }
 
 // The lengths of R's first and last axes.
@@ -207,21 +237,16 @@ struct RightLengths {
 RightLengths right_lengths()
 {
     const NamingState& n = Naming;
-    const OperandInfo& R = n.RightOpInfo;
     const int rank = n.RRANK;
     if (rank <= 1)
         return {n.RightLenText, n.RightLenText};
-    if (R.IsConstant == 1) {
-        const int s = constant_shape(R);
-        return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
-    }
-    if (in_buffer(R))
-        return {buffer_axis(n.RightOpTypes, 0), buffer_axis(n.RightOpTypes, rank - 1)};
-    if (fixed_size(R)) {
-        const int s = VarShape[R.Number];
-        return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
-    }
-    return {n.RightPtrName + ".dims[0]", n.RightPtrName + ".dims[" + num(rank - 1) + "]"};
+    const LengthSource R = length_source(false);
+    // A constant's or a fixed array's last axis is that of its own rank.
+    const OperandInfo& op = R.info;
+    const bool tabled = op.IsConstant == 1 || fixed_size(op);
+    const int last = tabled ? real_to_int(ShapeRank[op.IsConstant == 1 ? constant_shape(op) : VarShape[op.Number]]) - 1
+                            : rank - 1;
+    return {axis_text(R, 0), axis_text(R, last)};
 }
 
 // The axes of a one-element operand, all of length 1, from cad[2 + from].
@@ -233,10 +258,10 @@ void unit_axes(int from, int count)
 
 // A constant R held transposed: the lengths of its axes but the last,
 // from cad[2 + from], in the lines of CSTMVC.
-void held_constant_lengths(int from)
+void held_constant_lengths(const OperandInfo& R, int from)
 {
     const NamingState& n = Naming;
-    const int s = constant_shape(n.RightOpInfo);
+    const int s = constant_shape(R);
     GEN("   cad[2+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
     for (int k = 1; k < n.RRANK - 1; ++k)
         GEN("   cad[2+" + num(from + k) + "]=" + decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
@@ -248,21 +273,22 @@ void result_lengths(bool left_single, bool right_single, bool transposed)
 {
     const NamingState& n = Naming;
     const int left_axes = std::max(n.LRANK - 1, 0);
+    const OperandInfo L = length_source(true).info, R = length_source(false).info;
     if (!left_single) {
-        if (n.LeftOpInfo.IsConstant == 1)
-            CSTMVC(0, n.LeftOpInfo.Number);
+        if (L.IsConstant == 1)
+            CSTMVC(0, L.Number);
         else
-            GENM(0, 0, n.LRANK - 1, n.LeftOpInfo.Number, 0);
+            GENM(0, 0, n.LRANK - 1, L.Number, 0);
     } else {
         unit_axes(0, left_axes);
     }
     if ((!right_single && n.RRANK > 1) || (left_single && n.RRANK >= 1)) {
-        if (n.RightOpInfo.IsConstant == 1 && transposed)
-            held_constant_lengths(left_axes);
-        else if (n.RightOpInfo.IsConstant == 1)
-            CSTMVC(1, n.RightOpInfo.Number);
+        if (R.IsConstant == 1 && transposed)
+            held_constant_lengths(R, left_axes);
+        else if (R.IsConstant == 1)
+            CSTMVC(1, R.Number);
         else
-            GENM(0, left_axes, n.RRANK - 1, n.RightOpInfo.Number, transposed ? 0 : 1);
+            GENM(0, left_axes, n.RRANK - 1, R.Number, transposed ? 0 : 1);
     } else if (right_single) {
         unit_axes(left_axes, std::max(n.RRANK - 1, 0));
     }
