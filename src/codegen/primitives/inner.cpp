@@ -267,12 +267,34 @@ void held_constant_lengths(const OperandInfo& R, int from)
         GEN("   cad[2+" + num(from + k) + "]=" + decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
 }
 
-// The result's lengths: L's axes but its last, then R's but its first
-// (R held transposed: but its last).
-void result_lengths(bool left_single, bool right_single, bool transposed)
+// The result's axes from L (all but its last) and from R (all but its
+// first).  A one-element operand held as a scalar has lost its axes, all
+// of length 1: the node's rank, where the analysis knows it, counts them.
+struct ResultAxes {
+    int left, right;
+};
+
+ResultAxes result_axes(bool left_single, bool right_single)
 {
     const NamingState& n = Naming;
-    const int left_axes = std::max(n.LRANK - 1, 0);
+    ResultAxes a{std::max(n.LRANK - 1, 0), std::max(n.RRANK - 1, 0)};
+    const int shape = n.ExprNodes.empty() ? -1 : NodeShape[n.ExprNodes.front()];
+    const int rank = shape < 0 ? -1 : real_to_int(ShapeRank[shape]);
+    if (rank > a.left + a.right) {
+        if (right_single)
+            a.right = rank - a.left;
+        else if (left_single)
+            a.left = rank - a.right;
+    }
+    return a;
+}
+
+// The result's lengths: L's axes but its last, then R's but its first
+// (R held transposed: but its last).
+void result_lengths(bool left_single, bool right_single, bool transposed, const ResultAxes& axes)
+{
+    const NamingState& n = Naming;
+    const int left_axes = axes.left;
     const OperandInfo L = length_source(true).info, R = length_source(false).info;
     if (!left_single) {
         if (L.IsConstant == 1)
@@ -290,11 +312,11 @@ void result_lengths(bool left_single, bool right_single, bool transposed)
         else
             GENM(0, left_axes, n.RRANK - 1, R.Number, transposed ? 0 : 1);
     } else if (right_single) {
-        unit_axes(left_axes, std::max(n.RRANK - 1, 0));
+        unit_axes(left_axes, axes.right);
     }
 }
 
-void counts(bool left_single, bool right_single)
+void counts(bool left_single, bool right_single, const ResultAxes& axes)
 {
     const NamingState& n = Naming;
     GEN("  i=1;");
@@ -305,7 +327,7 @@ void counts(bool left_single, bool right_single)
     GEN("  n=1;");
     if (!right_single && n.RRANK > 1) {
         GENF(0, num(n.RRANK - 1));
-        GEN("  n=n*cad[" + num(std::max(n.LRANK + 1, 2)) + "+u0];");
+        GEN("  n=n*cad[" + num(2 + axes.left) + "+u0];");
     }
     GEN("  r0 =i*n;");
 }
@@ -475,11 +497,12 @@ std::vector<int> CHECKDIMS()
         GENLE();
     }
     GEN("  v3 =" + right_inner + ";");
-    result_lengths(left_single, right_single, transposed);
-    counts(left_single, right_single);
+    const ResultAxes axes = result_axes(left_single, right_single);
+    result_lengths(left_single, right_single, transposed, axes);
+    counts(left_single, right_single, axes);
     if (s.BoolInnerResult == 1)
         boolean_row_start();
-    const NewValueShape shape{static_cast<double>(std::max(n.LRANK - 1, 0) + std::max(n.RRANK - 1, 0)), -1, -1, -1};
+    const NewValueShape shape{static_cast<double>(axes.left + axes.right), -1, -1, -1};
     UPDATEAD(shape);
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
