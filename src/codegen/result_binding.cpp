@@ -181,8 +181,13 @@ int TRANSFAD(char side)
     const int R = whole(s.R);
     // A known count whose lengths are open is copied at run time like an
     // open count: no dims line may show the open marker.
-    if (R > 1 && s.N >= 0 && !same && (s.F < 0 || s.M < 0) && !s.count_text.empty())
+    // A buffer keeps no slot for a known count: the copy takes the number.
+    if (R > 1 && s.N >= 0 && !same && (s.F < 0 || s.M < 0) && !s.count_text.empty()) {
+        const int source = left ? Expr.Saved.LeftOpVar : Expr.Saved.RightOpVar;
+        if ((left ? Expr.Saved.LeftOpConst : Expr.Saved.RightOpConst) < 0 && is_buffer(source))
+            s.count_text = "  " + num(whole(s.N));
         s.N = -1;
+    }
 
     enum class Next { OpenCount, Heap, Overlap };
     Next next = Next::OpenCount;

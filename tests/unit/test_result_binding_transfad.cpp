@@ -241,8 +241,9 @@ TEST(Transfad, FixedSizeTargetGetsOnlyTheOverlapCheck)
 }
 
 // A buffer source whose count is known but whose lengths are open: the
-// lengths are copied at run time (GENM from the buffer) and the count is
-// read at run time too, never a dims line of its own.
+// lengths are copied at run time (GENM from the buffer), never a dims
+// line of its own; the count is the known number, as the buffer's count
+// slot is written only for an open count.
 TEST(Transfad, KnownCountWithOpenLengthsCopiesAtRunTime)
 {
     fresh_binding_state();
@@ -257,7 +258,7 @@ TEST(Transfad, KnownCountWithOpenLengthsCopiesAtRunTime)
     for (const std::string& line : got.lines)
         EXPECT_NE(line.rfind("v" + std::to_string(Naming.TARG) + ".dims[0]=", 0), 0u) << line;
     ASSERT_GE(got.lines.size(), 2u);
-    EXPECT_EQ(got.lines[got.lines.size() - 2], "  r0 =   cad[21];");
+    EXPECT_EQ(got.lines[got.lines.size() - 2], "  r0 =   6;");
     EXPECT_EQ(got.lines.back(), heap_line(Naming.TARG, TypeInt));
 }
 
