@@ -101,9 +101,12 @@ void COMPARB1(int offset_flag, std::string_view count)
         b.LeftLastText = c8(n.LeftOpInfo, "Lq1+v3-1");
     }
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
-    const std::string right = c8(n.RightOpInfo, transposed ? "Ru3+v2*v3" : "Rv2+u3*n");
-    b.RightLastText = c8(n.RightOpInfo, transposed ? "Rv3-1+v2*v3" : "Rv2+(v3-1)*n");
-    n.RightElemText = right;
+    // A one-element R is read as its one element.
+    if (n.RightOpInfo.Count != 1) {
+        const std::string right = c8(n.RightOpInfo, transposed ? "Ru3+v2*v3" : "Rv2+u3*n");
+        b.RightLastText = c8(n.RightOpInfo, transposed ? "Rv3-1+v2*v3" : "Rv2+(v3-1)*n");
+        n.RightElemText = right;
+    }
     // The pair and the step are those of the element loops, so that f
     // and g may be any functions whose reduction gives booleans.
     const std::string& A = InnerState.InnerAccText;

@@ -167,6 +167,18 @@ bool fixed_size(const OperandInfo& info)
 {
     return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreFixedArray;
 }
+// A target held as a scalar variable: the result has one element.
+bool scalar_target()
+{
+    const int T = Naming.TARG;
+    return T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar;
+}
+
+// A one-element operand held as a scalar variable: every axis it has is 1.
+bool held_as_scalar(const OperandInfo& info)
+{
+    return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreScalar;
+}
 // Axis k (1 and up) of a shape, from its further lengths.
 double later_axis(double more, int k) { return NCVTAIL[real_to_int(more) + k - 1]; }
 
@@ -211,6 +223,8 @@ LengthSource length_source(bool left)
 std::string axis_text(const LengthSource& src, int k)
 {
     const OperandInfo& op = src.info;
+    if (held_as_scalar(op))
+        return "1";
     if (op.IsConstant == 1 || fixed_size(op)) {
         const int s = op.IsConstant == 1 ? constant_shape(op) : VarShape[op.Number];
         return decimal(k == 0 ? ShapeFirstLength[s] : later_axis(ShapeMoreLengths[s], k));
@@ -305,7 +319,9 @@ void result_lengths(bool left_single, bool right_single, bool transposed, const 
         unit_axes(0, left_axes);
     }
     if ((!right_single && n.RRANK > 1) || (left_single && n.RRANK >= 1)) {
-        if (R.IsConstant == 1 && transposed)
+        if (held_as_scalar(R))
+            unit_axes(left_axes, n.RRANK - 1);
+        else if (R.IsConstant == 1 && transposed)
             held_constant_lengths(R, left_axes);
         else if (R.IsConstant == 1)
             CSTMVC(1, R.Number);
@@ -390,8 +406,10 @@ void element_loops(bool left_single, bool right_single, bool transposed)
         GEN("  {");
     }
     auto left_at = [&](const char* index) { return left_single ? n.LeftElemText : c8(n.LeftOpInfo, index); };
+    // A one-element R beside a one-element L is read as its one element.
     auto right_at = [&](const char* plain, const char* held) {
-        return right_single ? n.RightElemText : c8(n.RightOpInfo, transposed ? held : plain);
+        return right_single || n.RightOpInfo.Count == 1 ? n.RightElemText
+                                                         : c8(n.RightOpInfo, transposed ? held : plain);
     };
     GEN("  if (0==v3) ");
     RQMAXMIN({s.InnerFnFCode});
@@ -401,6 +419,10 @@ void element_loops(bool left_single, bool right_single, bool transposed)
     GENF2(2, "v3");
     const std::string pair = inner_pair_text(left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
     GEN("  " + A + " = " + inner_step_text(pair, A) + "}");
+    if (scalar_target()) {
+        GEN("  " + n.ResultName + " = " + A + ";}" + (!left_single && !right_single ? "}" : ""));
+        return;
+    }
     std::string index = left_single ? "" : "q0";
     if (!left_single && !right_single)
         index += "+";
@@ -446,13 +468,15 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     GEN("/* PFINNERP generates the following code:   */");
     SETNAMES(1, 0);
     const int derived = codes.empty() ? 0 : codes.front();
-    // A boolean result is packed whatever f and g are: f (and g of two
-    // boolean operands) then act on booleans, as their logical forms.
-    s.BoolInnerResult = Naming.TargetTypes == TypeBool ? 1 : 0;
+    // A boolean result is packed whatever f and g are (unless its one
+    // element goes to a scalar): f (and g of two boolean operands) then
+    // act on booleans, as their logical forms.
+    const bool boolean_result = Naming.TargetTypes == TypeBool;
+    s.BoolInnerResult = boolean_result && !scalar_target() ? 1 : 0;
     const bool both_boolean = Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool;
     int f = inner_left_function(derived);
     int g = operand_function(derived);
-    if (s.BoolInnerResult == 1) {
+    if (boolean_result) {
         f = boolean_form(f);
         if (both_boolean)
             g = boolean_form(g);
@@ -462,7 +486,7 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     QMAXMIN({f});
     // A comparison f of values of g that need not be whole numbers keeps
     // them in a double accumulator.
-    const bool compares_values = s.BoolInnerResult == 1 && is_comparison(f) && !is_logical_or_comparison(g);
+    const bool compares_values = boolean_result && is_comparison(f) && !is_logical_or_comparison(g);
     s.InnerAccText = Naming.TargetTypes == TypeReal || compares_values ? "d" : "t";
     s.InnerFnGCode = g;
     ReduceState.OperandFnCodes = {g};
@@ -479,10 +503,24 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     return {Naming.TARG};
 }
 
+// The element of a one-element operand that an array holds: element 0,
+// whatever loop the operand's element text was named for.
+void one_element_texts()
+{
+    NamingState& n = Naming;
+    auto element = [](const OperandInfo& info, const std::string& array, std::string& text) {
+        if (info.Count == 1 && info.IsConstant != 1 && !held_as_scalar(info))
+            text = array + "[0]";
+    };
+    element(n.LeftOpInfo, n.LeftArrayText, n.LeftElemText);
+    element(n.RightOpInfo, n.RightArrayText, n.RightElemText);
+}
+
 std::vector<int> CHECKDIMS()
 {
-    const NamingState& n = Naming;
+    NamingState& n = Naming;
     const InnerProductContext& s = InnerState;
+    one_element_texts();
     const bool left_single = n.LeftOpInfo.Count == 1;
     const bool right_single = !left_single && n.RightOpInfo.Count == 1;
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
