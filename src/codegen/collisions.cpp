@@ -27,6 +27,15 @@ enum ArrayTemp : int {
     BoolMatrixTemp = 5,
 };
 
+// An operand of another element type than the target holds is read from
+// a copy (a boolean operand converted to integers), not from the target,
+// whatever variable it was copied from.
+bool read_from_copy_of_other_type(const OperandInfo& operand, int T)
+{
+    const int held = T >= FirstScratchVar && T < FirstScalarTempVar ? T - FirstScratchVar : VarType[T];
+    return operand.Type != held;
+}
+
 bool is_singleton_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
 
 // A target of two or more axes, or of an open rank, needs the matrix
@@ -132,7 +141,7 @@ void CKCOLLISION()
     e.RightIsTarget = 0;
     bool right_copied = false;
     if (e.RightOpConst < 0) {
-        e.RightIsTarget = T == e.RightOpVar ? 1 : 0;
+        e.RightIsTarget = T == e.RightOpVar && !read_from_copy_of_other_type(Naming.RightOpInfo, T) ? 1 : 0;
         if (e.RightIsTarget == 1) {
             if (e.ExprOpCodes == Prim::Ravel)
                 return;
@@ -146,7 +155,7 @@ void CKCOLLISION()
     }
     if (Expr.Unsaved.KeepTemps == 1 || e.LeftOpConst >= 0)
         return;
-    e.LeftIsTarget = T == e.LeftOpVar ? 1 : 0;
+    e.LeftIsTarget = T == e.LeftOpVar && !read_from_copy_of_other_type(Naming.LeftOpInfo, T) ? 1 : 0;
     if (e.LeftIsTarget == 0)
         return;
     // Both operands are the target: the left one reads the right one's

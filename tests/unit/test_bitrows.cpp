@@ -11,6 +11,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/bitrows.h"
+#include "codegen/primitives/inner.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "genstore_fixture.h"
@@ -44,8 +45,10 @@ void outer_texts(int type, const std::string& op, int left_count = -1)
 }
 
 // The texts of an inner product of two integer matrices into a boolean
-// result: L rows from q1 in lo1, R with n columns in ro1, f or and g and.
-void inner_texts(int left_count = -1, bool transposed = false, const std::string& g = "&", int type = TypeInt)
+// result: L rows from q1 in lo1, R with n columns in ro1, f or and g and
+// (or the g given by its code and text), both written as operators.
+void inner_texts(int left_count = -1, bool transposed = false, int g = code(Prim::And), const std::string& g_text = "&",
+                 int type = TypeInt)
 {
     fresh_store_state();
     reset_labels();
@@ -62,8 +65,16 @@ void inner_texts(int left_count = -1, bool transposed = false, const std::string
     n.ResultStoreText = "p0[v1] = ";
     Expr.Saved.RightHeldTransposed = transposed ? 1 : 0;
     ReduceState.IdentityText = "0";
-    BitRows.InnerFnGText = g;
-    BitRows.InnerFnFText = "|";
+    InnerProductContext& s = InnerState;
+    s = InnerProductContext{};
+    s.InnerFnGCode = g;
+    s.InnerFnGText = g_text;
+    s.InnerFnFCode = code(Prim::Or);
+    s.InnerFnFText = "|";
+    s.PairForms = s.StepForms = {std::string(1, PairLeftMark), std::string(1, PairRightMark)};
+    s.InnerAccText = "t";
+    OpTexts.OpPrefixText.clear();
+    OpTexts.OpSuffixText = ";";
 }
 
 TEST(BitRowFrame, OuterProductRow)
@@ -236,21 +247,46 @@ TEST(BitRowLoops, RepeatedCallsGiveTheSameTexts)
 // identity is what the reducing function gives.
 TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
 {
-    inner_texts(-1, false, "==", TypeReal);
+    inner_texts(-1, false, code(Prim::Equal), "==", TypeReal);
     Naming.LeftArrayText = "lo2";
     Naming.RightArrayText = "ro2";
     ReduceState.IdentityText = "1";
-    BitRows.InnerFnFText = "&";
+    InnerState.InnerFnFCode = code(Prim::And);
+    InnerState.InnerFnFText = "&";
     COMPARB1(0, "i");
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) t= 1;",
         "      else {t= (fabs(lo2[q1+v3-1]-ro2[v2+(v3-1)*n])<=QDCT*max(fabs(lo2[q1+v3-1]),fabs(ro2[v2+(v3-1)*n])));",
         "         for (u3=v3-2; u3>=0; u3--)",
-        "           t= (fabs(lo2[q1+u3]-ro2[v2+u3*n])<=QDCT*max(fabs(lo2[q1+u3]),fabs(ro2[v2+u3*n])))&t;}",
+        "           t= ((fabs(lo2[q1+u3]-ro2[v2+u3*n])<=QDCT*max(fabs(lo2[q1+u3]),fabs(ro2[v2+u3*n]))))&t;}",
         "      if (t!=0) p0[r2]=p0[r2]|lfb>>u1; v2++;}",
     };
     EXPECT_EQ(logical_lines(code_lines()), expected);
+}
+
+// f and g in the call forms of numbers: a comparison f of the sums of
+// pairs reduces in the double accumulator the inner product chose, each
+// step spliced from the prefix, forms and suffix of f.
+TEST(BitRowLoops, InnerProductOfCallFormsUsesTheProductsTexts)
+{
+    inner_texts(-1, false, code(Prim::Plus), "+");
+    InnerProductContext& s = InnerState;
+    s.InnerFnFCode = code(Prim::Less);
+    s.InnerFnFText = ",";
+    s.InnerAccText = "d";
+    OpTexts.OpPrefixText = "lt(";
+    OpTexts.OpSuffixText = ");";
+    COMPARB1(0, "i");
+    const Lines expected{
+        "    for (u1=0; u1<i; u1++)",
+        "     {if ( v3 == 0) d= 0;",
+        "      else {d= lo1[q1+v3-1]+ro1[v2+(v3-1)*n];",
+        "         for (u3=v3-2; u3>=0; u3--)",
+        "           d= lt((lo1[q1+u3]+ro1[v2+u3*n]),d);}",
+        "      if (d!=0) p0[r2]=p0[r2]|lfb>>u1; v2++;}",
+    };
+    EXPECT_EQ(code_lines(), expected);
 }
 
 }  // namespace

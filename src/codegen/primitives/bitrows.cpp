@@ -7,6 +7,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/compare_text.h"
+#include "codegen/primitives/inner.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 
@@ -100,22 +101,23 @@ void COMPARB1(int offset_flag, std::string_view count)
         b.LeftLastText = c8(n.LeftOpInfo, "Lq1+v3-1");
     }
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
-    const std::string right = c8(n.RightOpInfo, transposed ? "Ru3+v2*v3" : "Rv2+u3*n");
-    b.RightLastText = c8(n.RightOpInfo, transposed ? "Rv3-1+v2*v3" : "Rv2+(v3-1)*n");
-    n.RightElemText = right;
-    const std::string& g = b.InnerFnGText;
-    std::string last = tolerant_condition(g, b.LeftLastText, b.RightLastText);
-    if (last.empty())
-        last = b.LeftLastText + g + b.RightLastText;
-    std::string term = tolerant_condition(g, n.LeftElemText, n.RightElemText);
-    if (term.empty())
-        term = "(" + n.LeftElemText + g + n.RightElemText + ")";
+    // A one-element R is read as its one element.
+    if (n.RightOpInfo.Count != 1) {
+        const std::string right = c8(n.RightOpInfo, transposed ? "Ru3+v2*v3" : "Rv2+u3*n");
+        b.RightLastText = c8(n.RightOpInfo, transposed ? "Rv3-1+v2*v3" : "Rv2+(v3-1)*n");
+        n.RightElemText = right;
+    }
+    // The pair and the step are those of the element loops, so that f
+    // and g may be any functions whose reduction gives booleans.
+    const std::string& A = InnerState.InnerAccText;
+    const std::string last = inner_pair_text(b.LeftLastText, b.RightLastText);
+    const std::string term = inner_pair_text(n.LeftElemText, n.RightElemText);
     GEN("    for (u1=0; u1<" + std::string(count) + "; u1++)");
-    GEN("     {if ( v3 == 0) t= " + ReduceState.IdentityText + ";");
-    GEN("      else {t= " + last + ";");
+    GEN("     {if ( v3 == 0) " + A + "= " + ReduceState.IdentityText + ";");
+    GEN("      else {" + A + "= " + last + ";");
     GEN("         for (u3=v3-2; u3>=0; u3--)");
-    GEN("           t= " + term + b.InnerFnFText + "t;}");
-    GEN("      if (t!=0) " + bit_store(offset_flag));
+    GEN("           " + A + "= " + inner_step_text(term, A) + "}");
+    GEN("      if (" + A + "!=0) " + bit_store(offset_flag));
 }
 
 }  // namespace kav

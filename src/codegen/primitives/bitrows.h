@@ -18,7 +18,8 @@
 // Reads Naming's texts (ResultStoreText, ResultName, the element, array
 // and length texts, LeftOpInfo, RightOpInfo, the operand types), OpTexts'
 // OpText (the comparison of COMPARB0), ReduceState's IdentityText, the
-// inner product's texts below and RightHeldTransposed.  Leaves lines in
+// inner product's pair and step texts and its accumulator (InnerState)
+// and RightHeldTransposed.  Leaves lines in
 // CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText,
 // the element texts and the last-index texts of BitRows.
 #pragma once
@@ -28,12 +29,9 @@
 
 namespace kav {
 
-// The texts the bit loops of an inner product splice; the inner-product
-// generator sets the two function texts before BCOMPAR(1), COMPARB1 sets
-// the last-index texts.
+// The element texts at the last inner index, which COMPARB1 sets; the
+// pair and step texts of f and g are the inner product's (inner.h).
 struct BitRowTexts {
-    std::string InnerFnGText;   // g between the two elements of a pair: "&", "<=", "=="
-    std::string InnerFnFText;   // f between the pair and the accumulator t
     std::string LeftLastText;   // the left element at the last inner index
     std::string RightLastText;  // the right element at the last inner index
 };

@@ -69,7 +69,11 @@ std::string count_text(int source, const OperandInfo& info, bool fixed_blank)
     const int k = info.Number;
     switch (source) {
     case CountOfConstant: return num(info.Type == TypeChar ? StrLength[k] : static_cast<long long>(ConstLength[k]));
-    case CountOfBuffer: return cad(count_slot(k));
+    // A buffer's known count has no run-time slot: only an open one is kept.
+    case CountOfBuffer: {
+        const double known = Naming.BufferLen[k - FirstScratchVar];
+        return known >= 0 ? num(static_cast<long long>(known)) : cad(count_slot(k));
+    }
     default: break;
     }
     if (VSTOFMT[k] == StoreFixedArray)

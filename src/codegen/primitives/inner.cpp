@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
@@ -32,6 +33,20 @@ static_assert(LogicalTexts.size() == LastLogicalCode - FirstLogicalCode + 1);
 
 bool is_logical_or_comparison(int c) { return c >= FirstLogicalCode && c <= LastLogicalCode; }
 bool is_comparison(int c) { return c >= code(Prim::Less) && c <= code(Prim::Equal); }
+// The logical functions that functions of booleans are: max is or, min
+// and times are and, x|y (y mod x) is x<y, x*.y is x>=y.
+constexpr std::pair<Prim, Prim> BooleanForms[] = {{Prim::Maximum, Prim::Or},
+                                                  {Prim::Minimum, Prim::And},
+                                                  {Prim::Times, Prim::And},
+                                                  {Prim::Residue, Prim::Less},
+                                                  {Prim::Power, Prim::GreaterEq}};
+int boolean_form(int c)
+{
+    for (const auto& [on_numbers, on_booleans] : BooleanForms)
+        if (c == on_numbers)
+            return code(on_booleans);
+    return c;
+}
 std::string logical_text(int c) { return std::string(LogicalTexts[static_cast<std::size_t>(c - FirstLogicalCode)]); }
 std::string num(int x) { return std::to_string(x); }
 std::string decimal(double x) { return num(real_to_int(x)); }
@@ -152,27 +167,80 @@ bool fixed_size(const OperandInfo& info)
 {
     return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreFixedArray;
 }
+// A target held as a scalar variable: the result has one element.
+bool scalar_target()
+{
+    const int T = Naming.TARG;
+    return T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar;
+}
+
+// A one-element operand held as a scalar variable: every axis it has is 1.
+bool held_as_scalar(const OperandInfo& info)
+{
+    return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreScalar;
+}
 // Axis k (1 and up) of a shape, from its further lengths.
 double later_axis(double more, int k) { return NCVTAIL[real_to_int(more) + k - 1]; }
+
+// Axis k (0 and up) of the value held in scratch buffer t: its length
+// when the buffer's lengths record it, else the buffer's length slot. A
+// known count does not make the lengths known: a value bound with open
+// lengths, or given its rank by an operand, has them in the slots only.
+std::string buffer_axis(int t, int k)
+{
+    const ExprListSaved& e = Expr.Saved;
+    const double length = k == 0 ? e.BufferFirstLength[t] : e.BufferMoreLengths[t];
+    if (Naming.BufferLen[t] >= 0 && length >= 0)
+        return decimal(k == 0 ? length : later_axis(length, k));
+    return "cad[" + num(10 * t + 12 + k) + "]";
+}
+
+// Where an operand's lengths are: the operand as named, or, for a
+// boolean operand that BOOL2INT converted, the operand itself: its copy
+// has its elements and shape, but a copy into the vector temporary keeps
+// no axis lengths.
+struct LengthSource {
+    OperandInfo info;
+    std::string descriptor;  // the descriptor's name, for lengths in dims
+};
+
+LengthSource length_source(bool left)
+{
+    const NamingState& n = Naming;
+    const OperandInfo& info = left ? n.LeftOpInfo : n.RightOpInfo;
+    const std::string& named = left ? n.LeftPtrName : n.RightPtrName;
+    const int constant = left ? Expr.Saved.LeftOpConst : Expr.Saved.RightOpConst;
+    const int var = left ? Expr.Saved.LeftOpVar : Expr.Saved.RightOpVar;
+    if (info.IsConstant == 1 || info.Number == var || (constant < 0 && var <= 0))
+        return {info, named};
+    OperandInfo source = info;
+    source.IsConstant = constant >= 0 ? 1 : 0;
+    source.Number = constant >= 0 ? constant : var;
+    return {source, var_name(source.Number)};
+}
+
+// Axis k of the operand whose lengths `src` has.
+std::string axis_text(const LengthSource& src, int k)
+{
+    const OperandInfo& op = src.info;
+    if (held_as_scalar(op))
+        return "1";
+    if (op.IsConstant == 1 || fixed_size(op)) {
+        const int s = op.IsConstant == 1 ? constant_shape(op) : VarShape[op.Number];
+        return decimal(k == 0 ? ShapeFirstLength[s] : later_axis(ShapeMoreLengths[s], k));
+    }
+    if (in_buffer(op))
+        return buffer_axis(op.Number - FirstScratchVar, k);
+    return src.descriptor + ".dims[" + num(k) + "]";
+}
 
 // The length of L's last axis, its inner length.
 std::string left_inner_length()
 {
     const NamingState& n = Naming;
-    const OperandInfo& L = n.LeftOpInfo;
     if (n.LRANK == 1)
         return n.LeftLenText;
-    if (L.IsConstant == 1)
-        return decimal(later_axis(ShapeMoreLengths[constant_shape(L)], n.LRANK - 1));
-    if (in_buffer(L)) {
-        const int t = n.LeftOpTypes;
-        if (n.BufferLen[t] >= 0)
-            return decimal(later_axis(Expr.Saved.BufferMoreLengths[t], n.LRANK - 1));
-        return "cad[" + num(10 * t + 11 + n.LRANK) + "]";
-    }
-    if (fixed_size(L))
-        return decimal(later_axis(ShapeMoreLengths[VarShape[L.Number]], n.LRANK - 1));
-    return n.LeftPtrName + ".dims[" + num(n.LRANK - 1) + "]";
+    return axis_text(length_source(true), n.LRANK - 1);
 }
 
 // The lengths of R's first and last axes.
@@ -183,26 +251,16 @@ struct RightLengths {
 RightLengths right_lengths()
 {
     const NamingState& n = Naming;
-    const OperandInfo& R = n.RightOpInfo;
     const int rank = n.RRANK;
     if (rank <= 1)
         return {n.RightLenText, n.RightLenText};
-    if (R.IsConstant == 1) {
-        const int s = constant_shape(R);
-        return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
-    }
-    if (in_buffer(R)) {
-        const int t = n.RightOpTypes;
-        const ExprListSaved& e = Expr.Saved;
-        if (n.BufferLen[t] >= 0)
-            return {decimal(e.BufferFirstLength[t]), decimal(later_axis(e.BufferMoreLengths[t], rank - 1))};
-        return {"cad[" + num(10 * t + 12) + "]", "cad[" + num(10 * t + 11 + rank) + "]"};
-    }
-    if (fixed_size(R)) {
-        const int s = VarShape[R.Number];
-        return {decimal(ShapeFirstLength[s]), decimal(later_axis(ShapeMoreLengths[s], real_to_int(ShapeRank[s]) - 1))};
-    }
-    return {n.RightPtrName + ".dims[0]", n.RightPtrName + ".dims[" + num(rank - 1) + "]"};
+    const LengthSource R = length_source(false);
+    // A constant's or a fixed array's last axis is that of its own rank.
+    const OperandInfo& op = R.info;
+    const bool tabled = op.IsConstant == 1 || fixed_size(op);
+    const int last = tabled ? real_to_int(ShapeRank[op.IsConstant == 1 ? constant_shape(op) : VarShape[op.Number]]) - 1
+                            : rank - 1;
+    return {axis_text(R, 0), axis_text(R, last)};
 }
 
 // The axes of a one-element operand, all of length 1, from cad[2 + from].
@@ -214,42 +272,67 @@ void unit_axes(int from, int count)
 
 // A constant R held transposed: the lengths of its axes but the last,
 // from cad[2 + from], in the lines of CSTMVC.
-void held_constant_lengths(int from)
+void held_constant_lengths(const OperandInfo& R, int from)
 {
     const NamingState& n = Naming;
-    const int s = constant_shape(n.RightOpInfo);
+    const int s = constant_shape(R);
     GEN("   cad[2+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
     for (int k = 1; k < n.RRANK - 1; ++k)
         GEN("   cad[2+" + num(from + k) + "]=" + decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
 }
 
-// The result's lengths: L's axes but its last, then R's but its first
-// (R held transposed: but its last).
-void result_lengths(bool left_single, bool right_single, bool transposed)
+// The result's axes from L (all but its last) and from R (all but its
+// first).  A one-element operand held as a scalar has lost its axes, all
+// of length 1: the node's rank, where the analysis knows it, counts them.
+struct ResultAxes {
+    int left, right;
+};
+
+ResultAxes result_axes(bool left_single, bool right_single)
 {
     const NamingState& n = Naming;
-    const int left_axes = std::max(n.LRANK - 1, 0);
+    ResultAxes a{std::max(n.LRANK - 1, 0), std::max(n.RRANK - 1, 0)};
+    const int shape = n.ExprNodes.empty() ? -1 : NodeShape[n.ExprNodes.front()];
+    const int rank = shape < 0 ? -1 : real_to_int(ShapeRank[shape]);
+    if (rank > a.left + a.right) {
+        if (right_single)
+            a.right = rank - a.left;
+        else if (left_single)
+            a.left = rank - a.right;
+    }
+    return a;
+}
+
+// The result's lengths: L's axes but its last, then R's but its first
+// (R held transposed: but its last).
+void result_lengths(bool left_single, bool right_single, bool transposed, const ResultAxes& axes)
+{
+    const NamingState& n = Naming;
+    const int left_axes = axes.left;
+    const OperandInfo L = length_source(true).info, R = length_source(false).info;
     if (!left_single) {
-        if (n.LeftOpInfo.IsConstant == 1)
-            CSTMVC(0, n.LeftOpInfo.Number);
+        if (L.IsConstant == 1)
+            CSTMVC(0, L.Number);
         else
-            GENM(0, 0, n.LRANK - 1, n.LeftOpInfo.Number, 0);
+            GENM(0, 0, n.LRANK - 1, L.Number, 0);
     } else {
         unit_axes(0, left_axes);
     }
     if ((!right_single && n.RRANK > 1) || (left_single && n.RRANK >= 1)) {
-        if (n.RightOpInfo.IsConstant == 1 && transposed)
-            held_constant_lengths(left_axes);
-        else if (n.RightOpInfo.IsConstant == 1)
-            CSTMVC(1, n.RightOpInfo.Number);
+        if (held_as_scalar(R))
+            unit_axes(left_axes, n.RRANK - 1);
+        else if (R.IsConstant == 1 && transposed)
+            held_constant_lengths(R, left_axes);
+        else if (R.IsConstant == 1)
+            CSTMVC(1, R.Number);
         else
-            GENM(0, left_axes, n.RRANK - 1, n.RightOpInfo.Number, transposed ? 0 : 1);
+            GENM(0, left_axes, n.RRANK - 1, R.Number, transposed ? 0 : 1);
     } else if (right_single) {
-        unit_axes(left_axes, std::max(n.RRANK - 1, 0));
+        unit_axes(left_axes, axes.right);
     }
 }
 
-void counts(bool left_single, bool right_single)
+void counts(bool left_single, bool right_single, const ResultAxes& axes)
 {
     const NamingState& n = Naming;
     GEN("  i=1;");
@@ -260,7 +343,7 @@ void counts(bool left_single, bool right_single)
     GEN("  n=1;");
     if (!right_single && n.RRANK > 1) {
         GENF(0, num(n.RRANK - 1));
-        GEN("  n=n*cad[" + num(std::max(n.LRANK + 1, 2)) + "+u0];");
+        GEN("  n=n*cad[" + num(2 + axes.left) + "+u0];");
     }
     GEN("  r0 =i*n;");
 }
@@ -285,8 +368,6 @@ void boolean_rows(bool left_single)
         GEN("   q1=u0*v3;");
     }
     OpTexts.OpText = s.InnerFnGText;
-    BitRows.InnerFnGText = s.InnerFnGText;
-    BitRows.InnerFnFText = s.InnerFnFText;
     BCOMPAR(1);
 }
 
@@ -325,8 +406,10 @@ void element_loops(bool left_single, bool right_single, bool transposed)
         GEN("  {");
     }
     auto left_at = [&](const char* index) { return left_single ? n.LeftElemText : c8(n.LeftOpInfo, index); };
+    // A one-element R beside a one-element L is read as its one element.
     auto right_at = [&](const char* plain, const char* held) {
-        return right_single ? n.RightElemText : c8(n.RightOpInfo, transposed ? held : plain);
+        return right_single || n.RightOpInfo.Count == 1 ? n.RightElemText
+                                                         : c8(n.RightOpInfo, transposed ? held : plain);
     };
     GEN("  if (0==v3) ");
     RQMAXMIN({s.InnerFnFCode});
@@ -336,6 +419,10 @@ void element_loops(bool left_single, bool right_single, bool transposed)
     GENF2(2, "v3");
     const std::string pair = inner_pair_text(left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
     GEN("  " + A + " = " + inner_step_text(pair, A) + "}");
+    if (scalar_target()) {
+        GEN("  " + n.ResultName + " = " + A + ";}" + (!left_single && !right_single ? "}" : ""));
+        return;
+    }
     std::string index = left_single ? "" : "q0";
     if (!left_single && !right_single)
         index += "+";
@@ -381,18 +468,31 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     GEN("/* PFINNERP generates the following code:   */");
     SETNAMES(1, 0);
     const int derived = codes.empty() ? 0 : codes.front();
-    const int f = inner_left_function(derived);
-    const int g = operand_function(derived);
+    // A boolean result is packed whatever f and g are (unless its one
+    // element goes to a scalar): f (and g of two boolean operands) then
+    // act on booleans, as their logical forms.
+    const bool boolean_result = Naming.TargetTypes == TypeBool;
+    s.BoolInnerResult = boolean_result && !scalar_target() ? 1 : 0;
+    const bool both_boolean = Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool;
+    int f = inner_left_function(derived);
+    int g = operand_function(derived);
+    if (boolean_result) {
+        f = boolean_form(f);
+        if (both_boolean)
+            g = boolean_form(g);
+    }
     s.InnerFnFCode = f;
     ReduceState.IdentityText = identity_of(f);
     QMAXMIN({f});
-    s.InnerAccText = Naming.TargetTypes == TypeReal ? "d" : "t";
+    // A comparison f of values of g that need not be whole numbers keeps
+    // them in a double accumulator.
+    const bool compares_values = boolean_result && is_comparison(f) && !is_logical_or_comparison(g);
+    s.InnerAccText = Naming.TargetTypes == TypeReal || compares_values ? "d" : "t";
     s.InnerFnGCode = g;
     ReduceState.OperandFnCodes = {g};
     if (g == Prim::BoolFn14 || g == Prim::BoolFn15)
         ERROR("Boolean inner product of ~+, ~^. not yet supported.");
-    s.BoolInnerResult = is_logical_or_comparison(g) && is_logical_or_comparison(f) ? 1 : 0;
-    if (s.BoolInnerResult == 1)
+    if (is_logical_or_comparison(g) && is_logical_or_comparison(f))
         logical_texts(f, g);
     else
         arithmetic_texts(f, g);
@@ -403,10 +503,24 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     return {Naming.TARG};
 }
 
+// The element of a one-element operand that an array holds: element 0,
+// whatever loop the operand's element text was named for.
+void one_element_texts()
+{
+    NamingState& n = Naming;
+    auto element = [](const OperandInfo& info, const std::string& array, std::string& text) {
+        if (info.Count == 1 && info.IsConstant != 1 && !held_as_scalar(info))
+            text = array + "[0]";
+    };
+    element(n.LeftOpInfo, n.LeftArrayText, n.LeftElemText);
+    element(n.RightOpInfo, n.RightArrayText, n.RightElemText);
+}
+
 std::vector<int> CHECKDIMS()
 {
-    const NamingState& n = Naming;
+    NamingState& n = Naming;
     const InnerProductContext& s = InnerState;
+    one_element_texts();
     const bool left_single = n.LeftOpInfo.Count == 1;
     const bool right_single = !left_single && n.RightOpInfo.Count == 1;
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
@@ -421,11 +535,12 @@ std::vector<int> CHECKDIMS()
         GENLE();
     }
     GEN("  v3 =" + right_inner + ";");
-    result_lengths(left_single, right_single, transposed);
-    counts(left_single, right_single);
+    const ResultAxes axes = result_axes(left_single, right_single);
+    result_lengths(left_single, right_single, transposed, axes);
+    counts(left_single, right_single, axes);
     if (s.BoolInnerResult == 1)
         boolean_row_start();
-    const NewValueShape shape{static_cast<double>(std::max(n.LRANK - 1, 0) + std::max(n.RRANK - 1, 0)), -1, -1, -1};
+    const NewValueShape shape{static_cast<double>(axes.left + axes.right), -1, -1, -1};
     UPDATEAD(shape);
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&

@@ -13,15 +13,20 @@
 // CHECKDIMS treats L as i rows of v3 and R as v3 rows of n: the run-time
 // test of the inner lengths, v3, the result's lengths in cad, i, n and r0,
 // the result block, then +:* into an int or real result as one call of
-// matmulI/matmulE, a product of two logical or comparison functions as
-// packed boolean rows of n bits appended one after the other (BCOMPAR),
+// matmulI/matmulE, a boolean result as packed rows of n bits appended one
+// after the other (BCOMPAR; f, and g of two boolean operands, taken as
+// their logical forms: max is or, min and times are and),
 // any other product as element loops that reduce one row of L with one
 // column of R from the last inner index down.  A right operand absorbed
 // from a monadic transpose (RightHeldTransposed) is read as the columns
 // of its rows; it never takes the matrix-product call, whose routines
 // read R untransposed, nor does a progression held as the text of its
-// index.  A one-element operand stands for every pair; its axes (all of
-// length 1) still count in the result.
+// index.  A one-element operand stands for every pair, read as its one
+// element; its axes (all of length 1) still count in the result, also
+// when it is held as a scalar.  An operand's lengths are read where it
+// keeps them: a buffer's recorded lengths or its slots, a constant's or a
+// fixed array's shape, a descriptor's dims; a boolean operand converted
+// to integers keeps them in itself, not in its copy.
 //
 // The texts of g on a pair and of f on the pair and the accumulator are
 // those PICKPFC gives in mode 3 for the texts they combine (the casts of
@@ -47,7 +52,7 @@ struct InnerProductContext {
     std::string InnerFnGText;      // g between the two elements
     std::string InnerGPrefixText;  // opens the pair ("max(", "pow(", "ebin(") or empty
     std::string InnerGSuffixText;  // closes it (")") or empty
-    int BoolInnerResult = 0;       // f and g both logical or comparison functions
+    int BoolInnerResult = 0;       // the result is packed booleans (a boolean target not held as a scalar)
     int LeftWasBoolean = 0, RightWasBoolean = 0;
     // The operand texts around InnerFnGText and InnerFnFText as PICKPFC
     // rewrote them (casts, swapped logarithms), with PairLeftMark and
