@@ -346,6 +346,12 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
         GEN("  n=n*cad[" + num(2 + axes.left) + "+u0];");
     }
     GEN("  r0 =i*n;");
+    // A result held as a scalar has one element: both counts are 1, and
+    // saying so lets the C compiler see the scalar set by the loops.
+    if (scalar_target()) {
+        GEN("  i =1;");
+        GEN("  n =1;");
+    }
 }
 
 // A packed boolean result: its rows of n bits one after the other, each
