@@ -309,8 +309,11 @@ int GENSCAN(const std::vector<int>& codes)
         unsupported(f);
     }
     OpTexts.OpText = PICKPFC(2, ReduceState.OperandFnCodes);
+    // The jump past an empty argument tests the count the loop runs to:
+    // TRANSFAD leaves no count in r0 for a target whose count is known
+    // at compile time (a scratch buffer, a fixed-size array).
     const int L = NEXTLB();
-    GENJUMP("r0", L);
+    GENJUMP(n.RightLenText, L);
     if (n.RRANK != 1)
         StopLine();
     if (n.RightOpInfo.Type != TypeBool)
