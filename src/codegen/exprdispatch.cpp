@@ -188,7 +188,9 @@ WalkStep ListWalk::monadic_dispatch()
         monadic(Gen::PFLOGIC, {{c}, {}, {}});
         return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
     }
-    if (c == Prim::Identity)
+    // In a fused stream the identity is one more monadic function of the
+    // stream's loop; storing its operand would leave the loop unwritten.
+    if (c == Prim::Identity && FuseScalars == 0)
         return WalkStep::StoreRightOperand;
     if (is_monadic_scalar(c))
         return WalkStep::ScalarFunction;
