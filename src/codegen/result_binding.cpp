@@ -215,6 +215,7 @@ int TRANSFAD(char side)
             r0_line(s.N);
             Expr.Saved.BufferFirstLength[t] = s.F;
             Expr.Saved.BufferMoreLengths[t] = s.M;
+            overlap_test();
             return TransfadResult;
         } else if (s.N >= 0) {
             GEN("v" + num(T) + ".dims[0]=" + length_text(s.F) + ";");
@@ -233,6 +234,9 @@ int TRANSFAD(char side)
         Expr.Saved.BufferFirstLength[t] = s.N;
         Naming.BufferLen[t] = s.N;
         Naming.REGRNK[t] = s.R;
+        // The buffer may hold the operand: a known count needs no lines,
+        // but the operand is still copied where the loops overwrite it.
+        overlap_test();
         return TransfadResult;
     } else if (s.N >= 0) {
         r0_line(s.N);

@@ -50,9 +50,10 @@ struct ScanFixture : testing::Test {
 int last_axis(Prim f) { return derived_code(OperatorKind::ScanLast, code(f)); }
 
 // The opening: the operand's pointer, the target shaped as V, the
-// result's pointer, the jump past an empty argument.
+// result's pointer, the jump past an empty argument on V's own count.
 const Lines Opening{"/*   GENSCAN generates the following code */", "ro1 = (  int  *) v18.valp;", "  r0 =   v18.reall;",
-                    "INCHEAPP3(v19,inchp1); /* by INCHEAPP */", "p1 = (  int  *) v19.valp;", "if (r0==0) goto l2;"};
+                    "INCHEAPP3(v19,inchp1); /* by INCHEAPP */", "p1 = (  int  *) v19.valp;",
+                    "if (v18.reall==0) goto l2;"};
 
 Lines opened(const Lines& loop)
 {

@@ -274,6 +274,11 @@ int GENSCAN(const std::vector<int>& codes)
     int derived = codes.empty() ? 0 : codes.front();
     const int first_axis = derived > FirstAxisScanCodes ? 1 : 0;
     if (n.RightOpInfo.Count == 1) {
+        // A value of no target yet goes into a new temporary of the
+        // scan's type, which is not the argument's for the divide-scan of
+        // integers or the plus-scan of a boolean.
+        if (n.TARG == 0)
+            SETNAMES(0, 2);
         const OperandRef& r = Expr.Saved.RightOpRef;
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return first_axis;
@@ -309,8 +314,11 @@ int GENSCAN(const std::vector<int>& codes)
         unsupported(f);
     }
     OpTexts.OpText = PICKPFC(2, ReduceState.OperandFnCodes);
+    // The jump past an empty argument tests the count the loop runs to:
+    // TRANSFAD leaves no count in r0 for a target whose count is known
+    // at compile time (a scratch buffer, a fixed-size array).
     const int L = NEXTLB();
-    GENJUMP("r0", L);
+    GENJUMP(n.RightLenText, L);
     if (n.RRANK != 1)
         StopLine();
     if (n.RightOpInfo.Type != TypeBool)

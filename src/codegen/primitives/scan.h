@@ -1,7 +1,8 @@
 // Scans: f\V along the last axis and f\.V along the first.
 //
 // GENSCAN writes the code of one scan node.  A one-element argument is
-// assigned to the target as it is.  A vector runs one element loop whose
+// assigned to the target as it is (to a new temporary of the scan's type
+// when the node has no target yet).  A vector runs one element loop whose
 // running value (the int "t", or the double "d" for a real target) is
 // stored into every result element; minus and divide alternate with plus
 // and times from element to element, so that element k is
