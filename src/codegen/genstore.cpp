@@ -253,16 +253,25 @@ void variable_target_rank(const Store& s, bool scalar)
     Naming.TargetIsScalar = scalar;
 }
 
-// A parameter that the called function never uses is not stored.
-bool unused_parameter(const Store& s)
+// A parameter that is no global of the caller is a C parameter of the
+// callee: the argument goes into the call's argument list as it is, not
+// stored into the parameter.
+bool argument_list_parameter(const Store& s)
 {
     return Expr.Unsaved.StoringCallArgument != 0 && !contains(DeclaredVars, s.T);
 }
 
+// The argument reaches its parameter in a temporary of the parameter's
+// type; the predefined empty vector is taken as it is.
+bool needs_conversion(const Store& s) { return s.TT != s.ST && !(s.constant && s.K == EmptyConst); }
+
+Next converted_argument(Store& s);
+
 Next scalar_target(Store& s)
 {
     variable_target_rank(s, true);
-    if (unused_parameter(s))
+    // C converts the value to the parameter's type.
+    if (argument_list_parameter(s))
         return Next::Return;
     if (!s.single && s.N != 1) {
         GEN("  if (" + s.CountText + "!=1)");
@@ -289,8 +298,10 @@ double fixed_length(int shape)
 Next fixed_target(Store& s)
 {
     variable_target_rank(s, false);
-    if (unused_parameter(s))
-        return Next::Return;
+    // The callee takes a pointer to elements of its parameter's type: an
+    // argument of another type goes converted.
+    if (argument_list_parameter(s))
+        return needs_conversion(s) ? converted_argument(s) : Next::Return;
     s.TargetStoreText = s.TargetName + "[v1] = ";
     s.CopyTargetText = s.TT != TypeChar ? "(char *) " + s.TargetName : s.TargetName;
     const double length = fixed_length(VarShape[s.T]);
@@ -421,8 +432,16 @@ Next call_argument(Store& s, int format)
         packed_word_argument(s.SourceElementText, left);
         return Next::Return;
     }
-    if (s.TT == s.ST || (s.constant && s.K == EmptyConst))
-        return Next::Return;
+    return needs_conversion(s) ? converted_argument(s) : Next::Return;
+}
+
+// An argument of another type than its parameter's is converted into the
+// array temporary of the parameter's type and side, which the call then
+// passes.  The parameter's type is the join of its arguments' types, so
+// the conversion goes towards integer or real.
+Next converted_argument(Store& s)
+{
+    const int left = Expr.Saved.ArgumentIsLeft;
     if (s.TT != TypeInt && s.TT != TypeReal)
         ERROR("GENSTORE: argument of type " + num(s.ST) + " for a parameter of type " + num(s.TT));
     GEN("   r0=" + s.CountText + ";");
