@@ -188,7 +188,10 @@ WalkStep ListWalk::monadic_dispatch()
         monadic(Gen::PFLOGIC, {{c}, {}, {}});
         return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
     }
-    if (c == Prim::Identity)
+    // Inside a fused stream the identity is one more element function of
+    // the stream's loop (its element is its operand's); on its own it is
+    // the copy of its operand into the target.
+    if (c == Prim::Identity && FuseScalars == 0)
         return WalkStep::StoreRightOperand;
     if (is_monadic_scalar(c))
         return WalkStep::ScalarFunction;
