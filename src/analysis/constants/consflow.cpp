@@ -451,8 +451,13 @@ private:
         StreamBuilder& b = Cons.Streams;
         b.SetAsideLength = f.SetAsideLength;
         b.SetAsideStart = f.SetAsideStart;
-        stream(b.SetAsideLength > 0 && b.StreamResumable ? StreamStep::Resume : StreamStep::Close);
-        b.StreamResumable = f.StreamResumable;
+        const bool resume = b.SetAsideLength > 0 && b.StreamResumable;
+        stream(resume ? StreamStep::Resume : StreamStep::Close);
+        // A chain closed inside a left operand leaves part of that operand
+        // outside every stream: the enclosing application's left operand
+        // is then computed before its own loop, and the segment set aside
+        // for its right operand is not resumed either.
+        b.StreamResumable = resume && f.StreamResumable;
         if (LineHeldOperands.back() == HeldDepthUp)
             LineHeldOperands.pop_back();  // nothing was held inside
         else
