@@ -108,9 +108,9 @@ TEST(ConsFlowFold, AConstantAssignedForTheFirstTime)
     EXPECT_EQ(VarCopyA[z], assign);
     ASSERT_GE(VarValue[z], 0);
     EXPECT_EQ(ConstValue[VarValue[z]], 7.0);
-    // Folding changes neither the streams nor the held operands.
-    EXPECT_EQ(streams_of(0), (std::vector<Texts>{{"49({2},{3})={6}", "45({1},49({2},{3})={6})={7}",
-                                                 "0(Z,45({1},49({2},{3})={6})={7})={7}"}}));
+    // A folded application generates no code: like a leaf it joins no
+    // chain, and the assignment alone is no stream.
+    EXPECT_EQ(streams_of(0), std::vector<Texts>{});
 }
 
 TEST(ConsFlowFold, TheEmptyVectorTakesItsRowsTypeAndShape)

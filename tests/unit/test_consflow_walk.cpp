@@ -21,7 +21,7 @@ struct LineCase {
     Texts held;  // the stored list, markers included
 };
 
-// The streams and held lists of 13 lines, worked out by following the
+// The streams and held lists of 21 lines, worked out by following the
 // walk: right operand, left operand, application; a left operand that is
 // an application sets the chain aside and resumes it afterwards.
 const LineCase LineCases[] = {
@@ -49,6 +49,20 @@ const LineCase LineCases[] = {
     {"Z<-A-B<C", {{"47(A,16(B,C))", "0(Z,47(A,16(B,C)))"}}, {}},
     // A shape-of on the left closes: the segment set aside is dropped.
     {"Z<-(#A)+B*C", {}, {"49(B,C)", "-3"}},
+    // The times closes alone inside the left operand (its plus has a leaf
+    // on the right), so that operand is computed apart: neither its
+    // negation nor the negation of D set aside joins a chain.
+    {"Z<-(-(A*B)+C)+-D", {}, {"46(D)", "-3"}},
+    // The sum closes a chain before the times sets its own segment aside:
+    // the magnitude, the plus and the times still form a chain, but the
+    // negation of D set aside above them is not resumed.
+    {"Z<-((A+B)*|+/C)+-D",
+     {{"60(145(C))", "45(A,B)", "49(45(A,B),60(145(C)))"}},
+     {"46(D)", "-1", "60(145(C))", "-2", "-3"}},
+    // The ceiling of 1 is folded: a value like a leaf, it leaves the chain
+    // it joined, so the times sets an empty segment aside and the chain
+    // of the residue closes alone; C+D set aside is not resumed.
+    {"Z<-((A|B)*~.1)-C+D", {}, {"45(C,D)", "-1", "52({1})={1}", "-2", "-3"}},
     // Held inside a held subtree: the inner pair closes with -2.
     {"Z<-((A*B)+C*D)+E*F",
      {{"49(E,F)", "49(C,D)", "49(A,B)", "45(49(A,B),49(C,D))", "45(45(49(A,B),49(C,D)),49(E,F))",

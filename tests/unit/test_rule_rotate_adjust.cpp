@@ -122,6 +122,22 @@ TEST(AdjustRule, LeftShapeAdoptedOrRefused)
         {"vector or open vector", Prim::Or, vector5, open_vector, Adopted},
         {"vector equals open vector", Prim::Equal, vector5, open_vector, Adopted},
         {"matrix equals vector", Prim::Equal, matrix, vector5, Stopped},
+        // A single element on the right: the result has the left shape,
+        // for every dyadic scalar function; on the left it extends too.
+        // One element of rank 3 is not extended.
+        {"matrix plus fresh one element", Prim::Plus, matrix, [] { return lengths_row({1}); }, Adopted},
+        {"matrix plus the unit matrix", Prim::Plus, matrix, [] { return UnitMatrixShape; }, Adopted},
+        {"vector plus a 1 by 1", Prim::Minus, vector5, [] { return lengths_row({1, 1}); }, Adopted},
+        {"open vector plus a 1 by 1", Prim::Minus, open_vector, [] { return UnitMatrixShape; }, Adopted},
+        {"a 1 by 1 plus vector", Prim::Plus, [] { return lengths_row({1, 1}); }, vector5, Kept},
+        {"unit matrix plus unit matrix", Prim::Times, [] { return UnitMatrixShape; },
+         [] { return UnitMatrixShape; }, Kept},
+        {"maximum, matrix and the unit matrix", Prim::Maximum, matrix, [] { return UnitMatrixShape; }, Adopted},
+        {"residue, vector and fresh one element", Prim::Residue, vector5, [] { return lengths_row({1}); },
+         Adopted},
+        {"vector plus a 1 by 1 by 1", Prim::Plus, vector5, [] { return lengths_row({1, 1, 1}); }, Stopped},
+        {"a 1 by 1 by 1 plus vector", Prim::Plus, [] { return lengths_row({1, 1, 1}); }, vector5, Stopped},
+        {"rotate, unit matrix right", Prim::Rotate, vector5, [] { return UnitMatrixShape; }, Kept},
         // Functions outside the two sets are left alone.
         {"maximum, ranks differ", Prim::Maximum, matrix, vector5, Kept},
         {"residue, ranks differ", Prim::Residue, matrix, vector5, Kept},

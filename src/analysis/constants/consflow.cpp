@@ -261,6 +261,7 @@ private:
             WalkNode = LeftNode;
             return Step::Leaf;
         }
+        ResumableAbove = Cons.Streams.StreamResumable;
         stream(StreamStep::SetAside);
         WalkNode = LeftNode;
         return Step::Descent;
@@ -273,7 +274,7 @@ private:
             LineHeldOperands.push_back(OpRight[WalkLink]);  // a computed value that must survive the subtree
         const StreamBuilder& b = Cons.Streams;
         WalkFrames.push_back({StopNode, ReadAllSingle, ReadVarMark, ClimbStep, AscentCount, AssignPending, HeldFlag,
-                              b.SetAsideLength, b.SetAsideStart, b.StreamResumable});
+                              b.SetAsideLength, b.SetAsideStart, ResumableAbove});
         LineHeldOperands.push_back(HeldDepthUp);
         StopNode = WalkNode;
         while (is_application(WalkNode) && OpRight[NodeLink[WalkNode]] != -1)
@@ -327,6 +328,8 @@ private:
         } else if (has_value(right) && Cons.FoldFn != Prim::IndexSep && Cons.FoldFn != Prim::Deal) {
             fold_dyadic(P, LeftNode, right);
         }
+        if (has_value(P))
+            Cons.Streams.leave(P);
         return Step::Finished;
     }
 
@@ -337,6 +340,8 @@ private:
         Cons.FoldFn = OpCode[WalkLink];
         if (has_value(Cons.FoldRightNode) && Cons.FoldFn != Prim::Roll)
             fold_monadic(WalkNode, Cons.FoldRightNode);
+        if (has_value(WalkNode))
+            Cons.Streams.leave(WalkNode);
         return Step::Finished;
     }
 
@@ -369,6 +374,7 @@ private:
         if (!is_application(index))
             return Step::Leaf;
         // The index is walked with nothing set aside.
+        ResumableAbove = Cons.Streams.StreamResumable;
         Cons.Streams.SetAsideLength = 0;
         Cons.Streams.SetAsideStart = -1;
         return Step::Descent;
@@ -451,8 +457,14 @@ private:
         StreamBuilder& b = Cons.Streams;
         b.SetAsideLength = f.SetAsideLength;
         b.SetAsideStart = f.SetAsideStart;
-        stream(b.SetAsideLength > 0 && b.StreamResumable ? StreamStep::Resume : StreamStep::Close);
-        b.StreamResumable = f.StreamResumable;
+        const bool resume = b.SetAsideLength > 0 && b.StreamResumable;
+        stream(resume ? StreamStep::Resume : StreamStep::Close);
+        // A chain closed inside a left operand, before or after its own
+        // set-aside, leaves part of that operand outside every stream: the
+        // enclosing application's left operand is then computed before its
+        // own loop, and the segment set aside for its right operand is not
+        // resumed either.
+        b.StreamResumable = resume && f.StreamResumable;
         if (LineHeldOperands.back() == HeldDepthUp)
             LineHeldOperands.pop_back();  // nothing was held inside
         else
@@ -480,6 +492,10 @@ private:
     bool HeldFlag = false;      // the node just finished stores its value in a variable
     bool LeftLeafStep = false;  // the leaf is a left operand
     bool ClimbStep = true;      // false: in the index of an indexed assignment
+    // Whether the walk that a left operand or an index belongs to has had
+    // no chain closed since its own set-aside: taken before the descent
+    // sets aside a segment of its own, and given back on the climb.
+    bool ResumableAbove = true;
     std::vector<WalkFrame> WalkFrames;
     std::vector<int>& LineHeldOperands;
     StatementLists& st_;

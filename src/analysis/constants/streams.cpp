@@ -86,6 +86,12 @@ void StreamBuilder::drop()
     CurStream.clear();
 }
 
+void StreamBuilder::leave(int node)
+{
+    if (StreamOpen && !CurStream.empty() && CurStream.back() == node)
+        CurStream.pop_back();
+}
+
 StreamBlock StreamBuilder::block() const
 {
     StreamBlock b;

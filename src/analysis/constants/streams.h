@@ -52,6 +52,9 @@ struct StreamBuilder {
     void end_walk(int root);
     // Drops the chain being collected (StreamOpen 0, CurStream empty).
     void drop();
+    // An application folded to a constant generates no code: it leaves
+    // the chain it has just joined, and is a value to it as a leaf is.
+    void leave(int node);
     // The recorded streams in their stored form.
     StreamBlock block() const;
 };

@@ -2,7 +2,8 @@
 // shape the walker decides.  ROTATECK refuses rotation amounts that do not
 // fit the rank of the rotated array; ADJUST lets a dyadic scalar function
 // take its left operand's shape where that says more than the right
-// operand's, and refuses two arrays of different known ranks.
+// operand's, and refuses two arrays of different known ranks unless one
+// of them holds a single element.
 //
 // An operand without a shape row is not checked: ROTATECK accepts it and
 // ADJUST changes nothing.
@@ -57,13 +58,16 @@ bool adjusts_result_shape(int c)
     return false;
 }
 
-// The left operand extends to any right operand: a scalar, or the
-// one-element vector (by number or by content).
+// An operand that extends to any other: a scalar, the one-element vector
+// or the 1-by-1 matrix, by number or by content.  (An array of rank 3 or
+// more is not, even of one element: the code generator does not extend it.)
 bool extends(int s, const ShapeRead& a)
 {
-    if (s == ScalarShape || s == OneElementShape)
+    if (s == ScalarShape || s == OneElementShape || s == UnitMatrixShape)
         return true;
-    return a.rank == 0 || (a.rank == 1 && a.first == 1);
+    if (a.rank == 0 || (a.rank == 1 && a.first == 1))
+        return true;
+    return a.rank == 2 && a.first == 1 && a.more >= 0 && NCVTAIL[a.more] == 1;
 }
 
 int adopt_left_shape()
@@ -89,11 +93,18 @@ void ROTATECK(int amounts, int array)
 
 int ADJUST(int left, int right)
 {
-    if (!adjusts_result_shape(Tw.TwPrimitive))
+    if (!in_family(Tw.TwPrimitive, PrimFamily::DyadicScalar))
         return 0;
     const ShapeRead a = read_shape(left);
     const ShapeRead b = read_shape(right);
     if (!a.has_row || !b.has_row)
+        return 0;
+    // A single element on the right stands for every element of the left
+    // operand, whose shape the result takes, as the walker gives it for
+    // the scalar and the one-element vector before it asks this rule.
+    if (extends(right, b) && !extends(left, a))
+        return adopt_left_shape();
+    if (!adjusts_result_shape(Tw.TwPrimitive))
         return 0;
     if (a.rank > 0 && b.rank > 0 && !tolerant_equal(a.rank, b.rank)) {
         if (extends(left, a))
