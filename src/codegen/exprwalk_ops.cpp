@@ -11,7 +11,6 @@
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
 #include "codegen/generators.h"
-#include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -194,12 +193,6 @@ WalkStep ListWalk::store_right_operand()
 {
     if (Naming.TARG < 0 || Naming.TARG > LSTVX)
         StopLine();
-    // The identity of one element has no variable yet: it takes a typed
-    // temporary, as the element functions do.
-    if (Naming.TARG == 0) {
-        const int n = current_node();
-        Naming.TARG = GETTARG(NodeShape[n] == ScalarShape ? ScalarShape : OneElementShape, NodeType[n]);
-    }
     ListStore({Naming.TARG}, as_vector(right_operand_ref()));
     return WalkStep::EndOfOperation;
 }
