@@ -157,6 +157,16 @@ bool niladic_competes(int t, int R)
     return ShapeMoreLengths[s] >= 0 && tolerant_equal(ShapeRank[s], 1);
 }
 
+// An application of two boolean operands of more than one element may
+// unpack them into integers, the left one into the integer scratch
+// buffer, whatever its own result is (an inner product of two vectors
+// gives a scalar): it competes with a held integer value.
+bool unpacks_into_buffer(int t, int a, int b)
+{
+    const auto packed = [](int x) { return NodeType[x] == TypeBool && !counts_as_scalar(NodeShape[x]); };
+    return t == TypeInt && a >= 0 && b >= 0 && packed(a) && packed(b);
+}
+
 }  // namespace
 
 int make_result_variables(int fn)
@@ -190,7 +200,7 @@ int SEARCh(int t, int R)
                 stack.push_back(OpRight[NodeLink[a]]);
             continue;
         }
-        if (NodeType[n] == t && !counts_as_scalar(NodeShape[n]))
+        if ((NodeType[n] == t && !counts_as_scalar(NodeShape[n])) || unpacks_into_buffer(t, a, b))
             return 0;
         stack.push_back(b);
         if (a >= 0)
