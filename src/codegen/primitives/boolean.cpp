@@ -107,8 +107,14 @@ void logic_dyadic(int c)
     if (n.LeftOpInfo.Count != 1 && n.RightOpInfo.Count != 1) {
         GEN("    " + n.ResultStoreText + left_part("~") + op + n.RightElemText + close);
     } else {
-        // The test is always on the singleton: it goes to the right.
-        if (n.RightOpInfo.Count != 1)
+        // The test is always on the singleton: it goes to the right.  Of
+        // two singletons, one held as a value 0 or 1 is the test, and the
+        // one held in a word is the word that is stored.
+        const auto held_as_value = [](const OperandInfo& info, int type) {
+            return info.Count == 1 && info.IsConstant == 0 && !single_bit_in_word(info, type);
+        };
+        if (n.RightOpInfo.Count != 1 ||
+            (held_as_value(n.LeftOpInfo, n.LeftOpTypes) && !held_as_value(n.RightOpInfo, n.RightOpTypes)))
             std::swap(n.LeftElemText, n.RightElemText);
         const SingletonBlock& b = SingletonBlocks[static_cast<size_t>(c - code(Prim::Or))];
         GEN(std::string(b.test) + n.RightElemText + ") {");
