@@ -324,6 +324,9 @@ void name_operand(Side s)
 {
     s.rank = s.info.Rank;
     s.len = s.info.Count;
+    // An operand known to hold one element is read at its first element,
+    // whatever the shape row its node was given.
+    s.singleton = s.singleton || s.len == 1;
     s.len_text = std::to_string(s.len);
     s.is_char = s.type == TypeChar;
     const int v = s.info.Number;
