@@ -872,6 +872,8 @@ void PFSCALAR()
     const bool preset = Expr.Unsaved.OuterProductCall != 0;
     if (!preset)
         name_operands();
+    else if (!left_word() && !right_word())
+        read_single_bits();  // an outer product's one-element packed side
     if (logical_hand_over(c))
         return;
     if (!preset)
