@@ -72,13 +72,13 @@ std::optional<std::vector<double>> recorded_lengths(int rank, double first, int 
 }
 
 // The lengths of the value in scratch buffer b, when all of them are fixed
-// at compile time; none while the buffer's rank is taken over from a right
-// operand or a length is open.
+// at compile time; none when a length is open.  While the buffer is named
+// as a target its rank is the result's: the value it still holds has the
+// rank the buffer had before, and the lengths recorded for that value.
 std::optional<std::vector<double>> buffer_lengths(int b)
 {
-    if (Naming.PriorBufferRank[b] != 0)
-        return std::nullopt;
-    auto lengths = recorded_lengths(whole(Naming.REGRNK[b]), Expr.Saved.BufferFirstLength[b],
+    const double rank = Naming.PriorBufferRank[b] != 0 ? Naming.PriorBufferRank[b] : Naming.REGRNK[b];
+    auto lengths = recorded_lengths(whole(rank), Expr.Saved.BufferFirstLength[b],
                                     whole(Expr.Saved.BufferMoreLengths[b]));
     if (lengths && std::any_of(lengths->begin(), lengths->end(), [](double x) { return x < 0; }))
         return std::nullopt;

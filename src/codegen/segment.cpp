@@ -9,6 +9,7 @@
 #include "analysis/flow/function_store.h"
 #include "codegen/bookkeeping.h"
 #include "codegen/branch.h"
+#include "codegen/calls.h"
 #include "codegen/cnames.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
@@ -100,7 +101,21 @@ std::vector<HeaderParam> header_params(int f)
     return out;
 }
 
-std::string header_param_name(const HeaderParam& p) { return p.small ? var_name(p.var) : parameter_pointer_name(p.var); }
+// A fixed-size array parameter of a called function arrives as a pointer
+// to the caller's elements (its variable, a constant, a scratch buffer)
+// and is copied into an array of the callee's own at entry: the callee may
+// assign its parameter, and writes its scratch buffers while it reads the
+// argument.  main() alone calls MAIN, unless MAIN can call itself, with
+// arrays that nothing else reads or writes.
+bool copied_at_entry(int f, const HeaderParam& p)
+{
+    return p.in_header && VSTOFMT[p.var] == StoreFixedArray && (f != 0 || can_reach(0, 0));
+}
+
+std::string header_param_name(int f, const HeaderParam& p)
+{
+    return p.small && !copied_at_entry(f, p) ? var_name(p.var) : parameter_pointer_name(p.var);
+}
 
 // The promoted C type of a parameter as a prototype gives it.
 std::string prototype_type(const HeaderParam& p)
@@ -528,12 +543,14 @@ void FCODEGEN()
             Segment.SaveCopies.push_back(v);
 
     std::string header = "void " + name + "(";
-    std::vector<int> declared_values;
+    std::vector<int> declared_values, copied;
     for (const HeaderParam& p : header_params(f)) {
         (p.small ? Segment.ValueParams : Segment.DescriptorParams).push_back(p.var);
         if (p.in_header) {
-            header += (header.back() == '(' ? "" : ",") + header_param_name(p);
-            if (p.small)
+            header += (header.back() == '(' ? "" : ",") + header_param_name(f, p);
+            if (copied_at_entry(f, p))
+                copied.push_back(p.var);
+            else if (p.small)
                 declared_values.push_back(p.var);
         }
         if (FnRightParam[f] != -1 && p.var == NodeLink[FnRightParam[f]])
@@ -542,13 +559,19 @@ void FCODEGEN()
     GEN(header + ")");
     if (!declared_values.empty())
         DATASEG(declared_values);
+    if (!copied.empty())
+        DATASEG0(copied);
     if (!Segment.DescriptorParams.empty())
         DATASEG0(Segment.DescriptorParams);
     emit_temporaries();
+    if (!copied.empty())
+        DATASEG(copied);
     const std::vector<int> locals = segment_locals(f);
     if (!locals.empty())
         DATASEG(locals);
     Segment.LocalsEnd = CodeLineCount;
+    for (int v : copied)
+        GEN("  memcpy(" + var_name(v) + ", " + parameter_pointer_name(v) + ", sizeof " + var_name(v) + ");");
     ZEROLGTH();
     if (!params_skipped(f))
         PASSPARM0(Segment.DescriptorParams);

@@ -126,14 +126,15 @@ TEST(ResultLines, GenmFromBuffers)
              GENM(0, 0, 2, FirstScratchVar + TypeChar, 0);
          },
          {"  for (v1=0; v1<2; v1++)", "  cad[2+v1]=  cad[42+v1];"}},
-        {"a rank taken over from a right operand: its slots",
+        {"a buffer named as a target still holding its 2x3 value: that value's lengths",
          [] {
              hold_in_buffer(TypeInt, {2, 3}, 6);
              Naming.PriorBufferRank[TypeInt] = 2;
+             Naming.REGRNK[TypeInt] = 1;
              Expr.Unsaved.ttyp = TypeReal;
              GENM(1, 0, 2, FirstScratchVar + TypeInt, 0);
          },
-         {"  for (v1=0; v1<2; v1++)", "  cad[32+v1]=  cad[22+v1];"}},
+         {"  cad[32+0]=2       ;", "  cad[32+1]=3       ;"}},
     });
 }
 

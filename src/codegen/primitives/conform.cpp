@@ -475,6 +475,9 @@ void axis_test(const Check& k, int a, bool right_first, double left_length, doub
 void two_arrays(const Check& k, int R, const DimsSource& d)
 {
     const ArrayLengths L = array_lengths(k.left, R), Rt = array_lengths(k.right, R);
+    // A value in a scratch buffer whose count is known has no count in its
+    // slot; taken before the target's buffer is given the result.
+    const double right_count = k.right.in_buffer ? extent_of(k.right).K : -1;
     if (k.target_in_buffer)
         record_buffer_array(k, R, L, Rt);
     const bool K = (k.target_in_buffer && Naming.BufferLen[k.t] >= 0) || k.format == StoreFixedArray;
@@ -485,6 +488,8 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
         // A buffer of known count has no count slot written: its number.
         if (k.right.constant >= 0)
             GEN0(1, k.right.info.Count);
+        else if (right_count >= 0)
+            GEN0(1, right_count);
         else
             count_line(k.right, k.right.in_buffer ? extent_of(k.right).K : -1);
         if (!inside_stream(k.node))
