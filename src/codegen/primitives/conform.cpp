@@ -485,13 +485,10 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
         ERROR("LENGTH ERROR");
     const bool is_target = operand_is_target();
     if (!is_target && !K) {
-        // A buffer of known count has no count slot written: its number.
         if (k.right.constant >= 0)
             GEN0(1, k.right.info.Count);
-        else if (right_count >= 0)
-            GEN0(1, right_count);
         else
-            count_line(k.right, k.right.in_buffer ? extent_of(k.right).K : -1);
+            count_line(k.right, right_count);
         if (!inside_stream(k.node))
             result_axis(k, 0, L.F);
     }
