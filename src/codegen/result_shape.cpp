@@ -72,11 +72,14 @@ std::optional<std::vector<double>> recorded_lengths(int rank, double first, int 
 }
 
 // The lengths of the value in scratch buffer b, when all of them are fixed
-// at compile time; none while the buffer's rank is taken over from a right
-// operand or a length is open.
+// at compile time; none while the node in hand takes the buffer's rank over
+// from a right operand, or while a length is open.  Once that node is done
+// its bookkeeping has recorded the new value's lengths: a later node reads
+// them from the record, as the cad slots of known lengths are not written.
 std::optional<std::vector<double>> buffer_lengths(int b)
 {
-    if (Naming.PriorBufferRank[b] != 0)
+    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    if (Naming.PriorBufferRank[b] != 0 && Naming.PriorBufferRankNode == node)
         return std::nullopt;
     auto lengths = recorded_lengths(whole(Naming.REGRNK[b]), Expr.Saved.BufferFirstLength[b],
                                     whole(Expr.Saved.BufferMoreLengths[b]));

@@ -126,14 +126,28 @@ TEST(ResultLines, GenmFromBuffers)
              GENM(0, 0, 2, FirstScratchVar + TypeChar, 0);
          },
          {"  for (v1=0; v1<2; v1++)", "  cad[2+v1]=  cad[42+v1];"}},
-        {"a rank taken over from a right operand: its slots",
+        {"a rank the node in hand takes over from a right operand: its slots",
          [] {
              hold_in_buffer(TypeInt, {2, 3}, 6);
+             Naming.ExprNodes = {7};
              Naming.PriorBufferRank[TypeInt] = 2;
+             Naming.PriorBufferRankNode = 7;
              Expr.Unsaved.ttyp = TypeReal;
              GENM(1, 0, 2, FirstScratchVar + TypeInt, 0);
          },
          {"  for (v1=0; v1<2; v1++)", "  cad[32+v1]=  cad[22+v1];"}},
+        // The node that took the rank over is done and recorded the
+        // lengths of its value; the slots of known lengths are not written.
+        {"a rank an earlier node took over: the recorded lengths",
+         [] {
+             hold_in_buffer(TypeInt, {2, 3}, 6);
+             Naming.ExprNodes = {8};
+             Naming.PriorBufferRank[TypeInt] = 2;
+             Naming.PriorBufferRankNode = 7;
+             Expr.Unsaved.ttyp = TypeReal;
+             GENM(1, 0, 2, FirstScratchVar + TypeInt, 0);
+         },
+         {"  cad[32+0]=2       ;", "  cad[32+1]=3       ;"}},
     });
 }
 
