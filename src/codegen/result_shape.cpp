@@ -268,6 +268,9 @@ void GEN0(int mode, double x)
     const int var = whole(x);
     if (mode != 0)
         GEN("  r0=" + cut_text(x) + ";");
+    else if (var < FirstScalarTempVar && Naming.BufferLen[var - FirstScratchVar] >= 0)
+        // A buffer's known count has no run-time slot: the count itself.
+        GEN("  r0=" + cut_text(Naming.BufferLen[var - FirstScratchVar]) + ";");
     else if (var < FirstScalarTempVar)
         GEN("  r0=cad[" + num(10 * var - 29) + "];");
     else if (VSTOFMT[var] == StoreFixedArray)
