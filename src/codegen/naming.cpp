@@ -145,6 +145,7 @@ void name_buffer_target(int R)
     if (shape < 0)
         return;
     n.PriorBufferRank.fill(0.0);
+    n.PriorBufferRankNode = first_node();
     if (R != 2 && n.RightOpInfo.IsConstant == 0 && is_scratch_buffer(n.RightOpInfo.Number))
         n.PriorBufferRank[b] = n.REGRNK[b];
     n.REGRNK[b] = ShapeRank[shape];

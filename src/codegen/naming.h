@@ -102,6 +102,7 @@ struct NamingState {
     std::array<double, 4> BufferLen{};        // its element count, negative when open
     std::array<double, 4> PriorBufferRank{};  // (TargetBufferRank, SavedBufferRank) REGRNK
                                               // before the node, when its right operand is a buffer
+    int PriorBufferRankNode = -1;             // the node whose naming set PriorBufferRank
 
     // The target texts.
     bool TargetIsScalar = false;

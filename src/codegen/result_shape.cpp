@@ -72,12 +72,17 @@ std::optional<std::vector<double>> recorded_lengths(int rank, double first, int 
 }
 
 // The lengths of the value in scratch buffer b, when all of them are fixed
-// at compile time; none when a length is open.  While the buffer is named
-// as a target its rank is the result's: the value it still holds has the
-// rank the buffer had before, and the lengths recorded for that value.
+// at compile time; none when a length is open.  While the node in hand has
+// the buffer named as its target, the buffer's rank is already the
+// result's, but the value it still holds has the rank the buffer had before
+// and the lengths recorded for that value.  Once that node is done its
+// bookkeeping has recorded the new value's lengths, read with the buffer's
+// rank; the cad slots of known lengths are never written.
 std::optional<std::vector<double>> buffer_lengths(int b)
 {
-    const double rank = Naming.PriorBufferRank[b] != 0 ? Naming.PriorBufferRank[b] : Naming.REGRNK[b];
+    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    const bool taken_over = Naming.PriorBufferRank[b] != 0 && Naming.PriorBufferRankNode == node;
+    const double rank = taken_over ? Naming.PriorBufferRank[b] : Naming.REGRNK[b];
     auto lengths = recorded_lengths(whole(rank), Expr.Saved.BufferFirstLength[b],
                                     whole(Expr.Saved.BufferMoreLengths[b]));
     if (lengths && std::any_of(lengths->begin(), lengths->end(), [](double x) { return x < 0; }))
@@ -265,6 +270,9 @@ void GEN0(int mode, double x)
     const int var = whole(x);
     if (mode != 0)
         GEN("  r0=" + cut_text(x) + ";");
+    else if (var < FirstScalarTempVar && Naming.BufferLen[var - FirstScratchVar] >= 0)
+        // A buffer's known count has no run-time slot: the count itself.
+        GEN("  r0=" + cut_text(Naming.BufferLen[var - FirstScratchVar]) + ";");
     else if (var < FirstScalarTempVar)
         GEN("  r0=cad[" + num(10 * var - 29) + "];");
     else if (VSTOFMT[var] == StoreFixedArray)

@@ -69,8 +69,8 @@ void GENMC(int form, int offset, double constant);
 // the cad slot of the target's scratch buffer + v1.
 void GENM1(int kind, int offset, double constant_flag, double number, int type_code);
 // "r0=" the element count: `x` itself (mode not 0), or the count of
-// variable x (mode 0): a scratch buffer's cad slot, a fixed-size array's
-// size, a descriptor's reall.
+// variable x (mode 0): a scratch buffer's known count or else its cad
+// slot, a fixed-size array's size, a descriptor's reall.
 void GEN0(int mode, double x);
 // Replaces what the shape of node nodes[0] fixes in ResultLengths.
 void MODLTHS(const std::vector<int>& nodes);

@@ -126,11 +126,25 @@ TEST(ResultLines, GenmFromBuffers)
              GENM(0, 0, 2, FirstScratchVar + TypeChar, 0);
          },
          {"  for (v1=0; v1<2; v1++)", "  cad[2+v1]=  cad[42+v1];"}},
-        {"a buffer named as a target still holding its 2x3 value: that value's lengths",
+        {"a buffer the node in hand names as its target, still holding its 2x3 value: that value's lengths",
          [] {
              hold_in_buffer(TypeInt, {2, 3}, 6);
+             Naming.ExprNodes = {7};
              Naming.PriorBufferRank[TypeInt] = 2;
+             Naming.PriorBufferRankNode = 7;
              Naming.REGRNK[TypeInt] = 1;
+             Expr.Unsaved.ttyp = TypeReal;
+             GENM(1, 0, 2, FirstScratchVar + TypeInt, 0);
+         },
+         {"  cad[32+0]=2       ;", "  cad[32+1]=3       ;"}},
+        // The node that took the rank over is done and recorded the
+        // lengths of its value; the slots of known lengths are not written.
+        {"a rank an earlier node took over: the recorded lengths",
+         [] {
+             hold_in_buffer(TypeInt, {2, 3}, 6);
+             Naming.ExprNodes = {8};
+             Naming.PriorBufferRank[TypeInt] = 2;
+             Naming.PriorBufferRankNode = 7;
              Expr.Unsaved.ttyp = TypeReal;
              GENM(1, 0, 2, FirstScratchVar + TypeInt, 0);
          },
@@ -257,9 +271,15 @@ TEST(ResultLines, Gen0Lines)
 {
     expect_lines({
         {"a known count of 0", [] { GEN0(1, 0); }, {"  r0=0;"}},
-        {"the boolean buffer", [] { GEN0(0, 4); }, {"  r0=cad[11];"}},
-        {"the real buffer", [] { GEN0(0, 6); }, {"  r0=cad[31];"}},
-        {"the character buffer", [] { GEN0(0, 7); }, {"  r0=cad[41];"}},
+        {"the boolean buffer of open count", [] { hold_in_buffer(TypeBool, {5}, -1); GEN0(0, 4); },
+         {"  r0=cad[11];"}},
+        {"the real buffer of open count", [] { hold_in_buffer(TypeReal, {2, 3}, -1); GEN0(0, 6); },
+         {"  r0=cad[31];"}},
+        {"the character buffer of open count", [] { hold_in_buffer(TypeChar, {4}, -1); GEN0(0, 7); },
+         {"  r0=cad[41];"}},
+        // Its count slot is not written when the count is known.
+        {"a real buffer of known count, lengths open", [] { hold_in_buffer(TypeReal, {-1, -1}, 10); GEN0(0, 6); },
+         {"  r0=10;"}},
         {"a fixed vector of 10", [] { GEN0(0, fixed_array(TypeInt, 10)); }, {"  r0= 10;"}},
         {"a fixed 3 x 4 matrix", [] { GEN0(0, fixed_array(TypeInt, 3, {4})); }, {"  r0= 12;"}},
         {"a fixed 2 x 3 x 4 array", [] { GEN0(0, fixed_array(TypeReal, 2, {3, 4})); }, {"  r0= 24;"}},
