@@ -479,7 +479,16 @@ bool convert(Side side, int preferred = -1, int avoid = -1)
         return true;
     }
     const int P = copy_place(preferred >= 0 ? preferred : natural_place(f.info), avoid);
+    // An operand in the boolean buffer that is also the target: naming the
+    // target gave the buffer the result's rank, while the copy is of the
+    // operand's, which the operand's description still holds.
+    const bool in_buffer = f.constant < 0 && whole(f.var) == FirstScratchVar + TypeBool;
+    const double buffer_rank = Naming.REGRNK[TypeBool];
+    if (in_buffer)
+        Naming.REGRNK[TypeBool] = f.info.Rank;
     GENSTORE({P}, {f.constant, f.var, double(TypeBool)});
+    if (in_buffer)
+        Naming.REGRNK[TypeBool] = buffer_rank;
     f.info = {TypeInt, f.info.Rank, 0, P, f.info.Count};
     if (f.type != nullptr)
         *f.type = TypeInt;
