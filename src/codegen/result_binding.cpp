@@ -157,7 +157,10 @@ int TRANSFAD(char side)
     const int T = Naming.TARG;
     if (T == 0)
         return TransfadResult;
-    Expr.Saved.LeftIsTarget = Expr.Saved.LeftOpVar == T ? 1 : 0;
+    // A monadic operation or a constant left operand has no left variable:
+    // the left variable of an earlier operation is not this one's operand.
+    const bool left_variable = Expr.Unsaved.KeepTemps != 1 && Expr.Saved.LeftOpConst < 0;
+    Expr.Saved.LeftIsTarget = left_variable && Expr.Saved.LeftOpVar == T ? 1 : 0;
     Expr.Saved.RightIsTarget = Expr.Saved.RightOpVar == T ? 1 : 0;
     const bool buffer = is_buffer(T);
     const int t = T - FirstScratchVar;
