@@ -461,7 +461,7 @@ int copy_place(int preferred, int avoid)
     if (preferred != T)
         return preferred;
     for (int p : {FirstTempVar + 1, FirstTempVar, FirstScratchVar + TypeInt})
-        if (p != T && p != avoid)
+        if (p != T && p != avoid && !(p == FirstScratchVar + TypeInt && buffer_held(TypeInt)))
             return p;
     ERROR("INTERNAL ERROR: BOOL2INT COPY INTO ITS TARGET.");
 }
@@ -545,8 +545,10 @@ void BOOL2INT(char request)
         return;
     }
     const int right_place = right_copy_place();
+    // The integer buffer, unless it is the target or holds the right
+    // operand of an enclosing operation.
     int left_place = FirstScratchVar + TypeInt;
-    if (left_place == Naming.TARG) {
+    if (left_place == Naming.TARG || buffer_held(TypeInt)) {
         left_place = right_place == FirstTempVar + 1 ? FirstTempVar : FirstTempVar + 1;
         if (left_place == Naming.TARG)
             ERROR("INTERNAL ERROR: BOOL2INT COPY INTO ITS TARGET.");
