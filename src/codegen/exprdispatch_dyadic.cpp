@@ -76,11 +76,12 @@ bool packed_boolean_array(int type, const OperandInfo& info) { return type == Ty
 constexpr int IntBufferVar = FirstScratchVar + TypeInt;
 
 // Where a packed operand of a comparison is widened to integers: the
-// integer buffer, unless the other operand is held there (A ~= -A), which
-// the copy would overwrite; then the integer array temporary of its rank.
+// integer buffer, unless the other operand is held there (A ~= -A) or the
+// right operand of an enclosing operation is, which the copy would
+// overwrite; then the integer array temporary of its rank.
 int widening_place(const OperandInfo& packed, const OperandInfo& other)
 {
-    if (other.IsConstant != 0 || other.Number != IntBufferVar)
+    if ((other.IsConstant != 0 || other.Number != IntBufferVar) && !buffer_held(TypeInt))
         return IntBufferVar;
     return FirstTempVar + (packed.Rank >= 2 ? 1 : 0);
 }

@@ -141,6 +141,27 @@ struct KeptCount {
     KeptCount& operator=(const KeptCount&) = delete;
 };
 
+// The right operand's scratch buffer, held for the extent of the nested
+// list that computes the left operand.
+struct HeldBuffer {
+    int type;
+    explicit HeldBuffer(const ExprListSaved& e)
+        : type(e.RightOpConst < 0 && e.RightOpVar >= FirstScratchVar && e.RightOpVar < FirstScalarTempVar
+                   ? e.RightOpVar - FirstScratchVar
+                   : -1)
+    {
+        if (type >= 0)
+            ++HeldBufferLists[type];
+    }
+    ~HeldBuffer()
+    {
+        if (type >= 0)
+            --HeldBufferLists[type];
+    }
+    HeldBuffer(const HeldBuffer&) = delete;
+    HeldBuffer& operator=(const HeldBuffer&) = delete;
+};
+
 }  // namespace
 
 // A nested list computes the left operand; its value and a stream it left
@@ -148,6 +169,7 @@ struct KeptCount {
 WalkStep ListWalk::nested_left_list()
 {
     ExprListSaved& e = Expr.Saved;
+    const HeldBuffer held(e);
     const int m = left_node();
     // Inside an open stream r0 counts the pending right value, and the
     // nested list loads r0 with counts of its own: s<level> keeps it.

@@ -113,6 +113,10 @@ inline int TargetParentNode = -1;  // the parent node that target selection look
 // One entry per open nested list, the most recent first: 1 when that list
 // computes a ';' index list for its caller.
 inline std::vector<int> IndexListStack;
+// Per scratch buffer (by type), the open nested lists that compute a left
+// operand while the buffer holds the right one: no copy may go there.
+inline std::array<int, 4> HeldBufferLists{};
+inline bool buffer_held(int type) { return type >= 0 && type < 4 && HeldBufferLists[type] > 0; }
 
 // The saved fields of the record that live in Naming.
 struct NamingSavedFields {

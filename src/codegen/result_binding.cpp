@@ -157,7 +157,10 @@ int TRANSFAD(char side)
     const int T = Naming.TARG;
     if (T == 0)
         return TransfadResult;
-    Expr.Saved.LeftIsTarget = Expr.Saved.LeftOpVar == T ? 1 : 0;
+    // A monadic operation or a constant left operand has no left variable:
+    // the left variable of an earlier operation is not this one's operand.
+    const bool left_variable = Expr.Unsaved.KeepTemps != 1 && Expr.Saved.LeftOpConst < 0;
+    Expr.Saved.LeftIsTarget = left_variable && Expr.Saved.LeftOpVar == T ? 1 : 0;
     Expr.Saved.RightIsTarget = Expr.Saved.RightOpVar == T ? 1 : 0;
     const bool buffer = is_buffer(T);
     const int t = T - FirstScratchVar;
@@ -458,7 +461,7 @@ int copy_place(int preferred, int avoid)
     if (preferred != T)
         return preferred;
     for (int p : {FirstTempVar + 1, FirstTempVar, FirstScratchVar + TypeInt})
-        if (p != T && p != avoid)
+        if (p != T && p != avoid && !(p == FirstScratchVar + TypeInt && buffer_held(TypeInt)))
             return p;
     ERROR("INTERNAL ERROR: BOOL2INT COPY INTO ITS TARGET.");
 }
@@ -479,7 +482,16 @@ bool convert(Side side, int preferred = -1, int avoid = -1)
         return true;
     }
     const int P = copy_place(preferred >= 0 ? preferred : natural_place(f.info), avoid);
+    // An operand in the boolean buffer that is also the target: naming the
+    // target gave the buffer the result's rank, while the copy is of the
+    // operand's, which the operand's description still holds.
+    const bool in_buffer = f.constant < 0 && whole(f.var) == FirstScratchVar + TypeBool;
+    const double buffer_rank = Naming.REGRNK[TypeBool];
+    if (in_buffer)
+        Naming.REGRNK[TypeBool] = f.info.Rank;
     GENSTORE({P}, {f.constant, f.var, double(TypeBool)});
+    if (in_buffer)
+        Naming.REGRNK[TypeBool] = buffer_rank;
     f.info = {TypeInt, f.info.Rank, 0, P, f.info.Count};
     if (f.type != nullptr)
         *f.type = TypeInt;
@@ -533,8 +545,10 @@ void BOOL2INT(char request)
         return;
     }
     const int right_place = right_copy_place();
+    // The integer buffer, unless it is the target or holds the right
+    // operand of an enclosing operation.
     int left_place = FirstScratchVar + TypeInt;
-    if (left_place == Naming.TARG) {
+    if (left_place == Naming.TARG || buffer_held(TypeInt)) {
         left_place = right_place == FirstTempVar + 1 ? FirstTempVar : FirstTempVar + 1;
         if (left_place == Naming.TARG)
             ERROR("INTERNAL ERROR: BOOL2INT COPY INTO ITS TARGET.");
