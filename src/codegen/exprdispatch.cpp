@@ -156,7 +156,11 @@ WalkStep ListWalk::monadic_dispatch()
             monadic(Gen::PFREVERS);
             return WalkStep::EndOfOperation;
         }
-        if (c == Prim::Negate && Naming.RightOpInfo.Type == TypeBool) {
+        // A packed boolean operand is widened to integers first; inside a
+        // fused stream the operand is the element the stream holds pending,
+        // which the negation reads as it is.
+        const bool pending = FuseScalars != 0 && e.RightOpRef.ConstNumber < 0 && e.RightOpRef.VarNumber == 0;
+        if (c == Prim::Negate && Naming.RightOpInfo.Type == TypeBool && !pending) {
             const OperandRef& r = e.RightOpRef;
             ListStore({IntBufferVar}, {r.ConstNumber, r.VarNumber, r.ElemType});
             set_right_operand_to_int_buffer();
