@@ -97,6 +97,10 @@ Operand make_operand(const OperandInfo& info, int var, int constant)
 {
     const bool variable = constant < 0;
     const bool singleton = info.Rank == 0 || (info.Rank <= 2 && info.Count == 1);
+    // A constant side may still carry the variable number an earlier
+    // operation left in the list's record: it names no variable here.
+    if (!variable)
+        var = -1;
     return {info, var, constant, variable && is_buffer(var), variable && var == Naming.TARG, singleton};
 }
 
