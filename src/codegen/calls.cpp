@@ -10,6 +10,7 @@
 #include "codegen/exprwalk.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
+#include "codegen/primitives/boolean.h"
 #include "codegen/segment.h"
 #include "codegen/temps.h"
 #include "tables/static_tables.h"
@@ -161,7 +162,11 @@ std::string value_text(int p, const OperandInfo& arg, const std::string& text)
         return text;
     const bool scalar = arg.IsConstant == 1 ? arg.Count == 1
                                             : arg.Number >= FirstScalarTempVar && VSTOFMT[arg.Number] == StoreScalar;
-    return scalar ? text : text + "[0]";
+    if (scalar)
+        return text;
+    // A packed boolean array holds its first element in the top bit of
+    // its first word.
+    return arg.Type == TypeBool ? word_bit_text(text + "[0]") : text + "[0]";
 }
 
 std::string argument_text(int p, int by_address, const OperandInfo& arg, const std::string& text)

@@ -95,10 +95,13 @@ struct Operand {
 
 Operand make_operand(const OperandInfo& info, int var, int constant)
 {
+    // The operand's description decides a constant: the list's record may
+    // still carry the variable number an earlier operation left in it, or
+    // no number at all for a constant that folding put in its place.
+    if (info.IsConstant == 1 && constant < 0)
+        constant = info.Number;
     const bool variable = constant < 0;
     const bool singleton = info.Rank == 0 || (info.Rank <= 2 && info.Count == 1);
-    // A constant side may still carry the variable number an earlier
-    // operation left in the list's record: it names no variable here.
     if (!variable)
         var = -1;
     return {info, var, constant, variable && is_buffer(var), variable && var == Naming.TARG, singleton};
@@ -226,7 +229,9 @@ void both_singletons(const Check& k)
     if (k.target_in_buffer) {
         Naming.REGRNK[k.t] = MR;
         if (MR == 1) {
-            // The element loop that follows counts with r0.
+            // The element loop that follows counts with r0; the readers of
+            // the buffer know its one element.
+            Naming.BufferLen[k.t] = 1;
             GEN("  r0 =1;");
             GEN("  " + cad(count_slot(T)) + "= 1;");
             return;

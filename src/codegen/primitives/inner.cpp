@@ -505,6 +505,10 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     const int ranks = Naming.LRANK + Naming.RRANK;
     if (Naming.LRANK > 1 || Naming.RRANK > 1 || Naming.LRANK < 0 || Naming.RRANK < 0 || ranks > 2)
         return CHECKDIMS();
+    // A one-element matrix held as a scalar reads as a vector, but the
+    // product keeps the axes the node has: an array result of one element.
+    if (!Naming.TargetIsScalar && ShapeRank[NodeShape[Naming.ExprNodes.front()]] > 0)
+        return CHECKDIMS();
     vector_form(ranks == 2);
     return {Naming.TARG};
 }
