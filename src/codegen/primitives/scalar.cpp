@@ -474,6 +474,10 @@ void scalar_target(int c, const std::string& comment)
 
 std::string loop_count()
 {
+    // An outer product with a one-element side has set r0 to its count;
+    // the side that is also its target has the length of one element.
+    if (Expr.Unsaved.OuterProductCall != 0)
+        return "r0";
     if (Expr.Saved.LeftIsTarget != 0)
         return Naming.LeftLenText;
     if (Expr.Saved.RightIsTarget != 0)
@@ -693,6 +697,10 @@ void flush_held()
 // loads it here rather than count with whatever r0 held before.
 void load_known_count()
 {
+    // An outer product has set r0 to its count already; its buffer target
+    // still records the count of the operand it held before.
+    if (Expr.Unsaved.OuterProductCall != 0)
+        return;
     const int t = Naming.TARG;
     const bool buffer = t >= FirstScratchVar && t < FirstScalarTempVar;
     if (!buffer && (t < FirstScalarTempVar || VSTOFMT[t] != StoreFixedArray))
