@@ -277,6 +277,9 @@ void GEN0(int mode, double x)
         GEN("  r0=cad[" + num(10 * var - 29) + "];");
     else if (VSTOFMT[var] == StoreFixedArray)
         GEN("  r0= " + real_text(fixed_count(VarShape[var])) + ";");
+    else if (VSTOFMT[var] == StoreScalar)
+        // A one-element array held as a C scalar.
+        GEN("  r0=1;");
     else
         GEN("  r0=" + var_name(var) + ".reall;");
 }

@@ -78,6 +78,9 @@ std::string count_text(int source, const OperandInfo& info, bool fixed_blank)
     }
     if (VSTOFMT[k] == StoreFixedArray)
         return (fixed_blank ? " " : "") + num(static_cast<long long>(fixed_size_count(VarShape[k])));
+    // A one-element array held as a C scalar.
+    if (VSTOFMT[k] == StoreScalar)
+        return "1";
     return "v" + num(k) + ".reall";
 }
 
@@ -489,7 +492,10 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
     const double right_count = k.right.in_buffer ? extent_of(k.right).K : -1;
     if (k.target_in_buffer)
         record_buffer_array(k, R, L, Rt);
-    const bool K = (k.target_in_buffer && Naming.BufferLen[k.t] >= 0) || k.format == StoreFixedArray;
+    // A fixed-size target has its count and lengths already; so has a
+    // scalar one, the element of a one-element array.
+    const bool fixed = k.format == StoreFixedArray || k.format == StoreScalar;
+    const bool K = (k.target_in_buffer && Naming.BufferLen[k.t] >= 0) || fixed;
     if (L.F >= 0 && Rt.F >= 0 && !tolerantly_equal(L.F, Rt.F))
         ERROR("LENGTH ERROR");
     const bool is_target = operand_is_target();
@@ -507,7 +513,7 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
     if (L.M >= 0 && Rt.M >= 0) {
         if (L.more != Rt.more)
             ERROR("LENGTH ERROR");
-        if (k.format != StoreFixedArray)
+        if (!fixed)
             for (int a = 1; a < R; ++a)
                 TGEN(a, 1, k.target_in_buffer, Naming.TARG, Rt.more[a - 1]);
         // The buffer's count is open: the readers of the value take it
