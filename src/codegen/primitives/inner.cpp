@@ -554,7 +554,8 @@ std::vector<int> CHECKDIMS()
     UPDATEAD(shape);
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
-                        !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
+                        !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo) &&
+                        !scalar_target();
     if (matmul)
         matrix_product_call();
     else if (s.BoolInnerResult == 1)
