@@ -410,9 +410,16 @@ void name_operands()
         Naming.LeftElemText = Expr.Saved.PendingLeftText;
 }
 
+// A boolean array target holds packed words.  The element loop writes
+// one only when every boolean operand holds one element (the word loop
+// takes the others): the value is the top bit of word 0, whose other
+// bits are 0.
 std::string statement()
 {
     const NamingState& n = Naming;
+    if (!n.TargetIsScalar && target_boolean())
+        return n.ResultStoreText + "(" + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpCloseText +
+               ") ? lfb : 0;";
     return n.ResultStoreText + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText;
 }
 
