@@ -479,12 +479,18 @@ void scalar_target(int c, const std::string& comment)
     GEN(" " + statement() + comment);
 }
 
+// The loop counts the target's operand, which has the result's count,
+// unless that operand holds one element that extends to the other one:
+// then the other operand counts the result.
 std::string loop_count()
 {
+    const NamingState& n = Naming;
+    const bool left_single = !monadic() && n.LeftOpInfo.Count == 1;
+    const bool right_single = n.RightOpInfo.Count == 1;
     if (Expr.Saved.LeftIsTarget != 0)
-        return Naming.LeftLenText;
+        return left_single && !right_single ? n.RightLenText : n.LeftLenText;
     if (Expr.Saved.RightIsTarget != 0)
-        return Naming.RightLenText;
+        return right_single && !monadic() && !left_single ? n.LeftLenText : n.RightLenText;
     return "r0";
 }
 
