@@ -187,6 +187,9 @@ TEST(Search, FindsCompetingApplications)
     const Nodes n;
     const int plus9 = value(9);
     const int scalar_plus = fresh_shape_row(0, -1, -1);
+    // A vector row of one element other than the shared one: the code
+    // generator holds such a value in the scratch buffer of its type.
+    const int single_plus = fresh_shape_row(1, 1, NoLength);
     const struct {
         const char* what;
         int t;
@@ -207,6 +210,7 @@ TEST(Search, FindsCompetingApplications)
         {"an indexed target's index expression", TypeInt, line_root(10), [] {}, 0},
         {"an indexed target with a constant index", TypeInt, line_root(11), [] {}, 1},
         {"a niladic call's vector of known length", TypeInt, value(12), [] { NodeShape[value(12)] = PairShape; }, 1},
+        {"a one-element vector of a row of its own", TypeInt, plus9, [&] { NodeShape[plus9] = single_plus; }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -167,6 +167,16 @@ bool unpacks_into_buffer(int t, int a, int b)
     return t == TypeInt && a >= 0 && b >= 0 && packed(a) && packed(b);
 }
 
+// Whether the code generator holds a result of shape s in the scratch
+// buffer of its type: a scalar and the one-element vector row are held
+// as scalars, but another vector row of one element (one that a rule made
+// of its own, such as that of an inner product of a one-row matrix and a
+// vector) goes to the buffer like any array.
+bool held_in_buffer(int s)
+{
+    return !counts_as_scalar(s) || (tolerant_equal(ShapeRank[s], 1) && s != OneElementShape);
+}
+
 }  // namespace
 
 int make_result_variables(int fn)
@@ -200,7 +210,7 @@ int SEARCh(int t, int R)
                 stack.push_back(OpRight[NodeLink[a]]);
             continue;
         }
-        if ((NodeType[n] == t && !counts_as_scalar(NodeShape[n])) || unpacks_into_buffer(t, a, b))
+        if ((NodeType[n] == t && held_in_buffer(NodeShape[n])) || unpacks_into_buffer(t, a, b))
             return 0;
         stack.push_back(b);
         if (a >= 0)

@@ -6,6 +6,7 @@
 
 #include "analysis/typeshape/shapes.h"
 #include "codegen/bookkeeping.h"
+#include "codegen/collisions.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
@@ -301,8 +302,24 @@ void count_line(const Operand& S, double K)
         GEN0(0, S.var);
 }
 
+// The single element in the scratch buffer that the result fills, beside
+// an operand of more elements: the loop's first store would overwrite it
+// before the later elements read it, and the buffer takes the other
+// operand's shape.  The element is read from a copy, and the buffer is
+// the target as it is for any other operand pair.
+void free_singleton_buffer(const Check& k, const Operand& S)
+{
+    if (!k.target_in_buffer || S.is_target || !operand_is_target())
+        return;
+    const bool left = Expr.Saved.LeftIsTarget != 0;
+    OperandCopy(left ? 1 : 0, left ? k.left.var : k.right.var);
+    Expr.Saved.LeftIsTarget = 0;
+    Expr.Saved.RightIsTarget = 0;
+}
+
 void one_singleton(const Check& k, const Operand& S)
 {
+    free_singleton_buffer(k, S);
     const Extent x = extent_of(S);
     if (operand_is_target()) {
         // The loops of comparisons and logical functions count with r0.

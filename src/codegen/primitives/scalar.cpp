@@ -410,9 +410,16 @@ void name_operands()
         Naming.LeftElemText = Expr.Saved.PendingLeftText;
 }
 
+// A boolean array target holds packed words.  The element loop writes
+// one only when every boolean operand holds one element (the word loop
+// takes the others): the value is the top bit of word 0, whose other
+// bits are 0.
 std::string statement()
 {
     const NamingState& n = Naming;
+    if (!n.TargetIsScalar && target_boolean())
+        return n.ResultStoreText + "(" + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpCloseText +
+               ") ? lfb : 0;";
     return n.ResultStoreText + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText;
 }
 
@@ -472,16 +479,22 @@ void scalar_target(int c, const std::string& comment)
     GEN(" " + statement() + comment);
 }
 
+// The loop counts the target's operand, which has the result's count,
+// unless that operand holds one element that extends to the other one:
+// then the other operand counts the result.
 std::string loop_count()
 {
     // An outer product with a one-element side has set r0 to its count;
     // the side that is also its target has the length of one element.
     if (Expr.Unsaved.OuterProductCall != 0)
         return "r0";
+    const NamingState& n = Naming;
+    const bool left_single = !monadic() && n.LeftOpInfo.Count == 1;
+    const bool right_single = n.RightOpInfo.Count == 1;
     if (Expr.Saved.LeftIsTarget != 0)
-        return Naming.LeftLenText;
+        return left_single && !right_single ? n.RightLenText : n.LeftLenText;
     if (Expr.Saved.RightIsTarget != 0)
-        return Naming.RightLenText;
+        return right_single && !monadic() && !left_single ? n.LeftLenText : n.RightLenText;
     return "r0";
 }
 
