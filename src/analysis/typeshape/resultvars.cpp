@@ -46,6 +46,16 @@ int element_type(int x)
     return t;
 }
 
+// Whether the code generator holds a result of shape s in the scratch
+// buffer of its type: a scalar and the one-element vector row are held
+// as scalars, but another vector row of one element (one that a rule made
+// of its own, such as that of an inner product of a one-row matrix and a
+// vector) goes to the buffer like any array.
+bool held_in_buffer(int s)
+{
+    return !counts_as_scalar(s) || (tolerant_equal(ShapeRank[s], 1) && s != OneElementShape);
+}
+
 class ResultVariables {
 public:
     explicit ResultVariables(int fn) : fn_(fn) {}
@@ -93,7 +103,8 @@ void ResultVariables::fixed_length_nodes()
 }
 
 // Within a marker pair, of two non-scalar applications of one type the
-// earlier gets a variable; a scalar-shaped entry is overwritten with -4.
+// earlier gets a variable; an entry held as a scalar is overwritten with
+// -4.
 void ResultVariables::stream_pairs(std::vector<int>& list)
 {
     int depth = 0;
@@ -109,9 +120,9 @@ void ResultVariables::stream_pairs(std::vector<int>& list)
         if (!is_application_node(x) || contains(FixedLengthNodes, x))
             continue;
         const int l = parent_left_operand(x);
-        if (is_application_node(l) && !counts_as_scalar(NodeShape[l]) && !contains(FixedLengthNodes, l))
+        if (is_application_node(l) && held_in_buffer(NodeShape[l]) && !contains(FixedLengthNodes, l))
             OpMark[NodeLink[l]] = 0;
-        if (counts_as_scalar(NodeShape[x])) {
+        if (!held_in_buffer(NodeShape[x])) {
             x = ScalarEntry;
             continue;
         }
@@ -165,16 +176,6 @@ bool unpacks_into_buffer(int t, int a, int b)
 {
     const auto packed = [](int x) { return NodeType[x] == TypeBool && !counts_as_scalar(NodeShape[x]); };
     return t == TypeInt && a >= 0 && b >= 0 && packed(a) && packed(b);
-}
-
-// Whether the code generator holds a result of shape s in the scratch
-// buffer of its type: a scalar and the one-element vector row are held
-// as scalars, but another vector row of one element (one that a rule made
-// of its own, such as that of an inner product of a one-row matrix and a
-// vector) goes to the buffer like any array.
-bool held_in_buffer(int s)
-{
-    return !counts_as_scalar(s) || (tolerant_equal(ShapeRank[s], 1) && s != OneElementShape);
 }
 
 }  // namespace
