@@ -46,6 +46,14 @@ void bit_loop(RowMode mode, int offset_flag, std::string_view count)
         COMPARB1(offset_flag, count);
 }
 
+// A row length text that is a number below 32.
+bool known_below_word(const std::string& n)
+{
+    if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::stoi(n) < 32;
+}
+
 }  // namespace
 
 void BCOMPAR(int mode)
@@ -67,9 +75,14 @@ void BCOMPAR(int mode)
     // row of 32 that begins a word is written as one whole word below.
     GEN("  else if (i!=0 && i+" + n + "==32) {i=0; goto " + label_name(B) + ";}");
     GEN("  r1= " + n + "-j>>5; i = (" + n + "+i)&msk; r2++;");
-    GEN("  for (u2=0; u2<r1; u2++) {");
-    bit_loop(m, 0, "32");
-    GEN("    r2++;}");
+    // A row shorter than a word, of a length known here, has no whole word
+    // to write (r1 is 0): the loop over whole words is left out, which
+    // also spares the C compiler a loop it would have to prove short.
+    if (!known_below_word(n)) {
+        GEN("  for (u2=0; u2<r1; u2++) {");
+        bit_loop(m, 0, "32");
+        GEN("    r2++;}");
+    }
     GENNOP(A);
     GEN("  if (i!=0) ");
     bit_loop(m, 0, "i");

@@ -356,12 +356,39 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
 
 // A packed boolean result: its rows of n bits one after the other, each
 // appended by BCOMPAR at bit i of word r2; i counts rows no more, q6 does.
-void boolean_row_start()
+// The count n of the result's columns when the compiler knows it: 1 for a
+// one-element or vector R (the count lines set no more), else the product
+// of the result's last axes, R's but its first, from the node's shape;
+// -1 when open.
+double known_columns(bool right_single, const ResultAxes& axes)
+{
+    const NamingState& n = Naming;
+    if (right_single || n.RRANK <= 1)
+        return 1;
+    const int shape = n.ExprNodes.empty() ? -1 : NodeShape[n.ExprNodes.front()];
+    const int columns = n.RRANK - 1;
+    if (shape < 0 || real_to_int(ShapeRank[shape]) != axes.left + columns)
+        return -1;
+    double product = 1;
+    for (int k = axes.left; k < axes.left + columns; ++k) {
+        const double length = k == 0 ? ShapeFirstLength[shape]
+                                     : ShapeMoreLengths[shape] < 0 ? -1 : later_axis(ShapeMoreLengths[shape], k);
+        if (length < 0)
+            return -1;
+        product *= length;
+    }
+    return product;
+}
+
+// The rows are n bits long; a count the compiler knows is written as the
+// number, so that the row frame can leave out what a short row never runs.
+void boolean_row_start(bool right_single, const ResultAxes& axes)
 {
     GEN("  q6= i;");
     GEN("  i= u0= 0;");
     GEN("  r2=-1;");
-    Naming.RightLenText = "n";
+    const double columns = known_columns(right_single, axes);
+    Naming.RightLenText = columns >= 0 ? num(static_cast<long long>(columns)) : "n";
 }
 
 void boolean_rows(bool left_single)
@@ -549,7 +576,7 @@ std::vector<int> CHECKDIMS()
     result_lengths(left_single, right_single, transposed, axes);
     counts(left_single, right_single, axes);
     if (s.BoolInnerResult == 1)
-        boolean_row_start();
+        boolean_row_start(right_single, axes);
     const NewValueShape shape{static_cast<double>(axes.left + axes.right), -1, -1, -1};
     UPDATEAD(shape);
     // The library's product writes through a pointer: a result held as a
