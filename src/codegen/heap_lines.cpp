@@ -57,7 +57,9 @@ std::string count_line(int var, int type, bool descriptor)
 }
 
 // The element text read from the copy: the element of `array` becomes
-// element v1 of the copy; what the function's text put around the
+// the same element of the copy, which has the operand's layout (element
+// 0 of a one-element operand stays element 0, not element v1 of a loop
+// that may have run past it); what the function's text put around the
 // element (a call's opening, a conversion) stays.
 std::string copy_element(const std::string& element, const std::string& array, const std::string& copy)
 {
@@ -65,7 +67,7 @@ std::string copy_element(const std::string& element, const std::string& array, c
     const std::size_t close = at == std::string::npos ? at : element.find(']', at);
     if (close == std::string::npos)
         return copy + "[v1]";
-    return element.substr(0, at) + copy + "[v1]" + element.substr(close + 1);
+    return element.substr(0, at) + copy + element.substr(at + array.size());
 }
 
 }  // namespace
