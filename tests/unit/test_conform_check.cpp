@@ -196,7 +196,7 @@ TEST(Sfshapeck, OneSingleton)
              const int T = matrix_target();
              return ConformWant{{"  r0=6;", "    " + v(T) + ".dims[0]=2;", "    " + v(T) + ".dims[1]=3;", heap(T)}};
          }},
-        {"a constant 2 x 3 matrix into the integer buffer: count and lengths in its slots",
+        {"a constant 2 x 3 matrix into the integer buffer: count and lengths in its slots, the count kept",
          [] {
              left_scalar();
              right_constant(6, mat(2, 3));
@@ -205,7 +205,7 @@ TEST(Sfshapeck, OneSingleton)
          },
          [] {
              EXPECT_EQ(Naming.REGRNK[TypeInt], 2);
-             EXPECT_EQ(Naming.BufferLen[TypeInt], -1);
+             EXPECT_EQ(Naming.BufferLen[TypeInt], 6);
          }},
         {"an open matrix into a matrix descriptor: its dims copied",
          [] {

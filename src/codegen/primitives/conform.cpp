@@ -208,7 +208,9 @@ void buffer_count_line(const Check& k, double known_count = -1)
 }
 
 // The rank, count and dimensions of a scratch-buffer target; then
-// the tail.  `known_count` is the count when the compiler knows it.
+// the tail.  `known_count` is the count when the compiler knows it: the
+// buffer keeps it, so that the operations that read the value count it
+// without reading its count slot back (its lengths stay in the slots).
 void buffer_then_tail(const Check& k, const DimsSource& d, double known_count = -1)
 {
     if (k.target_in_buffer && !inside_stream(k.node)) {
@@ -216,6 +218,8 @@ void buffer_then_tail(const Check& k, const DimsSource& d, double known_count = 
         if (Naming.BufferLen[k.t] >= 0)
             return;
         buffer_count_line(k, known_count);
+        if (known_count >= 0)
+            Naming.BufferLen[k.t] = whole(known_count);
         if (rank_above_one(d.rank))
             dims_lines(1, k, d);
     }
