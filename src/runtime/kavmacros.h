@@ -185,14 +185,17 @@ static inline int imod(int a, int b)
 }
 
 /* The same for reals, with the comparison tolerance: a quotient within
- * 1e-13 of a whole number leaves residue 0. */
+ * 1e-13 of a whole number, relative to its size, leaves residue 0; the
+ * floor takes the same tolerance, so a quotient just below a large whole
+ * number is that number. */
 static inline double gmod(double a, double b)
 {
     if (a == 0)
         return b;
     double q = b / a;
-    double f = floor(q + 1e-13);
-    if (fabs(q - f) <= 1e-13 * (fabs(q) > 1 ? fabs(q) : 1))
+    double tol = 1e-13 * (fabs(q) > 1 ? fabs(q) : 1);
+    double f = floor(q + tol);
+    if (fabs(q - f) <= tol)
         return 0.0;
     return b - a * f;
 }

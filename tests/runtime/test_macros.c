@@ -136,6 +136,10 @@ static void test_arithmetic(void)
     ASSERT_REAL(0.0, gmod(0.1, 0.3)); /* 3 within tolerance */
     ASSERT_REAL(-1.0, gmod(-3.0, 5.0));
     ASSERT_REAL(4.5, gmod(0.0, 4.5));
+    /* 1 / 0.004716981132075748 is 211.99999999998758: 212 within the
+     * tolerance relative to its size, though 1.2e-11 below it. */
+    ASSERT_REAL(0.0, gmod(0.004716981132075748, 1.0));
+    ASSERT_REAL(0.0, gmod(-0.004716981132075748, 1.0));
     ASSERT(1, sig(2.5));
     ASSERT(-1, sig(-3));
     ASSERT(0, sig(0.0));
