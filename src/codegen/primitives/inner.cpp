@@ -561,7 +561,7 @@ std::vector<int> CHECKDIMS()
     UPDATEAD(shape);
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
-                        !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
+                        !scalar_target() && !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
     if (matmul)
         matrix_product_call();
     else if (s.BoolInnerResult == 1)
