@@ -186,9 +186,10 @@ TEST(Search, FindsCompetingApplications)
     ASSERT_TRUE(compile_and_give(Ws, TypeInt, OpenVectorShape));
     const Nodes n;
     const int plus9 = value(9);
-    const int scalar_plus = fresh_shape_row(0, -1, -1);
-    // A vector row of one element other than the shared one: the code
-    // generator holds such a value in the scratch buffer of its type.
+    // A vector of one element in a shape row other than row 1 is held in
+    // the scratch buffer of its type: it competes.
+    const int one_element_row = fresh_shape_row(1, 1, -1);
+    // The same with a row whose further lengths are none at all.
     const int single_plus = fresh_shape_row(1, 1, NoLength);
     const struct {
         const char* what;
@@ -202,9 +203,11 @@ TEST(Search, FindsCompetingApplications)
         {"a variable", TypeInt, right_of(n.x1), [] {}, 1},
         {"a non-scalar integer application", TypeInt, n.x1, [] {}, 0},
         {"one of another type", TypeReal, n.x1, [] {}, 1},
-        {"below a scalar application", TypeInt, plus9, [&] { NodeShape[plus9] = scalar_plus; }, 0},
+        {"below a scalar application", TypeInt, plus9, [&] { NodeShape[plus9] = ScalarShape; }, 0},
         {"nothing below a scalar application", TypeInt, plus9,
          [&] { NodeShape[right_of(plus9)] = OneElementShape; }, 1},
+        {"a one-element vector of another shape row", TypeInt, plus9,
+         [&] { NodeShape[plus9] = one_element_row; }, 0},
         {"an assignment of a variable", TypeInt, n.asg8, [] {}, 1},
         {"an assignment of an application", TypeInt, n.asg7, [] {}, 0},
         {"an indexed target's index expression", TypeInt, line_root(10), [] {}, 0},

@@ -38,22 +38,18 @@ int value_holder(int y)
     return is_application_node(y) ? y : NoNode;
 }
 
+// The shape numbers 0 (scalar) and 1 (one-element vector) count as
+// scalar here, and only they: code generation gives a result of any
+// other shape entry, a vector of one element among them, the scratch
+// buffer of its type, which a competing value would overwrite.
+bool scalar_shape(int s) { return s == ScalarShape || s == OneElementShape; }
+
 int element_type(int x)
 {
     const int t = NodeType[x];
     if (t < TypeBool || t > TypeChar)
         ERRMSG("GENERAL TYPE NOT TREATED.");
     return t;
-}
-
-// Whether the code generator holds a result of shape s in the scratch
-// buffer of its type: a scalar and the one-element vector row are held
-// as scalars, but another vector row of one element (one that a rule made
-// of its own, such as that of an inner product of a one-row matrix and a
-// vector) goes to the buffer like any array.
-bool held_in_buffer(int s)
-{
-    return !counts_as_scalar(s) || (tolerant_equal(ShapeRank[s], 1) && s != OneElementShape);
 }
 
 class ResultVariables {
@@ -120,9 +116,9 @@ void ResultVariables::stream_pairs(std::vector<int>& list)
         if (!is_application_node(x) || contains(FixedLengthNodes, x))
             continue;
         const int l = parent_left_operand(x);
-        if (is_application_node(l) && held_in_buffer(NodeShape[l]) && !contains(FixedLengthNodes, l))
+        if (is_application_node(l) && !scalar_shape(NodeShape[l]) && !contains(FixedLengthNodes, l))
             OpMark[NodeLink[l]] = 0;
-        if (!held_in_buffer(NodeShape[x])) {
+        if (scalar_shape(NodeShape[x])) {
             x = ScalarEntry;
             continue;
         }
@@ -161,7 +157,7 @@ void ResultVariables::competing_operands(const std::vector<int>& list)
 bool niladic_competes(int t, int R)
 {
     const int s = NodeShape[R];
-    if (NodeType[R] != t || s < 0 || counts_as_scalar(s) || ShapeFirstLength[s] < 0)
+    if (NodeType[R] != t || s < 0 || scalar_shape(s) || ShapeFirstLength[s] < 0)
         return false;
     // The row's columns as they stand (a rank-1 row normally has no
     // further lengths, so such a result rarely competes).
@@ -174,7 +170,7 @@ bool niladic_competes(int t, int R)
 // gives a scalar): it competes with a held integer value.
 bool unpacks_into_buffer(int t, int a, int b)
 {
-    const auto packed = [](int x) { return NodeType[x] == TypeBool && !counts_as_scalar(NodeShape[x]); };
+    const auto packed = [](int x) { return NodeType[x] == TypeBool && !scalar_shape(NodeShape[x]); };
     return t == TypeInt && a >= 0 && b >= 0 && packed(a) && packed(b);
 }
 
@@ -211,7 +207,7 @@ int SEARCh(int t, int R)
                 stack.push_back(OpRight[NodeLink[a]]);
             continue;
         }
-        if ((NodeType[n] == t && held_in_buffer(NodeShape[n])) || unpacks_into_buffer(t, a, b))
+        if ((NodeType[n] == t && !scalar_shape(NodeShape[n])) || unpacks_into_buffer(t, a, b))
             return 0;
         stack.push_back(b);
         if (a >= 0)

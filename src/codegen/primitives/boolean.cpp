@@ -113,9 +113,15 @@ void logic_dyadic(int c)
         const auto held_as_value = [](const OperandInfo& info, int type) {
             return info.Count == 1 && info.IsConstant == 0 && !single_bit_in_word(info, type);
         };
-        if (n.RightOpInfo.Count != 1 ||
-            (held_as_value(n.LeftOpInfo, n.LeftOpTypes) && !held_as_value(n.RightOpInfo, n.RightOpTypes)))
+        const bool swapped = n.RightOpInfo.Count != 1 ||
+                             (held_as_value(n.LeftOpInfo, n.LeftOpTypes) && !held_as_value(n.RightOpInfo, n.RightOpTypes));
+        if (swapped)
             std::swap(n.LeftElemText, n.RightElemText);
+        // A stored singleton that is a value 0 or 1, not a bit in its word,
+        // becomes the top bit of the word it is stored as.
+        const OperandInfo& stored = swapped ? n.RightOpInfo : n.LeftOpInfo;
+        if (stored.Count == 1 && !single_bit_in_word(stored, swapped ? n.RightOpTypes : n.LeftOpTypes))
+            n.LeftElemText = "((unsigned)" + n.LeftElemText + "<<31)";
         const SingletonBlock& b = SingletonBlocks[static_cast<size_t>(c - code(Prim::Or))];
         GEN(std::string(b.test) + n.RightElemText + ") {");
         GEN("    " + n.ResultStoreText + singleton_store(b.when_zero, n.LeftElemText) + ";");

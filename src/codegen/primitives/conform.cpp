@@ -325,7 +325,15 @@ void one_singleton(const Check& k, const Operand& S)
 {
     free_singleton_buffer(k, S);
     const Extent x = extent_of(S);
-    if (operand_is_target()) {
+    // A singleton in the scratch buffer that receives the result: the
+    // buffer takes the other operand's count and shape, as a buffer
+    // target that holds no operand does.
+    const bool singleton_in_target = k.target_in_buffer && !S.is_target && FuseScalars == 0;
+    if (singleton_in_target) {
+        Expr.Saved.BufferMoreLengths[k.t] = -1;
+        Expr.Saved.BufferFirstLength[k.t] = -1;
+        Naming.BufferLen[k.t] = -1;
+    } else if (operand_is_target()) {
         // The loops of comparisons and logical functions count with r0.
         if (FuseScalars == 0)
             count_line(S, x.K);

@@ -11,6 +11,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/bitrows.h"
+#include "codegen/primitives/boolean.h"
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
@@ -86,17 +87,27 @@ std::string text_with_forms(int c, InnerProductContext::Forms& forms)
     return text;
 }
 
+// A one-element boolean that BOOL2INT leaves as it is, held in a word (a
+// scratch buffer, an array, a descriptor), is read as the word's top bit.
+std::string single_element_text(const OperandInfo& info, int type, const std::string& text)
+{
+    return single_bit_in_word(info, type) ? word_bit_text(text) : text;
+}
+
 // The target keeps the names SETNAMES(1, 0) gave it: its pointer is
 // bound by UPDATEAD once it has a block, not read from the descriptor.
 void convert_booleans()
 {
-    const bool l = Naming.LeftOpInfo.Type == TypeBool, r = Naming.RightOpInfo.Type == TypeBool;
+    NamingState& n = Naming;
+    const bool l = n.LeftOpInfo.Type == TypeBool, r = n.RightOpInfo.Type == TypeBool;
     if (!l && !r)
         return;
-    const int kept = Naming.KeepResultNames;
-    Naming.KeepResultNames = 1;
+    const int kept = n.KeepResultNames;
+    n.KeepResultNames = 1;
     BOOL2INT(l && r ? 'B' : (r ? 'R' : 'L'));
-    Naming.KeepResultNames = kept;
+    n.KeepResultNames = kept;
+    n.LeftElemText = single_element_text(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
+    n.RightElemText = single_element_text(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
 }
 
 // Both functions logical or comparisons: the operator texts of the table.
@@ -545,12 +556,12 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
 void one_element_texts()
 {
     NamingState& n = Naming;
-    auto element = [](const OperandInfo& info, const std::string& array, std::string& text) {
+    auto element = [](const OperandInfo& info, int type, const std::string& array, std::string& text) {
         if (info.Count == 1 && info.IsConstant != 1 && !held_as_scalar(info))
-            text = array + "[0]";
+            text = single_element_text(info, type, array + "[0]");
     };
-    element(n.LeftOpInfo, n.LeftArrayText, n.LeftElemText);
-    element(n.RightOpInfo, n.RightArrayText, n.RightElemText);
+    element(n.LeftOpInfo, n.LeftOpTypes, n.LeftArrayText, n.LeftElemText);
+    element(n.RightOpInfo, n.RightOpTypes, n.RightArrayText, n.RightElemText);
 }
 
 std::vector<int> CHECKDIMS()

@@ -423,6 +423,20 @@ std::string statement()
     return n.ResultStoreText + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText;
 }
 
+// A boolean result in a scratch buffer or an array is packed.  The
+// element loop meets one only for single elements (packed operands of
+// more take the word loop): the value is the top bit of word 0, the
+// other bits of the word 0.
+std::string packed_statement()
+{
+    const NamingState& n = Naming;
+    std::string value = n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText;
+    if (value.empty() || value.back() != ';')
+        return statement();
+    value.pop_back();
+    return n.ResultStoreText + " (unsigned)(" + value + ")<<31;";
+}
+
 // The node's value as the next node of the stream takes it.
 void leave_pending(int c)
 {
@@ -738,7 +752,8 @@ void emit_loop(int c, const std::string& comment)
     }
     if (held)
         flush_held();
-    const std::string last = "    " + statement() + (held ? "}" : "");
+    const std::string body = target_boolean() ? packed_statement() : statement();
+    const std::string last = "    " + body + (held ? "}" : "");
     if (last.size() > static_cast<size_t>(CodeLineWidth))
         GENLONG(last);
     else
