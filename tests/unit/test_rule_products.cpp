@@ -335,9 +335,6 @@ TEST_F(ProductRules, InnerProductShapes)
             {"scalar with rank 5 open", num(0), marked(5, 2, -2), NewRow, {4, -2, -2}, 1},
             {"open further lengths with scalar", marked(3, 2, -2), num(0), OpenMatrixShape},
             {"vector with 3x5", lens({3}), lens({3, 5}), NewRow, {1, 5, -1}, 1},
-            // One element: the predefined row, by which it is held as a value.
-            {"vector with 3x1 gives the one-element vector", lens({3}), lens({3, 1}), OneElementShape},
-            {"1x3 with 3-vector gives the one-element vector", lens({1, 3}), lens({3}), OneElementShape},
             {"vector with open matrix", lens({3}), num(4), OpenVectorShape, {}, 1},
             {"vector with 3x4x5", lens({3}), lens({3, 4, 5}), NewRow, {2, 4, 5}, 1},
             {"vector with open further lengths", lens({3}), marked(3, 3, -2), NewRow, {2, -2, -2}, 1},

@@ -208,10 +208,6 @@ int inner_vector_with_array(const ShapeRead& l, const ShapeRead& r)
 {
     check_inner_lengths(l.first, r.first);
     const int rr = real_to_int(r.rank);
-    // A result of one element is the predefined row, by which the code
-    // generator knows it needs no buffer.
-    if (rr == 2 && is_known(r.more) && tolerant_equal(NCVTAIL[r.more], 1))
-        return OneElementShape;
     int z = iNCX('S');
     ShapeRank[z] = rr - 1;
     // A node naming the further lengths names the result's first length
@@ -238,8 +234,6 @@ int inner_array_with_vector(int sl, const ShapeRead& l, const ShapeRead& r)
         return OpenMatrixShape;
     if (rl == 2 && tolerant_equal(l.first, OpenLength))
         return OpenVectorShape;
-    if (rl == 2 && tolerant_equal(l.first, 1))
-        return OneElementShape;
     int z = iNCX('S');
     ShapeRank[z] = rl - 1;
     ShapeFirstLength[z] = l.first;
