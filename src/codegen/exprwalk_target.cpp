@@ -1,5 +1,6 @@
 // Operation analysis and target selection: where the result of the
 // operation in hand goes.
+#include "analysis/typeshape/postwalk.h"
 #include "analysis/typeshape/shapes.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
@@ -20,13 +21,17 @@ int assigned_variable(int e) { return NodeLink[OpLeft[e]]; }
 
 // The target of a result that has no variable of its parent: its OpMark
 // variable, none yet (0) for a one-element result, else the scratch
-// buffer of its type.
+// buffer of its type.  A vector of one element is one whatever shape row
+// holds it: the analysis that keeps a held operand's buffer from being
+// overwritten (SEARCh) passes over such a result, so it must not go into
+// the buffer.
 int own_target(int n, int e)
 {
     if (OpMark[e] >= 1)
         return OpMark[e];
     const int s = NodeShape[n];
-    return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape ? 0 : FirstScratchVar + NodeType[n];
+    const bool one_element = s == UnitMatrixShape || (s >= 0 && counts_as_scalar(s));
+    return one_element ? 0 : FirstScratchVar + NodeType[n];
 }
 
 }  // namespace

@@ -548,8 +548,11 @@ std::vector<int> CHECKDIMS()
         boolean_row_start();
     const NewValueShape shape{static_cast<double>(axes.left + axes.right), -1, -1, -1};
     UPDATEAD(shape);
+    // The library's product writes an array: a result held as a scalar
+    // takes the element loops.
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
+                        !scalar_target() &&
                         !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
     if (matmul)
         matrix_product_call();
