@@ -57,15 +57,17 @@ std::string count_line(int var, int type, bool descriptor)
 }
 
 // The element text read from the copy: the element of `array` becomes
-// element v1 of the copy; what the function's text put around the
-// element (a call's opening, a conversion) stays.
+// the element of the copy at the same index (the copy holds the operand
+// whole: element 0 of a one-element operand stays element 0); what the
+// function's text put around the element (a call's opening, a
+// conversion) stays.
 std::string copy_element(const std::string& element, const std::string& array, const std::string& copy)
 {
     const std::size_t at = array.empty() ? std::string::npos : element.find(array + "[");
     const std::size_t close = at == std::string::npos ? at : element.find(']', at);
     if (close == std::string::npos)
         return copy + "[v1]";
-    return element.substr(0, at) + copy + "[v1]" + element.substr(close + 1);
+    return element.substr(0, at) + copy + element.substr(at + array.size());
 }
 
 }  // namespace
