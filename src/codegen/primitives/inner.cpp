@@ -510,13 +510,16 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
 }
 
 // The element of a one-element operand that an array holds: element 0,
-// whatever loop the operand's element text was named for.
+// whatever loop the operand's element text was named for.  A boolean of
+// one element stays packed (BOOL2INT converts none): its value is the top
+// bit of word 0.
 void one_element_texts()
 {
     NamingState& n = Naming;
     auto element = [](const OperandInfo& info, const std::string& array, std::string& text) {
-        if (info.Count == 1 && info.IsConstant != 1 && !held_as_scalar(info))
-            text = array + "[0]";
+        if (info.Count != 1 || info.IsConstant == 1 || held_as_scalar(info))
+            return;
+        text = info.Type == TypeBool ? "((unsigned)" + array + "[0]>>31)" : array + "[0]";
     };
     element(n.LeftOpInfo, n.LeftArrayText, n.LeftElemText);
     element(n.RightOpInfo, n.RightArrayText, n.RightElemText);
