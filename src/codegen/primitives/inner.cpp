@@ -552,7 +552,9 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
 }
 
 // The element of a one-element operand that an array holds: element 0,
-// whatever loop the operand's element text was named for.
+// whatever loop the operand's element text was named for.  A boolean of
+// one element stays packed (BOOL2INT converts none): its value is the top
+// bit of word 0.
 void one_element_texts()
 {
     NamingState& n = Naming;
