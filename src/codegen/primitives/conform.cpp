@@ -97,7 +97,9 @@ Operand make_operand(const OperandInfo& info, int var, int constant)
 {
     const bool variable = constant < 0;
     const bool singleton = info.Rank == 0 || (info.Rank <= 2 && info.Count == 1);
-    return {info, var, constant, variable && is_buffer(var), variable && var == Naming.TARG, singleton};
+    // A constant operand's variable field may still name the variable of an
+    // earlier operand: the constant takes it out of every test.
+    return {info, variable ? var : -1, constant, variable && is_buffer(var), variable && var == Naming.TARG, singleton};
 }
 
 struct Check {
