@@ -36,7 +36,7 @@ bool read_from_copy_of_other_type(const OperandInfo& operand, int T)
     return operand.Type != held;
 }
 
-bool is_singleton_shape(int s) { return single_element_shape(s); }
+bool is_singleton_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
 
 // A target of two or more axes, or of an open rank, needs the matrix
 // temporary: only an array descriptor holds axis lengths.

@@ -86,7 +86,7 @@ void ListWalk::check_target(bool dyadic)
         return;
     const int s = NodeShape[n];
     u.SmallResultInDescriptor =
-        single_element_shape(s) && VSTOFMT[targ] > StoreFixedArray;
+        (s == ScalarShape || s == OneElementShape || s == UnitMatrixShape) && VSTOFMT[targ] > StoreFixedArray;
     if (u.SmallResultInDescriptor != 0) {
         CHANGETARG();
         return;

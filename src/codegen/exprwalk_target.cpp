@@ -26,7 +26,7 @@ int own_target(int n, int e)
     if (OpMark[e] >= 1)
         return OpMark[e];
     const int s = NodeShape[n];
-    return single_element_shape(s) ? 0 : FirstScratchVar + NodeType[n];
+    return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape ? 0 : FirstScratchVar + NodeType[n];
 }
 
 }  // namespace

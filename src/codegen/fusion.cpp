@@ -31,7 +31,7 @@ bool is_assignment_node(int n)
 
 bool prints(int v) { return v == QuadOutputVar || v == QuoteQuadOutputVar; }
 
-bool singleton_shape(int s) { return single_element_shape(s); }
+bool singleton_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
 
 // The operand nodes of one side of the stream's operations: a boolean one
 // of more than one element keeps the stream from being fused.

@@ -123,23 +123,6 @@ bool known_lengths(int s, std::vector<double>& lengths)
     return true;
 }
 
-namespace {
-
-// Row 9, or a row of rank 2 whose lengths are 1 and 1.
-bool unit_matrix_shape(int s)
-{
-    if (s == UnitMatrixShape)
-        return true;
-    if (s < PredefinedShapeCount || s > ShapeCount)
-        return false;
-    return tolerant_equal(ShapeRank[s], 2) && tolerant_equal(ShapeFirstLength[s], 1) && ShapeMoreLengths[s] >= 0 &&
-           NCVTAIL[ShapeMoreLengths[s]] == 1;
-}
-
-}  // namespace
-
-bool single_element_shape(int s) { return s == ScalarShape || s == OneElementShape || unit_matrix_shape(s); }
-
 int aSHAPE(int flag)
 {
     if (flag == 0)

@@ -83,12 +83,6 @@ std::vector<double> further_lengths(int s);
 // scalar has none, so check the rank first.
 bool known_lengths(int s, std::vector<double>& lengths);
 
-// Whether s is one of the shapes whose value the code generator holds as
-// one element: the scalar, the one-element vector (row 1), or the shape
-// 1 1, row 9 or a row of the same lengths that a rule made without looking
-// row 9 up (an inner product of a 1x1xN array and a vector, say).
-bool single_element_shape(int s);
-
 // A fresh row holding these fields, not looked up among the others.
 int fresh_shape_row(double rank, double first, int more);
 
