@@ -222,7 +222,9 @@ void check_buffer_capacity(const Store& s, int t)
 Next buffer_target(Store& s)
 {
     const int t = s.T - FirstScratchVar;
-    if (s.T == real_to_int(s.ref.VarNumber))
+    // A variable source that is this buffer is in place; a constant's
+    // variable number is no source and may name the buffer still.
+    if (!s.constant && s.T == real_to_int(s.ref.VarNumber))
         return Next::Return;
     // A fixed-size result is in this buffer already.
     if (Expr.Unsaved.ResultInBuffer != 0 && t == s.ST)

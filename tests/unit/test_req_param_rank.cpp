@@ -108,8 +108,11 @@ TEST_F(ParameterRank, DecidesByTheRanks)
         {"same_shape_number", 0, OpenVectorShape, OpenVectorShape, 0, OpenVectorShape, {}, {}, false, true},
         // Shapes compare by content.
         {"same_contents", 0, OpenVectorShape, OpenVectorCopy, 0, OpenVectorShape, {}, {}, false, true},
-        // A scalar given to a vector parameter leaves it a vector.
+        // A scalar given to a vector parameter leaves it a vector ...
         {"scalar_for_a_vector", 0, OpenVectorShape, ScalarShape, 0, OpenVectorShape},
+        // ... whose fixed length opens, since the scalar has none.
+        {"scalar_for_a_fixed_vector", 0, VectorOf5, ScalarShape, 1, OpenVectorShape, {},
+         "a scalar & a vector are 'OR'ed to a vector"},
         // A scalar parameter widens to the vector, with the join's warning.
         {"vector_for_a_scalar", 0, ScalarShape, VectorOf5, 1, OpenVectorShape, {},
          "a scalar & a vector are 'OR'ed to a vector"},

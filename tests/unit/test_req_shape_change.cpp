@@ -193,8 +193,9 @@ TEST_F(ShapeChange, PropagatesIntoTheCalledFunctions)
         // integer vector of five.
         {"dyadic_right", "Z<-1 DUO Y", -1, true, true, {TypeInt}, {Open}, {TypeBool}, {ScalarShape}},
         {"dyadic_left", "Z<-Y DUO 1", -1, true, true, {TypeBool}, {ScalarShape}, {TypeInt}, {Open}},
-        // A scalar for a vector parameter changes nothing.
-        {"scalar_for_a_vector", "Z<-SUB Y", ScalarShape, false, false, {U}, {U}, {U}, {U}},
+        // A scalar for the vector parameter of five elements opens its
+        // length, as a vector of another length does.
+        {"scalar_for_a_vector", "Z<-SUB Y", ScalarShape, true, true, {TypeInt}, {Open}, {U}, {U}},
         // The function under the call-consistency check is not propagated
         // into in the middle of its own analysis.
         {"function_under_check", "Z<-SUB Y", -1, true, false, {TypeInt}, {Open}, {U}, {U}, 1},
