@@ -43,9 +43,13 @@ void logic_not()
         GEN(n.ResultStoreText + " 0;");
         return;
     }
+    // A one-element operand held as a value 0 or 1, not as a bit in its
+    // word, is complemented as the top bit of the word it is stored as.
+    const bool value = n.RightOpInfo.Count == 1 && !single_bit_in_word(n.RightOpInfo, n.RightOpTypes);
+    const std::string word = value ? "((unsigned)" + n.RightElemText + "<<31)" : n.RightElemText;
     GEN("  r1= (31+" + n.RightLenText + ")>>5;");
     GEN("  for (v1=0; v1<r1; v1++)");
-    GEN("    " + n.ResultStoreText + " ~" + n.RightElemText + ";");
+    GEN("    " + n.ResultStoreText + " ~" + word + ";");
     clear_last_word(n.ResultName + "[r1-1]", n.RightLenText, "  ", false);
 }
 
