@@ -170,7 +170,7 @@ TEST(Pflogic, ScalarTargetsAreOneStatement)
         {"nand", Prim::BoolFn15, Kind::Scalar, Kind::Scalar, {"{Z} = !({L}&{R});"}},
         // A word that holds the one element in its top bit is read as that
         // bit: the or of the word itself would not fit the char target.
-        {"or of a word-held singleton", Prim::Or, Kind::WordSingle, Kind::Scalar, {"{Z} = ((unsigned)lo0[0 ]>>31)|{R};"}},
+        {"or of a word-held singleton", Prim::Or, Kind::WordSingle, Kind::Scalar, {"{Z} = ((int)((unsigned)lo0[0 ]>>31))|{R};"}},
         {"not", Prim::Not, Kind::Scalar, Kind::Scalar, {"if (0=={R})", "{Z} =  1;", "    else", "{Z} =  0;"}},
     };
     for (const auto& r : rows) {
@@ -316,7 +316,7 @@ TEST(Pfcompb, AWordHeldSingleBooleanIsReadAsItsBitInTheScalarForm)
 {
     const LogicNode n = logic_node(code(Prim::Less), Kind::WordSingle, Kind::Scalar, true, TypeBool, TypeInt);
     PFCOMPB({code(Prim::Less)});
-    EXPECT_EQ(body_lines(), (Lines{named("   {Z} = ((unsigned)lo0[0 ]>>31)< {R};", n)}));
+    EXPECT_EQ(body_lines(), (Lines{named("   {Z} = ((int)((unsigned)lo0[0 ]>>31))< {R};", n)}));
 }
 
 const Lines WordTail = {"if ((tl=r0&msk)!=0)", "  { p0[r1-1]=(unsigned) p0[r1-1]>>(32-tl);",
@@ -430,7 +430,7 @@ TEST(Pfcompb, AWordHeldSingleBooleanBesideIntegersIsReadAsItsBit)
     // The one element stays unconverted; its word is read as its top bit.
     logic_node(code(Prim::Greater), Kind::WordSingle, Kind::Vector, false, TypeBool, TypeInt);
     PFCOMPB({code(Prim::Greater)});
-    const Lines test{"   {if (((unsigned)lo0[0 ]>>31)> ro1[v1])"};
+    const Lines test{"   {if (((int)((unsigned)lo0[0 ]>>31))> ro1[v1])"};
     EXPECT_EQ(body_lines(), element_lines(test, test));
 }
 

@@ -180,8 +180,8 @@ TEST_F(WordFixture, AOneElementBooleanInAWordIsReadAsItsBit)
         int format;  // of the left variable; -1 the boolean scratch buffer
         const char* left;
     } rows[] = {
-        {"scratch buffer", -1, "((unsigned)v@[0] >>31)"},
-        {"fixed array", StoreFixedArray, "((unsigned)v@[v1]>>31)"},
+        {"scratch buffer", -1, "((int)((unsigned)v@[0] >>31))"},
+        {"fixed array", StoreFixedArray, "((int)((unsigned)v@[v1]>>31))"},
         {"scalar variable", StoreScalar, "v@"},
     };
     for (const auto& r : rows) {

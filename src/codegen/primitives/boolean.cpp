@@ -314,7 +314,9 @@ bool single_bit_in_word(const OperandInfo& info, int type)
     return v >= FirstScalarTempVar && v < static_cast<int>(VSTOFMT.size()) && VSTOFMT[v] != StoreScalar;
 }
 
-std::string word_bit_text(std::string_view word) { return "((unsigned)" + std::string(word) + ">>31)"; }
+// An int, so that it compares with negative values as the number 0 or 1:
+// an unsigned bit would turn the other side of a comparison unsigned.
+std::string word_bit_text(std::string_view word) { return "((int)((unsigned)" + std::string(word) + ">>31))"; }
 
 void PFLOGIC(const std::vector<int>& codes)
 {

@@ -7,6 +7,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/naming.h"
+#include "codegen/primitives/boolean.h"
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
@@ -69,7 +70,7 @@ bool held_in_word()
 std::string singleton_value()
 {
     const std::string& e = Naming.RightElemText;
-    return held_in_word() ? "((unsigned)" + e + ">>31)" : e;
+    return held_in_word() ? word_bit_text(e) : e;
 }
 
 void singleton() { GEN("  " + Naming.ResultStoreText + singleton_value() + ";"); }

@@ -15,6 +15,7 @@
 #include "codegen/genstore.h"
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
+#include "codegen/primitives/boolean.h"
 #include "codegen/primitives/boolwords.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -385,9 +386,9 @@ void read_single_bits()
 {
     NamingState& n = Naming;
     if (!monadic() && bit_in_word(n.LeftOpTypes, n.LeftOpInfo))
-        n.LeftElemText = "((unsigned)" + n.LeftElemText + ">>31)";
+        n.LeftElemText = word_bit_text(n.LeftElemText);
     if (bit_in_word(n.RightOpTypes, n.RightOpInfo))
-        n.RightElemText = "((unsigned)" + n.RightElemText + ">>31)";
+        n.RightElemText = word_bit_text(n.RightElemText);
 }
 
 // The operands' texts, then the pending values of the stream in place of
