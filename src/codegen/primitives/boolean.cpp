@@ -220,12 +220,18 @@ void compare_scalar(int c)
 }
 
 // A one-element word operand becomes a word of its bit repeated: all
-// ones for a constant 1, the constant 0 as it is, a variable through n.
-void widen_single_word(const OperandInfo& d, std::string& text)
+// ones for a constant 1, the constant 0 as it is, a variable through n
+// (or, for the second of two such operands, through a conditional of its
+// own).
+void widen_single_word(const OperandInfo& d, std::string& text, bool through_n = true)
 {
     if (d.IsConstant == 1) {
         if (d.Number >= 0 && ConstValue[d.Number] != 0)
             text = "0xffffffff";
+        return;
+    }
+    if (!through_n) {
+        text = "(" + text + "== 0 ? 0 : 0xffffffff)";
         return;
     }
     GEN("if (" + text + "== 0) n= 0; else n= 0xffffffff;");
@@ -250,9 +256,13 @@ std::string word_expression(int c, const std::string& L, const std::string& R)
 void compare_words(int c)
 {
     NamingState& n = Naming;
-    if (n.RightOpInfo.Count == 1)
+    if (n.RightOpInfo.Count == 1) {
         widen_single_word(n.RightOpInfo, n.RightElemText);
-    else if (n.LeftOpInfo.Count == 1)
+        // Two one-element operands: the left one, a value 0 or 1 or a bit
+        // in its word, is widened too.
+        if (n.LeftOpInfo.Count == 1)
+            widen_single_word(n.LeftOpInfo, n.LeftElemText, false);
+    } else if (n.LeftOpInfo.Count == 1)
         widen_single_word(n.LeftOpInfo, n.LeftElemText);
     else if (!names_preset())
         widen_single_sides(n.LeftElemText, n.RightElemText);
