@@ -151,16 +151,20 @@ std::string declared_length(int v, double count)
 std::string type_row(int v) { return std::string(CTypeNames[static_cast<size_t>(VarType[v])]); }
 
 // The declaration of a scalar or fixed-size array named letter + number.
-std::string plain_declaration(int v, const Decision& d, char letter)
+std::string plain_declaration(int v, const Decision& d, char letter, bool no_initialiser)
 {
     const std::string row = VarType[v] == TypeBool && d.format == StoreFixedArray ? "  int" : type_row(v);
     std::string line = "  " + row + " " + letter + std::to_string(v);
+    // A fixed-size array of a function starts zeroed: the loops that fill
+    // it (a packed tail word, a run-time count) need not show an
+    // optimising C compiler that they write each element before it is
+    // read.  Parameters and main()'s argument arrays are filled whole.
     if (d.format == StoreFixedArray)
-        line += "[" + declared_length(v, d.count) + "]";
+        line += "[" + declared_length(v, d.count) + "]" + (no_initialiser ? "" : " = {0}");
     return line + ";";
 }
 
-void apply(const std::vector<int>& vars, Decider op)
+void apply(const std::vector<int>& vars, Decider op, bool parameters = false)
 {
     const Exemptions ex;
     for (int v : vars) {
@@ -186,14 +190,14 @@ void apply(const std::vector<int>& vars, Decider op)
         else if (d.format == StoreArrayDescriptor)
             GEN("   STOFM3 v" + std::to_string(v) + ";");
         else
-            GEN(plain_declaration(v, d, op == Decider::Dataseg ? 'v' : 'g'));
+            GEN(plain_declaration(v, d, op == Decider::Dataseg ? 'v' : 'g', parameters || op != Decider::Dataseg));
     }
 }
 
 }  // namespace
 
 void DISPLACE(const std::vector<int>& vars) { apply(vars, Decider::Displace); }
-void DATASEG(const std::vector<int>& vars) { apply(vars, Decider::Dataseg); }
+void DATASEG(const std::vector<int>& vars, bool parameters) { apply(vars, Decider::Dataseg, parameters); }
 void DATASEG0A(const std::vector<int>& vars) { apply(vars, Decider::Dataseg0a); }
 
 std::string parameter_pointer_name(int var)

@@ -33,7 +33,9 @@ namespace kav {
 inline constexpr int MaxFixedElements = 1024;
 
 void DISPLACE(const std::vector<int>& vars);
-void DATASEG(const std::vector<int>& vars);
+// The declarations of a function's value parameters are its header's
+// (K&R style): they take no initialiser.
+void DATASEG(const std::vector<int>& vars, bool parameters = false);
 void DATASEG0A(const std::vector<int>& vars);
 void DATASEG0(const std::vector<int>& vars);
 
