@@ -558,7 +558,7 @@ void FCODEGEN()
     }
     GEN(header + ")");
     if (!declared_values.empty())
-        DATASEG(declared_values, true);
+        DATASEG_PARAMS(declared_values);
     if (!copied.empty())
         DATASEG0(copied);
     if (!Segment.DescriptorParams.empty())

@@ -197,7 +197,8 @@ void apply(const std::vector<int>& vars, Decider op, bool parameters = false)
 }  // namespace
 
 void DISPLACE(const std::vector<int>& vars) { apply(vars, Decider::Displace); }
-void DATASEG(const std::vector<int>& vars, bool parameters) { apply(vars, Decider::Dataseg, parameters); }
+void DATASEG(const std::vector<int>& vars) { apply(vars, Decider::Dataseg); }
+void DATASEG_PARAMS(const std::vector<int>& vars) { apply(vars, Decider::Dataseg, true); }
 void DATASEG0A(const std::vector<int>& vars) { apply(vars, Decider::Dataseg0a); }
 
 std::string parameter_pointer_name(int var)

@@ -33,9 +33,10 @@ namespace kav {
 inline constexpr int MaxFixedElements = 1024;
 
 void DISPLACE(const std::vector<int>& vars);
-// The declarations of a function's value parameters are its header's
+void DATASEG(const std::vector<int>& vars);
+// DATASEG for a function's value parameters, declared after its header
 // (K&R style): they take no initialiser.
-void DATASEG(const std::vector<int>& vars, bool parameters = false);
+void DATASEG_PARAMS(const std::vector<int>& vars);
 void DATASEG0A(const std::vector<int>& vars);
 void DATASEG0(const std::vector<int>& vars);
 

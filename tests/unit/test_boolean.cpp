@@ -358,8 +358,9 @@ TEST(Pfcompb, WordWiseFormWidensOneSingleton)
          {"if ({R}== 0) n= 0; else n= 0xffffffff;"}, "(lo0[v1]^n)&n;"},
         {"a word-held left", WordHeld, WordHeld, false, true,
          {"if (lo0[0 ]== 0) n= 0; else n= 0xffffffff;"}, "(n^ro0[v1])&ro0[v1];"},
-        {"both single: only the right", ScalarVar, ScalarVar, false, false,
-         {"if ({R}== 0) n= 0; else n= 0xffffffff;"}, "({L}^n)&n;"},
+        // Two values 0 or 1: each is widened to a word of its bit.
+        {"both single: both widened", ScalarVar, ScalarVar, false, false,
+         {"if ({R}== 0) n= 0; else n= 0xffffffff;"}, "(({L}== 0 ? 0 : 0xffffffff)^n)&n;"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

@@ -144,7 +144,7 @@ TEST_F(Head, FileLevelListInOrderOfFirstOccurrence)
     EXPECT_EQ(FirstTempVar, 24);
     const std::vector<std::string> expected = {
         "   STOFM2 v24;",   "   STOFM3 v25;", "   STOFM2 v26;", "   STOFM3 v27;", "   STOFM2 v28;",
-        "   STOFM3 v29;",   "   STOFM2 v21;", "    int  v22;",  "    int v23[2];", "  double v19;",
+        "   STOFM3 v29;",   "   STOFM2 v21;", "    int  v22;",  "    int v23[2] = {0};", "  double v19;",
         "  char   v20;",    "    int  v18;",
     };
     EXPECT_EQ(lines, expected);

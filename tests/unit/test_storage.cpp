@@ -84,9 +84,9 @@ TEST_F(Storage, ShapeToFormatCountAndDeclarations)
         {"scalar", TypeInt, [] { return ScalarShape; }, 0, 1, "    int  v18;", "    int  g18;", ""},
         {"real scalar", TypeReal, [] { return ScalarShape; }, 0, 1, "  double v18;", "  double g18;", ""},
         {"one-element vector", TypeChar, [] { return OneElementShape; }, 0, 1, "  char   v18;", "  char   g18;", ""},
-        {"empty vector", TypeInt, [] { return EmptyVectorShape; }, 1, 0, "    int  v18[1];", "    int  g18[1];",
+        {"empty vector", TypeInt, [] { return EmptyVectorShape; }, 1, 0, "    int  v18[1] = {0};", "    int  g18[1];",
          Empty0},
-        {"empty boolean vector", TypeBool, [] { return EmptyVectorShape; }, 1, 0, "    int v18[1];",
+        {"empty boolean vector", TypeBool, [] { return EmptyVectorShape; }, 1, 0, "    int v18[1] = {0};",
          "    int g18[1];", Empty0},
         {"open vector", TypeInt, [] { return OpenVectorShape; }, 2, 1, "   STOFM2 v18;", "", ""},
         {"open matrix", TypeReal, [] { return OpenMatrixShape; }, 3, 1, "   STOFM3 v18;", "", ""},
@@ -94,26 +94,26 @@ TEST_F(Storage, ShapeToFormatCountAndDeclarations)
         {"open rank 7", TypeBool, [] { return OpenRank7Shape; }, 3, 1, "   STOFM3 v18;", "", ""},
         {"open rank", TypeInt, [] { return GeneralShape; }, 4, 1, "", "", Dataseg4},
         {"symbolic shape", TypeInt, [] { return -2; }, 4, 1, "", "", Dataseg4},
-        {"pair", TypeInt, [] { return PairShape; }, 1, 2, "    int  v18[2];", "    int  g18[2];", ""},
-        {"triple of characters", TypeChar, [] { return TripleShape; }, 1, 3, "  char   v18[3];", "  char   g18[3];",
+        {"pair", TypeInt, [] { return PairShape; }, 1, 2, "    int  v18[2] = {0};", "    int  g18[2];", ""},
+        {"triple of characters", TypeChar, [] { return TripleShape; }, 1, 3, "  char   v18[3] = {0};", "  char   g18[3];",
          ""},
         {"1 by 1", TypeReal, [] { return UnitMatrixShape; }, 0, 1, "  double v18;", "  double g18;", ""},
-        {"3 by 4", TypeInt, [] { return make_shape(2, 3, {4}); }, 1, 12, "    int  v18[12];", "    int  g18[12];",
+        {"3 by 4", TypeInt, [] { return make_shape(2, 3, {4}); }, 1, 12, "    int  v18[12] = {0};", "    int  g18[12];",
          ""},
         {"rank 3 of ones", TypeInt, [] { return make_shape(3, 1, {1, 1}); }, 0, 1, "    int  v18;", "    int  g18;",
          ""},
-        {"32 booleans", TypeBool, [] { return make_shape(1, 32); }, 1, 32, "    int v18[1];", "    int g18[1];", ""},
-        {"33 booleans", TypeBool, [] { return make_shape(1, 33); }, 1, 33, "    int v18[2];", "    int g18[2];", ""},
-        {"40 booleans", TypeBool, [] { return make_shape(1, 40); }, 1, 40, "    int v18[2];", "    int g18[2];", ""},
+        {"32 booleans", TypeBool, [] { return make_shape(1, 32); }, 1, 32, "    int v18[1] = {0};", "    int g18[1];", ""},
+        {"33 booleans", TypeBool, [] { return make_shape(1, 33); }, 1, 33, "    int v18[2] = {0};", "    int g18[2];", ""},
+        {"40 booleans", TypeBool, [] { return make_shape(1, 40); }, 1, 40, "    int v18[2] = {0};", "    int g18[2];", ""},
         {"first length known, the rest open", TypeInt, [] { return with_open_more(make_shape(2, 3)); }, 3, 1,
          "   STOFM3 v18;", "", ""},
         {"first length open, the rest known", TypeInt, [] { return make_shape(2, OpenLength, {4}); }, 3, 1,
          "   STOFM3 v18;", "", ""},
-        {"1024 elements", TypeReal, [] { return make_shape(1, 1024); }, 1, 1024, "  double v18[1024];",
+        {"1024 elements", TypeReal, [] { return make_shape(1, 1024); }, 1, 1024, "  double v18[1024] = {0};",
          "  double g18[1024];", ""},
         {"1025 elements", TypeReal, [] { return make_shape(1, 1025); }, 2, 1, "   STOFM2 v18;", "", ""},
         {"2 by 513", TypeChar, [] { return make_shape(2, 2, {513}); }, 3, 1, "   STOFM3 v18;", "", ""},
-        {"4 by 256", TypeChar, [] { return make_shape(2, 4, {256}); }, 1, 1024, "  char   v18[1024];",
+        {"4 by 256", TypeChar, [] { return make_shape(2, 4, {256}); }, 1, 1024, "  char   v18[1024] = {0};",
          "  char   g18[1024];", ""},
     };
     for (const Row& r : rows) {
@@ -169,7 +169,7 @@ TEST_F(Storage, ParametersAndResultsWithAKnownValue)
     EXPECT_EQ(VarAllocSize[param], 3);
     EXPECT_EQ(VSTOFMT[result], StoreVectorDescriptor);
 
-    EXPECT_EQ(run(DATASEG, {param, result}).lines, one("    int  v18[3];"));
+    EXPECT_EQ(run(DATASEG, {param, result}).lines, one("    int  v18[3] = {0};"));
     EXPECT_EQ(run(DATASEG0A, {param}).lines, one("    int  g18[3];"));
 }
 
