@@ -109,6 +109,14 @@ ShapeSource shape_source(bool left)
             s.F = Expr.Saved.BufferFirstLength[t];
             s.M = Expr.Saved.BufferMoreLengths[t];
         }
+    } else if (var >= FirstScalarTempVar && VSTOFMT[var] == StoreScalar) {
+        // A value of one element held as a C scalar has no descriptor:
+        // its count and every length are 1.
+        s.count_text = "  1";
+        s.N = 1;
+        s.F = 1;
+        if (many_axes)
+            s.M = ShapeMoreLengths[VarShape[var]];
     } else {
         s.count_text = "  v" + num(var) + ".reall";
         const int shape = VarShape[var];
