@@ -106,6 +106,11 @@ bool left_read_in_place()
     return op == Prim::Catenate && real_to_int(ShapeRank[NodeShape[Naming.ExprNodes[0]]]) == 1;
 }
 
+// A value of one element held as a C scalar is read by value: the one
+// element the statement writes is computed from it first, so it needs
+// no copy.
+bool held_as_value(int var) { return var >= FirstScalarTempVar && VSTOFMT[var] == StoreScalar; }
+
 }  // namespace
 
 void CHANGETARG()
@@ -147,7 +152,7 @@ void CKCOLLISION()
                 return;
             // Index-of reads each right element once, before its result
             // element is written.
-            if (e.ExprOpCodes != Prim::IndexOf && !right_read_in_place()) {
+            if (e.ExprOpCodes != Prim::IndexOf && !right_read_in_place() && !held_as_value(e.RightOpVar)) {
                 OperandCopy(0, e.RightOpVar);
                 right_copied = true;
             }
@@ -166,7 +171,7 @@ void CKCOLLISION()
         Naming.CopiedOperands[1] = Naming.CopiedOperands[0];
         return;
     }
-    if (left_read_in_place())
+    if (left_read_in_place() || held_as_value(e.LeftOpVar))
         return;
     OperandCopy(1, e.LeftOpVar);
 }
