@@ -332,6 +332,9 @@ DimsSource dims_source(const OperandInfo& op)
         return {Kind::Fixed, shape_lengths(constant_shape(n, op.Type), op.Rank)};
     if (VSTOFMT[n] == StoreFixedArray)
         return {Kind::Fixed, shape_lengths(VarShape[n], op.Rank)};
+    // A one-element value held as a C scalar has every length 1.
+    if (n >= FirstScalarTempVar && VSTOFMT[n] == StoreScalar)
+        return {Kind::Fixed, std::vector<double>(static_cast<size_t>(std::max(op.Rank, 0)), 1.0)};
     if (n < FirstScratchVar || n >= FirstScalarTempVar)
         return {Kind::Descriptor, {}, n};
     const int b = n - FirstScratchVar;

@@ -355,6 +355,27 @@ std::string result_element(const std::string& index)
     return target_is_scalar() ? Naming.ResultName : Naming.ResultName + "[" + index + "]";
 }
 
+// An operand of one element held as a C scalar (all its lengths are 1):
+// the reduction along any axis is that element.
+bool operand_held_as_value()
+{
+    const OperandInfo& op = Naming.RightOpInfo;
+    return op.IsConstant != 1 && op.Number >= FirstScalarTempVar && op.Number < static_cast<int>(VSTOFMT.size()) &&
+           VSTOFMT[op.Number] == StoreScalar;
+}
+
+// The one result element is the operand's value; a packed boolean target
+// takes it as the first bit of its word.
+void single_value_result()
+{
+    const NamingState& n = Naming;
+    const std::string& x = n.RightElemText;
+    if (n.TargetTypes == TypeBool && !target_is_scalar())
+        GEN("  " + n.ResultName + "[0]= " + x + " ? lfb : 0;");
+    else
+        GEN("  " + result_element("0") + "= " + x + ";");
+}
+
 // Plus along the first axis of a packed boolean: t counts the 1 bits of
 // column u0, from the last row up.
 void counting_loop()
@@ -481,6 +502,12 @@ void CHECKDIM0()
         // A one-element result held as a C scalar: its count, written out
         // so that the C compiler sees the scalar set.
         GEN("  r0 =1;");
+    if (operand_held_as_value()) {
+        single_value_result();
+        if (rc.TargetFixedFlag == 0)
+            UPDATEAZ(reduced_shape());
+        return;
+    }
     const int c = rc.OperandFnCodes.front();
     const bool packed = n.RightOpTypes == TypeBool;
     rc.AccVarName = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal ? "d" : "t";
