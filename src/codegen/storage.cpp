@@ -185,10 +185,14 @@ void apply(const std::vector<int>& vars, Decider op, bool parameters = false)
             continue;
         if (op == Decider::Dataseg && d.format == StoreFixedArray && d.count == 0)
             warn_empty(v);
+        // A function's own descriptor starts zeroed: its block pointer is
+        // set on the first store, behind a test of maxl that an optimising
+        // C compiler cannot follow.  Parameters are bound whole.
+        const std::string zeroed = op == Decider::Dataseg && !parameters ? " = {0};" : ";";
         if (d.format == StoreVectorDescriptor)
-            GEN("   STOFM2 v" + std::to_string(v) + ";");
+            GEN("   STOFM2 v" + std::to_string(v) + zeroed);
         else if (d.format == StoreArrayDescriptor)
-            GEN("   STOFM3 v" + std::to_string(v) + ";");
+            GEN("   STOFM3 v" + std::to_string(v) + zeroed);
         else
             GEN(plain_declaration(v, d, op == Decider::Dataseg ? 'v' : 'g', parameters || op != Decider::Dataseg));
     }

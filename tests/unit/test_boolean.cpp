@@ -421,15 +421,35 @@ TEST(Pfcompb, ElementWiseForms)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         logic_node(code(r.code), r.left, Kind::Vector, false, r.type, r.type);
+        // More elements than a word: the loop of whole words is written.
+        Naming.LeftOpInfo.Count = Naming.RightOpInfo.Count = 40;
         PFCOMPB({code(r.code)});
         EXPECT_EQ(body_lines(), element_lines(r.full, r.last));
     }
+}
+
+TEST(Pfcompb, AKnownCountBelowAWordBuildsTheLastWordOnly)
+{
+    // Three elements each: the loop of whole words would never run.
+    logic_node(code(Prim::Less), Kind::Vector, Kind::Vector, false, TypeInt, TypeInt);
+    PFCOMPB({code(Prim::Less)});
+    const Lines expected{"v1 =0;",
+                         "tl= r0&msk;",
+                         "if ( tl!=0 )",
+                         " {t=0;",
+                         "  u0= r0-tl;",
+                         "  for (v1= u0; v1 < r0; v1++)",
+                         "   {if (lo1[v1]< ro1[v1])",
+                         "       t|= lfb>>v1-u0;}",
+                         "   p0[v1>>5]= t;}"};
+    EXPECT_EQ(body_lines(), expected);
 }
 
 TEST(Pfcompb, AWordHeldSingleBooleanBesideIntegersIsReadAsItsBit)
 {
     // The one element stays unconverted; its word is read as its top bit.
     logic_node(code(Prim::Greater), Kind::WordSingle, Kind::Vector, false, TypeBool, TypeInt);
+    Naming.RightOpInfo.Count = 40;
     PFCOMPB({code(Prim::Greater)});
     const Lines test{"   {if (((int)((unsigned)lo0[0 ]>>31))> ro1[v1])"};
     EXPECT_EQ(body_lines(), element_lines(test, test));

@@ -115,8 +115,8 @@ TEST_F(Head, ArrayTemporariesComeFirstAndKeepTheirNumbers)
     const std::vector<std::string> lines = lines_of(emit_file_declarations);
     EXPECT_EQ(FirstTempVar, 19);
     EXPECT_EQ(LSTVX, 24);
-    EXPECT_EQ(lines, (std::vector<std::string>{"   STOFM2 v19;", "   STOFM3 v20;", "   STOFM2 v21;", "   STOFM3 v22;",
-                                               "   STOFM2 v23;", "   STOFM3 v24;"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"   STOFM2 v19 = {0};", "   STOFM3 v20 = {0};", "   STOFM2 v21 = {0};", "   STOFM3 v22 = {0};",
+                                               "   STOFM2 v23 = {0};", "   STOFM3 v24 = {0};"}));
     const int types[] = {TypeInt, TypeInt, TypeReal, TypeReal, TypeBool, TypeBool};
     const int shapes[] = {OpenVectorShape, OpenMatrixShape, OpenVectorShape, OpenMatrixShape, OpenVectorShape,
                           OpenMatrixShape};
@@ -143,8 +143,8 @@ TEST_F(Head, FileLevelListInOrderOfFirstOccurrence)
     EXPECT_EQ(MainArgVars, (std::vector<int>{left, items[0], items[1]}));
     EXPECT_EQ(FirstTempVar, 24);
     const std::vector<std::string> expected = {
-        "   STOFM2 v24;",   "   STOFM3 v25;", "   STOFM2 v26;", "   STOFM3 v27;", "   STOFM2 v28;",
-        "   STOFM3 v29;",   "   STOFM2 v21;", "    int  v22;",  "    int v23[2] = {0};", "  double v19;",
+        "   STOFM2 v24 = {0};",   "   STOFM3 v25 = {0};", "   STOFM2 v26 = {0};", "   STOFM3 v27 = {0};", "   STOFM2 v28 = {0};",
+        "   STOFM3 v29 = {0};",   "   STOFM2 v21 = {0};", "    int  v22;",  "    int v23[2] = {0};", "  double v19;",
         "  char   v20;",    "    int  v18;",
     };
     EXPECT_EQ(lines, expected);
@@ -215,8 +215,8 @@ TEST_F(Head, WholeHeadOfANiladicMainFunction)
     EXPECT_EQ(lines[15], "   int c2[2];");
     EXPECT_EQ(lines[16], "   int  lf1= 0x80000000;");
     EXPECT_EQ(lines[43], "   char *ro30, * p3, *t3, * lo3, * ro3, *pTarg, *pSrc, *pBuff0, *pBuff1;");
-    EXPECT_EQ(lines[44], "   STOFM2 v18;");
-    EXPECT_EQ(lines[49], "   STOFM3 v23;");
+    EXPECT_EQ(lines[44], "   STOFM2 v18 = {0};");
+    EXPECT_EQ(lines[49], "   STOFM3 v23 = {0};");
     EXPECT_EQ(lines[50], "void FOO      (void);");
     EXPECT_EQ(lines[51], "");
     EXPECT_EQ(lines[52], "int main(int argc, char * argv[])");

@@ -88,10 +88,10 @@ TEST_F(Storage, ShapeToFormatCountAndDeclarations)
          Empty0},
         {"empty boolean vector", TypeBool, [] { return EmptyVectorShape; }, 1, 0, "    int v18[1] = {0};",
          "    int g18[1];", Empty0},
-        {"open vector", TypeInt, [] { return OpenVectorShape; }, 2, 1, "   STOFM2 v18;", "", ""},
-        {"open matrix", TypeReal, [] { return OpenMatrixShape; }, 3, 1, "   STOFM3 v18;", "", ""},
-        {"open rank 3", TypeInt, [] { return OpenRank3Shape; }, 3, 1, "   STOFM3 v18;", "", ""},
-        {"open rank 7", TypeBool, [] { return OpenRank7Shape; }, 3, 1, "   STOFM3 v18;", "", ""},
+        {"open vector", TypeInt, [] { return OpenVectorShape; }, 2, 1, "   STOFM2 v18 = {0};", "", ""},
+        {"open matrix", TypeReal, [] { return OpenMatrixShape; }, 3, 1, "   STOFM3 v18 = {0};", "", ""},
+        {"open rank 3", TypeInt, [] { return OpenRank3Shape; }, 3, 1, "   STOFM3 v18 = {0};", "", ""},
+        {"open rank 7", TypeBool, [] { return OpenRank7Shape; }, 3, 1, "   STOFM3 v18 = {0};", "", ""},
         {"open rank", TypeInt, [] { return GeneralShape; }, 4, 1, "", "", Dataseg4},
         {"symbolic shape", TypeInt, [] { return -2; }, 4, 1, "", "", Dataseg4},
         {"pair", TypeInt, [] { return PairShape; }, 1, 2, "    int  v18[2] = {0};", "    int  g18[2];", ""},
@@ -106,13 +106,13 @@ TEST_F(Storage, ShapeToFormatCountAndDeclarations)
         {"33 booleans", TypeBool, [] { return make_shape(1, 33); }, 1, 33, "    int v18[2] = {0};", "    int g18[2];", ""},
         {"40 booleans", TypeBool, [] { return make_shape(1, 40); }, 1, 40, "    int v18[2] = {0};", "    int g18[2];", ""},
         {"first length known, the rest open", TypeInt, [] { return with_open_more(make_shape(2, 3)); }, 3, 1,
-         "   STOFM3 v18;", "", ""},
+         "   STOFM3 v18 = {0};", "", ""},
         {"first length open, the rest known", TypeInt, [] { return make_shape(2, OpenLength, {4}); }, 3, 1,
-         "   STOFM3 v18;", "", ""},
+         "   STOFM3 v18 = {0};", "", ""},
         {"1024 elements", TypeReal, [] { return make_shape(1, 1024); }, 1, 1024, "  double v18[1024] = {0};",
          "  double g18[1024];", ""},
-        {"1025 elements", TypeReal, [] { return make_shape(1, 1025); }, 2, 1, "   STOFM2 v18;", "", ""},
-        {"2 by 513", TypeChar, [] { return make_shape(2, 2, {513}); }, 3, 1, "   STOFM3 v18;", "", ""},
+        {"1025 elements", TypeReal, [] { return make_shape(1, 1025); }, 2, 1, "   STOFM2 v18 = {0};", "", ""},
+        {"2 by 513", TypeChar, [] { return make_shape(2, 2, {513}); }, 3, 1, "   STOFM3 v18 = {0};", "", ""},
         {"4 by 256", TypeChar, [] { return make_shape(2, 4, {256}); }, 1, 1024, "  char   v18[1024] = {0};",
          "  char   g18[1024];", ""},
     };
@@ -191,7 +191,7 @@ TEST_F(Storage, ListOrderAndRepeats)
     const int a = variable(TypeInt, ScalarShape);
     const int b = variable(TypeReal, OpenVectorShape);
     EXPECT_EQ(run(DATASEG, {b, a, b}).lines,
-              (std::vector<std::string>{"   STOFM2 v19;", "    int  v18;", "   STOFM2 v19;"}));
+              (std::vector<std::string>{"   STOFM2 v19 = {0};", "    int  v18;", "   STOFM2 v19 = {0};"}));
     EXPECT_TRUE(run(DATASEG, {}).lines.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "codegen/primitives/boolean.h"
 
 #include <array>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -292,16 +293,33 @@ void element_test(int c, bool last_word)
         GEN((last_word ? "    if (" : "if (") + within(c) + ")");
 }
 
+// The result's count where the compiler knows it: the count of an operand
+// of more than one element (the other has as many, or one that extends),
+// or 1 when both have one; -1 when open.
+int known_result_count()
+{
+    const int l = Naming.LeftOpInfo.Count, r = Naming.RightOpInfo.Count;
+    if (l > 1 || r > 1)
+        return std::max(l, r);
+    return l == 1 && r == 1 ? 1 : -1;
+}
+
 void compare_elements(int c)
 {
     const std::string& result = Naming.ResultName;
     GEN("v1 =0;");
-    GEN("while (v1+31 < r0)");
-    GEN(" {t=0;");
-    GENF(0, "32");
-    element_test(c, false);
-    GEN("       t|= lfb>>u0; v1++;}");
-    GEN("  " + result + "[v1-1>>5]= t;}");
+    // Fewer elements than a word: only the last, partial word is built
+    // (the loop of whole words, never entered, would read past an operand
+    // of fixed size as far as the C compiler can tell).
+    const int count = known_result_count();
+    if (count < 0 || count >= 32) {
+        GEN("while (v1+31 < r0)");
+        GEN(" {t=0;");
+        GENF(0, "32");
+        element_test(c, false);
+        GEN("       t|= lfb>>u0; v1++;}");
+        GEN("  " + result + "[v1-1>>5]= t;}");
+    }
     GEN("tl= r0&msk;");
     GEN("if ( tl!=0 )");
     GEN(" {t=0;");

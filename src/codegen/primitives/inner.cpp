@@ -365,6 +365,22 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
     }
 }
 
+// The count of columns from R's own lengths, its axes but the first,
+// where the compiler knows them all (a constant or an array of fixed
+// size beside an operand of open lengths); -1 otherwise.
+double right_known_columns()
+{
+    const LengthSource src = length_source(false);
+    double product = 1;
+    for (int k = 1; k < Naming.RRANK; ++k) {
+        const std::string length = axis_text(src, k);
+        if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos)
+            return -1;
+        product *= std::stod(length);
+    }
+    return product;
+}
+
 // A packed boolean result: its rows of n bits one after the other, each
 // appended by BCOMPAR at bit i of word r2; i counts rows no more, q6 does.
 // The count n of the result's columns when the compiler knows it: 1 for a
@@ -379,13 +395,13 @@ double known_columns(bool right_single, const ResultAxes& axes)
     const int shape = n.ExprNodes.empty() ? -1 : NodeShape[n.ExprNodes.front()];
     const int columns = n.RRANK - 1;
     if (shape < 0 || real_to_int(ShapeRank[shape]) != axes.left + columns)
-        return -1;
+        return right_known_columns();
     double product = 1;
     for (int k = axes.left; k < axes.left + columns; ++k) {
         const double length = k == 0 ? ShapeFirstLength[shape]
                                      : ShapeMoreLengths[shape] < 0 ? -1 : later_axis(ShapeMoreLengths[shape], k);
         if (length < 0)
-            return -1;
+            return right_known_columns();
         product *= length;
     }
     return product;
