@@ -585,8 +585,10 @@ int result_temporary(const std::vector<double>& ref)
     int type = node >= 0 ? NodeType[node] : source.Type;
     if (type < TypeBool || type > TypeChar)
         type = source.Type;
-    const bool scalar = node >= 0 ? NodeShape[node] == ScalarShape : source.Rank == 0;
-    Naming.TARG = GETTARG(scalar ? 0 : 1, type);
+    if (node >= 0)
+        Naming.TARG = GETTARG(one_element_temp_shape(NodeShape[node]), type);
+    else
+        Naming.TARG = GETTARG(source.Rank == 0 ? ScalarShape : OneElementShape, type);
     return Naming.TARG;
 }
 

@@ -127,7 +127,7 @@ void name_new_temporary()
     const int node = first_node();
     n.TargetIsScalar = true;
     n.TargetTypes = node_type(node);
-    n.TARG = GETTARG(node_shape(node) == 0 ? 0 : 1, n.TargetTypes);
+    n.TARG = GETTARG(one_element_temp_shape(node_shape(node)), n.TargetTypes);
     n.ResultName = var_name(n.TARG);
     n.ResultStoreText = n.ResultName + " = ";
 }

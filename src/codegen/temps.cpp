@@ -1,7 +1,10 @@
 #include "codegen/temps.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "analysis/typeshape/shapes.h"
 #include "codegen/emit.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -44,6 +47,16 @@ int new_variable(int shape, int type)
 }
 
 }  // namespace
+
+int one_element_temp_shape(int s)
+{
+    if (s == ScalarShape)
+        return ScalarShape;
+    std::vector<double> lengths;
+    const bool unit = s >= 0 && shape_rank(s) >= 1 && known_lengths(s, lengths) &&
+                      std::all_of(lengths.begin(), lengths.end(), [](double x) { return x == 1; });
+    return unit ? s : OneElementShape;
+}
 
 void build_temp_type_exclusion()
 {

@@ -10,7 +10,7 @@
 // segment's declarations before the body, inserts one declaration per
 // listed variable at the row where its locals end (insert_code_lines).
 //
-// Reads TempTypeExclusion and FnScanDepth; leaves TempInUse, VarShape of
+// Reads TempTypeExclusion, FnScanDepth and the shape table; leaves TempInUse, VarShape of
 // the temporary, or a new VariableTable row and the line
 // "increase LSTVX: <n>".
 #pragma once
@@ -54,5 +54,10 @@ void start_source_line_temps();
 // A variable to hold one value of the given type and shape number: a typed
 // temporary 8..17 or a new variable.
 int GETTARG(int shape, int type);
+// The shape a temporary records for the one-element value of a node of
+// shape s: the scalar's for a scalar, s itself when its lengths are known
+// and all 1 (so that a 1 x 1 matrix keeps its two axes), else the vector
+// of one element.
+int one_element_temp_shape(int s);
 
 }  // namespace kav

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/typeshape/shapes.h"
 #include "codegen/temps.h"
 #include "scan_fixture.h"
 #include "tables/store.h"
@@ -130,3 +131,28 @@ TEST_F(Temporaries, NewVariableIsARealRowListedForDeclaration)
 }
 
 }  // namespace
+
+// A one-element value keeps the shape of its node when that shape fixes
+// every length at 1, so that a 1 x 1 matrix held in a temporary still has
+// two axes; any other shape is recorded as the vector of one element.
+TEST_F(Temporaries, OneElementShapeKeepsTheAxesOfUnitLengths)
+{
+    const int unit3 = sHAPE({1, 1, 1});
+    const int row = sHAPE({1, 2});
+    const struct {
+        const char* name;
+        int shape;
+        int expected;
+    } cases[] = {
+        {"scalar", ScalarShape, ScalarShape},
+        {"vector of one", OneElementShape, OneElementShape},
+        {"1 x 1 matrix", UnitMatrixShape, UnitMatrixShape},
+        {"1 x 1 x 1", unit3, unit3},
+        {"a length not 1", row, OneElementShape},
+        {"open lengths", OpenMatrixShape, OneElementShape},
+        {"open rank", GeneralShape, OneElementShape},
+        {"no shape", NoShape, OneElementShape},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(one_element_temp_shape(c.shape), c.expected) << c.name;
+}

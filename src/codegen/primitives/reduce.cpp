@@ -58,6 +58,14 @@ bool one_row_matrix()
     return shape >= 0 && ShapeFirstLength[shape] == 1.0;
 }
 
+// A result of one element held as a C scalar: a boolean one holds its
+// value, 0 or 1, not a word of bits.
+bool target_is_scalar()
+{
+    const int t = Naming.TARG;
+    return t >= FirstScalarTempVar && t < static_cast<int>(VSTOFMT.size()) && VSTOFMT[t] == StoreScalar;
+}
+
 // A one-element boolean whose text indexes a word (in a buffer or a
 // descriptor); a boolean scalar or constant holds its value as 0 or 1.
 bool held_in_word()
@@ -158,7 +166,13 @@ void reduce_any(int g, bool logical)
     const NamingState& n = Naming;
     const bool words = logical && argument_boolean();
     if (n.RightOpInfo.Count == 1 && !words) {
-        singleton();
+        // Reduced into an array (an operand of rank 2 or more, the result
+        // not held as a C scalar), the one element takes the axis
+        // reduction's way, which writes the result's lengths.
+        if (n.RRANK >= 2 && !target_is_scalar())
+            CHECKDIM0();
+        else
+            singleton();
         return;
     }
     if (n.RRANK >= 2 && !one_row_matrix()) {
@@ -340,14 +354,6 @@ void identity_block()
     GENNOP(rc.ReduceEndLabel);
 }
 
-// A result of one element held as a C scalar: a boolean one holds its
-// value, 0 or 1, not a word of bits.
-bool target_is_scalar()
-{
-    const int t = Naming.TARG;
-    return t >= FirstScalarTempVar && t < static_cast<int>(VSTOFMT.size()) && VSTOFMT[t] == StoreScalar;
-}
-
 // Result element `index`; the scalar that holds a one-element result is
 // the variable itself.
 std::string result_element(const std::string& index)
@@ -355,21 +361,18 @@ std::string result_element(const std::string& index)
     return target_is_scalar() ? Naming.ResultName : Naming.ResultName + "[" + index + "]";
 }
 
-// An operand of one element held as a C scalar (all its lengths are 1):
-// the reduction along any axis is that element.
-bool operand_held_as_value()
-{
-    const OperandInfo& op = Naming.RightOpInfo;
-    return op.IsConstant != 1 && op.Number >= FirstScalarTempVar && op.Number < static_cast<int>(VSTOFMT.size()) &&
-           VSTOFMT[op.Number] == StoreScalar;
-}
+// An operand of one element (all its lengths are 1, whether it is held
+// as a C scalar or in a block): the reduction along any axis is that
+// element.
+bool one_element_operand() { return Naming.RightOpInfo.Count == 1; }
 
-// The one result element is the operand's value; a packed boolean target
-// takes it as the first bit of its word.
+// The one result element is the operand's value, a bit held in a word
+// read as 0 or 1; a packed boolean target takes it as the first bit of
+// its word.
 void single_value_result()
 {
     const NamingState& n = Naming;
-    const std::string& x = n.RightElemText;
+    const std::string x = singleton_value();
     if (n.TargetTypes == TypeBool && !target_is_scalar())
         GEN("  " + n.ResultName + "[0]= " + x + " ? lfb : 0;");
     else
@@ -502,7 +505,7 @@ void CHECKDIM0()
         // A one-element result held as a C scalar: its count, written out
         // so that the C compiler sees the scalar set.
         GEN("  r0 =1;");
-    if (operand_held_as_value()) {
+    if (one_element_operand()) {
         single_value_result();
         if (rc.TargetFixedFlag == 0)
             UPDATEAZ(reduced_shape());
