@@ -317,6 +317,10 @@ int GENSCAN(const std::vector<int>& codes)
     // The jump past an empty argument tests the count the loop runs to:
     // TRANSFAD leaves no count in r0 for a target whose count is known
     // at compile time (a scratch buffer, a fixed-size array).
+    // The operation after the scan reads the count of its result in r0:
+    // a count known here is set there too.
+    if (!n.RightLenText.empty() && n.RightLenText.find_first_not_of("0123456789") == std::string::npos)
+        GEN("  r0=" + n.RightLenText + ";");
     const int L = NEXTLB();
     GENJUMP(n.RightLenText, L);
     if (n.RRANK != 1)
