@@ -474,26 +474,6 @@ std::string divide_guard()
     return " if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else";
 }
 
-// No loop: one statement, or the pending value of the stream.
-void scalar_target(int c, const std::string& comment)
-{
-    const int node = node_in_hand();
-    if (FuseScalars != 0 && !stored_node(node)) {
-        if (!contains(StreamTailNodes, node)) {
-            leave_pending(c);
-            return;
-        }
-        // The last node of the stream writes the chain's value.
-        close_stream();
-    }
-    if (c == Prim::Divide && divide_guarded()) {
-        GEN(divide_guard() + comment);
-        GEN("   " + statement());
-        return;
-    }
-    GEN(" " + statement() + comment);
-}
-
 // The loop counts the target's operand, which has the result's count,
 // unless that operand holds one element that extends to the other one:
 // then the other operand counts the result.
@@ -511,6 +491,31 @@ std::string loop_count()
     if (Expr.Saved.RightIsTarget != 0)
         return right_single && !monadic() && !left_single ? n.LeftLenText : n.RightLenText;
     return "r0";
+}
+
+// No loop: one statement, or the pending value of the stream.
+void scalar_target(int c, const std::string& comment)
+{
+    const int node = node_in_hand();
+    // The stream's loop counts what its first node counts, also when that
+    // node holds its one element as a C scalar and a later one writes a
+    // buffer: the loop must not take the count of an earlier stream.
+    if (FuseScalars != 0 && contains(StreamHeadNodes, node))
+        Segment.StreamLoopLenText = loop_count();
+    if (FuseScalars != 0 && !stored_node(node)) {
+        if (!contains(StreamTailNodes, node)) {
+            leave_pending(c);
+            return;
+        }
+        // The last node of the stream writes the chain's value.
+        close_stream();
+    }
+    if (c == Prim::Divide && divide_guarded()) {
+        GEN(divide_guard() + comment);
+        GEN("   " + statement());
+        return;
+    }
+    GEN(" " + statement() + comment);
 }
 
 // ---- one element of open length, widened -------------------------------
