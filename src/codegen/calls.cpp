@@ -254,7 +254,7 @@ bool store_result(int R)
     e.BufferMoreLengths.fill(-1);
     const int t = NodeType[R], s = NodeShape[R], W = NodeLink[R];
     if (n.TARG == 0)
-        n.TARG = GETTARG(s != 0 ? 1 : 0, t);
+        n.TARG = GETTARG(temporary_shape(s), t);
     const int known = known_operation_value(R);
     if (VSTOFMT[n.TARG] == StoreScalar || VSTOFMT[W] != StoreScalar) {
         if (s >= 0) {
@@ -273,7 +273,7 @@ bool store_result(int R)
     }
     // A C scalar into a target that is not one: through a temporary.
     n.RightOpTypes = t;
-    e.RightOpVar = GETTARG(s != 0 ? 1 : 0, t);
+    e.RightOpVar = GETTARG(temporary_shape(s), t);
     GEN("  " + var_name(e.RightOpVar) + "= fret" + result_letter(t) + ";");
     e.SourceIsCallResult = 0;
     e.RightIsTarget = e.LeftIsTarget = 0;

@@ -585,8 +585,8 @@ int result_temporary(const std::vector<double>& ref)
     int type = node >= 0 ? NodeType[node] : source.Type;
     if (type < TypeBool || type > TypeChar)
         type = source.Type;
-    const bool scalar = node >= 0 ? NodeShape[node] == ScalarShape : source.Rank == 0;
-    Naming.TARG = GETTARG(scalar ? 0 : 1, type);
+    const int shape = node >= 0 ? temporary_shape(NodeShape[node]) : source.Rank == 0 ? ScalarShape : OneElementShape;
+    Naming.TARG = GETTARG(shape, type);
     return Naming.TARG;
 }
 

@@ -1,7 +1,10 @@
 #include "codegen/temps.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "analysis/typeshape/shapes.h"
 #include "codegen/emit.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -78,6 +81,17 @@ int GETTARG(int shape, int type)
     VarShape[FirstScalarTempVar + j] = shape;
     Temps.TempInUse.set(j);
     return FirstScalarTempVar + j;
+}
+
+int temporary_shape(int s)
+{
+    if (s == ScalarShape)
+        return ScalarShape;
+    std::vector<double> lengths;
+    if (s > 0 && shape_rank(s) >= 1 && known_lengths(s, lengths) &&
+        std::all_of(lengths.begin(), lengths.end(), [](double x) { return x == 1.0; }))
+        return s;
+    return OneElementShape;
 }
 
 }  // namespace kav

@@ -55,4 +55,10 @@ void start_source_line_temps();
 // temporary 8..17 or a new variable.
 int GETTARG(int shape, int type);
 
+// The shape number a temporary takes for a value of shape s: s itself when
+// s is known to hold one element, so that a 1 x 1 value held as a C scalar
+// keeps its rank for the operations that read it; else the scalar for the
+// scalar and the vector of one for any other.
+int temporary_shape(int s);
+
 }  // namespace kav
