@@ -542,9 +542,10 @@ bool may_be_single(const WideSide& s, const OperandInfo& other)
 {
     if (s.info.IsConstant != 0 || s.info.Rank != 1 || s.info.Count >= 0 || other.Rank > 1)
         return false;
-    // A target read as an operand is widened only when it is a descriptor,
-    // whose block the loop's writes may outgrow.
-    if (s.is_target && (s.info.Number < FirstScalarTempVar || VSTOFMT[s.info.Number] == StoreFixedArray))
+    // A fixed-size target read as an operand has its count known.  A
+    // scratch buffer that is the target is widened in place like any
+    // other, and a descriptor takes a block the loop's writes may outgrow.
+    if (s.is_target && s.info.Number >= FirstScalarTempVar && VSTOFMT[s.info.Number] == StoreFixedArray)
         return false;
     // Packed booleans are read word by word: the side's words are filled.
     if (s.type == TypeBool)
@@ -606,7 +607,10 @@ void widen(const WideSide& s)
     if (s.info.Number < FirstScalarTempVar) {
         check_scratch_capacity(s.type, -1, "r0", node_in_hand());
         GENV(1, "r0");
-        GEN("    " + s.elem + " = " + s.array + "[0];}");
+        // The buffer holds r0 elements now: its count says so, for the
+        // loop that reads it by that count.
+        GEN("    " + s.elem + " = " + s.array + "[0];");
+        GEN("  " + s.len_text + " = r0;}");
         return;
     }
     const std::string hold = s.type == TypeReal ? "d" : "t";
