@@ -23,7 +23,7 @@ bool is_type(int t) { return t >= TypeBool && t <= TypeChar; }
 
 // ---- CONVERT ---------------------------------------------------------
 
-int shape_rank(int s) { return s < 0 ? -1 : real_to_int(ShapeRank[s]); }
+int row_rank(int s) { return s < 0 ? -1 : real_to_int(ShapeRank[s]); }
 
 // The element count of an array of shape s: the first length for a rank of
 // at most 1, else the first length times the further ones, multiplied from
@@ -384,10 +384,10 @@ OperandInfo CONVERT(const OperandRef& ref)
         d.Number = c;
         if (d.Type == TypeChar) {
             d.Count = StrLength[c];
-            d.Rank = shape_rank(StrShape[c]);
+            d.Rank = row_rank(StrShape[c]);
         } else {
             d.Count = real_to_int(ConstLength[c]);
-            d.Rank = shape_rank(ConstShape[c]);
+            d.Rank = row_rank(ConstShape[c]);
         }
         return d;
     }
@@ -405,7 +405,7 @@ OperandInfo CONVERT(const OperandRef& ref)
     if (n <= 0 || VarShape[n] < 0)
         return d;
     const int s = VarShape[n];
-    d.Rank = shape_rank(s);
+    d.Rank = row_rank(s);
     d.Count = VSTOFMT[n] == StoreScalar ? 1 : array_count(s);
     return d;
 }

@@ -474,26 +474,6 @@ std::string divide_guard()
     return " if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else";
 }
 
-// No loop: one statement, or the pending value of the stream.
-void scalar_target(int c, const std::string& comment)
-{
-    const int node = node_in_hand();
-    if (FuseScalars != 0 && !stored_node(node)) {
-        if (!contains(StreamTailNodes, node)) {
-            leave_pending(c);
-            return;
-        }
-        // The last node of the stream writes the chain's value.
-        close_stream();
-    }
-    if (c == Prim::Divide && divide_guarded()) {
-        GEN(divide_guard() + comment);
-        GEN("   " + statement());
-        return;
-    }
-    GEN(" " + statement() + comment);
-}
-
 // The loop counts the target's operand, which has the result's count,
 // unless that operand holds one element that extends to the other one:
 // then the other operand counts the result.
@@ -511,6 +491,31 @@ std::string loop_count()
     if (Expr.Saved.RightIsTarget != 0)
         return right_single && !monadic() && !left_single ? n.LeftLenText : n.RightLenText;
     return "r0";
+}
+
+// No loop: one statement, or the pending value of the stream.
+void scalar_target(int c, const std::string& comment)
+{
+    const int node = node_in_hand();
+    // The stream's loop counts what its first node counts, also when that
+    // node holds its one element as a C scalar and a later one writes a
+    // buffer: the loop must not take the count of an earlier stream.
+    if (FuseScalars != 0 && contains(StreamHeadNodes, node))
+        Segment.StreamLoopLenText = loop_count();
+    if (FuseScalars != 0 && !stored_node(node)) {
+        if (!contains(StreamTailNodes, node)) {
+            leave_pending(c);
+            return;
+        }
+        // The last node of the stream writes the chain's value.
+        close_stream();
+    }
+    if (c == Prim::Divide && divide_guarded()) {
+        GEN(divide_guard() + comment);
+        GEN("   " + statement());
+        return;
+    }
+    GEN(" " + statement() + comment);
 }
 
 // ---- one element of open length, widened -------------------------------
@@ -537,9 +542,10 @@ bool may_be_single(const WideSide& s, const OperandInfo& other)
 {
     if (s.info.IsConstant != 0 || s.info.Rank != 1 || s.info.Count >= 0 || other.Rank > 1)
         return false;
-    // A target read as an operand is widened only when it is a descriptor,
-    // whose block the loop's writes may outgrow.
-    if (s.is_target && (s.info.Number < FirstScalarTempVar || VSTOFMT[s.info.Number] == StoreFixedArray))
+    // A fixed-size target read as an operand has its count known.  A
+    // scratch buffer that is the target is widened in place like any
+    // other, and a descriptor takes a block the loop's writes may outgrow.
+    if (s.is_target && s.info.Number >= FirstScalarTempVar && VSTOFMT[s.info.Number] == StoreFixedArray)
         return false;
     // Packed booleans are read word by word: the side's words are filled.
     if (s.type == TypeBool)
@@ -601,7 +607,10 @@ void widen(const WideSide& s)
     if (s.info.Number < FirstScalarTempVar) {
         check_scratch_capacity(s.type, -1, "r0", node_in_hand());
         GENV(1, "r0");
-        GEN("    " + s.elem + " = " + s.array + "[0];}");
+        // The buffer holds r0 elements now: its count says so, for the
+        // loop that reads it by that count.
+        GEN("    " + s.elem + " = " + s.array + "[0];");
+        GEN("  " + s.len_text + " = r0;}");
         return;
     }
     const std::string hold = s.type == TypeReal ? "d" : "t";
