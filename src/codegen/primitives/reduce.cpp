@@ -152,16 +152,24 @@ void word_loop(int g)
     GEN("  }" + n.ResultName + "=t;");
 }
 
+bool target_is_scalar();
+bool operand_held_as_value();
+
 // The scalar-valued reduction of an argument of any rank.
 void reduce_any(int g, bool logical)
 {
     const NamingState& n = Naming;
     const bool words = logical && argument_boolean();
-    if (n.RightOpInfo.Count == 1 && !words) {
+    // A one-element operand of rank 3 or more held as a C scalar gives an
+    // array of one element, whose lengths CHECKDIM0 writes as those of
+    // any array result.
+    const bool array_result = n.RRANK >= 2 && !one_row_matrix();
+    const bool array_of_value = array_result && operand_held_as_value() && !target_is_scalar();
+    if (n.RightOpInfo.Count == 1 && !words && !array_of_value) {
         singleton();
         return;
     }
-    if (n.RRANK >= 2 && !one_row_matrix()) {
+    if (array_result) {
         CHECKDIM0();
         return;
     }
