@@ -480,6 +480,10 @@ void scalar_target(int c, const std::string& comment)
     const int node = node_in_hand();
     if (FuseScalars != 0 && !stored_node(node)) {
         if (!contains(StreamTailNodes, node)) {
+            // A head of one element gives the stream no loop count: the
+            // tail's loop counts with its own.
+            if (contains(StreamHeadNodes, node))
+                Segment.StreamLoopLenText.clear();
             leave_pending(c);
             return;
         }
@@ -696,7 +700,9 @@ bool stream_step(int c)
     }
     if (contains(StreamTailNodes, node)) {
         close_stream();
-        if (!head)
+        if (!head && seg.StreamLoopLenText.empty())
+            seg.StreamLoopLenText = LoopLenText;
+        else if (!head)
             LoopLenText = seg.StreamLoopLenText;
         return true;
     }
