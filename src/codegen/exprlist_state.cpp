@@ -25,9 +25,13 @@ int buffer_of(const std::vector<double>& d)
     return is_scratch_buffer(v) ? v - FirstScratchVar : -1;
 }
 
+// The operand's temporary is free again, unless the operation wrote its
+// result into it: the last operation of a fused stream whose operand was
+// a temporary may be handed that temporary for its target, since the
+// stream's first operation released it.
 void release_temp(const OperandInfo& d)
 {
-    if (d.IsConstant != 0 || !is_scalar_temp(d.Number))
+    if (d.IsConstant != 0 || !is_scalar_temp(d.Number) || d.Number == Naming.TARG)
         return;
     const int j = d.Number - FirstScalarTempVar;
     Temps.TempHoldsShape[j] = 0;

@@ -370,22 +370,28 @@ void set_call_operand(int left, int var, int type)
 }
 
 // The axis lengths of an argument of an array-descriptor parameter, where
-// the callee takes them: lshp[1...] or rshp[1...].  A constant's are known
-// (an axis it lacks counts 1).
+// the callee takes them: lshp[1...] or rshp[1...].  The callee reads as
+// many as its parameter has axes, so an axis that the argument lacks (a
+// scalar or a vector passed where the parameter also takes arrays of
+// higher rank) counts 1.  A constant's lengths are known.
 void argument_lengths(const Store& s, int left)
 {
-    if (!s.constant) {
-        GENM(left != 0 ? 3 : 4, 0, s.rank, s.K, 0);
-        return;
-    }
-    const int shape = s.ST == TypeChar ? StrShape[s.K] : ConstShape[s.K];
     const int rank = std::max(s.rank, 0);
-    const int axes = std::max(rank, real_to_int(ShapeRank[VarShape[s.T]]));
-    for (int i = 0; i < axes; ++i) {
-        const double length = i >= rank ? 1 : i == 0 ? ShapeFirstLength[shape] : NCVTAIL[ShapeMoreLengths[shape] + i - 1];
+    const int shape = VarShape[s.T];
+    const int axes = std::max(rank, shape < 0 ? 0 : real_to_int(ShapeRank[shape]));
+    const auto axis_line = [&](int i, double length) {
         GEN(std::string("  ") + (left != 0 ? "l" : "r") + "shp[" + num(i + 1) + "]= " +
             num(static_cast<long long>(length)) + ";");
+    };
+    if (s.constant) {
+        const int known = s.ST == TypeChar ? StrShape[s.K] : ConstShape[s.K];
+        for (int i = 0; i < rank; ++i)
+            axis_line(i, i == 0 ? ShapeFirstLength[known] : NCVTAIL[ShapeMoreLengths[known] + i - 1]);
+    } else {
+        GENM(left != 0 ? 3 : 4, 0, s.rank, s.K, 0);
     }
+    for (int i = rank; i < axes; ++i)
+        axis_line(i, 1);
 }
 
 // A boolean descriptor holds packed words, the first element in the top

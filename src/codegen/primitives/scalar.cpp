@@ -705,7 +705,9 @@ bool stream_step(int c)
     }
     if (contains(StreamTailNodes, node)) {
         close_stream();
-        if (!head)
+        if (!head && seg.StreamLoopLenText.empty())
+            seg.StreamLoopLenText = LoopLenText;
+        else if (!head)
             LoopLenText = seg.StreamLoopLenText;
         return true;
     }
