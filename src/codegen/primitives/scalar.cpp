@@ -267,6 +267,10 @@ std::string binomial_text(int mode)
     return ",";
 }
 
+// A divisor written as the integer literal 0 (a constant zero) is
+// written 0.0: the C compiler refuses a division by the integer 0.
+std::string real_divisor(const std::string& text) { return text == "0" ? "0.0" : text; }
+
 // Ceiling and floor of a value that stays pending in a fused loop are
 // integers in the expression that takes them.
 std::string rounding_text(std::string_view call)
@@ -305,12 +309,14 @@ std::string scalar_text(int mode, int c)
         n.LeftElemText = "1";
         if (n.RightOpTypes != TypeReal)
             n.RightElemText = "(double)" + n.RightElemText;
+        n.RightElemText = real_divisor(n.RightElemText);
         break;
     case Prim::Divide:
         if (n.RightOpTypes != TypeReal)
             n.RightElemText = "(double)" + n.RightElemText;
         if (n.LeftOpTypes != TypeReal)
             n.LeftElemText = "(double)" + n.LeftElemText;
+        n.RightElemText = real_divisor(n.RightElemText);
         break;
     case Prim::Ceiling: return rounding_text("ceil((-QDCT)+");
     case Prim::Floor: return rounding_text("floor(QDCT+");
