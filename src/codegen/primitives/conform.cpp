@@ -257,6 +257,10 @@ void both_singletons(const Check& k)
         if (!tolerantly_equal(ShapeRank[VarShape[T]], MR))
             ERROR("RANK ERROR");
         new_scalar = true;
+        // The descriptor still takes the value: the end of the operation
+        // stores the temporary into it, as after a change of target.
+        ReplacedTARG = T;
+        Expr.Unsaved.SmallResultInDescriptor = 1;
     }
     if (new_scalar)
         Naming.TARG = GETTARG(NodeShape[k.node], NodeType[k.node]);
