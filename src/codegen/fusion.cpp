@@ -120,7 +120,12 @@ bool pointers_suffice(const std::vector<int>& nodes)
 void record_stream_operand()
 {
     ExprListSaved& e = Expr.Saved;
-    if (Naming.RightOpInfo.Count == 1 && left_carries_stream(e.ExprOpCodes)) {
+    // Of two single elements the one of more axes carries the result's
+    // shape: a scalar beside a 1 x 1 matrix does not.
+    const OperandInfo& L = Naming.LeftOpInfo;
+    const OperandInfo& R = Naming.RightOpInfo;
+    const bool left_shapes = L.Count != 1 || L.Rank > R.Rank;
+    if (R.Count == 1 && left_shapes && left_carries_stream(e.ExprOpCodes)) {
         e.StreamOpInfo = Naming.LeftOpInfo;
         e.StreamOpConst = e.LeftOpConst;
         e.StreamOpVar = e.LeftOpVar;

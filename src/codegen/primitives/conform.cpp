@@ -575,6 +575,10 @@ void no_singleton(const Check& k)
     // left operand is tested against it.
     if (li.Rank > 1 || !right_is_pending(k))
         GENR0(Naming.LeftOpTypes, li.IsConstant, li.Number, li.Count);
+    else if (k.right.info.Count >= 0)
+        // A count known here is in no slot: the stream's first operation,
+        // on a value of fixed size, left none in r0.
+        GENR0(Naming.RightOpTypes, 0, k.right.info.Number, k.right.info.Count);
     if (k.right.info.Rank != li.Rank)
         ERROR("RANK ERROR");
     const DimsSource d{li.Rank, k.left.var, k.left.constant};
