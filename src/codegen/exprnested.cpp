@@ -141,17 +141,46 @@ struct KeptCount {
     KeptCount& operator=(const KeptCount&) = delete;
 };
 
+bool is_buffer_var(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
+
+// The scratch buffer the right operand is read from: its own, or inside
+// an open stream the buffer of the stream's pending operand; -1 for none.
+int right_operand_buffer(const ExprListSaved& e)
+{
+    if (e.RightOpConst < 0 && is_buffer_var(e.RightOpVar))
+        return e.RightOpVar - FirstScratchVar;
+    if (FuseScalars != 0 && is_buffer_var(e.StreamOpVar))
+        return e.StreamOpVar - FirstScratchVar;
+    return -1;
+}
+
 // The right operand's scratch buffer, held for the extent of the nested
-// list that computes the left operand.
+// list that computes the left operand.  The list's operations may name
+// that buffer as their target without writing it (the non-final nodes of
+// a fused stream), and naming a target resets its recorded count and
+// lengths: restore() gives the right operand back the record it had.
 struct HeldBuffer {
     int type;
+    double rank = -1, count = -1, first = -1, more = -1;
     explicit HeldBuffer(const ExprListSaved& e)
-        : type(e.RightOpConst < 0 && e.RightOpVar >= FirstScratchVar && e.RightOpVar < FirstScalarTempVar
-                   ? e.RightOpVar - FirstScratchVar
-                   : -1)
+        : type(right_operand_buffer(e))
     {
-        if (type >= 0)
-            ++HeldBufferLists[type];
+        if (type < 0)
+            return;
+        ++HeldBufferLists[type];
+        rank = Naming.REGRNK[type];
+        count = Naming.BufferLen[type];
+        first = e.BufferFirstLength[type];
+        more = e.BufferMoreLengths[type];
+    }
+    void restore(ExprListSaved& e) const
+    {
+        if (type < 0)
+            return;
+        Naming.REGRNK[type] = rank;
+        Naming.BufferLen[type] = count;
+        e.BufferFirstLength[type] = first;
+        e.BufferMoreLengths[type] = more;
     }
     ~HeldBuffer()
     {
@@ -196,6 +225,12 @@ WalkStep ListWalk::nested_left_list()
         // the loop of the stream it joins.
         Naming.LeftPending = n > 0 ? 1 : 0;
     }
+    // The left value's record stands unless it is pending: a value still
+    // to be computed in the stream's loop is in no buffer, whatever buffer
+    // its list named.
+    const bool left_pending = FuseScalars != 0 && r.size() >= 15 && r[13] > 0;
+    if (left_pending || r[0] >= 0 || r[1] != FirstScratchVar + held.type)
+        held.restore(e);
     if (keep_count)
         join_pending_counts(saved, Naming.LeftPending != 0 && e.LeftStreamOpInfo.Count < 0);
     return IndexListNode != 0 ? WalkStep::IndexPart : WalkStep::OperandPrep;
