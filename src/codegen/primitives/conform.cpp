@@ -523,6 +523,7 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
     // A value in a scratch buffer whose count is known has no count in its
     // slot; taken before the target's buffer is given the result.
     const double right_count = k.right.in_buffer ? extent_of(k.right).K : -1;
+    const double left_count = k.left.in_buffer ? extent_of(k.left).K : -1;
     if (k.target_in_buffer)
         record_buffer_array(k, R, L, Rt);
     // A fixed-size target has its count and lengths already; so has a
@@ -562,6 +563,15 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
         if (k.X)
             continue;
         axis_test(k, a, k.right.is_target || (K && L.M >= 0), L.more[a - 1], Rt.more[a - 1]);
+    }
+    // Inside a stream the buffer gets no count line: a count known of an
+    // operand in a buffer (the lengths being open) is the result's, and
+    // the stream's later operations count the value with it rather than
+    // read a slot that nothing wrote.
+    if (k.target_in_buffer && Naming.BufferLen[k.t] < 0 && inside_stream(k.node)) {
+        const double known = right_count >= 0 ? right_count : left_count;
+        if (known >= 0)
+            Naming.BufferLen[k.t] = whole(known);
     }
     buffer_then_tail(k, d);
 }
