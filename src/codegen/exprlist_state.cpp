@@ -12,7 +12,6 @@ namespace kav {
 
 namespace {
 
-bool is_scratch_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
 bool is_scalar_temp(int v) { return v >= FirstScalarTempVar && v < FirstScalarTempVar + ScalarTempCount; }
 
 // The scratch buffer that holds the value d describes, -1 when d is a

@@ -141,15 +141,13 @@ struct KeptCount {
     KeptCount& operator=(const KeptCount&) = delete;
 };
 
-bool is_buffer_var(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
-
 // The scratch buffer the right operand is read from: its own, or inside
 // an open stream the buffer of the stream's pending operand; -1 for none.
 int right_operand_buffer(const ExprListSaved& e)
 {
-    if (e.RightOpConst < 0 && is_buffer_var(e.RightOpVar))
+    if (e.RightOpConst < 0 && is_scratch_buffer(e.RightOpVar))
         return e.RightOpVar - FirstScratchVar;
-    if (FuseScalars != 0 && is_buffer_var(e.StreamOpVar))
+    if (FuseScalars != 0 && is_scratch_buffer(e.StreamOpVar))
         return e.StreamOpVar - FirstScratchVar;
     return -1;
 }

@@ -44,8 +44,6 @@ struct Store {
 std::string num(long long n) { return std::to_string(n); }
 std::string c_type(int t) { return std::string(CTypeNames[t]); }
 
-bool is_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
-
 // The storage format of variable v; format 4, or one that is not known,
 // stops the run.
 int storage_format(int v)
@@ -478,7 +476,7 @@ Next descriptor_target(Store& s, int format)
 
 Next target_handling(Store& s)
 {
-    if (is_buffer(s.T))
+    if (is_scratch_buffer(s.T))
         return buffer_target(s);
     switch (const int format = storage_format(s.T)) {
     case StoreScalar: return scalar_target(s);
@@ -643,13 +641,13 @@ void GENSTORE(const std::vector<int>& given_targets, const std::vector<double>& 
     }
     // 4. The target type.
     Expr.Unsaved.ResultInBuffer = 0;
-    s.TT = is_buffer(s.T) ? s.T - FirstScratchVar : VarType[s.T];
+    s.TT = is_scratch_buffer(s.T) ? s.T - FirstScratchVar : VarType[s.T];
     Expr.Unsaved.ttyp = s.TT;
     StoreTargets = targets;
     StoreTargetTypes = {s.TT};
     // 5 to 8. The source texts.
     Naming.RRANK = s.rank;
-    const bool scalar_target = !is_buffer(s.T) && VSTOFMT[s.T] == StoreScalar;
+    const bool scalar_target = !is_scratch_buffer(s.T) && VSTOFMT[s.T] == StoreScalar;
     source_texts(s, scalar_target);
     // 9. The target's names.
     s.TargetName = var_name(s.T);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double CountLimit = 2147483647.0;
 
-bool is_scratch_buffer(int n) { return n >= FirstScratchVar && n < FirstScalarTempVar; }
 bool is_type(int t) { return t >= TypeBool && t <= TypeChar; }
 
 // ---- CONVERT ---------------------------------------------------------

@@ -39,7 +39,6 @@ std::string length_text(double x)
     return out;
 }
 
-bool is_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
 int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
 bool post_updated()
 {
@@ -101,7 +100,7 @@ ShapeSource shape_source(bool left)
             s.F = ShapeFirstLength[shape];
             s.M = ShapeMoreLengths[shape];
         }
-    } else if (is_buffer(var)) {
+    } else if (is_scratch_buffer(var)) {
         const int t = var - FirstScratchVar;
         s.count_text = "  cad[" + num(11 + 10 * t) + "]";
         s.N = Naming.BufferLen[t];
@@ -170,7 +169,7 @@ int TRANSFAD(char side)
     const bool left_variable = Expr.Unsaved.KeepTemps != 1 && Expr.Saved.LeftOpConst < 0;
     Expr.Saved.LeftIsTarget = left_variable && Expr.Saved.LeftOpVar == T ? 1 : 0;
     Expr.Saved.RightIsTarget = Expr.Saved.RightOpVar == T ? 1 : 0;
-    const bool buffer = is_buffer(T);
+    const bool buffer = is_scratch_buffer(T);
     const int t = T - FirstScratchVar;
     std::string target_count_text;
     if (buffer) {
@@ -275,7 +274,7 @@ void UPDATEAD(NewValueShape v)
 {
     refine_from_node(v);
     const int T = Naming.TARG;
-    const bool buffer = is_buffer(T);
+    const bool buffer = is_scratch_buffer(T);
     if (buffer) {
         const int n = node_in_hand();
         Naming.REGRNK[n >= 0 ? NodeType[n] : T - FirstScratchVar] = v.Rank;

@@ -84,6 +84,9 @@ inline constexpr int QuadOutputVar = 2;      // "[]": stores into 2 and 3 print 
 inline constexpr int QuoteQuadOutputVar = 3; // "[)"
 inline constexpr int FirstScratchVar = 4;    // 4 + TypeCode: the scratch buffers
 inline constexpr int FirstScalarTempVar = 8; // 8..17 typed scalar temporaries
+
+// Variables 4 to 7: the scratch buffers, one per element type.
+inline bool is_scratch_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
 inline constexpr int FirstProgramVar = 18;
 // NumConstTable rows 0..20.
 inline constexpr int FalseConst = 0;         // the boolean scalar 0
