@@ -26,6 +26,9 @@ enum Made : int {
     OpenVectorCopy = -102,  // the contents of row 3 in a row of its own
     Matrix3By4 = -103,  // 2 3 4
     Symbolic = -104,    // a symbolic shape (no row)
+    Rank3Of3x1xOpen = -105,  // 3 3 1 open
+    Rank3Of2x1xOpen = -106,  // 3 2 1 open
+    Rank3Of1x1x1 = -107,     // 3 1 1 1
 };
 
 struct Case {
@@ -34,11 +37,12 @@ struct Case {
     int old_shape;     // the parameter node's
     int new_shape;     // the argument node's
     int want;          // the result
-    int want_parameter;  // the parameter node's shape afterwards
+    int want_parameter;  // the parameter node's shape afterwards (-1 any)
     std::vector<double> want_row = {};  // its contents, when given
     std::string warning = {};  // a text the join's warning holds
     bool stops = false;
     bool equal = false;  // the two shapes are the same: nothing is joined
+    bool through_calls = false;  // PARAMETER_CHECK, the calls' entry, not SREQCHECK
 };
 
 class ParameterRank : public testing::Test {
@@ -51,6 +55,9 @@ protected:
         case OpenVectorCopy: return shape_row(1, OpenLength, {});
         case Matrix3By4: return shape_row(2, 3, {4});
         case Symbolic: return iNCX('P');
+        case Rank3Of3x1xOpen: return shape_row(3, 3, {1, OpenLength});
+        case Rank3Of2x1xOpen: return shape_row(3, 2, {1, OpenLength});
+        case Rank3Of1x1x1: return shape_row(3, 1, {1, 1});
         default: return s;
         }
     }
@@ -74,7 +81,9 @@ protected:
         ShapeCheckVar = 77;
 
         int result = -1;
-        auto [stop, printed] = run_captured([&] { result = SREQCHECK(argument, fn, c.side); });
+        auto [stop, printed] = run_captured([&] { 
+            result = c.through_calls ? PARAMETER_CHECK(argument, fn, c.side) : SREQCHECK(argument, fn, c.side);
+        });
         if (c.stops) {
             EXPECT_EQ(stop, ExitCompile);
             const std::string name = c.side == 0 ? "SUB     " : "DUO     ";
@@ -86,7 +95,9 @@ protected:
         EXPECT_EQ(result, c.want);
         EXPECT_EQ(NodeShape[argument], new_shape);
         const int want_parameter = c.want_parameter == c.old_shape ? old_shape : c.want_parameter;
-        EXPECT_EQ(NodeShape[parameter], want_parameter);
+        if (c.want_parameter != -1) {  // -1: a row of its own, checked by contents
+            EXPECT_EQ(NodeShape[parameter], want_parameter);
+        }
         if (!c.want_row.empty()) {
             EXPECT_EQ(row_of(NodeShape[parameter]), c.want_row);
         }
@@ -134,6 +145,30 @@ TEST_F(ParameterRank, DecidesByTheRanks)
         // matrix, which a vector could not join).
         {"left_parameter", 1, VectorOf5, VectorOf4, 1, OpenVectorShape, {1, OpenLength, -1}},
         {"left_parameter_stops", 1, OpenRank3Shape, ScalarShape, 0, 0, {}, {}, true},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+// The calls' entry sends a parameter of fixed rank above 2, which has no
+// rank letter, to a join of its own; every other parameter to SREQCHECK.
+TEST_F(ParameterRank, JoinsAParameterOfRankAboveTwo)
+{
+    const double open = OpenLength, joined = JoinedOpenLengths;
+    const Case cases[] = {
+        // A scalar is passed with lengths 1: the lengths that are not 1 open.
+        {"scalar_opens_the_lengths_not_1", 0, Rank3Of3x1xOpen, ScalarShape, 1, -1, {3, open, joined}, {}, false,
+         false, true},
+        {"scalar_for_lengths_1", 0, Rank3Of1x1x1, ScalarShape, 0, Rank3Of1x1x1, {}, {}, false, false, true},
+        // Another first length of the same rank opens it; the further
+        // lengths, the same, stay.
+        {"rank_3_for_rank_3", 0, Rank3Of3x1xOpen, Rank3Of2x1xOpen, 1, -1, {3, open, 1, open}, {}, false, false,
+         true},
+        // Any other rank stops.
+        {"matrix_for_rank_3", 0, Rank3Of3x1xOpen, Matrix3By4, 0, 0, {}, {}, true, false, true},
+        // A vector parameter still goes through SREQCHECK.
+        {"vector_through_the_calls", 0, VectorOf5, ScalarShape, 1, OpenVectorShape, {},
+         "a scalar & a vector are 'OR'ed to a vector", false, false, true},
     };
     for (const Case& c : cases)
         check(c);

@@ -82,6 +82,15 @@ void SHAPECHANGE(int var, int shape, int node);
 // The parameter of function `fn` on `side` (0 right, 1 left) against the
 // argument node: 1 when the parameter node's shape changed.
 int SREQCHECK(int node, int fn, int side);
+// Whether a call checks the argument against that parameter: the
+// parameter has a rank letter (rank 0, 1 or 2 when first given), or a
+// fixed rank above 2, which no letter names but whose lengths the
+// function's code fixes just the same.
+bool CHECKS_PARAMETER(int fn, int side);
+// SREQCHECK, or for a parameter of fixed rank above 2 the join with an
+// argument of that rank or a scalar (passed with lengths 1); another
+// rank stops the run.  1 when the parameter node's shape changed.
+int PARAMETER_CHECK(int node, int fn, int side);
 
 // ---- use-site copies -----------------------------------------------------------
 

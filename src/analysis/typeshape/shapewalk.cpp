@@ -134,16 +134,16 @@ Climb ShapeRewalk::call(int P, bool from_right)
     if (from_right) {
         if (FnValence[f] == 0)
             return Climb::Ends;
-        if (FnParmRankLetters[f][0] != ' ') {
-            FnTreewalkFlag.set(f, SREQCHECK(right, f, 0) != 0);
+        if (CHECKS_PARAMETER(f, 0)) {
+            FnTreewalkFlag.set(f, PARAMETER_CHECK(right, f, 0) != 0);
             right_checked = true;
         }
     }
     if (left < 0) {
         if (right_checked && FnTreewalkFlag[f])
             propagate_call(f, false);
-    } else if (FnParmRankLetters[f][1] != ' ' || right_checked) {
-        const int left_changed = SREQCHECK(left, f, 1);
+    } else if (CHECKS_PARAMETER(f, 1) || right_checked) {
+        const int left_changed = PARAMETER_CHECK(left, f, 1);
         if (left_changed != 0 || FnTreewalkFlag[f])
             propagate_call(f, true);
     }

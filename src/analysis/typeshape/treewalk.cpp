@@ -501,7 +501,7 @@ Next StatementWalk::call_right_shape(int X)
 {
     const int g = Tw.TwPrimitive;
     Tw.TwRightShape = NodeShape[Tw.TwRightNode];
-    if (FnParmRankLetters[g][0] != ' ' && SREQCHECK(Tw.TwRightNode, g, 0))
+    if (CHECKS_PARAMETER(g, 0) && PARAMETER_CHECK(Tw.TwRightNode, g, 0))
         FnTreewalkFlag.set(g);
     Tw.TwLeftNode = OpLeft[NodeLink[X]];
     if (Tw.TwLeftNode != -1)
@@ -538,7 +538,7 @@ Next StatementWalk::complete_call(int X)
         }
     }
     Tw.TwLeftShape = NodeShape[Tw.TwLeftNode];
-    const int q = FnParmRankLetters[g][1] != ' ' ? SREQCHECK(Tw.TwLeftNode, g, 1) : 0;
+    const int q = CHECKS_PARAMETER(g, 1) ? PARAMETER_CHECK(Tw.TwLeftNode, g, 1) : 0;
     if (q || FnTreewalkFlag[g]) {
         CallLeftType = {FnParmTypes[g][1]};
         CallRightType = {FnParmTypes[g][0]};

@@ -199,10 +199,34 @@ void tail(const Check& k, const DimsSource& d)
     INCHEAPP(0, Naming.TARG);
 }
 
+// An operand that is the scratch-buffer target itself, of open length,
+// may hold one element while r0 counts more (its length was extended to
+// the other's): its element fills the r0 elements the loop reads, before
+// the count line overwrites the operand's count with r0.
+void fill_single_target_operand(const Check& k)
+{
+    for (const Operand* o : {&k.left, &k.right}) {
+        if (!o->is_target || !o->in_buffer || o->info.Rank != 1 || o->info.Count >= 0)
+            continue;
+        const std::string buffer = "v" + num(Naming.TARG);
+        GEN("  if (" + cad(count_slot(Naming.TARG)) + "==1 && r0!=1) {");
+        check_scratch_capacity(k.t, -1, "r0", k.node);
+        if (k.t == TypeBool) {
+            GEN("    t = " + buffer + "[0] < 0 ? -1 : 0;");
+            GEN("  for (v1=0; v1<((r0+31)>>5); v1++)");
+        } else {
+            GEN("  for (v1=0; v1<r0; v1++)");
+        }
+        GEN("    " + buffer + "[v1] = " + (k.t == TypeBool ? "t" : buffer + "[0]") + ";}");
+        return;
+    }
+}
+
 // The count line of a scratch-buffer target whose count is open at
 // compile time (r0 holds it), with its capacity test.
 void buffer_count_line(const Check& k, double known_count = -1)
 {
+    fill_single_target_operand(k);
     GEN("  " + cad(count_slot(Naming.TARG)) + "=r0;");
     check_buffer(k, known_count);
 }

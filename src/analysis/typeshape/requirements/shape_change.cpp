@@ -141,7 +141,7 @@ KeepContext keep_context() { return std::make_unique<ActivationSave<ShapeWalkCon
 // `side` changed to shape t; false when the parameter keeps its shape.
 bool set_call_lists(int x, int f, int side, int t)
 {
-    if (SREQCHECK(x, f, side) == 0)
+    if (PARAMETER_CHECK(x, f, side) == 0)
         return false;
     const int right = FnRightParam[f];
     const int left = FnLeftParam[f];
