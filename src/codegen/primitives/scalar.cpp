@@ -628,9 +628,17 @@ void widen(const WideSide& s)
 
 void widen_sides(const std::string& left_elem, const std::string& right_elem)
 {
-    if (monadic())
-        return;
     const NamingState& n = Naming;
+    if (monadic()) {
+        // A monadic function's count is its operand's, except inside a
+        // stream, whose later operands may count more: the operand that
+        // holds one element is widened with the stream's other sides.
+        const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
+                             Expr.Saved.RightIsTarget != 0};
+        if (FuseScalars != 0 && may_be_single(right, OperandInfo{TypeBool, 0, 1, -1, 1}))
+            StreamWideSides.push_back(right);
+        return;
+    }
     const WideSide left{n.LeftOpInfo, n.LeftOpTypes, n.LeftLenText, n.LeftArrayText, left_elem,
                         Expr.Saved.LeftIsTarget != 0};
     const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
@@ -797,6 +805,24 @@ bool needs_integers(int c)
 
 // Packed operands of those functions become integer copies, and the
 // ordinary loop runs.
+// The copy of a packed operand counted its block with r0, which held the
+// count that the shape check left (an operand of one element extends to
+// the other's).  The count is set again from the copies' counts, for the
+// widening tests and the loop that follow.
+void keep_checked_count()
+{
+    if (monadic())
+        return;
+    const NamingState& n = Naming;
+    if (n.LeftOpInfo.Count == 1 || n.LeftLenText == n.RightLenText) {
+        GEN("  r0=" + n.RightLenText + ";");
+    } else if (n.RightOpInfo.Count == 1) {
+        GEN("  r0=" + n.LeftLenText + ";");
+    } else {
+        GEN("  r0=" + n.LeftLenText + "; if (r0==1) r0=" + n.RightLenText + ";");
+    }
+}
+
 void integer_operands(int c)
 {
     const bool left = left_word();
@@ -809,10 +835,12 @@ void integer_operands(int c)
         BOOL2INT('L');
     } else {
         BOOL2INT('R');
+        keep_checked_count();
         return;
     }
     // Both sides were named again.
     read_single_bits();
+    keep_checked_count();
 }
 
 // The load of one word (and of the right operand's word) and the walk
