@@ -15,7 +15,7 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 633> ReservedCNames = {
+constexpr std::array<std::string_view, 634> ReservedCNames = {
     "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
@@ -43,7 +43,7 @@ constexpr std::array<std::string_view, 633> ReservedCNames = {
     "compdnC", "compdnD", "compdnI", "compeqD", "compeqI", "compupC",
     "compupD", "compupI", "const", "continue", "copybits1", "copysign",
     "copysignf", "copysignl", "cos", "cosf", "cosh", "coshf",
-    "coshl", "cosl", "count32b", "count3b0", "cvbf", "d",
+    "coshl", "cosl", "count32b", "count3b0", "countmul", "cvbf", "d",
     "default", "div", "div_t", "dl", "do", "double",
     "double_t", "dvs", "dvz", "ebin", "efac", "else",
     "enum", "epsln", "erf", "erfc", "erfcf", "erfcl",

@@ -127,6 +127,11 @@ void GENF0(int k)
     GENV(1, "r0");
 }
 
+void GENCOUNT(std::string_view count, std::string_view a, std::string_view b, std::string_view open)
+{
+    GEN(std::string(open) + std::string(count) + "=countmul(" + std::string(a) + "," + std::string(b) + ");");
+}
+
 void GENJUMP(std::string_view condition, int k)
 {
     GEN("if (" + std::string(condition) + "==0) goto " + label_name(k) + ";");

@@ -70,6 +70,13 @@ void GENF2(int k, std::string_view bound);  // "  for (uK=S-2; uK>=0; uK--)"
 // The loop over r0 elements; with a label k >= 0 first the jump past it
 // when r0 is 0.
 void GENF0(int k);
+// "<open>C=countmul(A,B);": the count C as the product A x B, checked
+// once, outside the element loops that it bounds.  Every count that the
+// generated program multiplies from lengths or counts is made here, so that
+// one too large for an int stops the program (the runtime's out-of-memory
+// stop) before anything is reserved or written.  `open` is the line's
+// lead, a brace where the product opens a block.
+void GENCOUNT(std::string_view count, std::string_view a, std::string_view b, std::string_view open = "  ");
 void GENJUMP(std::string_view condition, int k);  // "if (S==0) goto lK;"
 void GENGOTO(int k);                              // "  goto lK;"
 void GENNOP(int k);                               // "lK:;"

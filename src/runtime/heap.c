@@ -30,6 +30,16 @@ static void out_of_memory(void)
 
 void heap_exhausted(void) { out_of_memory(); }
 
+/* A count too large for an int could never be reserved: the program stops
+ * as when the memory cannot be had, before the count is used. */
+int countmul(int a, int b)
+{
+    long long product = (long long)a * b;
+    if (product > INT_MAX || product < INT_MIN)
+        out_of_memory();
+    return (int)product;
+}
+
 static void negative_size(void)
 {
     printf("* size negative in allocate. *\n");

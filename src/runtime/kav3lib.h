@@ -60,6 +60,9 @@ void *acalloc(int count, int size);
 void alloc(int type);
 /* Prints the failed-allocation line and ends the program with status 1. */
 void heap_exhausted(void);
+/* a x b, for the element count of a result made from lengths or counts;
+ * a product outside the int range stops the program as heap_exhausted. */
+int countmul(int a, int b);
 /* Bytes needed by n elements of the given type code (0 for other codes). */
 int TotalBytes(int type, int n);
 /* fopen that ends the program with status 1 when the file cannot be opened. */

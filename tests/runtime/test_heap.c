@@ -1,4 +1,5 @@
 /* Allocation, heap growth, files and the library's tables. */
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -25,6 +26,40 @@ static void test_failures(void)
     ASSERT(0, strcmp(out, "* size negative in allocate. *\n"));
     ASSERT(1, in_child(open_missing, out, sizeof out));
     ASSERT(0, strcmp(out, "Could not open file no/such/file.txt\n"));
+}
+
+/* Counts multiplied from lengths: a product that fits an int comes back,
+ * one that does not stops the run as a failed allocation, including one
+ * whose 32-bit wrap-around would look like a small positive count. */
+static int factor_a, factor_b;
+static void multiply_factors(void) { countmul(factor_a, factor_b); }
+
+static void test_count_products(void)
+{
+    static const struct { int a, b, want; } fits[] = {
+        {3, 5, 15},
+        {0, INT_MAX, 0},
+        {INT_MAX, 0, 0},
+        {INT_MAX, 1, INT_MAX},
+        {46340, 46340, 2147395600},
+        {65536, 32767, 2147418112},
+    };
+    for (size_t k = 0; k < sizeof fits / sizeof fits[0]; ++k)
+        ASSERT(fits[k].want, countmul(fits[k].a, fits[k].b));
+
+    static const struct { int a, b; } too_large[] = {
+        {46341, 46341},      /* 2147488281 */
+        {65536, 32768},      /* 2^31, one past the largest int */
+        {INT_MAX, 2},
+        {INT_MAX, INT_MAX},  /* wraps to 1 in 32 bits */
+    };
+    char out[256];
+    for (size_t k = 0; k < sizeof too_large / sizeof too_large[0]; ++k) {
+        factor_a = too_large[k].a;
+        factor_b = too_large[k].b;
+        ASSERT(1, in_child(multiply_factors, out, sizeof out));
+        ASSERT(0, strcmp(out, "* insufficient memery to allocate. *\n"));
+    }
 }
 
 static void test_total_bytes(void)
@@ -116,6 +151,7 @@ static void test_growth_keeps_storage(void)
 int main(void)
 {
     test_failures();
+    test_count_products();
     test_total_bytes();
     test_tables();
     test_growth_keeps_storage();

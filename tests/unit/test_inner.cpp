@@ -197,8 +197,8 @@ TEST_F(MatrixProduct, PlusTimesIsOneMatrixProductCall)
     EXPECT_EQ(from("  if (v19.dims[0]!=v18.dims[1])", 18),
               (Lines{"  if (v19.dims[0]!=v18.dims[1])", length_message(), "  v3 =v19.dims[0];",
                      "  for (v1=0; v1<1; v1++)", "  cad[2+v1]=  v18.dims[v1+0];", "  for (v1=0; v1<1; v1++)",
-                     "  cad[3+v1]=  v19.dims[v1+1];", "  i=1;", "  for (u0=0; u0<1; u0++)", "  i=i*cad[2+u0];",
-                     "  n=1;", "  for (u0=0; u0<1; u0++)", "  n=n*cad[3+u0];", "  r0 =i*n;", "cad[1]=r0;", HeapLine,
+                     "  cad[3+v1]=  v19.dims[v1+1];", "  i=1;", "  for (u0=0; u0<1; u0++)", "  i=countmul(i,cad[2+u0]);",
+                     "  n=1;", "  for (u0=0; u0<1; u0++)", "  n=countmul(n,cad[3+u0]);", "  r0=countmul(i,n);", "cad[1]=r0;", HeapLine,
                      "matmulI (i, v3, n, lo1, v3, ro1, n,  p1, n);", "  for (v1=0; v1<2; v1++)"}));
 }
 
@@ -299,8 +299,8 @@ TEST_F(MatrixProduct, LogicalPairsAppendPackedRows)
     // i keeps the bit position from here on, q6 the row count; the rows
     // are n bits long.
     run_matrices(Prim::Or, Prim::And, false, TypeBool);
-    EXPECT_EQ(from("  r0 =i*n;", 13),
-              (Lines{"  r0 =i*n;", "  q6= i;", "  i= u0= 0;", "  r2=-1;", "cad[1]=r0;",
+    EXPECT_EQ(from("  r0=countmul(i,n);", 13),
+              (Lines{"  r0=countmul(i,n);", "  q6= i;", "  i= u0= 0;", "  r2=-1;", "cad[1]=r0;",
                      "INCHEAPPH(v20,inchp0, p0 = (   int  *) cad0 ); /* by INCHEAPP */",
                      "  for (v1=0; v1<(r0+31)>>5; v1++)", " p0[v1] = 0;", "  for (u0=0; u0<q6; u0++)", "  {q0=u0*n;",
                      "   q1=u0*v3;", " v2= 0; j= min(n, 32-i);", "  if (i!=0)"}));

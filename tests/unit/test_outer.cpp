@@ -165,7 +165,7 @@ TEST_F(OuterFixture, WorkedExampleOfTwoIntegerVectors)
                                 "ro1 = (  int  *) v19.valp;",
                                 "  cad[2]=  v18.reall;",
                                 "  cad[3]=  v19.reall;",
-                                "  r0 = v18.reall*v19.reall;",
+                                "  r0=countmul(v18.reall,v19.reall);",
                                 // The count that UPDATEAZ gives the descriptor.
                                 "cad[1]=r0;",
                                 "INCHEAPPH(v20,inchp1, p1 = (   int  *) cad0 ); /* by INCHEAPP */",

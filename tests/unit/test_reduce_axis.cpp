@@ -77,7 +77,7 @@ TEST_F(AxisFixture, PlusAlongTheLastAxis)
               concat({Head,
                       {"  v3 =v25.dims[1];"},
                       Copy,
-                      {"  r0=r0*cad[2+u0];", "cad[1]=r0;", "INCHEAPPH(v26,inchp1, p1 = (   int  *) cad0 ); /* by INCHEAPP */",
+                      {"  r0=countmul(r0,cad[2+u0]);", "cad[1]=r0;", "INCHEAPPH(v26,inchp1, p1 = (   int  *) cad0 ); /* by INCHEAPP */",
                        "if (v25.dims[1]==0) goto l7;", "  for (u0=0; u0<r0; u0++)", "  {q1=u0*v3;", " t= ro1[q1+v3-1];",
                        "  for (u2=v3-2; u2>=0; u2--)", "  t = ro1[q1+u2]+t;", "   p1[u0] = t;}"},
                       Identity0,
@@ -97,7 +97,7 @@ TEST_F(AxisFixture, PlusAlongTheFirstAxis)
               concat({Head,
                       {"  v3 =v25.dims[0];"},
                       Copy,
-                      {" {r0=r0*cad[3+u0];", "  cad[2+u0]=cad[3+u0];}", "cad[1]=r0;",
+                      {" {r0=countmul(r0,cad[3+u0]);", "  cad[2+u0]=cad[3+u0];}", "cad[1]=r0;",
                        "INCHEAPPH(v26,inchp1, p1 = (   int  *) cad0 ); /* by INCHEAPP */",
                        "if (v25.dims[0]==0) goto l7;", "  for (u0=0; u0<r0; u0++)", "  {t= ro1[r0*v3-r0+u0];",
                        "   for (u2=v3-2; u2>=0; u2--)", "  t = ro1[r0*u2+u0]+t;", "   p1[u0] = t;}"},
@@ -162,7 +162,7 @@ TEST_F(AxisFixture, RankThreeKeepsTwoLengths)
     reduce(OperatorKind::ReduceFirst, Prim::Plus, TypeInt, TypeInt, StoreArrayDescriptor, 3);
     const Lines got = code_lines();
     const Lines want{"  v3 =v25.dims[0];", "  for (v1=0; v1<3; v1++)", "  cad[2+v1]=  v25.dims[v1+0];", "  r0 =1;",
-                     "  for (u0=0; u0<2; u0++)", " {r0=r0*cad[3+u0];", "  cad[2+u0]=cad[3+u0];}"};
+                     "  for (u0=0; u0<2; u0++)", " {r0=countmul(r0,cad[3+u0]);", "  cad[2+u0]=cad[3+u0];}"};
     ASSERT_GE(got.size(), 2 + want.size());
     EXPECT_EQ(Lines(got.begin() + 2, got.begin() + 2 + static_cast<long>(want.size())), want);
 }
@@ -173,7 +173,7 @@ TEST_F(AxisFixture, FixedSizeTargetGetsTheEmptyAxisBranchOnly)
 {
     reduce(OperatorKind::ReduceLast, Prim::Times, TypeInt, TypeInt, StoreFixedArray);
     const Lines got = code_lines();
-    const Lines want{"  r0=r0*cad[2+u0];", "  r0 =3;", "if (v25.dims[1]==0) goto l7;", "  for (u0=0; u0<r0; u0++)", "  {q1=u0*v3;",
+    const Lines want{"  r0=countmul(r0,cad[2+u0]);", "  r0 =3;", "if (v25.dims[1]==0) goto l7;", "  for (u0=0; u0<r0; u0++)", "  {q1=u0*v3;",
                      " t= ro1[q1+v3-1];", "  for (u2=v3-2; u2>=0; u2--)", "  t = ro1[q1+u2]*t;", "  v26[u0] = t;}",
                      "  goto l8;", "l7:;", "  for (v1=0; v1<r0; v1++)", "   v26[v1] = 1;", "l8:;"};
     ASSERT_GE(got.size(), want.size());
@@ -188,9 +188,9 @@ TEST_F(AxisFixture, ConstantLengths)
         OperatorKind kind;
         Lines lines;
     } rows[] = {
-        {OperatorKind::ReduceLast, {"  v3 =3;", "   cad[2]=2;", "  r0 =1;", "  for (u0=0; u0<1; u0++)", "  r0=r0*cad[2+u0];"}},
+        {OperatorKind::ReduceLast, {"  v3 =3;", "   cad[2]=2;", "  r0 =1;", "  for (u0=0; u0<1; u0++)", "  r0=countmul(r0,cad[2+u0]);"}},
         {OperatorKind::ReduceFirst,
-         {"  v3 =2;", "   cad[2]=2;", "   cad[2+1]=3;", "  r0 =1;", "  for (u0=0; u0<1; u0++)", " {r0=r0*cad[3+u0];"}},
+         {"  v3 =2;", "   cad[2]=2;", "   cad[2+1]=3;", "  r0 =1;", "  for (u0=0; u0<1; u0++)", " {r0=countmul(r0,cad[3+u0]);"}},
     };
     for (const auto& r : rows) {
         fresh();
@@ -301,7 +301,7 @@ TEST_F(AxisFixture, EqualIntoPackedBits)
               concat({Head,
                       {"  v3 =v25.dims[1];"},
                       Copy,
-                      {"  r0=r0*cad[2+u0];", "cad[1]=r0;", "INCHEAPPH(v26,inchp0, p0 = (   int  *) cad0 ); /* by INCHEAPP */",
+                      {"  r0=countmul(r0,cad[2+u0]);", "cad[1]=r0;", "INCHEAPPH(v26,inchp0, p0 = (   int  *) cad0 ); /* by INCHEAPP */",
                        "if (v25.dims[1]==0) goto l7;"},
                       EqualWords,
                       Bind}));

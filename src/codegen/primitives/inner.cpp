@@ -349,14 +349,14 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
     GEN("  i=1;");
     if (!left_single) {
         GENF(0, num(n.LRANK - 1));
-        GEN("  i=i*cad[2+u0];");
+        GENCOUNT("i", "i", "cad[2+u0]");
     }
     GEN("  n=1;");
     if (!right_single && n.RRANK > 1) {
         GENF(0, num(n.RRANK - 1));
-        GEN("  n=n*cad[" + num(2 + axes.left) + "+u0];");
+        GENCOUNT("n", "n", "cad[" + num(2 + axes.left) + "+u0]");
     }
-    GEN("  r0 =i*n;");
+    GENCOUNT("r0", "i", "n");
     // A result held as a scalar has one element: both counts are 1, and
     // saying so lets the C compiler see the scalar set by the loops.
     if (scalar_target()) {

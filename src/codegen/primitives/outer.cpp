@@ -334,7 +334,7 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
     }
     operand_axes(n.LeftOpInfo, n.LRANK, Expr.Saved.LeftOpVar, 0);
     operand_axes(n.RightOpInfo, n.RRANK, Expr.Saved.RightOpVar, n.LRANK);
-    GEN("  r0 = " + n.LeftLenText + "*" + n.RightLenText + ";");
+    GENCOUNT("r0", n.LeftLenText, n.RightLenText);
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
     UPDATEAD(shape);
     if (f == Prim::Circle && n.LeftOpInfo.Count != 1)

@@ -313,10 +313,10 @@ void result_lengths()
     GEN("  r0 =1;");
     GENF(0, decimal(Naming.RRANK - 1));
     if (along_first()) {
-        GEN(" {r0=r0*cad[3+u0];");
+        GENCOUNT("r0", "r0", "cad[3+u0]", " {");
         GEN("  cad[2+u0]=cad[3+u0];}");
     } else {
-        GEN("  r0=r0*cad[2+u0];");
+        GENCOUNT("r0", "r0", "cad[2+u0]");
     }
 }
 
@@ -381,6 +381,8 @@ void single_value_result()
 
 // Plus along the first axis of a packed boolean: t counts the 1 bits of
 // column u0, from the last row up.
+// The bit index stays below r0*v3, the operand's own count, which is an
+// int: it needs no check of its own.
 void counting_loop()
 {
     const std::string& R = Naming.RightArrayText;
