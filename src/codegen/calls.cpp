@@ -286,7 +286,6 @@ bool store_result(int R)
 
 WalkStep ListWalk::defined_call()
 {
-    ExprListSaved& e = Expr.Saved;
     const int F = OpCode[e.ExprOps];
     const int valence = FnValence[F];
     const int LP = valence == 2 ? parameter_of(FnLeftParam[F]) : -1;
@@ -305,7 +304,7 @@ WalkStep ListWalk::defined_call()
         GEN("  oldr15= r15;");
     emit_call_line(F, valence, LP, RP);
     if (valence >= 1) {
-        Expr.Unsaved.KeepTemps = valence == 1;
+        u.KeepTemps = valence == 1;
         PURGE();
     }
     if (saves_heap)

@@ -89,9 +89,6 @@ std::vector<int> right_ref_ints()
 
 WalkStep ListWalk::monadic_dispatch()
 {
-    ExprListSaved& e = Expr.Saved;
-    ExprListUnsaved& u = Expr.Unsaved;
-    int& targ = Naming.TARG;
     const int n = current_node();
     const int c = e.ExprOpCodes;
     if (c == Prim::Ravel) {
@@ -205,7 +202,6 @@ WalkStep ListWalk::monadic_dispatch()
 // product is read transposed by the product and generates nothing.
 WalkStep ListWalk::transpose()
 {
-    ExprListSaved& e = Expr.Saved;
     const int n = current_node();
     const int p = LineRoot[n];
     if (p != -1 && n != L && Naming.RightOpInfo.Rank == 2) {
@@ -214,7 +210,7 @@ WalkStep ListWalk::transpose()
             OpRight[pe] == n) {
             e.RightHeldTransposed = 1;
             // The transpose's own target check does not apply to the product.
-            Expr.Unsaved.SmallResultInDescriptor = 0;
+            u.SmallResultInDescriptor = 0;
             e.TargetTypeClash = 0;
             e.ExprOps = pe;
             e.ExprOpCodes = OpCode[pe];
@@ -232,8 +228,6 @@ WalkStep ListWalk::transpose()
 // for them; otherwise the whole shape vector is built.
 WalkStep ListWalk::shape_family()
 {
-    ExprListSaved& e = Expr.Saved;
-    int& targ = Naming.TARG;
     const int n = current_node();
     const int p = n != L ? LineRoot[n] : -1;
     const int pe = p >= 0 ? NodeLink[p] : -1;

@@ -102,7 +102,6 @@ void GENINDEXA(const std::vector<int>& a) { dyadic(Gen::GENINDEXA, {a, {}, {}}, 
 
 WalkStep ListWalk::dyadic_dispatch()
 {
-    ExprListSaved& e = Expr.Saved;
     const int c = e.ExprOpCodes;
     if (c == Prim::Index) {
         if (Naming.LeftOpInfo.Rank == 1) {
@@ -119,7 +118,7 @@ WalkStep ListWalk::dyadic_dispatch()
     if (c == Prim::Circle) {
         e.RightIsSingle = Naming.RightOpInfo.Count == 1;
         TRANSFAD('R');
-        Expr.Unsaved.TargetKept = 1;
+        u.TargetKept = 1;
         return WalkStep::ScalarFunction;
     }
     if (in_set(c, DyadicScalarFns))
@@ -168,9 +167,6 @@ WalkStep ListWalk::dyadic_dispatch()
 
 WalkStep ListWalk::dyadic_scalar()
 {
-    ExprListSaved& e = Expr.Saved;
-    ExprListUnsaved& u = Expr.Unsaved;
-    int& targ = Naming.TARG;
     const int n = current_node();
     const int c = e.ExprOpCodes;
     QSTREAM();

@@ -40,8 +40,8 @@ void walk_seam(std::string_view routine)
 
 ListWalk::ListWalk(int top, int first) : L(top)
 {
-    Expr.Saved = ExprListSaved{};
-    Expr.Unsaved = ExprListUnsaved{};
+    e = ExprListSaved{};
+    u = ExprListUnsaved{};
     NamingState& n = Naming;
     n.TARG = 0;
     n.ExprNodes = {first};
@@ -71,7 +71,7 @@ std::vector<double> ListWalk::run(WalkStep from)
 {
     for (WalkStep s = from; s != WalkStep::Done;)
         s = step(s);
-    return Expr.Saved.ListResult;
+    return e.ListResult;
 }
 
 WalkStep ListWalk::step(WalkStep s)

@@ -83,7 +83,6 @@ WalkStep ListWalk::left_operand()
 {
     if (IndexListNode != 0)
         return nested_left_list();
-    ExprListSaved& e = Expr.Saved;
     const int m = left_node();
     e.LeftOpConst = known_operation_value(m);
     const bool indexed_target = IsAssignNode != 0 && OpCode[NodeLink[m]] == Prim::Index;
@@ -195,7 +194,6 @@ struct HeldBuffer {
 // pending become the left operand's.
 WalkStep ListWalk::nested_left_list()
 {
-    ExprListSaved& e = Expr.Saved;
     const HeldBuffer held(e);
     const int m = left_node();
     // Inside an open stream r0 counts the pending right value, and the
@@ -238,7 +236,6 @@ WalkStep ListWalk::nested_left_list()
 // it is an expression, and the indexing generator stores the value.
 WalkStep ListWalk::indexed_assignment()
 {
-    ExprListSaved& e = Expr.Saved;
     const int target = left_node();
     const int idx = OpRight[NodeLink[target]];
     set_current_node(idx);
@@ -287,7 +284,6 @@ WalkStep ListWalk::indexed_assignment()
 // operand and the list's value so far.
 WalkStep ListWalk::index_part()
 {
-    ExprListSaved& e = Expr.Saved;
     e.ThirdOpVar = e.LeftOpVar;
     e.ThirdOpConst = e.LeftOpConst;
     const std::vector<int> v{e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes};

@@ -15,6 +15,12 @@
 // one bit pushed on IndexListStack.  Every list ends with QCOMB's
 // hand-over of a pending fused value.
 //
+// The steps read and write the record through the walk's own references
+// to it, bound when the walk is made.  The record is one live instance
+// that a nested list's guard copies and puts back by value, so the
+// references name the live fields at every step: the caller's again once
+// a nested list is over.
+//
 // An operation with its target chosen goes to the generator of its code
 // through the generator table (codegen/generators.h); a generator not
 // built yet stops the run there, a dyadic code through ERROR with its
@@ -23,6 +29,9 @@
 
 #include <string_view>
 #include <vector>
+
+#include "codegen/exprstate.h"
+#include "codegen/naming.h"
 
 namespace kav {
 
@@ -60,7 +69,8 @@ enum class WalkStep {
     Done,
 };
 
-// One activation: its entry sets the record; its private flags live here.
+// One activation: its entry sets the record; its private flags live here,
+// beside its references to the record.
 struct ListWalk {
     int L;                      // the root at which the walk stops
     int IsAssignNode = 0;       // the operation in hand is a primitive assignment
@@ -71,6 +81,11 @@ struct ListWalk {
     int LeftOperandDone = 0;    // the node just finished is its parent's left operand
     int LeftIsIndexing = 0;     // the dyadic operation whose left leaf is taken is A[I]
 
+    // The record the steps work on, bound once when the walk is made.
+    ExprListSaved& e = Expr.Saved;      // the fields kept around a nested list
+    ExprListUnsaved& u = Expr.Unsaved;  // the fields set at every entry
+    int& targ = Naming.TARG;            // TARG: where the operation in hand puts its result
+
     // TREELIST's entry: the record at its entry values, ExprNodes = first.
     ListWalk(int top, int first);
     // Runs the steps from `from` to the end; ListResult.
@@ -79,6 +94,7 @@ struct ListWalk {
 
     // ---- the node loop (exprwalk_climb.cpp) ----
     WalkStep classify();
+    WalkStep variable_leaf(int n);
     WalkStep known_value();
     WalkStep climb();
     WalkStep finished();
@@ -93,6 +109,10 @@ struct ListWalk {
     WalkStep operand_prep();
     WalkStep store_right_operand();
     WalkStep store_right_op_ref();
+    // The right operand's fields as CONVERT takes them; and RightOpRef
+    // and RightOpInfo set from them.
+    OperandRef right_operand_ref() const;
+    void describe_right_operand();
     WalkStep quad_output();
     WalkStep empty_result();
     void protect_right_operand();

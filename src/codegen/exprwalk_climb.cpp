@@ -6,23 +6,17 @@
 
 namespace kav {
 
-namespace {
-
 // A variable leaf: its variable is the value; nothing is emitted.
-WalkStep variable_leaf(int n)
+WalkStep ListWalk::variable_leaf(int n)
 {
-    ExprListSaved& e = Expr.Saved;
     e.LeftOpVar = NodeLink[n];
     e.ListResult = {-1, static_cast<double>(e.LeftOpVar), -1, -1, -1, -1, -1};
     return WalkStep::Finished;
 }
 
-}  // namespace
-
 WalkStep ListWalk::classify()
 {
     const int n = current_node();
-    ExprListSaved& e = Expr.Saved;
     if (!is_apply(n)) {
         Naming.LeftOpTypes = NodeType[n];
         e.LeftOpConst = NodeValue[n];
@@ -46,7 +40,7 @@ WalkStep ListWalk::classify()
 WalkStep ListWalk::known_value()
 {
     const int n = current_node();
-    Naming.LeftOpTypes = NodeType[n] == TypeChar ? TypeChar : ConstType[Expr.Saved.LeftOpConst];
+    Naming.LeftOpTypes = NodeType[n] == TypeChar ? TypeChar : ConstType[e.LeftOpConst];
     return WalkStep::Climb;
 }
 
@@ -54,7 +48,6 @@ WalkStep ListWalk::known_value()
 // is known, storing it into the variables they assign.
 WalkStep ListWalk::climb()
 {
-    ExprListSaved& e = Expr.Saved;
     for (;;) {
         const int n = current_node();
         const int parent = LineRoot[n];
@@ -106,7 +99,6 @@ WalkStep ListWalk::finished()
     // A leaf that is the list's own root is the whole list.
     if (n == L || LineRoot[n] < 0)
         return WalkStep::ListBuilt;
-    ExprListSaved& e = Expr.Saved;
     set_current_node(LineRoot[n]);
     e.ExprOps = NodeLink[current_node()];
     if (LeftOperandDone == 0) {

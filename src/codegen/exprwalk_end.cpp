@@ -23,7 +23,6 @@ std::vector<double> with_buffer_state(std::vector<double> v)
 
 WalkStep ListWalk::end_of_operation()
 {
-    ExprListSaved& e = Expr.Saved;
     e.RightIsTarget = 0;
     e.LeftIsTarget = 0;
     e.LeftFromList = 0;
@@ -41,9 +40,6 @@ WalkStep ListWalk::end_of_operation()
 
 WalkStep ListWalk::after_store()
 {
-    ExprListSaved& e = Expr.Saved;
-    ExprListUnsaved& u = Expr.Unsaved;
-    int& targ = Naming.TARG;
     if (QuadTargetReplaced != 0) {
         const std::vector<double> v = operand_reference(e.RightOpConst, targ, NodeType[current_node()]);
         ListOutput({v[0], v[1], v[2]});
@@ -120,11 +116,10 @@ WalkStep ListWalk::hand_over()
 WalkStep ListWalk::end_of_list()
 {
     const std::vector<int> q = QCOMB();
-    const ExprListSaved& e = Expr.Saved;
-    const int d = Naming.TARG != 0 ? Naming.TARG : e.RightOpVar;
+    const int d = targ != 0 ? targ : e.RightOpVar;
     std::vector<double> r = with_buffer_state(operand_reference(e.RightOpConst, d, NodeType[current_node()]));
     r.insert(r.end(), q.begin(), q.end());
-    Expr.Saved.ListResult = r;
+    e.ListResult = r;
     return WalkStep::ListBuilt;
 }
 
@@ -132,7 +127,6 @@ WalkStep ListWalk::end_of_list()
 WalkStep ListWalk::list_built()
 {
     if (!IndexListStack.empty() && IndexListStack.front() == 1) {
-        const ExprListSaved& e = Expr.Saved;
         std::vector<int>& packed = Segment.PackedIndexList;
         packed = {static_cast<int>(e.IndexPart1.size())};
         for (double c : e.IndexPart2)

@@ -19,20 +19,7 @@ namespace kav {
 
 namespace {
 
-OperandRef right_operand_ref()
-{
-    const ExprListSaved& e = Expr.Saved;
-    return {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
-            static_cast<double>(Naming.RightOpTypes)};
-}
-
 std::vector<double> as_vector(const OperandRef& r) { return {r.ConstNumber, r.VarNumber, r.ElemType}; }
-
-void describe_right_operand()
-{
-    Expr.Saved.RightOpRef = right_operand_ref();
-    Naming.RightOpInfo = CONVERT(Expr.Saved.RightOpRef);
-}
 
 // "Warning: <name> can't be changed by left side in line <n>", then an
 // empty line.
@@ -45,15 +32,26 @@ void warn_unprotected(int v)
 
 }  // namespace
 
+OperandRef ListWalk::right_operand_ref() const
+{
+    return {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
+            static_cast<double>(Naming.RightOpTypes)};
+}
+
+void ListWalk::describe_right_operand()
+{
+    e.RightOpRef = right_operand_ref();
+    Naming.RightOpInfo = CONVERT(e.RightOpRef);
+}
+
 WalkStep ListWalk::monadic_setup()
 {
     const int n = current_node();
-    ExprListSaved& e = Expr.Saved;
     e.ExprOps = NodeLink[n];
     Naming.ExprLeftNodes = {OpLeft[e.ExprOps]};
     if (left_node() != -1)
         return WalkStep::DyadicEntry;
-    Expr.Unsaved.KeepTemps = 1;
+    u.KeepTemps = 1;
     Naming.LeftOpTypes = -1;
     // A call goes before the empty-result shortcut, so that no call and
     // none of its effects is dropped.
@@ -79,9 +77,6 @@ WalkStep ListWalk::monadic_setup()
 void ListWalk::check_target(bool dyadic)
 {
     const int n = current_node();
-    const int targ = Naming.TARG;
-    ExprListSaved& e = Expr.Saved;
-    ExprListUnsaved& u = Expr.Unsaved;
     if (targ < 0 || targ >= static_cast<int>(VarType.size()))
         return;
     const int s = NodeShape[n];
@@ -112,12 +107,12 @@ WalkStep ListWalk::dyadic_entry()
         protect_right_operand();
         return WalkStep::LeftOperand;
     }
-    Expr.Saved.PlannedTARG = {NodeLink[left]};
+    e.PlannedTARG = {NodeLink[left]};
     if (IsAssignNode != 0 && is_quad_output(NodeLink[left]))
         return WalkStep::QuadOutput;
     // The leaf is taken as the left operand by the node loop, which then
     // comes back to this operation.
-    LeftIsIndexing = Expr.Saved.ExprOpCodes == Prim::Index;
+    LeftIsIndexing = e.ExprOpCodes == Prim::Index;
     set_current_node(left);
     return WalkStep::Classify;
 }
@@ -127,7 +122,6 @@ WalkStep ListWalk::dyadic_entry()
 // first, or, when it is a use the analysis marked, a warning is given.
 void ListWalk::protect_right_operand()
 {
-    ExprListSaved& e = Expr.Saved;
     const int r = OpRight[e.ExprOps];
     if (r < 0 || NodeKind[r] == NodeKindCode::NumConst || NodeKind[r] == NodeKindCode::StrConst)
         return;
@@ -155,7 +149,6 @@ void ListWalk::protect_right_operand()
 // the left is taken.
 WalkStep ListWalk::index_list()
 {
-    ExprListSaved& e = Expr.Saved;
     e.IndexPart2.push_back(e.ThirdOpConst);
     e.IndexPart1.push_back(e.ThirdOpVar);
     e.RightOpConst = -1;
@@ -169,17 +162,16 @@ WalkStep ListWalk::index_list()
 WalkStep ListWalk::operand_prep()
 {
     const int n = current_node();
-    ExprListSaved& e = Expr.Saved;
     describe_right_operand();
     if (OpClass[e.ExprOps] == OpClassCode::Defined)
         return WalkStep::DefinedCall;
     if (e.ExprOpCodes == Prim::Assign) {
         Naming.ExprLeftNodes = {OpLeft[e.ExprOps]};
         e.PlannedTARG = {NodeLink[left_node()]};
-        Naming.TARG = e.PlannedTARG.front();
-        return is_quad_output(Naming.TARG) ? WalkStep::QuadOutput : WalkStep::StoreRightOperand;
+        targ = e.PlannedTARG.front();
+        return is_quad_output(targ) ? WalkStep::QuadOutput : WalkStep::StoreRightOperand;
     }
-    Expr.Unsaved.KeepTemps = 0;
+    u.KeepTemps = 0;
     e.LeftOpRef = {e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes};
     Naming.LeftOpInfo = CONVERT({static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
                                  static_cast<double>(e.LeftOpRef[2])});
@@ -191,9 +183,9 @@ WalkStep ListWalk::operand_prep()
 
 WalkStep ListWalk::store_right_operand()
 {
-    if (Naming.TARG < 0 || Naming.TARG > LSTVX)
+    if (targ < 0 || targ > LSTVX)
         StopLine();
-    ListStore({Naming.TARG}, as_vector(right_operand_ref()));
+    ListStore({targ}, as_vector(right_operand_ref()));
     return WalkStep::EndOfOperation;
 }
 
@@ -202,8 +194,8 @@ WalkStep ListWalk::store_right_operand()
 // target.
 WalkStep ListWalk::scalar_function()
 {
-    generate(Gen::PFSCALAR, {}, Expr.Unsaved.KeepTemps != 0 ? -1 : Expr.Saved.ExprOpCodes);
-    if (Expr.Unsaved.KeepTemps != 0 || Expr.Unsaved.TargetKept != 0)
+    generate(Gen::PFSCALAR, {}, u.KeepTemps != 0 ? -1 : e.ExprOpCodes);
+    if (u.KeepTemps != 0 || u.TargetKept != 0)
         return WalkStep::EndOfOperation;
     return WalkStep::BufferStore;
 }
@@ -212,9 +204,8 @@ WalkStep ListWalk::scalar_function()
 // takes it.
 WalkStep ListWalk::buffer_store()
 {
-    const int t = Naming.TARG;
-    Expr.Saved.RightOpRef = {-1, static_cast<double>(t), static_cast<double>(t - FirstScratchVar)};
-    Naming.TARG = SavedTARG;
+    e.RightOpRef = {-1, static_cast<double>(targ), static_cast<double>(targ - FirstScratchVar)};
+    targ = SavedTARG;
     return WalkStep::StoreRightOpRef;
 }
 
@@ -224,10 +215,9 @@ WalkStep ListWalk::buffer_store()
 WalkStep ListWalk::indexed_value()
 {
     const int n = current_node();
-    int& targ = Naming.TARG;
     const OperandInfo& a = Naming.LeftOpInfo;
     const std::vector<int> array{a.Type, a.Rank, a.IsConstant, a.Number, a.Count};
-    const int seam = Expr.Saved.ExprOpCodes == Prim::MonadicTake ? -1 : code(Prim::Index);
+    const int seam = e.ExprOpCodes == Prim::MonadicTake ? -1 : code(Prim::Index);
     // The indexing generator works in the record; the target and the two
     // operand descriptors are the walk's again afterwards.
     const auto index_into = [&](int t) {
@@ -249,21 +239,21 @@ WalkStep ListWalk::indexed_value()
     const int via = VSTOFMT[targ] != StoreScalar ? FirstScratchVar + TypeInt : 0;
     const int held = index_into(via);
     Naming.RightOpTypes = TypeInt;
-    Expr.Saved.RightOpRef = {-1, static_cast<double>(held), TypeInt};
+    e.RightOpRef = {-1, static_cast<double>(held), TypeInt};
     ListStore({targ}, {-1, static_cast<double>(held), TypeInt});
     return WalkStep::EndOfOperation;
 }
 
 WalkStep ListWalk::store_right_op_ref()
 {
-    ListStore({Naming.TARG}, as_vector(Expr.Saved.RightOpRef));
+    ListStore({targ}, as_vector(e.RightOpRef));
     return WalkStep::EndOfOperation;
 }
 
 // An assignment to the quad prints the value.
 WalkStep ListWalk::quad_output()
 {
-    Naming.TARG = Expr.Saved.RightOpVar;
+    targ = e.RightOpVar;
     ListOutput(right_operand_ref());
     return WalkStep::EndOfOperation;
 }
@@ -273,9 +263,9 @@ WalkStep ListWalk::quad_output()
 // store is passed over, the constant is stored into it here.
 WalkStep ListWalk::empty_result()
 {
-    Expr.Saved.RightOpConst = EmptyConst;
+    e.RightOpConst = EmptyConst;
     if (ParentStoreNeeded == 0 && QuadTargetReplaced == 0)
-        ListStore({Naming.TARG}, operand_reference(EmptyConst, -1, NodeType[current_node()]));
+        ListStore({targ}, operand_reference(EmptyConst, -1, NodeType[current_node()]));
     return WalkStep::AfterStore;
 }
 

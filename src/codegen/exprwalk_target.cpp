@@ -34,7 +34,6 @@ int own_target(int n, int e)
 WalkStep ListWalk::analyse_operation()
 {
     const int n = current_node();
-    ExprListSaved& e = Expr.Saved;
     e.ExprOps = NodeLink[n];
     e.ExprOpCodes = OpCode[e.ExprOps];
     IsAssignNode = primitive_assignment(e.ExprOps);
@@ -55,11 +54,9 @@ WalkStep ListWalk::analyse_operation()
 void ListWalk::select_target()
 {
     const int n = current_node();
-    ExprListSaved& e = Expr.Saved;
     const int parent = LineRoot[n];
     const int pe = parent >= 0 ? NodeLink[parent] : -1;
     TargetParentNode = parent;
-    int& targ = Naming.TARG;
     // A node of StreamStartNodes is one computing operation whose result
     // is assigned: it computes into the assigned variable.
     if (contains(Segment.StreamStartNodes, n) && assigns_variable(pe)) {
@@ -71,7 +68,7 @@ void ListWalk::select_target()
         if (VarType[targ] != NodeType[n] && grand >= 0 && assigns_variable(NodeLink[grand])) {
             const int outer = assigned_variable(NodeLink[grand]);
             if (targ >= FirstScratchVar && VarType[targ] > VarType[outer]) {
-                Expr.Unsaved.TargetSwitched = 1;
+                u.TargetSwitched = 1;
                 SavedTARG = targ;
                 targ = outer;
             }
@@ -91,11 +88,9 @@ void ListWalk::select_target()
 // computes into a replacement, and the end of the operation prints it.
 void ListWalk::apply_quad_rule()
 {
-    int& targ = Naming.TARG;
     if (!is_quad_output(targ))
         return;
     const int n = current_node();
-    ExprListSaved& e = Expr.Saved;
     const int parent = LineRoot[n];
     const int pe = parent >= 0 ? NodeLink[parent] : -1;
     const int s = NodeShape[n];

@@ -213,6 +213,28 @@ TEST(ExprState, ANestedListKeepsTheCallersSavedFields)
     EXPECT_EQ(Expr.Unsaved.TargetKept, 1);
 }
 
+// A walk that a nested list interrupts works on the caller's record
+// again afterwards: its next step stores the value the caller described
+// into the caller's target, not what the nested list left there.
+TEST(ExprState, AWalkResumesOnTheCallersRecordAfterANestedList)
+{
+    fresh_codegen_tables();
+    variables_up_to(20);
+    const RecordedWalk recorded;
+    const int leaf = make_var_node(20, 0);
+    ListWalk outer(leaf, leaf);
+    Naming.TARG = 19;
+    Expr.Saved.RightOpRef = {4, -1, TypeInt};
+    {
+        const ListActivationSave keep;
+        ListWalk nested(leaf, leaf);
+        EXPECT_EQ(nested.run(), (std::vector<double>{-1, 20, -1, -1, -1, -1, -1}));
+        EXPECT_EQ(Naming.TARG, 0);
+    }
+    outer.run(WalkStep::StoreRightOpRef);
+    EXPECT_EQ(HandedValues, (Refs{{19, {4, -1, TypeInt}}}));
+}
+
 // The entry values that differ from a plain zero or -1.
 TEST(ExprState, EntryValues)
 {

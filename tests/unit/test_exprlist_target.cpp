@@ -89,9 +89,9 @@ TEST_F(Target, TheParentAssignmentsVariable)
     EXPECT_EQ(Expr.Saved.PlannedTARG, std::vector<int>{z});
     EXPECT_EQ(TargetParentNode, line_root(2));
     Segment.StreamStartNodes = {n};
-    w = selected(2, n);
+    const ListWalk streamed = selected(2, n);
     EXPECT_EQ(Naming.TARG, z);
-    EXPECT_EQ(w.ParentStoreNeeded, 0);
+    EXPECT_EQ(streamed.ParentStoreNeeded, 0);
     EXPECT_EQ(Expr.Saved.PlannedTARG, std::vector<int>{-1});
     EXPECT_EQ(Expr.Unsaved.TargetSwitched, 0);
 }
@@ -221,10 +221,10 @@ TEST_F(Target, TheStoresOfAValueIntoTheTarget)
     EXPECT_EQ(r, (Result{-1, double(z), TypeInt, -1, -1, -1, -1}));
 
     HandedValues.clear();
-    w = ListWalk(line_root(3), first_node_of(line_root(3)));
+    ListWalk again(line_root(3), first_node_of(line_root(3)));
     set_current_node(n);
     Naming.TARG = LSTVX + 1;
-    const auto [status, out] = run_captured([&] { w.run(WalkStep::StoreRightOperand); });
+    const auto [status, out] = run_captured([&] { again.run(WalkStep::StoreRightOperand); });
     EXPECT_EQ(status, 99);
     EXPECT_EQ(out, "one KAV line is missing. (stop at mox271, line 38).\n");
     EXPECT_TRUE(HandedValues.empty());
