@@ -7,21 +7,23 @@
 // Each scratch buffer t (0..3, the variables v4..v7, one per element
 // type) keeps the value it holds in a block of ten slots of its own: its
 // count in cad[11 + 10t], the length of its axis a in cad[12 + 10t + a].
-// A buffer whose count is known at compile time has no run-time count;
-// its slots are then never read.
+// A buffer whose count is known at compile time has the count written
+// as a number where it is read, not taken from its slot.
 //
-// Every slot number that the code generator writes into the generated C
-// comes from here, and the size of cad that the file head declares too.
+// Every slot number that the code generator computes for the generated C
+// comes from here, and so does the length of cad that the file head
+// declares.  Lines of fixed text name the value in work's slots as they
+// are (cad[1], cad[2+u0]).
 #pragma once
 
 #include <cassert>
 
+#include "analysis/typeshape/shapes.h"
 #include "tables/store.h"
 
 namespace kav::cad_slot {
 
-// The highest rank whose lengths a record holds.
-inline constexpr int MaxRank = 7;
+// A record holds the lengths of up to MaxRank axes.
 inline constexpr int ScratchBuffers = FirstScalarTempVar - FirstScratchVar;  // 4
 inline constexpr int BlockSize = 10;  // slots per scratch buffer
 
@@ -30,7 +32,11 @@ inline constexpr int WorkCount = 1;
 constexpr int work_length(int axis) { return 2 + axis; }
 
 // Scratch buffer t (its type code).
-constexpr int buffer_count(int t) { return 11 + BlockSize * t; }
+constexpr int buffer_count(int t)
+{
+    assert(t >= 0 && t < ScratchBuffers);
+    return 11 + BlockSize * t;
+}
 constexpr int buffer_length(int t, int axis) { return buffer_count(t) + 1 + axis; }
 
 // The same slots by the buffer's variable number (4..7).  No other
@@ -50,7 +56,7 @@ inline int var_length(int var, int axis)
 inline constexpr int ArrayLength = 50;
 
 // The records do not overlap, and the last one fits.
-static_assert(work_length(MaxRank - 1) < buffer_count(0));
+static_assert(WorkCount < work_length(0) && work_length(MaxRank - 1) < buffer_count(0));
 static_assert(buffer_length(0, MaxRank - 1) < buffer_count(1));
 static_assert(buffer_count(1) - buffer_count(0) == BlockSize);
 static_assert(buffer_length(ScratchBuffers - 1, MaxRank - 1) < ArrayLength);

@@ -288,9 +288,10 @@ void held_constant_lengths(const OperandInfo& R, int from)
 {
     const NamingState& n = Naming;
     const int s = constant_shape(R);
-    GEN("   cad[2+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
+    GEN("   cad[" + num(cad_slot::work_length(0)) + "+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
     for (int k = 1; k < n.RRANK - 1; ++k)
-        GEN("   cad[2+" + num(from + k) + "]=" + decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
+        GEN("   cad[" + num(cad_slot::work_length(0)) + "+" + num(from + k) + "]=" +
+            decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
 }
 
 // The result's axes from L (all but its last) and from R (all but its
