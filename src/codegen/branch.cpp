@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/flow/function_store.h"
+#include "codegen/cad.h"
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/genstate.h"
@@ -121,7 +122,7 @@ int shape_count(int s)
 std::string count_text(int k)
 {
     if (k >= FirstScratchVar && k < FirstScalarTempVar)
-        return "cad[" + std::to_string(10 * (k - FirstScratchVar) + 11) + "]";
+        return "cad[" + std::to_string(cad_slot::var_count(k)) + "]";
     if (VSTOFMT[k] == StoreFixedArray)
         return std::to_string(real_to_int(VarAllocSize[k]));
     return var_name(k) + ".reall";

@@ -17,16 +17,6 @@ namespace kav {
 
 namespace {
 
-// The array temporaries, as offsets from FirstTempVar.
-enum ArrayTemp : int {
-    IntVectorTemp = 0,
-    IntMatrixTemp = 1,
-    RealVectorTemp = 2,
-    RealMatrixTemp = 3,
-    BoolVectorTemp = 4,
-    BoolMatrixTemp = 5,
-};
-
 // An operand of another element type than the target holds is read from
 // a copy (a boolean operand converted to integers), not from the target,
 // whatever variable it was copied from.
@@ -47,7 +37,7 @@ bool needs_matrix_temp(int s)
 }
 
 // The vector temporary of the result's type; the matrix one follows it.
-int vector_temp_for(int type)
+ArrayTempSlot vector_temp_for(int type)
 {
     switch (type) {
     case TypeBool: return BoolVectorTemp;
@@ -133,7 +123,7 @@ void CHANGETARG()
     if (Expr.Saved.TargetTypeClash == 0)
         return;
     const bool matrix = needs_matrix_temp(s);
-    Naming.TARG = FirstTempVar + vector_temp_for(NodeType[node]) + (matrix ? 1 : 0);
+    Naming.TARG = array_temp(vector_temp_for(NodeType[node])) + (matrix ? 1 : 0);
     if (matrix)
         VarShape[Naming.TARG] = s;
 }
@@ -181,7 +171,7 @@ void CHECKLOP()
     OperandInfo& left = Naming.LeftOpInfo;
     if (left.Count == 1 || left.Type == TypeInt)
         return;
-    const int T = FirstTempVar + (left.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
+    const int T = array_temp(left.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
     const std::array<int, 3>& ref = Expr.Saved.LeftOpRef;
     ListStore({T}, {static_cast<double>(ref[0]), static_cast<double>(ref[1]), static_cast<double>(ref[2])});
     Expr.Saved.LeftOpRef = {-1, T, TypeInt};

@@ -38,7 +38,7 @@ struct PlainRow {
 constexpr PlainRow PlainRows[] = {
     {[](int c) { return c == Prim::CatenateFirst || c == Prim::Catenate; }, Gen::PFCATENA, false},
     {[](int c) { return c == Prim::Deal; }, Gen::PFDEAL, false},
-    {[](int c) { return c > 500 && c <= InnerProductFloor; }, Gen::PFOUTERP, true},
+    {[](int c) { return is_outer_product(c); }, Gen::PFOUTERP, true},
     {[](int c) { return c == Prim::Expand || c == Prim::ExpandFirst; }, Gen::PFEXPAND, false},
     {[](int c) { return c == Prim::Take; }, Gen::PFTAKE, false},
     {[](int c) { return c == Prim::Drop; }, Gen::PFDROP, false},
@@ -83,7 +83,7 @@ int widening_place(const OperandInfo& packed, const OperandInfo& other)
 {
     if ((other.IsConstant != 0 || other.Number != IntBufferVar) && !buffer_held(TypeInt))
         return IntBufferVar;
-    return FirstTempVar + (packed.Rank >= 2 ? 1 : 0);
+    return array_temp(packed.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
 }
 
 // Stores the packed operand `from` there; returns the place.

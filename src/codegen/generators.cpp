@@ -45,9 +45,9 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
          GENSCAN(a.targets);
          return {};
      }},
-    {Gen::PFOUTERP, "PFOUTERP", "501 to 900 outer products",
+    {Gen::PFOUTERP, "PFOUTERP", "outer products (is_outer_product)",
      [](const GenArgs& a) { return PFOUTERP(a.targets); }},
-    {Gen::PFINNERP, "PFINNERP", "above 900 inner products", [](const GenArgs& a) { return PFINNERP(a.targets); }},
+    {Gen::PFINNERP, "PFINNERP", "inner products (above InnerProductFloor)", [](const GenArgs& a) { return PFINNERP(a.targets); }},
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
     {Gen::GENRHO, "GENRHO", "28 shape", nullptr},
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
@@ -55,7 +55,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
     {Gen::GENRESHP, "GENRESHP", "29 reshape", nullptr},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", nullptr},
-    {Gen::PFQDCR, "PFQDCR", "100 function text", nullptr},
+    {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", nullptr},
     {Gen::PFFORMAT, "PFFORMAT", "40 format", nullptr},
     {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", nullptr},

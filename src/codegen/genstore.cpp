@@ -6,6 +6,7 @@
 
 #include "analysis/typeshape/shapes.h"
 #include "codegen/bookkeeping.h"
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -115,7 +116,7 @@ void variable_source(Store& s, bool scalar_target)
     if (v < FirstScalarTempVar) {
         array_source(s, var_name(v));
         if (s.N < 0)
-            s.CountText = "cad[" + num(11 + 10 * s.ST) + "]";
+            s.CountText = "cad[" + num(cad_slot::buffer_count(s.ST)) + "]";
         return;
     }
     switch (storage_format(v)) {
@@ -233,7 +234,7 @@ Next buffer_target(Store& s)
     Expr.Saved.BufferFirstLength[t] = -1;
     Expr.Saved.BufferMoreLengths[t] = -1;
     Naming.BufferLen[t] = s.N;
-    GEN("cad[" + num(11 + 10 * t) + "]= " + s.CountText + ";");
+    GEN("cad[" + num(cad_slot::buffer_count(t)) + "]= " + s.CountText + ";");
     if (Naming.TargetRank != 1) {
         DimsTargetVar = s.T;
         // A constant's lengths come from the constant tables.
@@ -451,7 +452,7 @@ Next converted_argument(Store& s)
     if (s.TT != TypeInt && s.TT != TypeReal)
         ERROR("GENSTORE: argument of type " + num(s.ST) + " for a parameter of type " + num(s.TT));
     GEN("   r0=" + s.CountText + ";");
-    const int A = FirstTempVar + 2 * (s.TT - 1) + left;
+    const int A = array_temp(s.TT == TypeReal ? RealVectorTemp : IntVectorTemp) + left;
     set_call_operand(left, A, s.TT);
     Expr.Unsaved.ArgumentIsScalar = 0;
     s.TargetName = var_name(A);

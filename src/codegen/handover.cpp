@@ -3,6 +3,7 @@
 #include <string>
 
 #include "codegen/bookkeeping.h"
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
@@ -120,7 +121,7 @@ void constant_handover(int t, int v, int k)
         if (format == StoreArrayDescriptor) {
             const std::vector<double> lengths = constant_lengths(k, t);
             for (size_t i = 0; i < lengths.size(); ++i)
-                GEN("cad[" + num(2 + static_cast<long long>(i)) + "]= " + num(static_cast<long long>(lengths[i])) +
+                GEN("cad[" + num(cad_slot::work_length(static_cast<int>(i))) + "]= " + num(static_cast<long long>(lengths[i])) +
                     ";");
         }
         buffer_pointer_line(t);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/cad.h"
 #include "codegen/consttables.h"
 #include "codegen/emit.h"
 #include "codegen/mainprog.h"
@@ -78,6 +79,9 @@ constexpr std::array<ArrayTemp, ArrayTempCount> ArrayTemps = {{
     {TypeBool, OpenVectorShape},
     {TypeBool, OpenMatrixShape},
 }};
+static_assert(ArrayTemps[IntMatrixTemp].type == TypeInt && ArrayTemps[IntMatrixTemp].shape == OpenMatrixShape);
+static_assert(ArrayTemps[RealVectorTemp].type == TypeReal && ArrayTemps[RealVectorTemp].shape == OpenVectorShape);
+static_assert(ArrayTemps[BoolMatrixTemp].type == TypeBool && ArrayTemps[BoolMatrixTemp].shape == OpenMatrixShape);
 
 std::vector<int> make_array_temporaries()
 {
@@ -131,7 +135,7 @@ void emit_runtime_globals()
         GEN(line);
     const int right_items = std::max(RightParmCount, static_cast<int>(NestedResultSpec.size()));
     GEN("   int lshp[" + std::to_string(shape_words(LeftParmCount)) + "], rshp[" +
-        std::to_string(shape_words(right_items)) + "], cad[50], dl[7], tdl[7], vdl[7];");
+        std::to_string(shape_words(right_items)) + "], cad[" + std::to_string(cad_slot::ArrayLength) + "], dl[7], tdl[7], vdl[7];");
     for (std::string_view line : PointerGlobals)
         GEN(line);
 }

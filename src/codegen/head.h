@@ -26,7 +26,19 @@ namespace kav {
 // The first of the six array temporaries (integer, real and boolean
 // vectors and matrices of open lengths), declared at file level.
 inline int FirstTempVar = -1;
-inline constexpr int ArrayTempCount = 6;
+// The array temporaries in the order they are made, as offsets from
+// FirstTempVar: each type's vector temporary, then its matrix one.
+enum ArrayTempSlot : int {
+    IntVectorTemp = 0,
+    IntMatrixTemp = 1,
+    RealVectorTemp = 2,
+    RealMatrixTemp = 3,
+    BoolVectorTemp = 4,
+    BoolMatrixTemp = 5,
+};
+inline constexpr int ArrayTempCount = BoolMatrixTemp + 1;
+// The variable of one array temporary (once the head has made them).
+inline int array_temp(ArrayTempSlot k) { return FirstTempVar + k; }
 // An argument of the main function is given as a nested list of items.
 inline int MainArgNested = 0;
 // The variables that receive a nested argument's items (FNSTVCK's result).
@@ -61,7 +73,7 @@ void emit_file_declarations();
 void emit_prototypes();
 
 // Sizes of the scratch buffers and of the heap, as the defines give them.
-inline constexpr int HeapBytes = 100 * 1048576;
+inline constexpr int HeapBytes = 104857600;  // a hundred times 2^20
 inline constexpr int ScratchLength = 163840;  // elements of ivbf, evbf, cvbf
 inline constexpr int BoolScratchWords = ScratchLength / 32;
 

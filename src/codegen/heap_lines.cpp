@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "codegen/cad.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
 #include "tables/static_tables.h"
@@ -52,7 +53,7 @@ std::string count_line(int var, int type, bool descriptor)
         return "if (new_v==0) {r8=" + var_name(var) + ".reall;";
     const double known = var >= FirstScalarTempVar ? VarAllocSize[var] : Naming.BufferLen[type];
     if (known < 0)
-        return "    r8=cad[" + std::to_string(10 * type + 11) + "];";
+        return "    r8=cad[" + std::to_string(cad_slot::buffer_count(type)) + "];";
     return "    r8= " + std::to_string(static_cast<long long>(std::floor(known + 1e-13))) + ";";
 }
 

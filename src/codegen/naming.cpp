@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/flow/function_store.h"
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/temps.h"
@@ -275,7 +276,7 @@ void name_buffer(Side& s, int v)
     s.ptr_name = s.array;
     s.elem = s.array + (s.singleton ? "[0] " : "[v1]");
     if (s.len < 0 && is_type(s.type))
-        s.len_text = "cad[" + std::to_string(11 + 10 * s.type) + "]";
+        s.len_text = "cad[" + std::to_string(cad_slot::buffer_count(s.type)) + "]";
 }
 
 // The element pointer of a descriptor operand: bound by a pointer line,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -223,7 +224,7 @@ void descriptor_variable(const TypeTexts& t, int V, int R)
     else if (R == 1)
         vector_form(t, count);
     else
-        run_time_rows(t, by_name ? "  w0 =  " + v + ".dims[" + num(R - 1) + "];" : "  w0 = cad[" + num(R + 1) + "];",
+        run_time_rows(t, by_name ? "  w0 =  " + v + ".dims[" + num(R - 1) + "];" : "  w0 = cad[" + num(cad_slot::work_length(R - 1)) + "];",
                       count);
 }
 
@@ -237,7 +238,7 @@ void buffer_value(int V)
     const int R = real_to_int(Naming.REGRNK[b]);
     const double N = Naming.BufferLen[b];
     const bool known = real_to_int(N) >= 0;
-    const std::string slot_base = num(10 * b + 11);
+    const std::string slot_base = num(cad_slot::buffer_count(b));
     if (R < 0)
         unsupported();
     const int more = real_to_int(Expr.Saved.BufferMoreLengths[b]);
@@ -253,7 +254,7 @@ void buffer_value(int V)
     } else if (R <= 1) {
         vector_form(t, count);
     } else {
-        run_time_rows(t, "  w0 = cad[" + num(10 * b + 11 + R) + "];", count);
+        run_time_rows(t, "  w0 = cad[" + num(cad_slot::buffer_length(b, R - 1)) + "];", count);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/bookkeeping.h"
+#include "codegen/cad.h"
 #include "codegen/collisions.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -102,7 +103,7 @@ ShapeSource shape_source(bool left)
         }
     } else if (is_scratch_buffer(var)) {
         const int t = var - FirstScratchVar;
-        s.count_text = "  cad[" + num(11 + 10 * t) + "]";
+        s.count_text = "  cad[" + num(cad_slot::buffer_count(t)) + "]";
         s.N = Naming.BufferLen[t];
         if (many_axes) {
             s.F = Expr.Saved.BufferFirstLength[t];
@@ -174,7 +175,7 @@ int TRANSFAD(char side)
     std::string target_count_text;
     if (buffer) {
         Naming.TargetTypes = t;
-        target_count_text = "  cad[" + num(11 + 10 * t) + "] = ";
+        target_count_text = "  cad[" + num(cad_slot::buffer_count(t)) + "] = ";
     } else {
         if (VSTOFMT[T] == StoreScalar)
             return TransfadResult;
@@ -285,9 +286,9 @@ void UPDATEAD(NewValueShape v)
     const bool known = rank_at_most_one(v.Rank) ? v.Count >= 0 : v.FirstLength >= 0 && v.MoreLengths >= 0;
     if (known) {
         if (!rank_at_most_one(v.Rank)) {
-            GEN("  cad[2] =" + num(whole(v.FirstLength)) + ";");
+            GEN("  cad[" + num(cad_slot::work_length(0)) + "] =" + num(whole(v.FirstLength)) + ";");
             for (int k = 0; k <= whole(v.Rank) - 2; ++k)
-                GEN("  cad[" + num(k + 3) + "] =" + num(whole(NCVTAIL[whole(v.MoreLengths) + k])) + ";");
+                GEN("  cad[" + num(cad_slot::work_length(k + 1)) + "] =" + num(whole(NCVTAIL[whole(v.MoreLengths) + k])) + ";");
         }
         if (buffer)
             check_buffer_count(T - FirstScratchVar, v.Count);
@@ -329,14 +330,14 @@ std::vector<int> bind_value(const NewValueShape& v, const EmptyResult& e)
         Expr.Saved.BufferMoreLengths[t] = v.MoreLengths;
         Naming.BufferLen[t] = e.empty ? 0 : v.Count;
         if (v.Count < 0 && !e.empty) {
-            GEN("  cad[" + num(11 + 10 * t) + "] = cad[1];");
+            GEN("  cad[" + num(cad_slot::buffer_count(t)) + "] = cad[1];");
             check_scratch_capacity(t, -1, "cad[1]", node_in_hand());
         }
         if (lengths_open) {
             DimsTargetVar = T;
             GENM(1, 0, v.Rank, e.source, 0);
             if (e.zero_axis >= 0)
-                GEN("  cad[" + num(12 + 10 * t + e.zero_axis) + "] =0;");
+                GEN("  cad[" + num(cad_slot::buffer_length(t, e.zero_axis)) + "] =0;");
         }
         return {BufferBoundBase + t};
     }
@@ -467,13 +468,13 @@ int copy_place(int preferred, int avoid)
     const int T = Naming.TARG;
     if (preferred != T)
         return preferred;
-    for (int p : {FirstTempVar + 1, FirstTempVar, FirstScratchVar + TypeInt})
+    for (int p : {array_temp(IntMatrixTemp), array_temp(IntVectorTemp), FirstScratchVar + TypeInt})
         if (p != T && p != avoid && !(p == FirstScratchVar + TypeInt && buffer_held(TypeInt)))
             return p;
     ERROR("INTERNAL ERROR: BOOL2INT COPY INTO ITS TARGET.");
 }
 
-int natural_place(const OperandInfo& info) { return FirstTempVar + (info.Rank >= 2 ? 1 : 0); }
+int natural_place(const OperandInfo& info) { return array_temp(info.Rank >= 2 ? IntMatrixTemp : IntVectorTemp); }
 
 // Converts one operand; false when it has one element and stays as it is.
 bool convert(Side side, int preferred = -1, int avoid = -1)
@@ -556,7 +557,7 @@ void BOOL2INT(char request)
     // operand of an enclosing operation.
     int left_place = FirstScratchVar + TypeInt;
     if (left_place == Naming.TARG || buffer_held(TypeInt)) {
-        left_place = right_place == FirstTempVar + 1 ? FirstTempVar : FirstTempVar + 1;
+        left_place = array_temp(right_place == array_temp(IntMatrixTemp) ? IntVectorTemp : IntMatrixTemp);
         if (left_place == Naming.TARG)
             ERROR("INTERNAL ERROR: BOOL2INT COPY INTO ITS TARGET.");
     }

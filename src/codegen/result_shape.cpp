@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -43,7 +44,7 @@ DimsDestination dims_destination(int form, int offset)
     switch (form) {
     case 0:
     case 1: {
-        const int base = form == 0 ? offset + 2 : 10 * Expr.Unsaved.ttyp + 12 + offset;
+        const int base = form == 0 ? cad_slot::work_length(offset) : cad_slot::buffer_length(Expr.Unsaved.ttyp, offset);
         const std::string slot = "  cad[" + num(base);
         return {slot + "+v1]=", slot + "+", slot};
     }
@@ -127,7 +128,7 @@ void from_buffer(const DimsDestination& d, int count, int b, int first)
             return;
         }
     }
-    loop_form(d, count, "  cad[" + num(10 * b + first + 12) + "+v1];");
+    loop_form(d, count, "  cad[" + num(cad_slot::buffer_length(b, first)) + "+v1];");
 }
 
 void from_variable(const DimsDestination& d, int count, int var, int first)
@@ -170,8 +171,8 @@ int constant_shape(int c, int type) { return type == TypeChar ? StrShape[c] : Co
 std::string genmc_destination(int form, int offset, size_t j)
 {
     switch (form) {
-    case 0: return "  cad[" + num(offset + 2) + "+";
-    case 1: return "  cad[" + num(offset + 12 + 10 * StoreTargetTypes[j]) + "+";
+    case 0: return "  cad[" + num(cad_slot::work_length(offset)) + "+";
+    case 1: return "  cad[" + num(cad_slot::buffer_length(StoreTargetTypes[j], offset)) + "+";
     case 2: return "  " + var_name(StoreTargets[j]) + ".dims[";
     default: bad_genm_call();
     }
@@ -197,10 +198,10 @@ void genmc_target(const std::string& d, int s)
 std::string genm1_destination(int kind, int offset)
 {
     if (kind == 0)
-        return "  cad[" + num(offset + 2) + "]=";
+        return "  cad[" + num(cad_slot::work_length(offset)) + "]=";
     if (kind > 7)
         return "  " + var_name(kind) + ".dims[v1+" + num(offset) + "]=";
-    return "  cad[" + num(offset + 12 + 10 * Naming.TargetTypes) + "+v1]=";
+    return "  cad[" + num(cad_slot::buffer_length(Naming.TargetTypes, offset)) + "+v1]=";
 }
 
 std::string operand_count_text(double constant_flag, int n, int type_code)
@@ -219,7 +220,7 @@ std::string operand_count_text(double constant_flag, int n, int type_code)
         bad_genm_call();
     if (Naming.BufferLen[b] >= 0)
         return cut_text(Naming.BufferLen[b]) + ";";
-    return "  cad[" + num(10 * b + 11) + "];";
+    return "  cad[" + num(cad_slot::buffer_count(b)) + "];";
 }
 
 }  // namespace
@@ -237,7 +238,7 @@ void GENM(int form, int offset, double count, double source, double first)
     else if (s < 0)
         GEN(d.single + "]=  " + cut_text(ConstLength[-s]) + ";");
     else if (s == 0)
-        loop_form(d, n, "  cad[v1+" + num(m + 2) + "];");
+        loop_form(d, n, "  cad[v1+" + num(cad_slot::work_length(m)) + "];");
     else if (s == 2 || s == 3)
         loop_form(d, n, std::string(s == 2 ? "l" : "r") + "shp[v1+1];");
     else if (s >= FirstScratchVar && s < FirstScalarTempVar)
@@ -274,7 +275,7 @@ void GEN0(int mode, double x)
         // A buffer's known count has no run-time slot: the count itself.
         GEN("  r0=" + cut_text(Naming.BufferLen[var - FirstScratchVar]) + ";");
     else if (var < FirstScalarTempVar)
-        GEN("  r0=cad[" + num(10 * var - 29) + "];");
+        GEN("  r0=cad[" + num(cad_slot::var_count(var)) + "];");
     else if (VSTOFMT[var] == StoreFixedArray)
         GEN("  r0= " + real_text(fixed_count(VarShape[var])) + ";");
     else if (VSTOFMT[var] == StoreScalar)
@@ -375,7 +376,7 @@ void GETDIMS(const OperandInfo& operand)
         return;
     case DimsSource::Kind::Buffer:
         GENF(0, num(R - 1));
-        GEN("   t= dl[" + num(R - 2) + "-u0]= t*cad[" + num(10 * src.number + 11 + R) + "-u0];");
+        GEN("   t= dl[" + num(R - 2) + "-u0]= t*cad[" + num(cad_slot::buffer_length(src.number, R - 1)) + "-u0];");
         return;
     }
 }
@@ -398,7 +399,7 @@ void GETDIMC(const OperandInfo& operand)
                 DimText[k] = buffer ? length_text(src.lengths[k]) : cut_text(src.lengths[k]);
             break;
         case DimsSource::Kind::Descriptor: DimText[k] = var_name(src.number) + ".dims[" + num(k) + "]"; break;
-        case DimsSource::Kind::Buffer: DimText[k] = "cad[" + num(k) + "+" + num(src.number + 1) + "2]"; break;
+        case DimsSource::Kind::Buffer: DimText[k] = "cad[" + num(k) + "+" + num(cad_slot::buffer_length(src.number, 0)) + "]"; break;
         }
     }
 }

@@ -146,7 +146,7 @@ std::vector<int> run_of(int first, int count)
     return out;
 }
 
-bool is_array_temp(int v) { return FirstTempVar >= 0 && v >= FirstTempVar && v < FirstTempVar + 6; }
+bool is_array_temp(int v) { return FirstTempVar >= 0 && v >= FirstTempVar && v < FirstTempVar + ArrayTempCount; }
 
 // ---- the lines of the segment ------------------------------------------
 
@@ -431,8 +431,8 @@ void ZEROLGTH()
     if (Segment.ResultVar != -1 && marked_at_entry(Segment.ResultVar) && !(f == 0 && NestedResultFlag != 0))
         no_value_line(Segment.ResultVar);
     if (f == 0) {
-        no_value_lines3(FirstTempVar);
-        no_value_lines3(FirstTempVar + 3);
+        no_value_lines3(array_temp(IntVectorTemp));
+        no_value_lines3(array_temp(RealMatrixTemp));
         for (int v = FirstProgramVar; v <= LSTVX; ++v)
             if (VarScopeDepth[v] == 0 && marked_at_entry(v) && VarShape[v] > 0 && !contains(MainArgVars, v) &&
                 !is_array_temp(v))

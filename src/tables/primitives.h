@@ -166,12 +166,32 @@ constexpr int inner_product_code(int f_dyadic, int g_dyadic) { return 100 * f_dy
 // Outer products are coded 501 to 900; a code above 900 is an inner
 // product (100 x f' + g' with f' at least 12).
 inline constexpr int InnerProductFloor = 900;
+constexpr bool is_outer_product(int code) { return code > outer_product_code(0) && code <= InnerProductFloor; }
 
 // The function operand f' of a reduction, scan or outer product; for an
 // inner product its right function g'.
 constexpr int operand_function(int code) { return code % 100; }
 // The left function f' of an inner product.
 constexpr int inner_left_function(int code) { return code / 100; }
+
+// The same reduction, scan or outer product with the function operand g'.
+constexpr int with_operand_function(int code, int g_dyadic)
+{
+    return derived_code(operator_kind(code), g_dyadic);
+}
+// The scan along the last axis that scans as f\. does along the first.
+constexpr int last_axis_scan(int code) { return derived_code(OperatorKind::ScanLast, operand_function(code)); }
+
+// The function that stands for f' on booleans: maximum is or, times and
+// minimum are and; any other is itself.
+constexpr int boolean_function(int f_dyadic)
+{
+    if (f_dyadic == Prim::Maximum)
+        return code(Prim::Or);
+    if (f_dyadic == Prim::Times || f_dyadic == Prim::Minimum)
+        return code(Prim::And);
+    return f_dyadic;
+}
 
 // ---- axis forms --------------------------------------------------------
 // k is the axis offset (the written axis minus the index origin); k = 0 is

@@ -6,6 +6,7 @@
 
 #include "analysis/typeshape/shapes.h"
 #include "codegen/bookkeeping.h"
+#include "codegen/cad.h"
 #include "codegen/collisions.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -40,8 +41,8 @@ bool rank_above_one(double rank)
 
 // The cad slots of the value in scratch buffer variable k (4..7): its
 // count, and the length of its axis m.
-int count_slot(int k) { return 10 * k - 29; }
-int axis_slot(int k, int m) { return m + 10 * k - 28; }
+int count_slot(int k) { return cad_slot::var_count(k); }
+int axis_slot(int k, int m) { return cad_slot::var_length(k, m); }
 std::string cad(int slot) { return "cad[" + num(slot) + "]"; }
 std::string dims(int var, int m) { return "v" + num(var) + ".dims[" + num(m) + "]"; }
 
@@ -656,7 +657,7 @@ void GENR0(int type, int, int number, int count)
     else if (number > 7)
         GEN("r0= v" + num(number) + ".reall;");
     else
-        GEN("r0= cad[" + num(10 * type + 11) + "];");
+        GEN("r0= cad[" + num(cad_slot::buffer_count(type)) + "];");
 }
 
 void GEN0C(int source, const OperandInfo& info)

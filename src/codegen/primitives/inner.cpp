@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -203,7 +204,7 @@ std::string buffer_axis(int t, int k)
     const double length = k == 0 ? e.BufferFirstLength[t] : e.BufferMoreLengths[t];
     if (Naming.BufferLen[t] >= 0 && length >= 0)
         return decimal(k == 0 ? length : later_axis(length, k));
-    return "cad[" + num(10 * t + 12 + k) + "]";
+    return "cad[" + num(cad_slot::buffer_length(t, k)) + "]";
 }
 
 // Where an operand's lengths are: the operand as named, or, for a
@@ -278,7 +279,7 @@ RightLengths right_lengths()
 void unit_axes(int from, int count)
 {
     for (int k = 0; k < count; ++k)
-        GEN("  cad[" + num(2 + from + k) + "]=1;");
+        GEN("  cad[" + num(cad_slot::work_length(from + k)) + "]=1;");
 }
 
 // A constant R held transposed: the lengths of its axes but the last,
@@ -287,9 +288,10 @@ void held_constant_lengths(const OperandInfo& R, int from)
 {
     const NamingState& n = Naming;
     const int s = constant_shape(R);
-    GEN("   cad[2+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
+    GEN("   cad[" + num(cad_slot::work_length(0)) + "+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
     for (int k = 1; k < n.RRANK - 1; ++k)
-        GEN("   cad[2+" + num(from + k) + "]=" + decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
+        GEN("   cad[" + num(cad_slot::work_length(0)) + "+" + num(from + k) + "]=" +
+            decimal(later_axis(ShapeMoreLengths[s], k)) + ";");
 }
 
 // The result's axes from L (all but its last) and from R (all but its

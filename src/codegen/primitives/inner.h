@@ -1,4 +1,4 @@
-// Inner products L f:g R (DerivedCode 100 x f + g).
+// Inner products L f:g R (DerivedCode inner_product_code(f, g)).
 //
 // PFINNERP names both operands, chooses the C texts of g (one pair of
 // elements) and of f (the combining step), the identity of f and the

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -76,7 +77,7 @@ std::vector<int> negated_logical_road(int f)
     NamingState& n = Naming;
     ExprListSaved& e = Expr.Saved;
     SavedTARG = n.TARG;
-    const int temp = FirstTempVar + 5;
+    const int temp = array_temp(BoolMatrixTemp);
     const int temp_shape = VarShape[temp];
     VarShape[temp] = VarShape[n.TARG];
     n.TARG = temp;
@@ -111,7 +112,7 @@ void constant_axes(const OperandInfo& info, int offset)
     const int rank = real_to_int(ShapeRank[s]);
     for (int k = 0; k < rank; ++k) {
         const double length = k == 0 ? ShapeFirstLength[s] : NCVTAIL[real_to_int(ShapeMoreLengths[s]) + k - 1];
-        GEN("  cad[" + std::to_string(offset + 2) + "+" + std::to_string(k) + "]=" + length_cell(length) + ";");
+        GEN("  cad[" + std::to_string(cad_slot::work_length(offset)) + "+" + std::to_string(k) + "]=" + length_cell(length) + ";");
     }
 }
 

@@ -1,4 +1,4 @@
-// Outer products L .:f R (DerivedCode 500 + f).
+// Outer products L .:f R (DerivedCode outer_product_code(f)).
 //
 // PFOUTERP writes the code of one outer-product node: the result has the
 // shape of L followed by the shape of R, its element at ravel position

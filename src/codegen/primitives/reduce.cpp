@@ -32,20 +32,15 @@ namespace {
 bool is_max_or_min(int c) { return c == Prim::Maximum || c == Prim::Minimum; }
 bool is_comparison(int c) { return c >= code(Prim::Less) && c <= code(Prim::Equal); }
 bool argument_boolean() { return Naming.RightOpInfo.Type == TypeBool; }
-int kind_of(int derived) { return operator_kind_number(derived); }
 
 // Times, max and min of booleans are and, or and and.
 void boolean_rewrite(int derived, int f)
 {
     if (!argument_boolean())
         return;
-    int g = -1;
-    if (f == Prim::Maximum)
-        g = code(Prim::Or);
-    else if (f == Prim::Times || f == Prim::Minimum)
-        g = code(Prim::And);
-    if (g >= 0)
-        Expr.Saved.ExprOpCodes = 100 * kind_of(derived) + g;
+    const int g = boolean_function(f);
+    if (g != f)
+        Expr.Saved.ExprOpCodes = with_operand_function(derived, g);
 }
 
 // A matrix whose reduction has one element: its elements, as a vector.
@@ -258,7 +253,7 @@ void PFREDUCT()
         reduce_any(g, true);
         return;
     }
-    const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || kind_of(derived) == 1);
+    const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
     if (argument_boolean() && !keeps_words)
         BOOL2INT('O');
     OpTexts.OpText = PICKPFC(1, ReduceState.OperandFnCodes);
@@ -489,7 +484,7 @@ void CHECKDIM0()
     const NamingState& n = Naming;
     ReductionContext& rc = ReduceState;
     const int R = n.RRANK;
-    rc.FirstAxisFlag = Expr.Saved.ExprOpCodes > 300 ? 1 : 0;
+    rc.FirstAxisFlag = along_first_axis(Expr.Saved.ExprOpCodes) ? 1 : 0;
     GETDIMC(n.RightOpInfo);
     rc.AxisLenText = DimText[static_cast<std::size_t>(along_first() ? 0 : R - 1)];
     GEN("  v3 =" + rc.AxisLenText + ";");

@@ -53,20 +53,14 @@ bool boolean_scan(int f)
 // arithmetic ones.
 bool below_arithmetic(int f) { return f <= code(Prim::Identity); }
 
-constexpr int FirstAxisScanCodes = 400;  // above it: f\.R
-
 [[noreturn]] void unsupported(int f) { ERROR("Scan of " + get_sym({f}) + " currently not supported."); }
 
 // Times, max and min of booleans are and, or and and: the code with the
 // function replaced, or the code itself.
 int boolean_rewrite(int derived, int f)
 {
-    int g = -1;
-    if (f == Prim::Maximum)
-        g = code(Prim::Or);
-    else if (f == Prim::Times || f == Prim::Minimum)
-        g = code(Prim::And);
-    return g < 0 ? derived : 100 * operator_kind_number(derived) + g;
+    const int g = boolean_function(f);
+    return g == f ? derived : with_operand_function(derived, g);
 }
 
 // f\.B of a packed array of rank two or more: B transposed into the
@@ -78,7 +72,7 @@ int transposed_scan(int derived)
     SavedTARG = n.TARG;
     const int node = n.ExprNodes.empty() ? -1 : n.ExprNodes.front();
     const int rank = node < 0 ? MaxRank : static_cast<int>(std::floor(ShapeRank[NodeShape[node]] + 1e-13));
-    const int temp = FirstTempVar + 5;
+    const int temp = array_temp(BoolMatrixTemp);
     const int kept_shape = VarShape[temp];
     n.TARG = temp;
     VarShape[temp] = open_shape_of_rank(std::clamp(rank, 2, MaxRank));
@@ -88,7 +82,7 @@ int transposed_scan(int derived)
     Expr.Saved.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
     n.RightOpInfo = CONVERT(Expr.Saved.RightOpRef);
     n.RightOpTypes = TypeBool;
-    GENSCAN({derived - 200});
+    GENSCAN({last_axis_scan(derived)});
     n.TARG = SavedTARG;
     generate(Gen::PFTRANSP, {{Expr.Saved.ExprOpCodes}, {}, {}}, -1);
     // The same temporary serves the outer product with its declared shape.
@@ -272,7 +266,7 @@ int GENSCAN(const std::vector<int>& codes)
 {
     NamingState& n = Naming;
     int derived = codes.empty() ? 0 : codes.front();
-    const int first_axis = derived > FirstAxisScanCodes ? 1 : 0;
+    const int first_axis = along_first_axis(derived) ? 1 : 0;
     if (n.RightOpInfo.Count == 1) {
         // A value of no target yet goes into a new temporary of the
         // scan's type, which is not the argument's for the divide-scan of

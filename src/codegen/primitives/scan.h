@@ -25,7 +25,7 @@
 namespace kav {
 
 // The scan whose DerivedCode is codes[0], of the right operand in hand
-// into Naming.TARG.  Returns 1 for a first-axis scan (code above 400),
+// into Naming.TARG.  Returns 1 for a first-axis scan (f\.R),
 // else 0.
 int GENSCAN(const std::vector<int>& codes);
 
