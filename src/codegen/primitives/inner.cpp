@@ -356,7 +356,7 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
     GEN("  n=1;");
     if (!right_single && n.RRANK > 1) {
         GENF(0, num(n.RRANK - 1));
-        GENCOUNT("n", "n", "cad[" + num(2 + axes.left) + "+u0]");
+        GENCOUNT("n", "n", "cad[" + num(cad_slot::work_length(axes.left)) + "+u0]");
     }
     GENCOUNT("r0", "i", "n");
     // A result held as a scalar has one element: both counts are 1, and
