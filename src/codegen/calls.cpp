@@ -8,6 +8,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
+#include "codegen/genstate.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
@@ -94,7 +95,7 @@ std::vector<int> shared_own_variables(int f)
 // The variables that the call of `callee` from the function in hand keeps.
 std::vector<int> kept_around_call(int callee)
 {
-    const int f = GenFunction;
+    const int f = Segment.GenFunction;
     if (!can_reach(f, f) || (callee != f && !can_reach(callee, f)))
         return {};
     return shared_own_variables(f);

@@ -80,10 +80,8 @@ void CODEGEN(std::string_view name)
     DISPLACE(program_variables());
     DECLARE();
     refresh_call_reach();
-    for (int i = 0; i <= LSTFX; ++i) {
-        GenFunction = FunctionOrder[i];
-        FCODEGEN();
-    }
+    for (int i = 0; i <= LSTFX; ++i)
+        FCODEGEN(FunctionOrder[i]);
     write_constant_tables();
     FmtPrecision = 10;
     WRITEFILE(OutputName);

@@ -19,8 +19,6 @@ namespace kav {
 
 // The main function's name, the base of the C file's name.
 inline std::string OutputName;
-// The function whose code segment is being generated.
-inline int GenFunction = 0;
 // The backslash that emitters write into C escape sequences.
 inline char Backslash = ' ';
 

@@ -11,6 +11,7 @@
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
 #include "codegen/generators.h"
+#include "codegen/genstate.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -131,7 +132,7 @@ void ListWalk::protect_right_operand()
     if (v < 0)
         return;
     if (contains(PostNodeList, r)) {
-        if (VarDefFn[v] != GenFunction && FnConsFlowFlag[GenFunction])
+        if (VarDefFn[v] != Segment.GenFunction && FnConsFlowFlag[Segment.GenFunction])
             warn_unprotected(v);
         return;
     }

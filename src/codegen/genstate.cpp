@@ -9,6 +9,7 @@ namespace kav {
 void start_segment_state(int fn)
 {
     Segment = SegmentState{};
+    Segment.GenFunction = fn;
     start_stream_naming();
     Stream.StoredStreamNodes.clear();
     StreamHeadNodes.clear();

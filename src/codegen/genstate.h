@@ -33,6 +33,7 @@ struct SegmentState {
     std::vector<int> StreamStartNodes;     // their first nodes
     std::vector<int> InnerAssignValueNodes;
     int BufferDimsInCad = 0;               // scratch-buffer lengths are in cad
+    int GenFunction = 0;                   // the function whose segment this is
     std::string GenFnCName;                // the function's C name text (GNAMZ)
 
     // The segment's variable lists.
@@ -63,8 +64,8 @@ struct StatementState {
 };
 inline StatementState Statement;
 
-// A new segment: the segment state, the stream pointers and the stored
-// stream nodes, the temporaries of function fn.
+// A new segment of function fn: the segment state (GenFunction fn), the
+// stream pointers and the stored stream nodes, the temporaries of fn.
 void start_segment_state(int fn);
 // A new source line: the statement state, FuseScalars, the naming flags
 // of a statement (the compress and comparison fusion, the stream's resume

@@ -131,9 +131,8 @@ void constant_handover(int t, int v, int k)
 
 }  // namespace
 
-void RESULT_HANDOVER()
+void RESULT_HANDOVER(int f)
 {
-    const int f = GenFunction;
     const int R = FnResultNode[f];
     if (R == -1) {
         close_segment();

@@ -14,14 +14,15 @@
 // stored into the scratch buffer, with cad and the pointer for a
 // descriptor format.
 //
-// Reads GenFunction, the function, node, variable and constant tables,
+// Reads the function, node, variable and constant tables,
 // FnConsFlowFlag, FnReentered and NestedResultFlag.  Leaves the lines up
 // to the segment's closing brace.
 #pragma once
 
 namespace kav {
 
-// The lines after "lj0:;" up to and including "    }".
-void RESULT_HANDOVER();
+// The lines after "lj0:;" up to and including "    }" of function f's
+// segment.
+void RESULT_HANDOVER(int f);
 
 }  // namespace kav

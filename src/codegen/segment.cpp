@@ -188,7 +188,7 @@ std::vector<int> segment_locals(int f)
         all.push_back(Segment.ResultVar);
     for (int v : run_of(FnFirstLocal[f], FnLocalCount[f]))
         all.push_back(v);
-    for (int v : run_of(FnConsFlowStart[f], FnConsFlowCount[f]))
+    for (int v : run_of(FnAnalysisVarStart[f], FnAnalysisVarCount[f]))
         all.push_back(v);
     all.insert(all.end(), Segment.DescriptorParams.begin(), Segment.DescriptorParams.end());
     std::vector<int> out;
@@ -425,9 +425,8 @@ int first_node_of(int top)
 
 // ---- entry code --------------------------------------------------------
 
-void ZEROLGTH()
+void ZEROLGTH(int f)
 {
-    const int f = GenFunction;
     if (Segment.ResultVar != -1 && marked_at_entry(Segment.ResultVar) && !(f == 0 && NestedResultFlag != 0))
         no_value_line(Segment.ResultVar);
     if (f == 0) {
@@ -441,7 +440,7 @@ void ZEROLGTH()
     for (int v : run_of(FnFirstLocal[f], FnLocalCount[f]))
         if (!contains(MainArgVars, v) && marked_at_entry(v))
             no_value_line(v);
-    for (int v : run_of(FnConsFlowStart[f], FnConsFlowCount[f]))
+    for (int v : run_of(FnAnalysisVarStart[f], FnAnalysisVarCount[f]))
         if (marked_at_entry(v))
             no_value_line(v);
     for (int v : Segment.SaveCopies)
@@ -456,9 +455,9 @@ void INCHEAP2V(int var)
     GEN(" inchp" + std::to_string(VarType[var]) + "; " + v + ".valp= &heap[r15]; /* by INCHEAP2V */");
 }
 
-void PASSPARM0(const std::vector<int>& params)
+void PASSPARM0(int f, const std::vector<int>& params)
 {
-    const bool main_fn = GenFunction == 0;
+    const bool main_fn = f == 0;
     for (size_t k = 0; k < params.size(); ++k) {
         const int x = params[k];
         const std::string side = x == Segment.RightParamVar ? "r" : "l";
@@ -523,9 +522,8 @@ void emit_statement_lines()
 
 // ---- the segment -------------------------------------------------------
 
-void FCODEGEN()
+void FCODEGEN(int f)
 {
-    const int f = GenFunction;
     if (!FnToAnalyse[f])
         return;
     start_segment_state(f);
@@ -572,15 +570,15 @@ void FCODEGEN()
     Segment.LocalsEnd = CodeLineCount;
     for (int v : copied)
         GEN("  memcpy(" + var_name(v) + ", " + parameter_pointer_name(v) + ", sizeof " + var_name(v) + ");");
-    ZEROLGTH();
+    ZEROLGTH(f);
     if (!params_skipped(f))
-        PASSPARM0(Segment.DescriptorParams);
+        PASSPARM0(f, Segment.DescriptorParams);
     build_stream_tables(f);
     GenLine = 1;
     GEN("new_v=0;");
     emit_statement_lines();
     GEN("lj0:;");
-    RESULT_HANDOVER();
+    RESULT_HANDOVER(f);
     declare_extra_temps();
 }
 

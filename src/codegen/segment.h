@@ -5,7 +5,7 @@
 // parameters), one group of lines per source line (label, LINE comment,
 // branch or statement code), the exit label and the result hand-over.
 //
-// Reads GenFunction, the function, node, variable and global-name tables,
+// Reads the function, node, variable and global-name tables,
 // DeclaredVars, SaveCopyVars, MainArgNested and MainArgVars, and the
 // function's working tables (RETRIEVE mode 3).  Leaves the lines in
 // CodeLines, the stream tables of the segment (Segment, StreamHeadNodes,
@@ -18,8 +18,9 @@
 
 namespace kav {
 
-// The segment of GenFunction; nothing for a function never analysed.
-void FCODEGEN();
+// The segment of function f, which becomes the segment state's
+// GenFunction; nothing for a function never analysed.
+void FCODEGEN(int f);
 // The C name text of the function whose global-name row is `row`: the
 // name padded to 8, its continuation and one blank; a name that C
 // reserves (codegen/cnames.h) has its first blank turned into '_', and
@@ -29,10 +30,11 @@ std::string GNAMZ(int row);
 // joined by ", "; "void" when none), ");".
 std::string segment_prototype(int f);
 
-// Entry code: the descriptors without a value, and the binding of the
-// descriptor parameters (left first) with their heap blocks.
-void ZEROLGTH();
-void PASSPARM0(const std::vector<int>& params);
+// Entry code of function f: the descriptors without a value, and the
+// binding of the descriptor parameters (left first) with their heap
+// blocks.
+void ZEROLGTH(int f);
+void PASSPARM0(int f, const std::vector<int>& params);
 void INCHEAP2V(int var);
 
 // The fusable-stream tables of function f for the expression builder,

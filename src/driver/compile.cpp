@@ -210,9 +210,7 @@ void report_ncvtail1()
 void propagate_main()
 {
     NodeHighMark = 0;
-    FnLoopIndex = 0;
-    PropagationFnIndex = 0;
-    TPROPAGATE(0);
+    TPROPAGATE(0, 0);
 }
 
 // 20. The ravels recorded for code generation are those of the analysis
@@ -234,16 +232,14 @@ void report_ncvtail2()
 // A niladic function has no parameters to check.
 void analyse_functions()
 {
-    for (FnLoopIndex = 0;;) {
-        CurrentFnIndex = FunctionOrder[FnLoopIndex];
-        TANALYSIS();
-        if (++FnLoopIndex > LSTFX)
+    for (int i = 0;;) {
+        TANALYSIS(FunctionOrder[i]);
+        if (++i > LSTFX)
             return;
-        const int f = FunctionOrder[FnLoopIndex];
+        const int f = FunctionOrder[i];
         if (FnValence[f] == 0 || CHKCALLS(f))
             continue;
-        PropagationFnIndex = f;
-        TPROPAGATE(1);
+        TPROPAGATE(1, f);
     }
 }
 
@@ -254,13 +250,14 @@ void propagate_shape_constants()
     CPROPAGATE(1);
 }
 
-// 24. From here on the start and count columns of constant flow locate
-// each function's analysis variables, which code generation reads.
+// 24. Each function's analysis variables, as code generation declares
+// them: their own columns, so that the constant-flow columns keep their
+// meaning.
 void keep_analysis_vars()
 {
     for (int f = 0; f <= LSTFX; ++f) {
-        FnConsFlowStart[f] = FnAnalysisValueA[f];
-        FnConsFlowCount[f] = FnAnalysisValueB[f];
+        FnAnalysisVarStart[f] = FnAnalysisValueA[f];
+        FnAnalysisVarCount[f] = FnAnalysisValueB[f];
     }
 }
 

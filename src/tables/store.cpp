@@ -216,6 +216,8 @@ void visit_F(Op op)
     op(FnConsFlowCount, 0);
     op(FnAnalysisValueA, -1);
     op(FnAnalysisValueB, 0);
+    op(FnAnalysisVarStart, -1);
+    op(FnAnalysisVarCount, 0);
     op(FnTreewalkFlag, false);
     op(FnHasStoredListB, false);
     op(FnInitbitvValue, 0);
@@ -537,7 +539,6 @@ void initables()
     IntReqList.clear();
     AssignedVarList.clear();
     LoopLenText.clear();
-    FnLoopIndex = 0;
     FmtPrecision = 10;
     FuseScalars = 0;
     SemicolonCount = 0;

@@ -281,6 +281,8 @@ inline std::vector<int> FnConsFlowStart;
 inline std::vector<int> FnConsFlowCount;
 inline std::vector<int> FnAnalysisValueA;
 inline std::vector<int> FnAnalysisValueB;
+inline std::vector<int> FnAnalysisVarStart;  // the variables the analysis made, as code generation
+inline std::vector<int> FnAnalysisVarCount;  // reads them: first and count (from FnAnalysisValueA/B)
 inline BitVector FnTreewalkFlag;
 inline BitVector FnHasStoredListB;
 inline std::vector<int> FnInitbitvValue;
@@ -379,12 +381,10 @@ inline std::vector<int> BoolReqList;
 inline std::vector<int> IntReqList;
 inline std::vector<int> AssignedVarList;
 inline std::string LoopLenText;
-inline int FnLoopIndex = 0;
 // Type propagation's bookkeeping across functions: which have been
-// propagated, how many propagations ran, the function being propagated.
+// propagated, how many propagations ran.
 inline BitVector FnPropagated;
 inline int PropagationCount = 0;
-inline int PropagationFnIndex = 0;
 inline int FmtPrecision = 10;
 inline int FuseScalars = 0;
 // LineRoot of the last index list ';' that the evaluator answered; constant

@@ -11,6 +11,7 @@
 // of 33 and 40 elements whose only set bit is element 35, with one target
 // and with 36; a branch on two targets whose condition has no element.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,11 @@ void main_segment()
         temps += var_name(FirstTempVar + k) + (k < 5 ? ", " : ";");
     GEN(temps);
     GEN(segment_prototype(0));
-    GenFunction = 0;
-    FCODEGEN();
+    FCODEGEN(0);
 }
 
 // A function of the program around lines that the generators emit.
-void frame(const std::string& header, const std::vector<std::string>& declarations, void (*body)())
+void frame(const std::string& header, const std::vector<std::string>& declarations, const std::function<void()>& body)
 {
     GEN(header);
     for (const std::string& d : declarations)
@@ -91,25 +91,23 @@ void binding_cases()
     VarType[20] = TypeReal;
     VarType[25] = TypeInt;
     for (int fn : {1, 0}) {
-        GenFunction = fn;
         Segment.RightParamVar = 25;
         frame(fn == 1 ? "static void BIND(int * p25)" : "static void BINDM(int * p25)",
-              {}, [] {
+              {}, [fn] {
                   GEN("   STOFM2 v25; v25.maxl = -1;");
-                  PASSPARM0({25});
+                  PASSPARM0(fn, {25});
                   GEN("  for (i = 0; i < 3; i++)");
                   GEN("    if (((int *) v25.valp)[i] != 4 + i) { fails++; printf(\"value %d\\n\", i); }");
                   check("v25.reall == 3 && v25.maxl == 3", "count");
-                  check(GenFunction == 0 ? "(v25.valp == rop) == (r2 == 1)" : "v25.valp != (char *) p25",
+                  check(fn == 0 ? "(v25.valp == rop) == (r2 == 1)" : "v25.valp != (char *) p25",
                         "block");
                   check("initf == 0", "first-call flag");
               });
     }
-    GenFunction = 1;
     Segment.RightParamVar = 20;
     frame("static void BINDPP(double * pp20)", {}, [] {
         GEN("   STOFM2 v20; v20.maxl = -1;");
-        PASSPARM0({20});
+        PASSPARM0(1, {20});
         check("((double *) v20.valp)[1] == 2.5", "pp20 copy");
     });
 }

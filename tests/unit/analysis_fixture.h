@@ -59,7 +59,6 @@ inline std::pair<int, std::string> compile_workspace(const Workspace& fns, const
     auto result = run_captured([&] {
         if (kav::compile_steps(lparm, rparm, kav::CompileStep::ReportNcvtail1) != kav::CompileEnd::Done)
             return;
-        kav::PropagationFnIndex = 0;
         kav::RETRIEVE(1, 0);
         kav::DEFNPREP(0, 0);
     });

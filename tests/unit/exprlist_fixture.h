@@ -97,7 +97,6 @@ inline std::pair<int, std::string> analysed(const Workspace& ws, const std::stri
     kav::create_code_lines();
     kav::reset_labels();
     kav::FirstTempVar = kav::LSTVX + 1;
-    kav::GenFunction = f;
     kav::start_segment_state(f);
     kav::Loaded.Streams = kav::StreamBlock{};
     kav::RETRIEVE(3, f);

@@ -20,7 +20,7 @@ namespace kavtest {
 
 // The compile sequence up to the propagation into the main function, then
 // that propagation, as the compiler's main sequence starts it
-// (NodeHighMark, PropagationCount and PropagationFnIndex 0).  The exit status of a stop (-1 when the
+// (NodeHighMark and PropagationCount 0, function 0).  The exit status of a stop (-1 when the
 // sequence returned) and what the propagation printed: the output after the
 // line that precedes it.
 inline std::pair<int, std::string> propagate_workspace(const Workspace& fns, const std::string& lparm = "MAIN I",
@@ -35,8 +35,7 @@ inline std::pair<int, std::string> propagate_workspace(const Workspace& fns, con
             return;
         kav::NodeHighMark = 0;
         kav::PropagationCount = 0;
-        kav::PropagationFnIndex = 0;
-        kav::TPROPAGATE(0);
+        kav::TPROPAGATE(0, 0);
     });
     const std::string before = "the length of #NCVTAIL1 is ";
     const size_t at = out.find(before);

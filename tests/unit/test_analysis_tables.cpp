@@ -296,8 +296,7 @@ TEST(AnalysisTables, ASecondAnalysisWithdrawsTheVariableOfAResultThatBecameOneEl
     const int ravel = 10;
     ASSERT_EQ(OpMark[NodeLink[ravel]], 20);
     NodeShape[ravel] = OneElementShape;
-    CurrentFnIndex = 0;
-    auto [again, text] = run_captured([] { TANALYSIS(); });
+    auto [again, text] = run_captured([] { TANALYSIS(0); });
     ASSERT_EQ(again, -1) << text;
     EXPECT_EQ(OpMark[NodeLink[ravel]], -1);
     EXPECT_EQ(FnAnalysisValueB[0], 0);

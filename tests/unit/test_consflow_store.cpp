@@ -54,6 +54,21 @@ TEST(ConsFlowStore, TheHeldListsOfTheLines)
     EXPECT_EQ(held_list(0), texts(list));  // as RETRIEVE reloads it
 }
 
+// The variables the analysis made are handed to code generation in
+// columns of their own: the held list stays where constant flow filed it.
+TEST(ConsFlowStore, TheHeldListOutlastsTheHandOverOfTheAnalysisVariables)
+{
+    auto [status, out] = run_main({"Z<-(A*B)+C*D", "Y<-A", "W<-(A+B)*C-D"});
+    ASSERT_EQ(status, -1) << out;
+    FnAnalysisValueA[0] = 40;  // three variables from 40 on
+    FnAnalysisValueB[0] = 3;
+    keep_analysis_vars();
+    EXPECT_EQ(FnAnalysisVarStart[0], 40);
+    EXPECT_EQ(FnAnalysisVarCount[0], 3);
+    ASSERT_EQ(FnConsFlowCount[0], 4);
+    EXPECT_EQ(held_list(0), (Texts{"49(C,D)", "-3", "47(C,D)", "-3"}));
+}
+
 struct FlagCase {
     const char* what;
     std::vector<std::string> body;  // Q's header and lines

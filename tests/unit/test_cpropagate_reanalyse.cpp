@@ -58,13 +58,20 @@ TEST(CpReanalyse, AnalysesTheListedFunctionsAgainInOrder)
     const int g = function_named("G");
     ASSERT_GT(g, 0);
 
+    // An analysis records where its result variables begin: the functions
+    // analysed again overwrite the mark, F (not listed) keeps it.
+    const int f = function_named("F");
+    for (int k : {0, f, g})
+        FnAnalysisValueA[k] = -7;
     ReanalyseFnList = {g, -1, g};
     const auto [status2, out2] = run_captured([] { cp_reanalyse(); });
     ASSERT_EQ(status2, -1) << out2;
     const std::vector<std::string> want{"      % % %     TYPE-SHAPE ANALYSIS OF MAIN        % % %",
                                         "      % % %     TYPE-SHAPE ANALYSIS OF G           % % %"};
     EXPECT_EQ(banners(out2), want) << out2;
-    EXPECT_EQ(CurrentFnIndex, g);
+    EXPECT_NE(FnAnalysisValueA[0], -7);
+    EXPECT_NE(FnAnalysisValueA[g], -7);
+    EXPECT_EQ(FnAnalysisValueA[f], -7);
 }
 
 }  // namespace

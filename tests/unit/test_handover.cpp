@@ -38,13 +38,13 @@ Result result_of(int type, int format, int shape, int fn = 1)
     while (LSTFX < fn)
         iNCX('F');
     FnResultNode[fn] = r.node;
-    GenFunction = fn;
     return r;
 }
 
-std::pair<int, std::string> hand_over()
+// The hand-over of function fn's result.
+std::pair<int, std::string> hand_over(int fn = 1)
 {
-    return run_captured([] { RESULT_HANDOVER(); });
+    return run_captured([fn] { RESULT_HANDOVER(fn); });
 }
 
 class HandOver : public testing::Test {
@@ -137,11 +137,11 @@ TEST_F(HandOver, TheMainFunctionCopiesOutWhenReentered)
     const Result r = result_of(TypeInt, StoreVectorDescriptor, OpenVectorShape, 0);
     FnConsFlowFlag.set(0);
     FnReentered.assign(1, -1);
-    hand_over();
+    hand_over(0);
     EXPECT_EQ(code_lines(), (Lines{"cad[1]= " + r.name + ".reall;", "fretip= (  int  *) " + r.name + ".valp;", "    }"}));
     create_code_lines();
     FnReentered[0] = 1;
-    hand_over();
+    hand_over(0);
     EXPECT_EQ(code_lines()[2], "fretip= v5;");
 }
 
@@ -225,7 +225,7 @@ TEST_F(HandOver, Stops)
         fresh_store_state();
         result_of(TypeInt, StoreUnsupported, OpenVectorShape, 0);
         NestedResultFlag = 1;
-        const auto [status, out] = hand_over();
+        const auto [status, out] = hand_over(0);
         NestedResultFlag = 0;
         EXPECT_EQ(status, -1) << out;
         EXPECT_EQ(code_lines(), Lines{"    }"});

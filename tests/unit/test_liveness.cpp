@@ -297,11 +297,10 @@ TEST(LiveLists, TheListsOfACompiledLoopAreFiledAndReadBack)
     const int use = var_at(6, "I");
     const std::vector<double> A = {static_cast<double>(use)};
     const std::vector<double> B = {0, 0, 0, 0, 0, 1};
-    CurrentFnIndex = 0;
     int starts[2];
     for (int& start : starts) {
         RETRIEVE(2, 0);
-        auto [status, out] = run_captured([] { LANALYSIS(); });
+        auto [status, out] = run_captured([] { LANALYSIS(0); });
         ASSERT_EQ(status, -1) << out;
         EXPECT_EQ(Loaded.LiveSets.LiveSetsA, A);
         EXPECT_EQ(Loaded.LiveSets.LiveSetsB, B);

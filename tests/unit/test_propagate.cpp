@@ -144,8 +144,7 @@ TEST(Propagate, ARunFilesANewRowTable)
     want[1] = {app_at(1, Prim::Index), app_at(1, Prim::Iota)};
     EXPECT_EQ(filed_rows(0), want);
     NodeValue[app_at(1, Prim::Iota)] = TrueConst;
-    PropagationFnIndex = 0;
-    run_captured([] { TPROPAGATE(1); });
+    run_captured([] { TPROPAGATE(1, 0); });
     EXPECT_NE(FnTpropTableStart[0], first);
     EXPECT_EQ(filed_rows(0), std::vector<std::vector<int>>(FnTreeCount[0]));
 }
@@ -189,8 +188,7 @@ TEST(Propagate, ABareVariableWithoutShapeStops)
         IntPool[FnTreeStart[0] + 1] = -1;
         VarShape[variable_named("Y")] = NoShape;
         NodeValue[line_root(2)] = known ? TrueConst : -1;
-        PropagationFnIndex = 0;
-        auto [status, out] = run_captured([] { TPROPAGATE(1); });
+        auto [status, out] = run_captured([] { TPROPAGATE(1, 0); });
         if (known) {
             EXPECT_EQ(status, -1) << out;
             EXPECT_EQ(NodeShape[line_root(2)], ScalarShape);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/typeshape/callprep.h"
+#include "analysis/typeshape/propagate.h"
 #include "analysis/typeshape/shaperules/shaperules.h"
 #include "analysis_fixture.h"
 
@@ -58,7 +59,8 @@ protected:
             NodeValue[n] = y_const;
         CallRightType = CallLeftType = CallRightShape = CallLeftShape = {Untouched};
         ChkcallsResult = 0;
-        PropagationFnIndex = 0;
+        // As if in the middle of the main function's propagation.
+        Propagation.PropagationFnName = "MAIN    ";
     }
     // The variable of a parameter node.
     static int var_of(int node) { return NodeLink[node]; }
@@ -232,7 +234,7 @@ TEST_F(ShapeChange, PropagatesIntoTheCalledFunctions)
             EXPECT_EQ(VarShape[var_of(parameter)], c.propagates ? Open : vec5);
             EXPECT_EQ(VarShape[result_var], c.propagates ? Open : vec5);
             EXPECT_EQ(FnParmRankLetters[f][y_left ? 1 : 0], c.propagates ? 'V' : ' ');
-            EXPECT_EQ(PropagationFnIndex, 0);
+            EXPECT_EQ(Propagation.PropagationFnName, "MAIN    ");
             // Only the first pass drops the known constants.
             EXPECT_EQ(VarValue[Y], pass == 0 ? -1 : y_const);
             EXPECT_EQ(NodeValue[nodes_of(Y).back()], pass == 0 ? -1 : y_const);

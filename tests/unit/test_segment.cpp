@@ -32,7 +32,6 @@ void twelve_variables()
 {
     fresh_codegen_tables();
     variables_up_to(29);
-    GenFunction = 0;
     FirstTempVar = 40;
     MainArgVars.clear();
     NestedResultFlag = 0;
@@ -49,7 +48,6 @@ void set(int v, int type, int format, int shape, int depth = 1)
 TEST(Zerolgth, OtherFunctionsMarkResultLocalsAnalysisAndCopyVariables)
 {
     twelve_variables();
-    GenFunction = 1;
     iNCX('F');
     set(18, TypeInt, StoreVectorDescriptor, 3);   // the result
     set(19, TypeInt, StoreArrayDescriptor, 4);    // header local
@@ -63,10 +61,10 @@ TEST(Zerolgth, OtherFunctionsMarkResultLocalsAnalysisAndCopyVariables)
     Segment.ResultVar = 18;
     FnFirstLocal[1] = 19;
     FnLocalCount[1] = 3;
-    FnConsFlowStart[1] = 22;
-    FnConsFlowCount[1] = 2;
+    FnAnalysisVarStart[1] = 22;
+    FnAnalysisVarCount[1] = 2;
     Segment.SaveCopies = {25, 24};
-    ZEROLGTH();
+    ZEROLGTH(1);
     EXPECT_EQ(code_lines(), (Lines{"   v18.maxl = -1;", "   v19.maxl = -1;", "   v22.maxl = -1;", "   v24.maxl = -1;"}));
 }
 
@@ -87,7 +85,7 @@ TEST(Zerolgth, MainMarksTheArrayTemporariesAndTheGlobals)
         set(v, TypeInt, StoreVectorDescriptor, 3, 0);  // the array temporaries
     Segment.ResultVar = 25;
     NestedResultFlag = 2;
-    ZEROLGTH();
+    ZEROLGTH(0);
     EXPECT_EQ(code_lines(), (Lines{"   v40.maxl= -1; v41.maxl= -1; v42.maxl= -1;",
                                    "   v43.maxl= -1; v44.maxl= -1; v45.maxl= -1;", "   v18.maxl = -1;",
                                    "   v24.maxl = -1;"}));
@@ -135,9 +133,8 @@ TEST(Passparm0, BindsEachDescriptorParameter)
         set(25, TypeInt, StoreVectorDescriptor, 3);
         set(26, TypeReal, StoreVectorDescriptor, 3);
         set(27, TypeChar, StoreVectorDescriptor, 3);
-        GenFunction = c.fn;
         Segment.RightParamVar = c.right;
-        PASSPARM0(c.params);
+        PASSPARM0(c.fn, c.params);
         EXPECT_EQ(code_lines(), c.lines) << c.what;
     }
 }
@@ -218,7 +215,7 @@ TEST(Segment, NiladicMainOfBranches)
     reset_requirement_values();
     auto [status, out] = run_captured([] { compile_steps("MAIN", {1}, CompileStep::KeepAnalysisVars); });
     ASSERT_EQ(status, -1) << out;
-    ASSERT_EQ(FnConsFlowCount[0], 0);
+    ASSERT_EQ(FnAnalysisVarCount[0], 0);
     create_code_lines();
     reset_labels();
     MainArgNested = 0;
@@ -226,8 +223,7 @@ TEST(Segment, NiladicMainOfBranches)
     FirstTempVar = LSTVX + 1;
     const std::string t = std::to_string(FirstTempVar);
     auto v = [&](int k) { return "v" + std::to_string(FirstTempVar + k); };
-    GenFunction = 0;
-    std::tie(status, out) = run_captured([] { FCODEGEN(); });
+    std::tie(status, out) = run_captured([] { FCODEGEN(0); });
     ASSERT_EQ(status, -1) << out;
     const Lines expected = {
         "/*              CODE SEGMENT FOR FUNCTION MAIN          */",
@@ -277,8 +273,7 @@ TEST(Segment, AFunctionWithAResultEndsWithItsHandOver)
     const int z = make_variable(TypeInt, StoreScalar, 0);
     DeclaredVars.push_back(z);
     FnResultNode[0] = make_var_node(z, 0);
-    GenFunction = 0;
-    std::tie(status, out) = run_captured([] { FCODEGEN(); });
+    std::tie(status, out) = run_captured([] { FCODEGEN(0); });
     EXPECT_EQ(status, -1) << out;
     EXPECT_EQ(code_line_text(CodeLineCount - 4), "  goto lj0;");
     EXPECT_EQ(code_line_text(CodeLineCount - 3), "lj0:;");
@@ -290,8 +285,7 @@ TEST(Segment, AFunctionNeverAnalysedGetsNothing)
 {
     fresh_codegen_tables();
     FnToAnalyse.set(0, false);
-    GenFunction = 0;
-    const auto [status, out] = run_captured([] { FCODEGEN(); });
+    const auto [status, out] = run_captured([] { FCODEGEN(0); });
     EXPECT_EQ(status, -1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(CodeLineCount, 0);

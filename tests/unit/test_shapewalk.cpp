@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/typeshape/callprep.h"
+#include "analysis/typeshape/propagate.h"
 #include "analysis/typeshape/rewalks.h"
 #include "driver/activation.h"
 #include "driver/command.h"
@@ -246,6 +247,7 @@ TEST(ShapeWalk, AMonadicCallPropagatesAChangedArgumentIntoTheCallee)
         scalar_parameters(f, c.letter, ' ');
         ChkcallsResult = c.examined ? f : 0;
         CallRightShape = CallRightType = {};
+        Propagation.PropagationFnName = "MAIN    ";  // the caller's propagation
         const int x = var_at(1, "X");
         NodeShape[x] = OpenVectorShape;
         auto [status, out] = run_captured([&] { SHAPEWALK({0}, {x}); });
@@ -256,7 +258,7 @@ TEST(ShapeWalk, AMonadicCallPropagatesAChangedArgumentIntoTheCallee)
         EXPECT_EQ(VarShape[variable_named("Y")], c.propagated ? OpenVectorShape : ScalarShape);
         EXPECT_EQ(CallRightShape, c.propagated ? std::vector<int>{OpenVectorShape} : std::vector<int>{});
         EXPECT_EQ(CallRightType, c.propagated ? std::vector<int>{TypeInt} : std::vector<int>{});
-        EXPECT_EQ(PropagationFnIndex, 0);
+        EXPECT_EQ(Propagation.PropagationFnName, "MAIN    ");
         // The renewed propagation walks SUB (R<-Y): its result, and with it
         // the call, takes the parameter's vector.
         EXPECT_EQ(NodeShape[app_at(1, f, true)], c.propagated ? OpenVectorShape : ScalarShape);

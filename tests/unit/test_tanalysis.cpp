@@ -30,7 +30,7 @@ struct RewalkCall {
 std::vector<RewalkCall> Calls;
 bool RefreshUses = true;
 
-void recording_rewalk(int mode, const std::array<int, 3>& R)
+void recording_rewalk(int mode, const std::array<int, 3>& R, int)
 {
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(R[1], PendingUseList.front());
@@ -289,11 +289,10 @@ TEST_F(TAnalysis, AFunctionNotToAnalyseIsLeftAlone)
     load(IntegerThenReal);
     NodeType[var_at(2, "I", 0)] = TypeReal;
     FnToAnalyse.set(0, false);
-    CurrentFnIndex = 0;
     CurrentFnName = "OTHER";
     const int live_start = FnLiveSetStart[0];
     const double ncvtail_top = NcvtailTop;
-    auto [status, out] = run_captured([] { TANALYSIS(); });
+    auto [status, out] = run_captured([] { TANALYSIS(0); });
     EXPECT_EQ(status, -1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(CurrentFnName, "OTHER");
@@ -311,11 +310,10 @@ TEST_F(TAnalysis, AtRestEveryStatementLineIsListedAndResultVariablesMade)
     const int operand = app_at(3, Prim::Rotate);
     NodeShape[operand] = PairShape;
     FnToAnalyse.set(0, true);
-    CurrentFnIndex = 0;
     FnListCount[0] = 5;
     FixedLengthNodes = {line_root(1)};  // left from another function
     const int first = LSTVX + 1;
-    auto [status, out] = run_captured([] { TANALYSIS(); });
+    auto [status, out] = run_captured([] { TANALYSIS(0); });
     ASSERT_EQ(status, -1) << out;
     EXPECT_EQ(CurrentFnName, "MAIN    ");
     EXPECT_EQ(FnListCount[0], 0);

@@ -165,7 +165,7 @@ protected:
         PendingUseList = std::move(pending);
         PendingUseListEmpty = false;
         const int use = var_at(2, "Y", k);
-        return run_captured([&] { TREEWALK(1, {line_root(2), use, 2}); });
+        return run_captured([&] { TREEWALK(1, {line_root(2), use, 2}, 0); });
     }
     int shape_node() const { return app_at(2, Prim::Shape); }
     int plus() const { return app_at(2, Prim::Plus); }
@@ -278,7 +278,7 @@ TEST(TreeWalkUse, ARewalkedUseWithAUseDefRowTakesTheJoinOfItsDefinitions)
     for (int i = 0; i < 2; ++i)
         NodeShape[real_to_int(NCVTAIL[UseDefB[NodeNext[use]] + i])] = OpenVectorShape;
     PendingUseList = {use};
-    auto [wstatus, wout] = run_captured([&] { TREEWALK(1, {line_root(4), use, 4}); });
+    auto [wstatus, wout] = run_captured([&] { TREEWALK(1, {line_root(4), use, 4}, 0); });
     EXPECT_EQ(wstatus, -1) << wout;
     EXPECT_EQ(NodeShape[use], OpenVectorShape);
     EXPECT_TRUE(same_shape(VarShape[variable_named("Y")], TripleShape));

@@ -46,8 +46,7 @@ void cp_reanalyse()
     for (int f : cp_reanalysis_order(ReanalyseFnList)) {
         arguments_from_parameters(f);
         propagate_nested(f, 1);
-        CurrentFnIndex = f;
-        TANALYSIS();
+        TANALYSIS(f);
     }
 }
 

@@ -294,9 +294,8 @@ LiveSetBlock live_lists(const FunctionTables& t, int fn)
     return LiveAnalysis(t, fn).run();
 }
 
-void LANALYSIS()
+void LANALYSIS(int fn)
 {
-    const int fn = CurrentFnIndex;
     Loaded.LiveSets = live_lists(Loaded, fn);
     store_live_sets(fn, Loaded.LiveSets);
 }

@@ -62,8 +62,9 @@ void bare_variable_row(int r, int node)
     TBACKPUSH(node, TypeBool);
 }
 
-// Row r: its walk, or the bare-variable check; the nodes its walk recorded.
-std::vector<int> handle_row(int r)
+// Row r of function fn: its walk, or the bare-variable check; the nodes
+// its walk recorded.
+std::vector<int> handle_row(int fn, int r)
 {
     const int node = row_root(r);
     if (node == -1)
@@ -74,13 +75,13 @@ std::vector<int> handle_row(int r)
     }
     RowNodeList.clear();
     Propagation.TreeRow = r;
-    TREEWALK(0, {node, row_first_leaf(r), r});
+    TREEWALK(0, {node, row_first_leaf(r), r}, fn);
     return RowNodeList;
 }
 
-// Every statement in the order of FlowTableI, each with its consecutive
-// rows; the nodes each row recorded.
-std::vector<std::vector<int>> walk_statements()
+// Every statement of function fn in the order of FlowTableI, each with
+// its consecutive rows; the nodes each row recorded.
+std::vector<std::vector<int>> walk_statements(int fn)
 {
     const int n = row_count();
     std::vector<std::vector<int>> recorded(n);
@@ -92,7 +93,7 @@ std::vector<std::vector<int>> walk_statements()
         if (r < 0 || r >= n)
             continue;
         do {
-            recorded[r] = handle_row(r);
+            recorded[r] = handle_row(fn, r);
             ++r;
         } while (r < n && row_statement(r) == s);
     }
@@ -164,7 +165,6 @@ void result_of(int fn, int flag)
 // What a nested propagation keeps of its caller's, on the heap: the
 // propagations nest once per call level.
 struct CallerPropagation {
-    ActivationSave<int> fn{PropagationFnIndex};
     ActivationSave<PropagationState> state{Propagation};
     ActivationSave<FunctionTables> loaded{Loaded};
     ActivationSave<std::vector<int>> rows{RowNodeList};
@@ -177,9 +177,8 @@ struct CallerPropagation {
 
 }  // namespace
 
-void TPROPAGATE(int flag)
+void TPROPAGATE(int flag, int fn)
 {
-    const int fn = PropagationFnIndex;
     Propagation.PropagationFnName = function_name(fn);
     CurrentFnName = Propagation.PropagationFnName;
     print_banner();
@@ -196,7 +195,7 @@ void TPROPAGATE(int flag)
     Propagation.TreeRow = -1;
     DEFNPREP(flag, fn);
 
-    store_row_table(fn, walk_statements());
+    store_row_table(fn, walk_statements(fn));
     result_of(fn, flag);
     FnToAnalyse.set(fn);
     FnListCount[fn] = 0;
@@ -205,8 +204,7 @@ void TPROPAGATE(int flag)
 void propagate_nested(int f, int flag)
 {
     const auto keep = std::make_unique<CallerPropagation>();
-    PropagationFnIndex = f;
-    TPROPAGATE(flag);
+    TPROPAGATE(flag, f);
 }
 
 }  // namespace kav

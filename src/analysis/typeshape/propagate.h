@@ -2,7 +2,7 @@
 // one function, for the argument types and shapes in the call lists
 // (CallRightType ... CallLeftShape, callprep.h).
 //
-// TPROPAGATE(flag) works on the function PropagationFnIndex: it prints the
+// TPROPAGATE(flag, fn) works on function fn: it prints the
 // propagation banner, loads the function's tables (RETRIEVE mode 1),
 // prepares its parameters, locals and result (DEFNPREP), walks every
 // statement once with the statement walk (TREEWALK mode 0), checks the
@@ -24,8 +24,8 @@
 
 namespace kav {
 
-// The working state of one propagation, besides PropagationFnIndex,
-// RowNodeList and SavedResultType/SavedResultShape: the function's name,
+// The working state of one propagation, besides RowNodeList and
+// SavedResultType/SavedResultShape: the function's name,
 // the tree row being walked, and the function's tables as RETRIEVE(1)
 // loaded them (Loaded itself is reloaded by every nested phase).
 struct PropagationState {
@@ -35,10 +35,11 @@ struct PropagationState {
 };
 inline PropagationState Propagation;
 
-// flag: 0 for a first propagation, 1 for a renewed one.
-void TPROPAGATE(int flag);
+// fn: the function to propagate into; flag: 0 for a first propagation,
+// 1 for a renewed one.
+void TPROPAGATE(int flag, int fn);
 
-// TPROPAGATE(flag) on function f, the caller's propagation state kept (the
+// TPROPAGATE(flag, f), the caller's propagation state kept (the
 // pending uses of a re-walk in progress among it).
 void propagate_nested(int f, int flag = 1);
 

@@ -202,7 +202,7 @@ private:
         PendingUseListEmpty = PendingUseList.empty();
         while (!PendingUseListEmpty && !PendingUseList.empty()) {
             // The walk keeps its own working state around the call.
-            AnalysisRewalk(1, {top, PendingUseList.front(), line});
+            AnalysisRewalk(1, {top, PendingUseList.front(), line}, f_.fn);
         }
     }
 
@@ -245,16 +245,15 @@ int tanalysis_passes(int fn)
     return Passes(loaded_function(fn)).run();
 }
 
-void TANALYSIS()
+void TANALYSIS(int fn)
 {
-    const int fn = CurrentFnIndex;
     if (!FnToAnalyse[fn])
         return;
     const Name8& name = GlobalNames[FunctionNameIndex[fn]];
     CurrentFnName.assign(name.begin(), name.end());
     Loaded.LiveSets = LiveSetBlock{};
     RETRIEVE(2, fn);
-    LANALYSIS();
+    LANALYSIS(fn);
     AnalysedFunction f = loaded_function(fn);
     Passes(f).run();
     code_generation_lists(f);

@@ -1,6 +1,6 @@
 // Per-function type-shape analysis and its live-variable analysis.
 //
-// TANALYSIS brings the types and shapes of function CurrentFnIndex to a
+// TANALYSIS(fn) brings the types and shapes of function fn to a
 // fixed point after its propagation: pass after pass over its intervals,
 // it joins what reaches every use with other than exactly one definition
 // (or with use sites in its second list), records a changed join in the
@@ -24,13 +24,11 @@
 
 namespace kav {
 
-// The function the analysis loop is on.
-inline int CurrentFnIndex = 0;
-
 // The number of passes a function may take to come to rest.
 inline int AnalysisPassLimit = 8;
 
-void TANALYSIS();
+// Nothing for a function whose FnToAnalyse bit is clear.
+void TANALYSIS(int fn);
 
 // The passes of TANALYSIS over function fn, whose tables RETRIEVE mode 2
 // has loaded: the number of passes made.  Stops with the instability
@@ -39,7 +37,7 @@ int tanalysis_passes(int fn);
 
 // The statement walk the passes re-walk lines with; a test may put a
 // stand-in in its place.
-inline void (*AnalysisRewalk)(int mode, const std::array<int, 3>& R) = TREEWALK;
+inline void (*AnalysisRewalk)(int mode, const std::array<int, 3>& R, int fn) = TREEWALK;
 
 // The members of block k of an interval partition: the entries of `nodes`
 // after the drop of cuts[k] + 1 entries (from the back when that is
@@ -55,8 +53,8 @@ std::vector<int> block_members(const std::vector<int>& cuts, const std::vector<i
 // and 1).  Reads FnResultNode and FnScanDepth of fn for the exit set.
 LiveSetBlock live_lists(const FunctionTables& t, int fn);
 
-// The live lists of CurrentFnIndex from its loaded tables, filed with the
+// The live lists of function fn from its loaded tables, filed with the
 // function store and left in the loaded tables.
-void LANALYSIS();
+void LANALYSIS(int fn);
 
 }  // namespace kav

@@ -62,7 +62,10 @@ constexpr Next End{};
 
 class StatementWalk {
 public:
-    StatementWalk(int mode, const std::array<int, 3>& R) : mode_(mode), row_(R[2]), stop_node_(R[0]), start_(R[1]) {}
+    StatementWalk(int mode, const std::array<int, 3>& R, int fn)
+        : mode_(mode), fn_(fn), row_(R[2]), stop_node_(R[0]), start_(R[1])
+    {
+    }
 
     void run()
     {
@@ -102,6 +105,7 @@ private:
     [[noreturn]] void rank_change_report() const;
 
     const int mode_;
+    const int fn_;  // the function whose row is walked: a call of it is recursive
     const int row_;
     int stop_node_;
     const int start_;
@@ -482,7 +486,7 @@ Next StatementWalk::call_right(int X)
         if (tR == TypeChar)
             StopLine();
         if (tR > p) {
-            if (!FnToAnalyse[g] && g == PropagationFnIndex) {
+            if (!FnToAnalyse[g] && g == fn_) {
                 FnParmTypes[g][0] = tR;
                 TYPECHANGE({NodeLink[FnRightParam[g]]}, tR, FnRightParam[g]);
             } else {
@@ -526,7 +530,7 @@ Next StatementWalk::complete_call(int X)
         if (!(tL == TypeChar && p == TypeChar) && tL > p) {
             if (tL == TypeChar && p != TypeChar)
                 ERRMSG(ErrorMessages(45));
-            if (!FnToAnalyse[g] && g == PropagationFnIndex) {
+            if (!FnToAnalyse[g] && g == fn_) {
                 FnReentered[g] = 1;
                 FnParmTypes[g][1] = tL;
                 TYPECHANGE({NodeLink[FnLeftParam[g]]}, tL, FnLeftParam[g]);
@@ -558,7 +562,7 @@ Next StatementWalk::after_arguments(int X)
     Tw.TwPrimitive = g;
     if (FnToAnalyse[g] || mode_ == 1)
         return join_flag_ ? parameter_joins(X) : result_from_node(X);
-    if (g == PropagationFnIndex || FnPropagated[g]) {
+    if (g == fn_ || FnPropagated[g]) {
         join_flag_ = true;
         return parameter_joins(X);
     }
@@ -614,7 +618,7 @@ Next StatementWalk::parameter_joins(int X)
 // What one walk keeps of its caller's while it runs, on the heap: walks
 // nest once per call level through the propagations they start.
 struct WalkActivation {
-    WalkActivation(int mode, const std::array<int, 3>& R) : walk(mode, R) {}
+    WalkActivation(int mode, const std::array<int, 3>& R, int fn) : walk(mode, R, fn) {}
     ActivationSave<ShapeWalkContext> context{Tw};
     ActivationSave<int> right_node{CallRightNode};
     ActivationSave<int> left_node{CallLeftNode};
@@ -630,9 +634,9 @@ void storedefn()
     CallLeftNode = Tw.TwLeftNode;
 }
 
-void TREEWALK(int mode, const std::array<int, 3>& R)
+void TREEWALK(int mode, const std::array<int, 3>& R, int fn)
 {
-    const auto activation = std::make_unique<WalkActivation>(mode, R);
+    const auto activation = std::make_unique<WalkActivation>(mode, R, fn);
     ReportWalkedLine = R[2];
     activation->walk.run();
 }

@@ -1,9 +1,10 @@
 // The statement walk of the type-shape analysis.
 //
-// TREEWALK(mode, R) walks the parse tree of one tree row of the function
-// under analysis in evaluation order (right operand, the application's
-// right-operand step, left operand, completion) and gives every node it
-// visits a type and a shape.  R = [stop node (the row's root), start node,
+// TREEWALK(mode, R, fn) walks the parse tree of one tree row of function
+// fn, the function under analysis, in evaluation order (right operand, the
+// application's right-operand step, left operand, completion) and gives
+// every node it visits a type and a shape; a call of fn itself is a
+// recursive one.  R = [stop node (the row's root), start node,
 // tree row].  Mode 0 (propagation, from TPROPAGATE) starts at the row's
 // first leaf; mode 1 (re-walk, from TANALYSIS) starts at the first pending
 // use, whose incoming types or shapes changed, and climbs to the root,
@@ -36,7 +37,7 @@ inline bool PendingUseListEmpty = false;
 // it walks; TPROPAGATE files them per row.
 inline std::vector<int> RowNodeList;
 
-void TREEWALK(int mode, const std::array<int, 3>& R);
+void TREEWALK(int mode, const std::array<int, 3>& R, int fn);
 
 // The operand nodes of the application being walked become the call's
 // operand nodes, which DEFNPREP reads (CallRightNode, CallLeftNode).
