@@ -518,7 +518,7 @@ std::string inner_step_text(const std::string& pair, const std::string& acc)
            OpTexts.OpSuffixText;
 }
 
-std::vector<int> PFINNERP(const std::vector<int>& codes)
+GenResult PFINNERP(const GenRequest& request)
 {
     OpTexts.OpSuffixText = ";";
     OpTexts.OpPrefixText.clear();
@@ -527,7 +527,7 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
     InnerProductContext& s = InnerState;
     GEN("/* PFINNERP generates the following code:   */");
     SETNAMES(1, 0);
-    const int derived = codes.empty() ? 0 : codes.front();
+    const int derived = request.Code;
     // A boolean result is packed whatever f and g are (unless its one
     // element goes to a scalar): f (and g of two boolean operands) then
     // act on booleans, as their logical forms.
@@ -558,13 +558,13 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
         arithmetic_texts(f, g);
     const int ranks = Naming.LRANK + Naming.RRANK;
     if (Naming.LRANK > 1 || Naming.RRANK > 1 || Naming.LRANK < 0 || Naming.RRANK < 0 || ranks > 2)
-        return CHECKDIMS();
+        return {.GenReturn = CHECKDIMS().front()};
     // A one-element matrix held as a scalar reads as a vector, but the
     // product keeps the axes the node has: an array result of one element.
     if (!Naming.TargetIsScalar && ShapeRank[NodeShape[Naming.ExprNodes.front()]] > 0)
-        return CHECKDIMS();
+        return {.GenReturn = CHECKDIMS().front()};
     vector_form(ranks == 2);
-    return {Naming.TARG};
+    return {.GenReturn = Naming.TARG};
 }
 
 // The element of a one-element operand that an array holds: element 0,

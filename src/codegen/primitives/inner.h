@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
 // The inner product's texts, as PFINNERP leaves them for CHECKDIMS.
@@ -68,9 +70,9 @@ inline InnerProductContext InnerState;
 inline constexpr char PairLeftMark = '\x01';
 inline constexpr char PairRightMark = '\x02';
 
-// The inner product whose DerivedCode is codes[0], into Naming.TARG.
-// Returns the target list (vectors) or what CHECKDIMS returns.
-std::vector<int> PFINNERP(const std::vector<int>& codes);
+// The inner product whose DerivedCode is the request's code, into
+// Naming.TARG.  Its GenReturn is TARG (vectors) or what CHECKDIMS returns.
+GenResult PFINNERP(const GenRequest& request);
 // The inner product of an operand of rank two or more.
 std::vector<int> CHECKDIMS();
 // The expression of g on one pair of element texts.

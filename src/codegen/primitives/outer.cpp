@@ -31,12 +31,13 @@ bool is_negated_logical(int f) { return f == Prim::BoolFn14 || f == Prim::BoolFn
 // The scalar generator of f on operands the caller has named or not.
 void scalar_generator(int f)
 {
+    const GenRequest request = request_in_hand().with_code(f);
     if (is_comparison(f))
-        PFCOMPB({f});
+        PFCOMPB(request);
     else if (is_logical(f))
-        PFLOGIC({f});
+        PFLOGIC(request);
     else
-        PFSCALAR();
+        PFSCALAR(request);
 }
 
 // PFSCALAR reads its function from the node's code: f stands in for the
@@ -51,11 +52,11 @@ void run_scalar_generator(int f)
 }
 
 // A scalar operand: the scalar function with scalar extension.
-std::vector<int> scalar_road(int f)
+int scalar_road(int f)
 {
-    const std::vector<int> result = SFSHAPECK();
+    const GenResult result = SFSHAPECK(request_in_hand());
     run_scalar_generator(f);
-    return result;
+    return result.GenReturn;
 }
 
 // An operand of one element: the scalar generator, on the names and the
@@ -71,7 +72,7 @@ void one_element_road(int f)
 
 // nor and nand of two booleans: or and and into the second boolean
 // temporary, complemented into the target.
-std::vector<int> negated_logical_road(int f)
+int negated_logical_road(int f)
 {
     NamingState& n = Naming;
     ExprListSaved& e = Expr.Saved;
@@ -80,7 +81,7 @@ std::vector<int> negated_logical_road(int f)
     const int temp_shape = VarShape[temp];
     VarShape[temp] = VarShape[n.TARG];
     n.TARG = temp;
-    PFOUTERP({outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))});
+    PFOUTERP(request_in_hand().with_code(outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))));
     e.RightOpVar = temp;
     e.RightOpConst = -1;
     e.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
@@ -88,9 +89,9 @@ std::vector<int> negated_logical_road(int f)
     n.RightOpTypes = TypeBool;
     n.TARG = SavedTARG;
     TRANSFAD('R');
-    PFLOGIC({code(Prim::Not)});
+    PFLOGIC(request_in_hand().with_code(code(Prim::Not)));
     VarShape[temp] = temp_shape;
-    return {24};
+    return 24;
 }
 
 // A length as the per-axis lines of the result's lengths write it: its
@@ -305,13 +306,13 @@ void integer_copies(char request)
 
 }  // namespace
 
-std::vector<int> PFOUTERP(const std::vector<int>& codes)
+GenResult PFOUTERP(const GenRequest& request)
 {
     NamingState& n = Naming;
-    int f = codes.empty() ? -1 : operand_function(codes.front());
+    int f = operand_function(request.Code);
     GENCOM("PFOUTERP");
     if (n.RightOpInfo.Rank == 0 || n.LeftOpInfo.Rank == 0)
-        return scalar_road(f);
+        return {.GenReturn = scalar_road(f)};
     SETNAMES(1, 0);
     OuterState.LeftWasBoolean = n.LeftOpInfo.Type == TypeBool ? 1 : 0;
     OuterState.RightWasBoolean = n.RightOpInfo.Type == TypeBool ? 1 : 0;
@@ -322,7 +323,7 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
     } else if (left_bool) {
         ReduceState.OperandFnCodes = {f};
         if (is_negated_logical(f))
-            return negated_logical_road(f);
+            return {.GenReturn = negated_logical_road(f)};
         if (f == Prim::Times || f == Prim::Minimum)
             f = code(Prim::And);
         else if (f == Prim::Maximum)
@@ -353,7 +354,7 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
         OUTPLOGIC({f});
     else
         comparison_road(f);
-    return UPDATEAZ(shape);
+    return {.GenReturn = UPDATEAZ(shape).front()};
 }
 
 }  // namespace kav

@@ -32,6 +32,8 @@
 
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
 // What the outer product leaves for the generators it calls.
@@ -41,10 +43,10 @@ struct OuterProductContext {
 };
 inline OuterProductContext OuterState;
 
-// The outer product whose DerivedCode is codes[0] into Naming.TARG.
-// Returns what UPDATEAZ returns, SFSHAPECK's code on the scalar road, and
-// 24 on the road of nor and nand.
-std::vector<int> PFOUTERP(const std::vector<int>& codes);
+// The outer product whose DerivedCode is the request's code into
+// Naming.TARG.  Its GenReturn is what UPDATEAZ returns, SFSHAPECK's code
+// on the scalar road, and 24 on the road of nor and nand.
+GenResult PFOUTERP(const GenRequest& request);
 // The rows of two packed booleans by code codes[0] (12, 13, 16 to 21),
 // after the result's count is in r0 and its block reserved.
 void OUTPLOGIC(const std::vector<int>& codes);

@@ -239,7 +239,7 @@ void RQMAXMIN(const std::vector<int>& codes)
     empty_lines(codes, OpTexts.ReduceAccText.find('d') != std::string::npos);
 }
 
-void PFREDUCT()
+GenResult PFREDUCT(const GenRequest&)
 {
     GENCOM("REDUCT");
     SETNAMES(1, 1);
@@ -256,13 +256,14 @@ void PFREDUCT()
             ERROR("~+/ and ~^./ not yet implemented.");
         OpTexts.OpText = g == Prim::Or ? "|" : "&";
         reduce_any(g, true);
-        return;
+        return {};
     }
     const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || kind_of(derived) == 1);
     if (argument_boolean() && !keeps_words)
         BOOL2INT('O');
     OpTexts.OpText = PICKPFC(1, ReduceState.OperandFnCodes);
     reduce_any(g, false);
+    return {};
 }
 
 // ---- reductions along an axis ----------------------------------------------

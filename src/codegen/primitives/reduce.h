@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
 // What a reduction leaves for the generators that follow it (the axis
@@ -58,7 +60,8 @@ inline ReductionContext ReduceState;
 // hold on equal elements, times, divide, power), else "0".
 std::string identity_of(int f);
 // The reduction of the node in hand (Naming.ExprNodes) into its target.
-void PFREDUCT();
+// Answers nothing.
+GenResult PFREDUCT(const GenRequest& request);
 // The reduction along an axis of an argument of rank two or more, after
 // PFREDUCT's set-up.
 void CHECKDIM0();

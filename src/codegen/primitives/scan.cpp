@@ -82,7 +82,7 @@ int transposed_scan(int derived)
     const int kept_shape = VarShape[temp];
     n.TARG = temp;
     VarShape[temp] = open_shape_of_rank(std::clamp(rank, 2, MaxRank));
-    generate(Gen::PFTRANSP, {{Expr.Saved.ExprOpCodes}, {}, {}}, -1);
+    generate(Gen::PFTRANSP, request_in_hand(), -1);
     Expr.Saved.RightOpVar = temp;
     Expr.Saved.RightOpConst = -1;
     Expr.Saved.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
@@ -90,7 +90,7 @@ int transposed_scan(int derived)
     n.RightOpTypes = TypeBool;
     GENSCAN({derived - 200});
     n.TARG = SavedTARG;
-    generate(Gen::PFTRANSP, {{Expr.Saved.ExprOpCodes}, {}, {}}, -1);
+    generate(Gen::PFTRANSP, request_in_hand(), -1);
     // The same temporary serves the outer product with its declared shape.
     VarShape[temp] = kept_shape;
     return 1;
@@ -268,10 +268,10 @@ void GENBSCAN(int f)
     hit_blocks(f, rest, end);
 }
 
-int GENSCAN(const std::vector<int>& codes)
+GenResult GENSCAN(const GenRequest& request)
 {
     NamingState& n = Naming;
-    int derived = codes.empty() ? 0 : codes.front();
+    int derived = request.Code;
     const int first_axis = derived > FirstAxisScanCodes ? 1 : 0;
     if (n.RightOpInfo.Count == 1) {
         // A value of no target yet goes into a new temporary of the
@@ -281,7 +281,7 @@ int GENSCAN(const std::vector<int>& codes)
             SETNAMES(0, 2);
         const OperandRef& r = Expr.Saved.RightOpRef;
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
-        return first_axis;
+        return {.GenReturn = first_axis};
     }
     int f = operand_function(derived);
     if (n.RightOpInfo.Type == TypeBool) {
@@ -289,7 +289,7 @@ int GENSCAN(const std::vector<int>& codes)
         f = operand_function(derived);
         if (kept_on_booleans(f)) {
             if (n.RightOpInfo.Rank >= 2 && first_axis == 1)
-                return transposed_scan(derived);
+                return {.GenReturn = transposed_scan(derived)};
         } else if (n.RightOpInfo.Rank >= 2 || f != Prim::Plus) {
             BOOL2INT('P');
         }
@@ -307,7 +307,7 @@ int GENSCAN(const std::vector<int>& codes)
     if (below_arithmetic(f)) {
         if (n.RightOpTypes == TypeBool && boolean_scan(f)) {
             GENBSCAN(f);
-            return first_axis;
+            return {.GenReturn = first_axis};
         }
         if (n.RightOpTypes != TypeBool)
             print_line80("For non-boolean operand, ");
@@ -330,7 +330,7 @@ int GENSCAN(const std::vector<int>& codes)
     else
         GEN("bscan0(" + n.ResultName + ", " + n.RightArrayText + ", " + n.RightLenText + ");");
     GENNOP(L);
-    return first_axis;
+    return {.GenReturn = first_axis};
 }
 
 }  // namespace kav

@@ -22,12 +22,14 @@
 
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
-// The scan whose DerivedCode is codes[0], of the right operand in hand
-// into Naming.TARG.  Returns 1 for a first-axis scan (code above 400),
-// else 0.
-int GENSCAN(const std::vector<int>& codes);
+// The scan whose DerivedCode is the request's code, of the right operand
+// in hand into Naming.TARG.  Its GenReturn is 1 for a first-axis scan
+// (code above 400), else 0.
+GenResult GENSCAN(const GenRequest& request);
 
 // The scan of a packed boolean vector by or, and, less, less-or-equal or
 // not-equal (code f), after GENSCAN's opening lines: the result starts as
