@@ -5,6 +5,8 @@
 // not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -224,23 +226,24 @@ TEST(BitRowLoops, InnerProductReductions)
 }
 
 // The three calls of one row splice the same texts: each rebuilds them
-// from the array texts, not from what the call before it left.
+// from the array texts, not from what the call before it left.  The
+// texts at the last inner index start each accumulator.
 TEST(BitRowLoops, RepeatedCallsGiveTheSameTexts)
 {
     inner_texts();
     COMPARB1(0, "32");
     const Lines first = code_lines();
     const std::string left = Naming.LeftElemText, right = Naming.RightElemText;
-    const std::string left_last = BitRows.LeftLastText, right_last = BitRows.RightLastText;
     create_code_lines();
     COMPARB1(0, "32");
     EXPECT_EQ(code_lines(), first);
     EXPECT_EQ(Naming.LeftElemText, left);
     EXPECT_EQ(Naming.RightElemText, right);
-    EXPECT_EQ(BitRows.LeftLastText, left_last);
-    EXPECT_EQ(BitRows.RightLastText, right_last);
-    EXPECT_EQ(left_last, "lo1[q1+v3-1]");
-    EXPECT_EQ(right_last, "ro1[v2+(v3-1)*n]");
+    const auto starts_with_last = [](const std::string& line) {
+        return line.find("else {") != std::string::npos && line.find("lo1[q1+v3-1]") != std::string::npos &&
+               line.find("ro1[v2+(v3-1)*n]") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), starts_with_last), 1);
 }
 
 // A comparison g of real operands is tolerant in both terms; the

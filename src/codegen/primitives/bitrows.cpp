@@ -15,6 +15,14 @@ namespace kav {
 
 namespace {
 
+// BitRows: the element texts at the last inner index that one call of
+// COMPARB1 builds and reads; the pair and step texts of f and g are the
+// inner product's (inner.h).
+struct BitRowTexts {
+    std::string LeftLastText;   // the left element at the last inner index
+    std::string RightLastText;  // the right element at the last inner index
+};
+
 // The tolerant condition of L op R when the operator text is a comparison
 // that compares these operands tolerantly; empty for an exact one.
 std::string tolerant_condition(std::string_view op, const std::string& L, const std::string& R)
@@ -105,7 +113,7 @@ void COMPARB0(int offset_flag, std::string_view count)
 void COMPARB1(int offset_flag, std::string_view count)
 {
     NamingState& n = Naming;
-    BitRowTexts& b = BitRows;
+    BitRowTexts b;  // BitRows, this call's
     n.ResultStoreText = n.ResultName + "[r2]";
     b.LeftLastText = n.LeftElemText;
     b.RightLastText = n.RightElemText;

@@ -20,22 +20,14 @@
 // OpText (the comparison of COMPARB0), ReduceState's IdentityText, the
 // inner product's pair and step texts and its accumulator (InnerState)
 // and RightHeldTransposed.  Leaves lines in
-// CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText,
-// the element texts and the last-index texts of BitRows.
+// CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText
+// and the element texts, and keeps the last-index texts to itself.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace kav {
-
-// The element texts at the last inner index, which COMPARB1 sets; the
-// pair and step texts of f and g are the inner product's (inner.h).
-struct BitRowTexts {
-    std::string LeftLastText;   // the left element at the last inner index
-    std::string RightLastText;  // the right element at the last inner index
-};
-inline BitRowTexts BitRows;
 
 enum class RowMode : int { Outer = 0, Inner = 1 };
 
