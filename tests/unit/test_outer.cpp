@@ -179,8 +179,6 @@ TEST_F(OuterFixture, WorkedExampleOfTwoIntegerVectors)
                                 "  v20.reall= cad[1];",
                             }));
     EXPECT_EQ(result, 24);
-    EXPECT_EQ(OuterState.LeftWasBoolean, 0);
-    EXPECT_EQ(OuterState.RightWasBoolean, 0);
 }
 
 // nor and nand of two booleans: or and and into the second boolean

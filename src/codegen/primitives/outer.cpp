@@ -24,6 +24,12 @@ namespace kav {
 
 namespace {
 
+// What one outer product knows of its operands before any conversion.
+struct OuterProductContext {
+    int LeftWasBoolean = 0;   // the left operand was packed
+    int RightWasBoolean = 0;  // the right one was
+};
+
 bool is_comparison(int f) { return f >= code(Prim::Less) && f <= code(Prim::Equal); }
 bool is_logical(int f) { return f >= code(Prim::Or) && f <= code(Prim::BoolFn15); }
 bool is_negated_logical(int f) { return f == Prim::BoolFn14 || f == Prim::BoolFn15; }
@@ -314,6 +320,7 @@ GenResult PFOUTERP(const GenRequest& request)
     if (n.RightOpInfo.Rank == 0 || n.LeftOpInfo.Rank == 0)
         return {.GenReturn = scalar_road(f)};
     SETNAMES(1, 0);
+    OuterProductContext OuterState;  // this operation's
     OuterState.LeftWasBoolean = n.LeftOpInfo.Type == TypeBool ? 1 : 0;
     OuterState.RightWasBoolean = n.RightOpInfo.Type == TypeBool ? 1 : 0;
     const bool left_bool = OuterState.LeftWasBoolean != 0;

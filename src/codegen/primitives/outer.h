@@ -26,8 +26,8 @@
 // mover (bitsmov0, bitsmovc, copybits1) into the cleared result.
 //
 // Read the expression-list record and the naming texts; may convert
-// operands (BOOL2INT); leave lines in CodeLines, OpTexts, the flags below,
-// CircleLeftIndex and ReduceState's OperandFnCodes.
+// operands (BOOL2INT); leave lines in CodeLines, OpTexts, CircleLeftIndex
+// and ReduceState's OperandFnCodes.
 #pragma once
 
 #include <vector>
@@ -35,13 +35,6 @@
 #include "codegen/generators.h"
 
 namespace kav {
-
-// What the outer product leaves for the generators it calls.
-struct OuterProductContext {
-    int LeftWasBoolean = 0;   // the left operand was packed before any conversion
-    int RightWasBoolean = 0;  // the right one was
-};
-inline OuterProductContext OuterState;
 
 // The outer product whose DerivedCode is the request's code into
 // Naming.TARG.  Its GenReturn is what UPDATEAZ returns, SFSHAPECK's code
