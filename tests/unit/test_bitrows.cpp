@@ -66,9 +66,9 @@ void inner_texts(int left_count = -1, bool transposed = false, int g = code(Prim
     n.ResultName = "p0";
     n.ResultStoreText = "p0[v1] = ";
     Expr.Saved.RightHeldTransposed = transposed ? 1 : 0;
-    ReduceState.IdentityText = "0";
     InnerProductContext& s = InnerState;
     s = InnerProductContext{};
+    s.IdentityText = "0";
     s.InnerFnGCode = g;
     s.InnerFnGText = g_text;
     s.InnerFnFCode = code(Prim::Or);
@@ -253,7 +253,7 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
     inner_texts(-1, false, code(Prim::Equal), "==", TypeReal);
     Naming.LeftArrayText = "lo2";
     Naming.RightArrayText = "ro2";
-    ReduceState.IdentityText = "1";
+    InnerState.IdentityText = "1";
     InnerState.InnerFnFCode = code(Prim::And);
     InnerState.InnerFnFText = "&";
     COMPARB1(0, "i");

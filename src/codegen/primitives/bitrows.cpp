@@ -8,7 +8,6 @@
 #include "codegen/naming.h"
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/inner.h"
-#include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 
 namespace kav {
@@ -134,7 +133,7 @@ void COMPARB1(int offset_flag, std::string_view count)
     const std::string last = inner_pair_text(b.LeftLastText, b.RightLastText);
     const std::string term = inner_pair_text(n.LeftElemText, n.RightElemText);
     GEN("    for (u1=0; u1<" + std::string(count) + "; u1++)");
-    GEN("     {if ( v3 == 0) " + A + "= " + ReduceState.IdentityText + ";");
+    GEN("     {if ( v3 == 0) " + A + "= " + InnerState.IdentityText + ";");
     GEN("      else {" + A + "= " + last + ";");
     GEN("         for (u3=v3-2; u3>=0; u3--)");
     GEN("           " + A + "= " + inner_step_text(term, A) + "}");

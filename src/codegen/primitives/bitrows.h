@@ -17,8 +17,8 @@
 //
 // Reads Naming's texts (ResultStoreText, ResultName, the element, array
 // and length texts, LeftOpInfo, RightOpInfo, the operand types), OpTexts'
-// OpText (the comparison of COMPARB0), ReduceState's IdentityText, the
-// inner product's pair and step texts and its accumulator (InnerState)
+// OpText (the comparison of COMPARB0), the inner product's identity, pair
+// and step texts and its accumulator (InnerState)
 // and RightHeldTransposed.  Leaves lines in
 // CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText
 // and the element texts, and keeps the last-index texts to itself.

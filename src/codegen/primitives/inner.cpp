@@ -155,7 +155,7 @@ void vector_form(bool length_check)
     const std::string N = n.RightLenText;
     const std::string pair = inner_pair_text(n.LeftElemText, n.RightElemText);
     GEN("if (0==" + N + ") ");
-    RQMAXMIN({s.InnerFnFCode});
+    RQMAXMIN({s.InnerFnFCode}, s.IdentityText);
     GEN("else {v1= " + N + "-1; ");
     GEN("     " + A + "= " + pair + ";");
     GENV2(1, N);
@@ -472,7 +472,7 @@ void element_loops(bool left_single, bool right_single, bool transposed)
                                                          : c8(n.RightOpInfo, transposed ? held : plain);
     };
     GEN("  if (0==v3) ");
-    RQMAXMIN({s.InnerFnFCode});
+    RQMAXMIN({s.InnerFnFCode}, s.IdentityText);
     GENE();
     const std::string first = inner_pair_text(left_at("Lq1+v3-1"), right_at("Ru1+(v3-1)*n", "Ru1*v3+v3-1"));
     GEN("   {" + A + (left_single ? "= " : " = ") + first + ";");
@@ -542,14 +542,13 @@ GenResult PFINNERP(const GenRequest& request)
             g = boolean_form(g);
     }
     s.InnerFnFCode = f;
-    ReduceState.IdentityText = identity_of(f);
-    QMAXMIN({f});
+    s.IdentityText = identity_of(f);
+    QMAXMIN({f}, s.IdentityText);
     // A comparison f of values of g that need not be whole numbers keeps
     // them in a double accumulator.
     const bool compares_values = boolean_result && is_comparison(f) && !is_logical_or_comparison(g);
     s.InnerAccText = Naming.TargetTypes == TypeReal || compares_values ? "d" : "t";
     s.InnerFnGCode = g;
-    ReduceState.OperandFnCodes = {g};
     if (g == Prim::BoolFn14 || g == Prim::BoolFn15)
         ERROR("Boolean inner product of ~+, ~^. not yet supported.");
     if (is_logical_or_comparison(g) && is_logical_or_comparison(f))

@@ -34,8 +34,7 @@
 // of real operands is the tolerant one of compare_text.h.
 //
 // Reads the expression-list record, the naming texts, the shape and
-// constant tables; leaves lines in CodeLines, InnerState, OpTexts and the
-// identity of ReduceState.
+// constant tables; leaves lines in CodeLines, InnerState and OpTexts.
 #pragma once
 
 #include <string>
@@ -48,7 +47,8 @@ namespace kav {
 // The inner product's texts, as PFINNERP leaves them for CHECKDIMS.
 struct InnerProductContext {
     int InnerFnFCode = -1;         // f
-    int InnerFnGCode = -1;         // g (also ReduceState.OperandFnCodes)
+    int InnerFnGCode = -1;         // g
+    std::string IdentityText = "0";  // of f: "0", "1", "minn" or "maxn"
     std::string InnerAccText;      // "d" or "t"
     std::string InnerFnFText;      // f between the pair and the accumulator
     std::string InnerFnGText;      // g between the two elements

@@ -12,7 +12,6 @@
 #include "codegen/primitives/bitrows.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
-#include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -328,7 +327,6 @@ GenResult PFOUTERP(const GenRequest& request)
     if (left_bool != right_bool) {
         integer_copies(right_bool ? 'R' : 'L');
     } else if (left_bool) {
-        ReduceState.OperandFnCodes = {f};
         if (is_negated_logical(f))
             return {.GenReturn = negated_logical_road(f)};
         if (f == Prim::Times || f == Prim::Minimum)

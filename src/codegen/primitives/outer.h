@@ -26,8 +26,8 @@
 // mover (bitsmov0, bitsmovc, copybits1) into the cleared result.
 //
 // Read the expression-list record and the naming texts; may convert
-// operands (BOOL2INT); leave lines in CodeLines, OpTexts, CircleLeftIndex
-// and ReduceState's OperandFnCodes.
+// operands (BOOL2INT); leave lines in CodeLines, OpTexts and
+// CircleLeftIndex.
 #pragma once
 
 #include <vector>

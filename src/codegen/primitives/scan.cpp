@@ -15,7 +15,6 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
@@ -31,12 +30,6 @@ bool one_of(int f, std::initializer_list<Prim> codes)
     return std::any_of(codes.begin(), codes.end(), [f](Prim p) { return f == p; });
 }
 
-// The functions whose identity is 1; every other scan's is 0.
-bool identity_one(int f)
-{
-    return one_of(f, {Prim::And, Prim::BoolFn15, Prim::LessEq, Prim::GreaterEq, Prim::Equal, Prim::Times,
-                      Prim::Divide, Prim::Power});
-}
 bool refused(int f) { return one_of(f, {Prim::Power, Prim::Log, Prim::Residue, Prim::Binomial, Prim::Circle}); }
 // The logical functions and comparisons that a packed argument keeps.
 bool kept_on_booleans(int f)
@@ -294,8 +287,6 @@ GenResult GENSCAN(const GenRequest& request)
             BOOL2INT('P');
         }
     }
-    ReduceState.OperandFnCodes = {f};
-    ReduceState.IdentityText = identity_one(f) ? "1" : "0";
     if (refused(f))
         unsupported(f);
     open_scan();
@@ -313,7 +304,7 @@ GenResult GENSCAN(const GenRequest& request)
             print_line80("For non-boolean operand, ");
         unsupported(f);
     }
-    OpTexts.OpText = PICKPFC(2, ReduceState.OperandFnCodes);
+    OpTexts.OpText = PICKPFC(2, {f});
     // The jump past an empty argument tests the count the loop runs to:
     // TRANSFAD leaves no count in r0 for a target whose count is known
     // at compile time (a scratch buffer, a fixed-size array).

@@ -16,8 +16,7 @@
 //
 // Reads the expression-list record and the naming texts; may convert a
 // packed argument (BOOL2INT); gives the target the argument's shape
-// (TRANSFAD).  Leaves lines in CodeLines, ReduceState's OperandFnCodes and
-// IdentityText, OpTexts, and one label.
+// (TRANSFAD).  Leaves lines in CodeLines, OpTexts, and one label.
 #pragma once
 
 #include <vector>
