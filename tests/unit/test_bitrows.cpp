@@ -46,6 +46,9 @@ void outer_texts(int type, const std::string& op, int left_count = -1)
     OpTexts.OpText = op;
 }
 
+// The inner product's texts that the row loops of an inner product read.
+InnerProductContext Inner;
+
 // The texts of an inner product of two integer matrices into a boolean
 // result: L rows from q1 in lo1, R with n columns in ro1, f or and g and
 // (or the g given by its code and text), both written as operators.
@@ -66,7 +69,7 @@ void inner_texts(int left_count = -1, bool transposed = false, int g = code(Prim
     n.ResultName = "p0";
     n.ResultStoreText = "p0[v1] = ";
     Expr.Saved.RightHeldTransposed = transposed ? 1 : 0;
-    InnerProductContext& s = InnerState;
+    InnerProductContext& s = Inner;
     s = InnerProductContext{};
     s.IdentityText = "0";
     s.InnerFnGCode = g;
@@ -113,7 +116,7 @@ TEST(BitRowFrame, OuterProductRow)
 TEST(BitRowFrame, InnerProductRow)
 {
     inner_texts();
-    BCOMPAR(1);
+    BCOMPAR(1, &Inner);
     const Lines bits_j{"    for (u1=0; u1<j; u1++)",
                        "     {if ( v3 == 0) t= 0;",
                        "      else {t= lo1[q1+v3-1]&ro1[v2+(v3-1)*n];",
@@ -148,7 +151,7 @@ TEST(BitRowFrame, SingletonLeftLeavesTheLoopOpen)
     BCOMPAR(0);
     EXPECT_EQ(code_lines().back(), "l3:;");
     inner_texts(1);
-    BCOMPAR(1);
+    BCOMPAR(1, &Inner);
     EXPECT_EQ(code_lines().back(), "l3:;");
 }
 
@@ -219,7 +222,7 @@ TEST(BitRowLoops, InnerProductReductions)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         inner_texts(r.left_count, r.transposed);
-        COMPARB1(r.flag, "32");
+        COMPARB1(r.flag, "32", Inner);
         EXPECT_EQ(code_lines(), r.lines);
         EXPECT_EQ(Naming.ResultStoreText, "p0[r2]");
     }
@@ -231,11 +234,11 @@ TEST(BitRowLoops, InnerProductReductions)
 TEST(BitRowLoops, RepeatedCallsGiveTheSameTexts)
 {
     inner_texts();
-    COMPARB1(0, "32");
+    COMPARB1(0, "32", Inner);
     const Lines first = code_lines();
     const std::string left = Naming.LeftElemText, right = Naming.RightElemText;
     create_code_lines();
-    COMPARB1(0, "32");
+    COMPARB1(0, "32", Inner);
     EXPECT_EQ(code_lines(), first);
     EXPECT_EQ(Naming.LeftElemText, left);
     EXPECT_EQ(Naming.RightElemText, right);
@@ -253,10 +256,10 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
     inner_texts(-1, false, code(Prim::Equal), "==", TypeReal);
     Naming.LeftArrayText = "lo2";
     Naming.RightArrayText = "ro2";
-    InnerState.IdentityText = "1";
-    InnerState.InnerFnFCode = code(Prim::And);
-    InnerState.InnerFnFText = "&";
-    COMPARB1(0, "i");
+    Inner.IdentityText = "1";
+    Inner.InnerFnFCode = code(Prim::And);
+    Inner.InnerFnFText = "&";
+    COMPARB1(0, "i", Inner);
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) t= 1;",
@@ -274,13 +277,13 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
 TEST(BitRowLoops, InnerProductOfCallFormsUsesTheProductsTexts)
 {
     inner_texts(-1, false, code(Prim::Plus), "+");
-    InnerProductContext& s = InnerState;
+    InnerProductContext& s = Inner;
     s.InnerFnFCode = code(Prim::Less);
     s.InnerFnFText = ",";
     s.InnerAccText = "d";
     OpTexts.OpPrefixText = "lt(";
     OpTexts.OpSuffixText = ");";
-    COMPARB1(0, "i");
+    COMPARB1(0, "i", Inner);
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) d= 0;",
