@@ -241,6 +241,8 @@ void RQMAXMIN(const std::vector<int>& codes, const std::string& identity)
 
 GenResult PFREDUCT(const GenRequest&)
 {
+    // Every reduction starts from a context of its own.
+    ReduceState = ReductionContext{};
     GENCOM("REDUCT");
     SETNAMES(1, 1);
     const int derived = Expr.Saved.ExprOpCodes;

@@ -43,7 +43,8 @@
 namespace kav {
 
 // What a reduction leaves for the routines of its own that follow (the
-// axis reductions read it after the set-up).
+// axis reductions read it after the set-up).  PFREDUCT starts it afresh;
+// no other family reads it.
 struct ReductionContext {
     int ReduceFnCode = -1;          // the function code as the node gave it
     std::vector<int> OperandFnCodes;  // the code after the boolean rewrite
