@@ -53,8 +53,8 @@ inline constexpr std::size_t GenCount = static_cast<std::size_t>(Gen::GENIDXOF) 
 // family with only a code ({code}) hands it a request whose other fields
 // say "none".
 struct GenRequest {
-    int Code = -1;                   // the operation's code (ExprOpCodes); an operator's DerivedCode
-    int TARG = -1;                   // where the value goes: a variable, a scratch buffer, 0 none yet
+    int Code = -1;                     // the operation's code (ExprOpCodes); an operator's DerivedCode
+    int TARG = -1;                     // where the value goes: a variable, a scratch buffer, 0 none yet
     OperandRef LeftOpRef{};            // the left operand: constant row, variable, type
     OperandRef RightOpRef{};           // the right operand
     OperandInfo LeftOpInfo{};          // their descriptors (the indexed array of an index)
@@ -69,12 +69,12 @@ struct GenRequest {
 
 // What a generator answers; a field it does not set keeps its default.
 struct GenResult {
-    int GenReturn = -1;       // the routine's code, kept in GenReturn: 20 + t for a value bound in
-                              // the scratch buffer of type t, 24 for a variable; a scan's 1 along
-                              // the first axis, 0 along the last
-    bool ListDone = false;    // the list's value stands complete: the dispatch ends the list
+    int GenReturn = -1;                      // the routine's code, kept in GenReturn: 20 + t for a value
+                                             // bound in the scratch buffer of type t, 24 for a variable;
+                                             // a scan's 1 along the first axis, 0 along the last
+    bool ListDone = false;                   // the list's value stands complete: the dispatch ends the list
     std::optional<int> TARG = std::nullopt;  // the variable that holds the value, when the routine chose it
-    int RightOpConst = -1;    // the constant row that is the value, -1 none
+    int RightOpConst = -1;                   // the constant row that is the value, -1 none
 };
 
 // The one signature of every generator.
