@@ -27,8 +27,9 @@ namespace {
 
 constexpr int MonadicSeam = -1;  // an empty slot ends in the stop line
 
-// A monadic generator through its slot.
-std::vector<int> monadic(Gen g, GenArgs args = {}) { return generate(g, args, MonadicSeam); }
+// A monadic generator through its slot, by default on the operation in
+// hand.
+GenResult monadic(Gen g, const GenRequest& request = request_in_hand()) { return generate(g, request, MonadicSeam); }
 
 // The integer scratch buffer as an operand reference.
 const std::vector<double> IntBufferRef = {-1, FirstScratchVar + TypeInt, TypeInt};
@@ -81,36 +82,26 @@ bool magnitude_one(double x)
 
 }  // namespace
 
-std::vector<int> right_ref_ints()
-{
-    const OperandRef& r = Expr.Saved.RightOpRef;
-    return {static_cast<int>(r.ConstNumber), static_cast<int>(r.VarNumber), static_cast<int>(r.ElemType)};
-}
-
 WalkStep ListWalk::monadic_dispatch()
 {
     const int n = current_node();
     const int c = e.ExprOpCodes;
     if (c == Prim::Ravel) {
-        const std::vector<int> t = monadic(Gen::PFRAVEL, {{targ}, right_ref_ints(), {}});
-        if (!t.empty())
-            targ = t.front();
+        targ = monadic(Gen::PFRAVEL).TARG.value_or(targ);
         return WalkStep::EndOfOperation;
     }
     if (c == Prim::Iota) {
         if (real_program_var(targ)) {
-            monadic(Gen::PFIOTA, {{IntBufferVar}, right_ref_ints(), {}});
+            monadic(Gen::PFIOTA, request_in_hand().into(IntBufferVar));
             e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
             ListStore({targ}, IntBufferRef);
         } else {
-            monadic(Gen::PFIOTA, {{targ}, right_ref_ints(), {}});
+            monadic(Gen::PFIOTA);
         }
         return WalkStep::EndOfOperation;
     }
     if (c == Prim::FunctionText) {
-        const std::vector<int> t = monadic(Gen::PFQDCR, {{targ}, right_ref_ints(), {}});
-        if (!t.empty())
-            targ = t.front();
+        targ = monadic(Gen::PFQDCR).TARG.value_or(targ);
         return WalkStep::EndOfOperation;
     }
     e.RightIsSingle = Naming.RightOpInfo.Count == 1;
@@ -124,16 +115,16 @@ WalkStep ListWalk::monadic_dispatch()
             return WalkStep::HandOver;
         }
         const storetmp keep(storetmp::RightInfo);
-        monadic(Gen::PFREDUCT, {{targ}, {}, {}});
+        monadic(Gen::PFREDUCT);
         keep.restore();
         return WalkStep::EndOfOperation;
     }
     if (is_scan(c)) {
-        monadic(Gen::GENSCAN, {{c}, {}, {}});
+        monadic(Gen::GENSCAN);
         return WalkStep::EndOfOperation;
     }
     if (c == Prim::Format) {
-        monadic(Gen::PFFORMAT, {{c}, {}, {}});
+        monadic(Gen::PFFORMAT);
         return WalkStep::EndOfOperation;
     }
     // Grade and not of more than one element into a variable of another
@@ -165,7 +156,7 @@ WalkStep ListWalk::monadic_dispatch()
     }
     QSTREAM();
     if (c == Prim::GradeDown || c == Prim::GradeUp) {
-        monadic(Gen::PFGRADE, {{c}, {}, {}});
+        monadic(Gen::PFGRADE);
         if (in_buffer) {
             targ = SavedTARG;
             ListStore({targ}, IntBufferRef);
@@ -186,7 +177,7 @@ WalkStep ListWalk::monadic_dispatch()
     }
     TRANSFAD('R');
     if (c == Prim::Not) {
-        monadic(Gen::PFLOGIC, {{c}, {}, {}});
+        monadic(Gen::PFLOGIC);
         return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
     }
     // Inside a fused stream the identity is one more scalar function,
@@ -249,11 +240,13 @@ WalkStep ListWalk::shape_family()
                 set_current_node(p);
                 e.ExprOps = pe;
                 e.ExprOpCodes = pc;
-                const std::vector<int> r = monadic(pc == Prim::Take ? Gen::PFTAKRHO : Gen::PFDRPRHO, {{}, {}, x});
-                e.RightOpConst = r.size() > 0 ? r[0] : -1;
+                GenRequest request = request_in_hand();
+                request.LeftValues = x;
+                const GenResult r = monadic(pc == Prim::Take ? Gen::PFTAKRHO : Gen::PFDRPRHO, request);
+                e.RightOpConst = r.RightOpConst;
                 e.ThirdOpConst = e.RightOpConst;
                 Naming.RightOpTypes = TypeInt;
-                targ = r.size() > 1 ? r[1] : -1;
+                targ = r.TARG.value_or(-1);
                 e.RightOpVar = targ;
                 e.ThirdOpVar = targ;
                 return WalkStep::HandOver;
@@ -270,11 +263,11 @@ WalkStep ListWalk::shape_family()
         }
     }
     if (real_program_var(targ)) {
-        monadic(Gen::GENRHO, {{}, right_ref_ints(), {}});
+        monadic(Gen::GENRHO);
         e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
         ListStore({targ}, IntBufferRef);
     } else {
-        monadic(Gen::GENRHO, {{}, right_ref_ints(), {}});
+        monadic(Gen::GENRHO);
     }
     return WalkStep::EndOfOperation;
 }

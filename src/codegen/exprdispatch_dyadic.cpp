@@ -23,13 +23,16 @@ namespace kav {
 
 namespace {
 
-// A dyadic generator through its slot: an empty slot stops with the
-// spelling of the operation's code.
-std::vector<int> dyadic(Gen g, GenArgs args = {}, int code = Expr.Saved.ExprOpCodes) { return generate(g, args, code); }
-std::vector<int> dyadic_code_arg(Gen g) { return dyadic(g, {{Expr.Saved.ExprOpCodes}, {}, {}}); }
+// A dyadic generator through its slot, by default on the operation in
+// hand: an empty slot stops with the spelling of the operation's code.
+GenResult dyadic(Gen g, const GenRequest& request = request_in_hand(), int code = Expr.Saved.ExprOpCodes)
+{
+    return generate(g, request, code);
+}
 
 // The routines the rows of the dispatch call with no preparation: the
-// code, the generator, whether it is given the code.
+// code, the generator, whether the routine reads the code (which every
+// request carries).
 struct PlainRow {
     bool (*matches)(int c);
     Gen routine;
@@ -98,7 +101,10 @@ int widen_to_integers(const OperandRef& from, const OperandInfo& packed, const O
 
 // The indexed assignment stops as the dispatch of '[' until its
 // generator exists.
-void GENINDEXA(const std::vector<int>& a) { dyadic(Gen::GENINDEXA, {a, {}, {}}, code(Prim::Index)); }
+void GENINDEXA(const std::vector<int>& a)
+{
+    dyadic(Gen::GENINDEXA, request_in_hand().into(a.front()), code(Prim::Index));
+}
 
 WalkStep ListWalk::dyadic_dispatch()
 {
@@ -124,7 +130,7 @@ WalkStep ListWalk::dyadic_dispatch()
     if (in_set(c, DyadicScalarFns))
         return WalkStep::DyadicScalar;
     if (c > InnerProductFloor) {
-        dyadic_code_arg(Gen::PFINNERP);
+        dyadic(Gen::PFINNERP);
         e.RightHeldTransposed = 0;
         return WalkStep::EndOfOperation;
     }
@@ -156,10 +162,7 @@ WalkStep ListWalk::dyadic_dispatch()
     for (const PlainRow& row : PlainRows) {
         if (!row.matches(c))
             continue;
-        if (row.takes_code)
-            dyadic_code_arg(row.routine);
-        else
-            dyadic(row.routine);
+        dyadic(row.routine);
         return WalkStep::EndOfOperation;
     }
     dyadic_seam(c);
@@ -177,16 +180,16 @@ WalkStep ListWalk::dyadic_scalar()
         SavedTARG = targ;
         targ = NodeType[n] + FirstScratchVar;
     }
-    const std::vector<int> shape_check = dyadic(Gen::SFSHAPECK);
-    e.GenReturn = shape_check.empty() ? -1 : shape_check.front();
-    if (std::find(shape_check.begin(), shape_check.end(), 0) != shape_check.end())
+    const GenResult shape_check = dyadic(Gen::SFSHAPECK);
+    e.GenReturn = shape_check.GenReturn;
+    if (shape_check.ListDone)
         return WalkStep::Done;
     if (known_empty_array(s))
         return WalkStep::EndOfOperation;
     if (is_arithmetic(c))
         return WalkStep::ScalarFunction;
     if (!in_set(c, RelationalFns)) {
-        dyadic_code_arg(Gen::PFLOGIC);
+        dyadic(Gen::PFLOGIC);
     } else {
         // A comparison reads both operands in one type: a packed-boolean
         // array beside another type is widened to integers first, the
@@ -206,7 +209,7 @@ WalkStep ListWalk::dyadic_scalar()
                 Naming.LeftOpInfo = CONVERT({-1, static_cast<double>(place), TypeInt});
             }
         }
-        dyadic_code_arg(Gen::PFCOMPB);
+        dyadic(Gen::PFCOMPB);
     }
     return u.TargetKept != 0 ? WalkStep::EndOfOperation : WalkStep::BufferStore;
 }

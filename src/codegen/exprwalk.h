@@ -174,7 +174,5 @@ std::vector<int> nested_list(int top, int first, int index_list);
 // The indexed assignment into variable a[0] of the value in the right
 // operand fields, at the index of the third operand fields.
 void GENINDEXA(const std::vector<int>& a);
-// RightOpRef as integers, as the generators take it.
-std::vector<int> right_ref_ints();
 
 }  // namespace kav

@@ -195,7 +195,7 @@ WalkStep ListWalk::store_right_operand()
 // target.
 WalkStep ListWalk::scalar_function()
 {
-    generate(Gen::PFSCALAR, {}, u.KeepTemps != 0 ? -1 : e.ExprOpCodes);
+    generate(Gen::PFSCALAR, request_in_hand(), u.KeepTemps != 0 ? -1 : e.ExprOpCodes);
     if (u.KeepTemps != 0 || u.TargetKept != 0)
         return WalkStep::EndOfOperation;
     return WalkStep::BufferStore;
@@ -216,19 +216,17 @@ WalkStep ListWalk::buffer_store()
 WalkStep ListWalk::indexed_value()
 {
     const int n = current_node();
-    const OperandInfo& a = Naming.LeftOpInfo;
-    const std::vector<int> array{a.Type, a.Rank, a.IsConstant, a.Number, a.Count};
     const int seam = e.ExprOpCodes == Prim::MonadicTake ? -1 : code(Prim::Index);
     // The indexing generator works in the record; the target and the two
     // operand descriptors are the walk's again afterwards.
     const auto index_into = [&](int t) {
         const int kept_targ = targ;
         const OperandInfo right = Naming.RightOpInfo, left = Naming.LeftOpInfo;
-        const std::vector<int> got = generate(Gen::GENINDEXV, {{t}, array, {}}, seam);
+        const GenResult got = generate(Gen::GENINDEXV, request_in_hand().into(t), seam);
         targ = kept_targ;
         Naming.RightOpInfo = right;
         Naming.LeftOpInfo = left;
-        return got.empty() ? t : got.front();
+        return got.TARG.value_or(t);
     };
     const bool int_into_real = NodeType[n] == TypeInt && targ >= FirstProgramVar && VarType[targ] == TypeReal;
     if (!int_into_real) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "codegen/consttext.h"
+#include "codegen/exprstate.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/inner.h"
@@ -18,36 +19,14 @@ namespace {
 
 // The routine that each family brings fills in its row's entry.
 constexpr std::array<GeneratorRow, GenCount> Rows = {{
-    {Gen::PFSCALAR, "PFSCALAR", "monadic scalar functions, dyadic arithmetic, maximum, minimum, circle",
-     [](const GenArgs&) -> std::vector<int> {
-         PFSCALAR();
-         return {};
-     }},
-    {Gen::PFLOGIC, "PFLOGIC", "25 not; 12 to 15 the logical functions",
-     [](const GenArgs& a) -> std::vector<int> {
-         PFLOGIC(a.targets);
-         return {};
-     }},
-    {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons",
-     [](const GenArgs& a) -> std::vector<int> {
-         PFCOMPB(a.targets);
-         return {};
-     }},
-    {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle",
-     [](const GenArgs&) { return SFSHAPECK(); }},
-    {Gen::PFREDUCT, "PFREDUCT", "101 to 199, 301 to 399 reductions",
-     [](const GenArgs&) -> std::vector<int> {
-         PFREDUCT();
-         return {};
-     }},
-    {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans",
-     [](const GenArgs& a) -> std::vector<int> {
-         GENSCAN(a.targets);
-         return {};
-     }},
-    {Gen::PFOUTERP, "PFOUTERP", "outer products (is_outer_product)",
-     [](const GenArgs& a) { return PFOUTERP(a.targets); }},
-    {Gen::PFINNERP, "PFINNERP", "inner products (above InnerProductFloor)", [](const GenArgs& a) { return PFINNERP(a.targets); }},
+    {Gen::PFSCALAR, "PFSCALAR", "monadic scalar functions, dyadic arithmetic, maximum, minimum, circle", PFSCALAR},
+    {Gen::PFLOGIC, "PFLOGIC", "25 not; 12 to 15 the logical functions", PFLOGIC},
+    {Gen::PFCOMPB, "PFCOMPB", "16 to 21 the comparisons", PFCOMPB},
+    {Gen::SFSHAPECK, "SFSHAPECK", "the conformability of every dyadic scalar function but circle", SFSHAPECK},
+    {Gen::PFREDUCT, "PFREDUCT", "101 to 199, 301 to 399 reductions", PFREDUCT},
+    {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans", GENSCAN},
+    {Gen::PFOUTERP, "PFOUTERP", "outer products (is_outer_product)", PFOUTERP},
+    {Gen::PFINNERP, "PFINNERP", "inner products (above InnerProductFloor)", PFINNERP},
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
     {Gen::GENRHO, "GENRHO", "28 shape", nullptr},
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
@@ -102,11 +81,39 @@ std::array<Generator, GenCount> GeneratorSlots = initial_slots();
 
 void dyadic_seam(int code) { ERROR("TREELIST: Dyadic " + get_sym({code}) + " not yet implemented"); }
 
-std::vector<int> generate(Gen g, const GenArgs& args, int seam_code)
+GenRequest GenRequest::with_code(int c) const
+{
+    GenRequest r = *this;
+    r.Code = c;
+    return r;
+}
+
+GenRequest GenRequest::into(int t) const
+{
+    GenRequest r = *this;
+    r.TARG = t;
+    return r;
+}
+
+GenRequest request_in_hand()
+{
+    const ExprListSaved& e = Expr.Saved;
+    GenRequest r;
+    r.Code = e.ExprOpCodes;
+    r.TARG = Naming.TARG;
+    r.LeftOpRef = {static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
+                   static_cast<double>(e.LeftOpRef[2])};
+    r.RightOpRef = e.RightOpRef;
+    r.LeftOpInfo = Naming.LeftOpInfo;
+    r.RightOpInfo = Naming.RightOpInfo;
+    return r;
+}
+
+GenResult generate(Gen g, const GenRequest& request, int seam_code)
 {
     const Generator entry = GeneratorSlots[static_cast<std::size_t>(g)];
     if (entry != nullptr)
-        return entry(args);
+        return entry(request);
     if (seam_code >= 0)
         dyadic_seam(seam_code);
     StopLine();

@@ -3,22 +3,26 @@
 // The dispatch of TREELIST and the indexed assignment reach every
 // generator through its slot here: a routine of the scalar-function,
 // operator, structural, selection, take-and-drop, reverse-and-rotate or
-// indexing generators, called with the arguments the dispatch hands it.
-// A slot without its routine stops the run as the dispatch stops for a
+// indexing generators, called with the request the dispatch hands it.
+// Every routine has the one signature: a request in, a result out.  A
+// slot without its routine stops the run as the dispatch stops for a
 // code it cannot compile: a dyadic operation through ERROR with "TREELIST:
 // Dyadic <spelling> not yet implemented", a monadic one with the stop
-// line.  A generator family fills in its slots in generators.cpp, so the
-// dispatch does not change as the families arrive; a test may put
-// recorders in the slots.
+// line.  A generator family is one row in generators.cpp (its routine in
+// the row's entry) and one file of its own, so the dispatch does not
+// change as the families arrive; a test may put recorders in the slots.
 //
-// Reads the expression-list state for the seam's code.  The generators
-// read and write that state themselves.
+// request_in_hand reads the expression-list record; generate reads
+// nothing more.  The generators read and write that record themselves.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "codegen/naming.h"
 
 namespace kav {
 
@@ -41,16 +45,44 @@ enum class Gen : int {
 };
 inline constexpr std::size_t GenCount = static_cast<std::size_t>(Gen::GENIDXOF) + 1;
 
-// What a generator is given: the target list or the codes (`targets`), an
-// operand reference or descriptor as integers (`operand`), a count as
-// reals (`values`); each routine reads the ones it takes.  It answers an
-// integer vector (empty when it has no result).
-struct GenArgs {
-    std::vector<int> targets;
-    std::vector<int> operand;
-    std::vector<double> values;
+// What a generator is handed: the operation in hand, named.  The
+// dispatch builds it with request_in_hand() and changes the fields that
+// differ for the routine (a target of the caller's choice, a rewritten
+// code); a routine reads what it takes from here and from the operand
+// texts that SETNAMES gives it.  A routine that calls another of its
+// family with only a code ({code}) hands it a request whose other fields
+// say "none".
+struct GenRequest {
+    int Code = -1;                     // the operation's code (ExprOpCodes); an operator's DerivedCode
+    int TARG = -1;                     // where the value goes: a variable, a scratch buffer, 0 none yet
+    OperandRef LeftOpRef{};            // the left operand: constant row, variable, type
+    OperandRef RightOpRef{};           // the right operand
+    OperandInfo LeftOpInfo{};          // their descriptors (the indexed array of an index)
+    OperandInfo RightOpInfo{};
+    std::vector<double> LeftValues{};  // the elements of a constant left operand: the count of a
+                                       // take or drop of a shape
+
+    // The same request with another code, or into another target.
+    GenRequest with_code(int c) const;
+    GenRequest into(int t) const;
 };
-using Generator = std::vector<int> (*)(const GenArgs&);
+
+// What a generator answers; a field it does not set keeps its default.
+struct GenResult {
+    int GenReturn = -1;                      // the routine's code, kept in GenReturn: 20 + t for a value
+                                             // bound in the scratch buffer of type t, 24 for a variable;
+                                             // a scan's 1 along the first axis, 0 along the last
+    bool ListDone = false;                   // the list's value stands complete: the dispatch ends the list
+    std::optional<int> TARG = std::nullopt;  // the variable that holds the value, when the routine chose it
+    int RightOpConst = -1;                   // the constant row that is the value, -1 none
+};
+
+// The one signature of every generator.
+using Generator = GenResult (*)(const GenRequest&);
+
+// The operation in hand as the expression-list record holds it: its code,
+// TARG, both operand references and descriptors.
+GenRequest request_in_hand();
 
 // One row: the routine, its name, the codes that reach it.
 struct GeneratorRow {
@@ -68,7 +100,7 @@ extern std::array<Generator, GenCount> GeneratorSlots;
 // Calls the routine of slot g.  An empty slot stops the run: `seam_code`
 // names the dyadic code whose spelling the message gives, or is negative
 // for a monadic operation, which ends in the stop line.
-std::vector<int> generate(Gen g, const GenArgs& args, int seam_code);
+GenResult generate(Gen g, const GenRequest& request, int seam_code);
 
 // The stop of a dyadic code the dispatch cannot compile.
 [[noreturn]] void dyadic_seam(int code);

@@ -116,12 +116,12 @@ inline void run_conform_rows(const std::vector<ConformRow>& rows)
         SCOPED_TRACE(row.name);
         fresh_conform_state();
         const ConformWant want = row.setup();
-        std::vector<int> result;
-        const CallOutcome got = outcome_of([&] { result = kav::SFSHAPECK(); });
+        int result = -1;
+        const CallOutcome got = outcome_of([&] { result = kav::SFSHAPECK(kav::request_in_hand()).GenReturn; });
         EXPECT_EQ(got.lines, want.lines);
         if (want.stop.empty()) {
             EXPECT_FALSE(got.stopped) << got.output;
-            EXPECT_EQ(result, std::vector<int>{want.code});
+            EXPECT_EQ(result, want.code);
             row.after();
         } else {
             EXPECT_EQ(got.output, code_error(want.stop));

@@ -1,7 +1,7 @@
 // Recorders in the generator table: each call of a chosen generator is
-// logged with its arguments and the state it found (the target, the
+// logged with its request and the state it found (the target, the
 // target set aside, the code, the right operand, the buffer flags), and
-// answers the vector a test gave it.  A routine may also be given an
+// answers the result a test gave it.  A routine may also be given an
 // effect on the state, as the generator it stands for has.  The slots
 // are put back when the recorder goes.  A test may also start a walk at
 // one operation with its target and right operand given (standing_at),
@@ -35,9 +35,7 @@ namespace kavtest {
 // One generator call and the state at its entry.
 struct GenCall {
     kav::Gen routine;
-    std::vector<int> targets;
-    std::vector<int> operand;
-    std::vector<double> values;
+    kav::GenRequest request;
     int targ;
     int saved_targ;
     int codes;
@@ -54,16 +52,19 @@ inline void PrintTo(const GenCall& c, std::ostream* os)
         << c.saved_targ << " code " << c.codes << " node " << c.node;
 }
 
+// An operand reference of a request as the tests write one.
+inline std::vector<double> ref_of(const kav::OperandRef& r) { return {r.ConstNumber, r.VarNumber, r.ElemType}; }
+
 inline std::vector<GenCall> GenCalls;
-inline std::array<std::vector<int>, kav::GenCount> GenAnswers;
+inline std::array<kav::GenResult, kav::GenCount> GenAnswers;
 inline std::array<std::function<void()>, kav::GenCount> GenEffects;
 
 template <std::size_t G>
-std::vector<int> recorder(const kav::GenArgs& a)
+kav::GenResult recorder(const kav::GenRequest& request)
 {
     const kav::ExprListSaved& e = kav::Expr.Saved;
     const kav::OperandRef& r = e.RightOpRef;
-    GenCalls.push_back({static_cast<kav::Gen>(G), a.targets, a.operand, a.values, kav::Naming.TARG, kav::SavedTARG,
+    GenCalls.push_back({static_cast<kav::Gen>(G), request, kav::Naming.TARG, kav::SavedTARG,
                         e.ExprOpCodes, {r.ConstNumber, r.VarNumber, r.ElemType}, kav::Expr.Unsaved.TargetKept,
                         e.RightHeldTransposed, kav::Naming.CompressOperands, kav::current_node(), kav::CodeLineCount});
     if (GenEffects[G])
@@ -104,7 +105,7 @@ struct RecordedGenerators {
         GenAnswers = {};
         GenEffects = {};
     }
-    static void answer(kav::Gen g, std::vector<int> v) { GenAnswers[static_cast<std::size_t>(g)] = std::move(v); }
+    static void answer(kav::Gen g, kav::GenResult r) { GenAnswers[static_cast<std::size_t>(g)] = std::move(r); }
     static void effect(kav::Gen g, std::function<void()> f) { GenEffects[static_cast<std::size_t>(g)] = std::move(f); }
     // The routines called, in order.
     static std::vector<kav::Gen> routines()

@@ -5,6 +5,8 @@
 // not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,9 @@ void outer_texts(int type, const std::string& op, int left_count = -1)
     OpTexts.OpText = op;
 }
 
+// The inner product's texts that the row loops of an inner product read.
+InnerProductContext Inner;
+
 // The texts of an inner product of two integer matrices into a boolean
 // result: L rows from q1 in lo1, R with n columns in ro1, f or and g and
 // (or the g given by its code and text), both written as operators.
@@ -64,9 +69,9 @@ void inner_texts(int left_count = -1, bool transposed = false, int g = code(Prim
     n.ResultName = "p0";
     n.ResultStoreText = "p0[v1] = ";
     Expr.Saved.RightHeldTransposed = transposed ? 1 : 0;
-    ReduceState.IdentityText = "0";
-    InnerProductContext& s = InnerState;
+    InnerProductContext& s = Inner;
     s = InnerProductContext{};
+    s.IdentityText = "0";
     s.InnerFnGCode = g;
     s.InnerFnGText = g_text;
     s.InnerFnFCode = code(Prim::Or);
@@ -111,7 +116,7 @@ TEST(BitRowFrame, OuterProductRow)
 TEST(BitRowFrame, InnerProductRow)
 {
     inner_texts();
-    BCOMPAR(1);
+    BCOMPAR(1, &Inner);
     const Lines bits_j{"    for (u1=0; u1<j; u1++)",
                        "     {if ( v3 == 0) t= 0;",
                        "      else {t= lo1[q1+v3-1]&ro1[v2+(v3-1)*n];",
@@ -146,7 +151,7 @@ TEST(BitRowFrame, SingletonLeftLeavesTheLoopOpen)
     BCOMPAR(0);
     EXPECT_EQ(code_lines().back(), "l3:;");
     inner_texts(1);
-    BCOMPAR(1);
+    BCOMPAR(1, &Inner);
     EXPECT_EQ(code_lines().back(), "l3:;");
 }
 
@@ -217,30 +222,31 @@ TEST(BitRowLoops, InnerProductReductions)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         inner_texts(r.left_count, r.transposed);
-        COMPARB1(r.flag, "32");
+        COMPARB1(r.flag, "32", Inner);
         EXPECT_EQ(code_lines(), r.lines);
         EXPECT_EQ(Naming.ResultStoreText, "p0[r2]");
     }
 }
 
 // The three calls of one row splice the same texts: each rebuilds them
-// from the array texts, not from what the call before it left.
+// from the array texts, not from what the call before it left.  The
+// texts at the last inner index start each accumulator.
 TEST(BitRowLoops, RepeatedCallsGiveTheSameTexts)
 {
     inner_texts();
-    COMPARB1(0, "32");
+    COMPARB1(0, "32", Inner);
     const Lines first = code_lines();
     const std::string left = Naming.LeftElemText, right = Naming.RightElemText;
-    const std::string left_last = BitRows.LeftLastText, right_last = BitRows.RightLastText;
     create_code_lines();
-    COMPARB1(0, "32");
+    COMPARB1(0, "32", Inner);
     EXPECT_EQ(code_lines(), first);
     EXPECT_EQ(Naming.LeftElemText, left);
     EXPECT_EQ(Naming.RightElemText, right);
-    EXPECT_EQ(BitRows.LeftLastText, left_last);
-    EXPECT_EQ(BitRows.RightLastText, right_last);
-    EXPECT_EQ(left_last, "lo1[q1+v3-1]");
-    EXPECT_EQ(right_last, "ro1[v2+(v3-1)*n]");
+    const auto starts_with_last = [](const std::string& line) {
+        return line.find("else {") != std::string::npos && line.find("lo1[q1+v3-1]") != std::string::npos &&
+               line.find("ro1[v2+(v3-1)*n]") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), starts_with_last), 1);
 }
 
 // A comparison g of real operands is tolerant in both terms; the
@@ -250,10 +256,10 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
     inner_texts(-1, false, code(Prim::Equal), "==", TypeReal);
     Naming.LeftArrayText = "lo2";
     Naming.RightArrayText = "ro2";
-    ReduceState.IdentityText = "1";
-    InnerState.InnerFnFCode = code(Prim::And);
-    InnerState.InnerFnFText = "&";
-    COMPARB1(0, "i");
+    Inner.IdentityText = "1";
+    Inner.InnerFnFCode = code(Prim::And);
+    Inner.InnerFnFText = "&";
+    COMPARB1(0, "i", Inner);
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) t= 1;",
@@ -271,13 +277,13 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
 TEST(BitRowLoops, InnerProductOfCallFormsUsesTheProductsTexts)
 {
     inner_texts(-1, false, code(Prim::Plus), "+");
-    InnerProductContext& s = InnerState;
+    InnerProductContext& s = Inner;
     s.InnerFnFCode = code(Prim::Less);
     s.InnerFnFText = ",";
     s.InnerAccText = "d";
     OpTexts.OpPrefixText = "lt(";
     OpTexts.OpSuffixText = ");";
-    COMPARB1(0, "i");
+    COMPARB1(0, "i", Inner);
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) d= 0;",

@@ -46,8 +46,8 @@ constexpr int InnerPlusTimes = inner_product_code(code(Prim::Plus), code(Prim::T
 constexpr int OuterTimes = outer_product_code(code(Prim::Times));
 
 // One row per code: the routines reached in order, the code the first of
-// them sees, the target list it is handed (the code for the routines that
-// take it), and whether the shape of the result was set up before it.
+// them sees (which its request names, with the target Z), and whether the
+// shape of the result was set up before it.
 TEST_F(DyadicDispatch, EachCodeReachesItsRoutine)
 {
     using enum Gen;
@@ -55,39 +55,38 @@ TEST_F(DyadicDispatch, EachCodeReachesItsRoutine)
         int code;
         std::vector<Gen> routines;
         int seen_code;
-        std::vector<int> targets;
         bool bookkeeping_first;
     } cases[] = {
-        {1, {GENINDEXV}, 1, {-2}, false},  // -2: Z, filled in below
-        {9, {PFMEMBSP}, 9, {}, true},
-        {65, {PFSCALAR}, 65, {}, true},  // no stream decision, no conformability check
-        {66, {PFCATENA}, 66, {}, false},
-        {27, {PFDEAL}, 27, {}, false},
-        {45, {SFSHAPECK, PFSCALAR}, 45, {}, false},
-        {53, {SFSHAPECK, PFSCALAR}, 53, {}, false},
-        {InnerPlusTimes, {PFINNERP}, InnerPlusTimes, {InnerPlusTimes}, false},
-        {OuterTimes, {PFOUTERP}, OuterTimes, {OuterTimes}, false},
-        {900, {PFOUTERP}, 900, {900}, false},
-        {901, {PFINNERP}, 901, {901}, false},
-        {5, {PFCOMPRE}, 5, {}, false},
-        {6, {PFCOMPRE}, 6, {}, false},
-        {7, {PFEXPAND}, 7, {}, false},
-        {8, {PFEXPAND}, 8, {}, false},
-        {3, {PFTAKE}, 3, {}, false},
-        {4, {PFDROP}, 4, {}, false},
-        {10, {PFDECODE}, 10, {}, false},
-        {11, {PFENCODE}, 11, {}, false},
-        {29, {GENRESHP}, 29, {}, false},
-        {31, {PFCATENA}, 31, {}, false},
-        {33, {GENIDXOF}, 33, {}, true},
-        {35, {PFROTATE}, 35, {}, false},
-        {39, {PFROTATE}, 39, {}, false},
-        {37, {PFTRANSP}, 37, {}, false},
-        {43, {PFDIVIDE}, 43, {}, false},
-        {82, {PFLAMI}, 82, {82}, false},
-        {88, {PFLAMI}, 88, {88}, false},
-        {94, {PFROTATE}, 94, {}, false},
-        {98, {PFROTATE}, 98, {}, false},
+        {1, {GENINDEXV}, 1, false},
+        {9, {PFMEMBSP}, 9, true},
+        {65, {PFSCALAR}, 65, true},  // no stream decision, no conformability check
+        {66, {PFCATENA}, 66, false},
+        {27, {PFDEAL}, 27, false},
+        {45, {SFSHAPECK, PFSCALAR}, 45, false},
+        {53, {SFSHAPECK, PFSCALAR}, 53, false},
+        {InnerPlusTimes, {PFINNERP}, InnerPlusTimes, false},
+        {OuterTimes, {PFOUTERP}, OuterTimes, false},
+        {900, {PFOUTERP}, 900, false},
+        {901, {PFINNERP}, 901, false},
+        {5, {PFCOMPRE}, 5, false},
+        {6, {PFCOMPRE}, 6, false},
+        {7, {PFEXPAND}, 7, false},
+        {8, {PFEXPAND}, 8, false},
+        {3, {PFTAKE}, 3, false},
+        {4, {PFDROP}, 4, false},
+        {10, {PFDECODE}, 10, false},
+        {11, {PFENCODE}, 11, false},
+        {29, {GENRESHP}, 29, false},
+        {31, {PFCATENA}, 31, false},
+        {33, {GENIDXOF}, 33, true},
+        {35, {PFROTATE}, 35, false},
+        {39, {PFROTATE}, 39, false},
+        {37, {PFTRANSP}, 37, false},
+        {43, {PFDIVIDE}, 43, false},
+        {82, {PFLAMI}, 82, false},
+        {88, {PFLAMI}, 88, false},
+        {94, {PFROTATE}, 94, false},
+        {98, {PFROTATE}, 98, false},
     };
     for (const auto& c : cases) {
         const auto [status, out] = walk_code(c.code);
@@ -97,7 +96,8 @@ TEST_F(DyadicDispatch, EachCodeReachesItsRoutine)
             continue;
         const GenCall& first = GenCalls.front();
         EXPECT_EQ(first.codes, c.seen_code) << c.code;
-        EXPECT_EQ(first.targets, c.targets == std::vector<int>{-2} ? std::vector<int>{z} : c.targets) << c.code;
+        EXPECT_EQ(first.request.Code, c.seen_code) << c.code;
+        EXPECT_EQ(first.request.TARG, z) << c.code;
         EXPECT_EQ(first.targ, z) << c.code;
         EXPECT_EQ(first.lines > lines_at_start, c.bookkeeping_first) << c.code;
     }
@@ -112,9 +112,9 @@ TEST_F(DyadicDispatch, IndexingAndCircleTakeTheirPreparation)
     EXPECT_EQ(Naming.ThirdOpInfo.Number, a);
     EXPECT_EQ(Expr.Saved.ThirdOpConst, Expr.Saved.RightOpConst);
     ASSERT_EQ(GenCalls.size(), 1u);
-    EXPECT_EQ(GenCalls[0].operand[0], TypeInt);  // the indexed array's description
-    EXPECT_EQ(GenCalls[0].operand[1], 1);
-    EXPECT_EQ(GenCalls[0].operand[3], a);
+    EXPECT_EQ(GenCalls[0].request.LeftOpInfo.Type, TypeInt);  // the indexed array's description
+    EXPECT_EQ(GenCalls[0].request.LeftOpInfo.Rank, 1);
+    EXPECT_EQ(GenCalls[0].request.LeftOpInfo.Number, a);
 
     std::tie(status, out) = walk_code(code(Prim::Circle));
     EXPECT_EQ(status, -1) << out;

@@ -87,38 +87,38 @@ TEST_F(MonadicDispatch, EachCodeReachesItsRoutine)
         int line;
         int targ;
         std::vector<double> right;
-        std::vector<int> answer;
+        GenResult answer;
         std::vector<Gen> routines;
-        std::vector<int> targets;
+        int requested;  // the request's TARG; every request names the code in hand
         int targ_at_call, saved_at_call;
         bool bookkeeping_first;
         Refs handed;
         int targ_after;
     } cases[] = {
-        {"ravel: its answer is the target", RavelLine, i, var(a), {40}, {PFRAVEL}, {i}, i, -1, false, {}, 40},
-        {"iota into a real variable through the integer buffer", IotaLine, x, var(n), {}, {PFIOTA}, {5}, x, -1,
+        {"ravel: its answer is the target", RavelLine, i, var(a), {.TARG = 40}, {PFRAVEL}, i, i, -1, false, {}, 40},
+        {"iota into a real variable through the integer buffer", IotaLine, x, var(n), {}, {PFIOTA}, 5, x, -1,
          false, {{x, int_buffer}}, Same},
-        {"iota into an integer variable in place", IotaLine, i, var(n), {}, {PFIOTA}, {i}, i, -1, false, {}, Same},
-        {"grade into a real variable through the integer buffer", GradeLine, x, var(a), {}, {PFGRADE}, {24}, 5, x,
+        {"iota into an integer variable in place", IotaLine, i, var(n), {}, {PFIOTA}, i, i, -1, false, {}, Same},
+        {"grade into a real variable through the integer buffer", GradeLine, x, var(a), {}, {PFGRADE}, 5, 5, x,
          false, {{x, int_buffer}}, x},
-        {"grade into an integer variable", GradeLine, i, var(a), {}, {PFGRADE}, {24}, i, -1, false, {}, Same},
+        {"grade into an integer variable", GradeLine, i, var(a), {}, {PFGRADE}, i, i, -1, false, {}, Same},
         {"grade of one element keeps a real target", GradeLine, x, {OneVectorConst, -1, TypeInt}, {}, {PFGRADE},
-         {24}, x, -1, false, {}, Same},
-        {"not into a real variable through the boolean buffer", NotLine, x, var(b), {}, {PFLOGIC}, {25}, 4, x,
+         x, x, -1, false, {}, Same},
+        {"not into a real variable through the boolean buffer", NotLine, x, var(b), {}, {PFLOGIC}, 4, 4, x,
          true, {{x, {-1, 4, TypeBool}}}, x},
-        {"not into a boolean variable", NotLine, c, var(b), {}, {PFLOGIC}, {25}, c, -1, true, {}, Same},
-        {"reverse of booleans: the shape first", ReverseBoolLine, c, var(b), {}, {PFREVERS}, {}, c, -1, true, {},
+        {"not into a boolean variable", NotLine, c, var(b), {}, {PFLOGIC}, c, c, -1, true, {}, Same},
+        {"reverse of booleans: the shape first", ReverseBoolLine, c, var(b), {}, {PFREVERS}, c, c, -1, true, {},
          Same},
-        {"reverse of integers", ReverseIntLine, i, var(a), {}, {PFREVERS}, {}, i, -1, false, {}, Same},
-        {"first-axis reverse", ReverseFirstLine, i, var(a), {}, {PFREVERS}, {}, i, -1, false, {}, Same},
-        {"negation of booleans reads an integer copy", NegateBoolLine, i, var(b), {}, {PFSCALAR}, {}, i, -1, true,
+        {"reverse of integers", ReverseIntLine, i, var(a), {}, {PFREVERS}, i, i, -1, false, {}, Same},
+        {"first-axis reverse", ReverseFirstLine, i, var(a), {}, {PFREVERS}, i, i, -1, false, {}, Same},
+        {"negation of booleans reads an integer copy", NegateBoolLine, i, var(b), {}, {PFSCALAR}, i, i, -1, true,
          {{5, var(b)}}, Same},
-        {"negation of integers", NegateIntLine, i, var(a), {}, {PFSCALAR}, {}, i, -1, true, {}, Same},
-        {"identity is a store", IdentityLine, i, var(a), {}, {}, {}, 0, 0, false, {{i, var(a)}}, Same},
-        {"times-reduction", TimesReduceLine, n, var(a), {}, {PFREDUCT}, {n}, n, -1, false, {}, Same},
-        {"scan", ScanLine, i, var(a), {}, {GENSCAN}, {245}, i, -1, false, {}, Same},
-        {"format", FormatLine, i, var(a), {}, {PFFORMAT}, {40}, i, -1, false, {}, Same},
-        {"matrix inverse", InverseLine, m, var(m), {}, {PFINVERT}, {}, m, -1, false, {}, Same},
+        {"negation of integers", NegateIntLine, i, var(a), {}, {PFSCALAR}, i, i, -1, true, {}, Same},
+        {"identity is a store", IdentityLine, i, var(a), {}, {}, 0, 0, 0, false, {{i, var(a)}}, Same},
+        {"times-reduction", TimesReduceLine, n, var(a), {}, {PFREDUCT}, n, n, -1, false, {}, Same},
+        {"scan", ScanLine, i, var(a), {}, {GENSCAN}, i, i, -1, false, {}, Same},
+        {"format", FormatLine, i, var(a), {}, {PFFORMAT}, i, i, -1, false, {}, Same},
+        {"matrix inverse", InverseLine, m, var(m), {}, {PFINVERT}, m, m, -1, false, {}, Same},
     };
     for (const auto& t : cases) {
         RecordedGenerators::clear();
@@ -132,7 +132,8 @@ TEST_F(MonadicDispatch, EachCodeReachesItsRoutine)
         if (GenCalls.empty())
             continue;
         const GenCall& g = GenCalls.front();
-        EXPECT_EQ(g.targets, t.targets) << t.what;
+        EXPECT_EQ(g.request.Code, g.codes) << t.what;
+        EXPECT_EQ(g.request.TARG, t.requested) << t.what;
         EXPECT_EQ(g.targ, t.targ_at_call) << t.what;
         EXPECT_EQ(g.saved_targ, t.saved_at_call) << t.what;
         EXPECT_EQ(g.lines > lines_at_start, t.bookkeeping_first) << t.what;
@@ -194,12 +195,12 @@ TEST_F(MonadicDispatch, OneElementFindsNoBufferOfAnEarlierOperation)
 TEST_F(MonadicDispatch, FunctionTextTakesItsAnswerAsTheTarget)
 {
     OpCode[NodeLink[operation_of(RavelLine)]] = code(Prim::FunctionText);
-    RecordedGenerators::answer(Gen::PFQDCR, {41});
+    RecordedGenerators::answer(Gen::PFQDCR, {.TARG = 41});
     const auto [status, out] = dispatch(RavelLine, i, var(a));
     EXPECT_EQ(status, -1) << out;
     ASSERT_EQ(RecordedGenerators::routines(), std::vector<Gen>{Gen::PFQDCR});
-    EXPECT_EQ(GenCalls[0].targets, std::vector<int>{i});
-    EXPECT_EQ(GenCalls[0].operand, (std::vector<int>{-1, a, TypeInt}));
+    EXPECT_EQ(GenCalls[0].request.TARG, i);
+    EXPECT_EQ(ref_of(GenCalls[0].request.RightOpRef), (std::vector<double>{-1, static_cast<double>(a), TypeInt}));
     EXPECT_EQ(Naming.TARG, 41);
 }
 
@@ -210,8 +211,8 @@ TEST_F(MonadicDispatch, FirstIsIndexing)
     const auto [status, out] = dispatch(RavelLine, n, var(a));
     EXPECT_EQ(status, -1) << out;
     ASSERT_EQ(RecordedGenerators::routines(), std::vector<Gen>{Gen::GENINDEXV});
-    EXPECT_EQ(GenCalls[0].targets, std::vector<int>{n});
-    EXPECT_EQ(GenCalls[0].operand[3], a);  // the indexed array
+    EXPECT_EQ(GenCalls[0].request.TARG, n);
+    EXPECT_EQ(GenCalls[0].request.LeftOpInfo.Number, a);  // the indexed array
 }
 
 // The sum of an empty vector is the boolean 0 without code, along either
@@ -313,7 +314,7 @@ TEST(Transpose, AbsorbedOnlyForAMatrixUnderAnInnerProduct)
         EXPECT_EQ(Expr.Saved.RightHeldTransposed, 0) << t.what;
         if (t.routines.back() == PFINNERP) {
             EXPECT_EQ(product.codes, inner) << t.what;
-            EXPECT_EQ(product.targets, std::vector<int>{inner}) << t.what;
+            EXPECT_EQ(product.request.Code, inner) << t.what;
         }
     }
 }
@@ -359,12 +360,12 @@ TEST_F(ShapeFamily, ALengthOrTheRankIsProducedDirectly)
     };
     for (const auto& t : cases) {
         RecordedGenerators::clear();
-        RecordedGenerators::answer(t.routine, {-1, Held});
+        RecordedGenerators::answer(t.routine, {.TARG = Held});
         HandedValues.clear();
         const auto [status, out] = walk_line(t.line);
         EXPECT_EQ(status, -1) << t.what << out;
         ASSERT_EQ(RecordedGenerators::routines(), std::vector<Gen>{t.routine}) << t.what;
-        EXPECT_EQ(GenCalls[0].values, t.count) << t.what;
+        EXPECT_EQ(GenCalls[0].request.LeftValues, t.count) << t.what;
         EXPECT_EQ(GenCalls[0].node, right_of(t.line, 1)) << t.what;  // the take or drop
         EXPECT_EQ(GenCalls[0].codes, OpCode[NodeLink[right_of(t.line, 1)]]) << t.what;
         EXPECT_EQ(HandedValues, (Refs{{nv, {-1, Held, TypeInt}}})) << t.what;
@@ -372,7 +373,7 @@ TEST_F(ShapeFamily, ALengthOrTheRankIsProducedDirectly)
     }
     // A constant row answered: the value is that constant.
     RecordedGenerators::clear();
-    RecordedGenerators::answer(PFTAKRHO, {OneVectorConst, -1});
+    RecordedGenerators::answer(PFTAKRHO, {.RightOpConst = OneVectorConst});
     HandedValues.clear();
     auto [status, out] = walk_line(4);
     EXPECT_EQ(status, -1) << out;
@@ -412,7 +413,8 @@ TEST_F(ShapeFamily, TheWholeShapeIsBuiltOtherwise)
         EXPECT_EQ(status, -1) << t.what << out;
         ASSERT_EQ(RecordedGenerators::routines(), t.routines) << t.what;
         EXPECT_EQ(HandedValues, (t.through_buffer ? Refs{{x, {-1, 5, TypeInt}}} : Refs{})) << t.what;
-        EXPECT_EQ(GenCalls[0].operand, (std::vector<int>{-1, m, TypeInt})) << t.what;
+        EXPECT_EQ(ref_of(GenCalls[0].request.RightOpRef), (std::vector<double>{-1, static_cast<double>(m), TypeInt}))
+            << t.what;
     }
 }
 
@@ -426,13 +428,13 @@ TEST_F(ShapeFamily, TheCountOfATakeOfAShape)
     EXPECT_TRUE(GenCalls.empty());
 
     std::size_t stored_before = 99;
-    RecordedGenerators::answer(Gen::PFTAKRHO, {-1, 9});
+    RecordedGenerators::answer(Gen::PFTAKRHO, {.TARG = 9});
     RecordedGenerators::effect(Gen::PFTAKRHO, [&] { stored_before = HandedValues.size(); });
     HandedValues.clear();
     std::tie(status, out) = walk_line(13);
     EXPECT_EQ(status, -1) << out;
     ASSERT_EQ(RecordedGenerators::routines(), std::vector<Gen>{Gen::PFTAKRHO});
-    EXPECT_EQ(GenCalls[0].values, std::vector<double>{1});
+    EXPECT_EQ(GenCalls[0].request.LeftValues, std::vector<double>{1});
     EXPECT_EQ(stored_before, 1u);
     ASSERT_EQ(HandedValues.size(), 2u);
     EXPECT_EQ(HandedValues[0].target, j);

@@ -110,7 +110,7 @@ TEST_F(DyadicScalar, TheTargetOrTheBufferOfTheResultsType)
             EXPECT_EQ(g.saved_targ == target(c.targ), c.kept == 0) << c.what;
         }
         if (c.line != Sum) {
-            EXPECT_EQ(GenCalls[1].targets, std::vector<int>{OpCode[NodeLink[n]]}) << c.what;
+            EXPECT_EQ(GenCalls[1].request.Code, OpCode[NodeLink[n]]) << c.what;
         }
         const Refs stored = c.buffer_stored ? Refs{{target(c.targ), bool_buffer}} : Refs{};
         EXPECT_EQ(HandedValues, stored) << c.what;
@@ -120,20 +120,20 @@ TEST_F(DyadicScalar, TheTargetOrTheBufferOfTheResultsType)
     }
 }
 
-// An element 0 in the conformability check's answer ends the list with
+// A conformability check that answers the list done ends the list with
 // its value as it stood: no generator and no store follow, also with the
-// target set aside.
+// target set aside.  Its code is kept in GenReturn either way.
 TEST_F(DyadicScalar, AZeroFromTheShapeCheckEndsTheList)
 {
     const struct {
-        std::vector<int> answer;
+        GenResult answer;
         int targ;
         std::vector<Gen> routines;
     } cases[] = {
-        {{0}, b, {Gen::SFSHAPECK}},
-        {{1, 0}, b, {Gen::SFSHAPECK}},
-        {{0}, a, {Gen::SFSHAPECK}},
-        {{1, 1}, b, {Gen::SFSHAPECK, Gen::PFCOMPB}},
+        {{.GenReturn = 0, .ListDone = true}, b, {Gen::SFSHAPECK}},
+        {{.GenReturn = 1, .ListDone = true}, b, {Gen::SFSHAPECK}},
+        {{.GenReturn = 0, .ListDone = true}, a, {Gen::SFSHAPECK}},
+        {{.GenReturn = 1}, b, {Gen::SFSHAPECK, Gen::PFCOMPB}},
         {{}, b, {Gen::SFSHAPECK, Gen::PFCOMPB}},
     };
     for (const auto& c : cases) {
@@ -143,12 +143,12 @@ TEST_F(DyadicScalar, AZeroFromTheShapeCheckEndsTheList)
         Result r, at_entry;
         const auto [status, out] = run_scalar(Compare, c.targ, var(a), var(a), &r, &at_entry);
         EXPECT_EQ(status, -1) << out;
-        EXPECT_EQ(RecordedGenerators::routines(), c.routines) << c.answer.size();
+        EXPECT_EQ(RecordedGenerators::routines(), c.routines) << c.answer.GenReturn;
         if (c.routines.size() == 1) {
-            EXPECT_EQ(r, at_entry) << c.answer.size();
+            EXPECT_EQ(r, at_entry) << c.answer.GenReturn;
         }
-        EXPECT_EQ(HandedValues, Refs{}) << c.answer.size();
-        EXPECT_EQ(Expr.Saved.GenReturn, c.answer.empty() ? -1 : c.answer.front());
+        EXPECT_EQ(HandedValues, Refs{}) << c.answer.GenReturn;
+        EXPECT_EQ(Expr.Saved.GenReturn, c.answer.GenReturn);
     }
 }
 

@@ -36,7 +36,7 @@ struct InnerFixture : testing::Test {
             make_variable(TypeInt, StoreScalar, ScalarShape);
     }
 
-    std::vector<int> run(int f, int g) { return PFINNERP({inner_product_code(f, g)}); }
+    int run(int f, int g) { return PFINNERP(request_in_hand().with_code(inner_product_code(f, g))).GenReturn; }
 
     // Both operands in descriptors of open lengths and the given rank;
     // `left` and `right` are their variable numbers.
@@ -64,7 +64,7 @@ TEST_F(InnerFixture, VectorsFoldFromTheRight)
     ASSERT_EQ(b, 18);
     ASSERT_EQ(z, 20);
     operands(1, a, b, z, 0);
-    EXPECT_EQ(run(code(Prim::Plus), code(Prim::Times)), (std::vector<int>{20}));
+    EXPECT_EQ(run(code(Prim::Plus), code(Prim::Times)), 20);
     EXPECT_EQ(code_lines(),
               (Lines{"/* PFINNERP generates the following code:   */", "lo1 = (  int  *) v19.valp;",
                      "ro1 = (  int  *) v18.valp;", "if (v18.reall!=v19.reall)", length_message(),
@@ -175,7 +175,7 @@ struct MatrixProduct : InnerFixture {
         operands(2, a, b, z, 2);
         Naming.TargetTypes = target_type;
         Expr.Saved.RightHeldTransposed = held ? 1 : 0;
-        EXPECT_EQ(run(code(f), code(g)), (std::vector<int>{24}));
+        EXPECT_EQ(run(code(f), code(g)), 24);
         lines = code_lines();
     }
 

@@ -134,7 +134,7 @@ TEST(BooleanOuterProduct, OtherForms)
 // of the given types, Z a vector variable (20) of the target type.
 struct OuterFixture : testing::Test {
     int z = -1;
-    std::vector<int> outer(int f, int type, int target_type)
+    int outer(int f, int type, int target_type)
     {
         fresh_binding_state(target_type);
         reset_labels();
@@ -151,13 +151,13 @@ struct OuterFixture : testing::Test {
         Expr.Saved.LeftOpRef = {-1, a, type};
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
-        return PFOUTERP({outer_product_code(f)});
+        return PFOUTERP(request_in_hand()).GenReturn;
     }
 };
 
 TEST_F(OuterFixture, WorkedExampleOfTwoIntegerVectors)
 {
-    const std::vector<int> result = outer(code(Prim::Times), TypeInt, TypeInt);
+    const int result = outer(code(Prim::Times), TypeInt, TypeInt);
     ASSERT_EQ(z, 20);
     EXPECT_EQ(code_lines(), (Lines{
                                 "/*   PFOUTERP generates the following code */",
@@ -178,9 +178,7 @@ TEST_F(OuterFixture, WorkedExampleOfTwoIntegerVectors)
                                 "  v20.valp = cad0;",
                                 "  v20.reall= cad[1];",
                             }));
-    EXPECT_EQ(result, std::vector<int>{24});
-    EXPECT_EQ(OuterState.LeftWasBoolean, 0);
-    EXPECT_EQ(OuterState.RightWasBoolean, 0);
+    EXPECT_EQ(result, 24);
 }
 
 // nor and nand of two booleans: or and and into the second boolean
@@ -191,8 +189,8 @@ TEST_F(OuterFixture, NegatedLogicalFunctionsComplementTheirPlainForm)
     for (Prim f : {Prim::BoolFn14, Prim::BoolFn15}) {
         SCOPED_TRACE(code(f));
         fresh_store_state();
-        const std::vector<int> result = outer(code(f), TypeBool, TypeBool);
-        EXPECT_EQ(result, std::vector<int>{24});
+        const int result = outer(code(f), TypeBool, TypeBool);
+        EXPECT_EQ(result, 24);
         EXPECT_EQ(Naming.TARG, z);
         const int temp = FirstTempVar + 5;
         EXPECT_EQ(VarShape[temp], OpenMatrixShape);

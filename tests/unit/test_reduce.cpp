@@ -39,7 +39,7 @@ struct ReduceFixture : testing::Test {
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
         right_operand(-1, arg, type);
-        PFREDUCT();
+        PFREDUCT(request_in_hand());
     }
 };
 
@@ -120,7 +120,7 @@ TEST_F(ReduceFixture, ABooleanTargetHeldInAnArrayStops)
         Expr.Saved.ExprOpCodes = derived_code(OperatorKind::ReduceLast, code(Prim::Equal));
         Naming.TARG = z;
         right_operand(-1, arg, TypeInt);
-        PFREDUCT();
+        PFREDUCT(request_in_hand());
     });
     EXPECT_EQ(status, 99);
     EXPECT_NE(out.find("\nThe target type of the REDUCT is bool. & the length > 1. We need to pack them but the code is "
@@ -167,9 +167,8 @@ TEST(Rqmaxmin, IdentityOrTheRunTimeGuard)
         const int v = make_variable(TypeInt, StoreFixedArray, make_shape(1, 3));
         VarCName[v] = make_name8("AB");
         right_operand(-1, v, TypeInt);
-        ReduceState.IdentityText = "0";
         OpTexts.ReduceAccText = r.acc;
-        RQMAXMIN({r.code});
+        RQMAXMIN({r.code}, "0");
         EXPECT_EQ(code_lines(), r.lines);
     }
 }
@@ -182,19 +181,19 @@ TEST(Rqmaxmin, AConstantArgumentNamesTheTarget)
     Naming.TARG = z;
     right_operand(make_number(0, TypeInt, 0, make_shape(1, 0)), -1, TypeInt);
     OpTexts.ReduceAccText = "t";
-    RQMAXMIN({code(Prim::Maximum)});
+    RQMAXMIN({code(Prim::Maximum)}, "0");
     EXPECT_EQ(code_lines()[0], "{printf(\"change var Z to floating point for empty maxmin. \\n\");");
 }
 
 TEST(Qmaxmin, MaxAndMinOnly)
 {
-    ReduceState.IdentityText = "1";
-    QMAXMIN({code(Prim::Plus)});
-    EXPECT_EQ(ReduceState.IdentityText, "1");
-    QMAXMIN({code(Prim::Maximum)});
-    EXPECT_EQ(ReduceState.IdentityText, "minn");
-    QMAXMIN({code(Prim::Minimum)});
-    EXPECT_EQ(ReduceState.IdentityText, "maxn");
+    std::string identity = "1";
+    QMAXMIN({code(Prim::Plus)}, identity);
+    EXPECT_EQ(identity, "1");
+    QMAXMIN({code(Prim::Maximum)}, identity);
+    EXPECT_EQ(identity, "minn");
+    QMAXMIN({code(Prim::Minimum)}, identity);
+    EXPECT_EQ(identity, "maxn");
 }
 
 TEST(ComparisonCondition, TolerantForRealsExactOtherwise)

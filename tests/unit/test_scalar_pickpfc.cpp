@@ -296,7 +296,7 @@ TEST(Pickpfc, TimesOfTwoBooleansIsHandedToTheLogicalFunctions)
     operands(B, B, B);
     EXPECT_EQ(pick(0, Prim::Times), (Pieces{"&", "L", "R", ";", "", "", ""}));
     ASSERT_EQ(gens.routines(), std::vector<Gen>{Gen::PFLOGIC});
-    EXPECT_EQ(GenCalls[0].targets, std::vector<int>{code(Prim::And)});
+    EXPECT_EQ(GenCalls[0].request.Code, code(Prim::And));
 
     GenCalls.clear();
     operands(B, B, B);

@@ -8,12 +8,20 @@
 #include "codegen/naming.h"
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/inner.h"
-#include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
+#include "tables/diagnostics.h"
 
 namespace kav {
 
 namespace {
+
+// BitRows: the element texts at the last inner index that one call of
+// COMPARB1 builds and reads; the pair and step texts of f and g are the
+// inner product's (inner.h).
+struct BitRowTexts {
+    std::string LeftLastText;   // the left element at the last inner index
+    std::string RightLastText;  // the right element at the last inner index
+};
 
 // The tolerant condition of L op R when the operator text is a comparison
 // that compares these operands tolerantly; empty for an exact one.
@@ -38,12 +46,12 @@ std::string bit_store(int offset_flag)
     return T + "=" + T + bit_text(offset_flag) + "; v2++;}";
 }
 
-void bit_loop(RowMode mode, int offset_flag, std::string_view count)
+void bit_loop(RowMode mode, int offset_flag, std::string_view count, const InnerProductContext* inner)
 {
     if (mode == RowMode::Outer)
         COMPARB0(offset_flag, count);
     else
-        COMPARB1(offset_flag, count);
+        COMPARB1(offset_flag, count, *inner);
 }
 
 // A row length text that is a number below 32.
@@ -56,15 +64,17 @@ bool known_below_word(const std::string& n)
 
 }  // namespace
 
-void BCOMPAR(int mode)
+void BCOMPAR(int mode, const InnerProductContext* inner)
 {
     const RowMode m = mode == 1 ? RowMode::Inner : RowMode::Outer;
+    if (m == RowMode::Inner && inner == nullptr)
+        ERROR("INTERNAL ERROR: BCOMPAR of an inner product without its texts");
     const std::string& n = Naming.RightLenText;
     // The row counter of the caller's loop.
     const std::string row = m == RowMode::Outer ? "v1" : "u0";
     GEN(std::string(" ") + (m == RowMode::Outer ? "{" : "") + "v2= 0; j= min(" + n + ", 32-i);");
     GEN("  if (i!=0)");
-    bit_loop(m, 1, "j");
+    bit_loop(m, 1, "j", inner);
     GEN("  else if (" + n + "<32)");
     const int A = NEXTLB();
     GEN("    {i=" + n + "; r2++; goto " + label_name(A) + ";}");
@@ -80,12 +90,12 @@ void BCOMPAR(int mode)
     // also spares the C compiler a loop it would have to prove short.
     if (!known_below_word(n)) {
         GEN("  for (u2=0; u2<r1; u2++) {");
-        bit_loop(m, 0, "32");
+        bit_loop(m, 0, "32", inner);
         GEN("    r2++;}");
     }
     GENNOP(A);
     GEN("  if (i!=0) ");
-    bit_loop(m, 0, "i");
+    bit_loop(m, 0, "i", inner);
     GENNOP(B);
     if (Naming.LeftOpInfo.Count != 1)
         GEN("   ;}");
@@ -102,10 +112,10 @@ void COMPARB0(int offset_flag, std::string_view count)
     GEN("    " + bit_store(offset_flag));
 }
 
-void COMPARB1(int offset_flag, std::string_view count)
+void COMPARB1(int offset_flag, std::string_view count, const InnerProductContext& inner)
 {
     NamingState& n = Naming;
-    BitRowTexts& b = BitRows;
+    BitRowTexts b;  // BitRows, this call's
     n.ResultStoreText = n.ResultName + "[r2]";
     b.LeftLastText = n.LeftElemText;
     b.RightLastText = n.RightElemText;
@@ -122,14 +132,14 @@ void COMPARB1(int offset_flag, std::string_view count)
     }
     // The pair and the step are those of the element loops, so that f
     // and g may be any functions whose reduction gives booleans.
-    const std::string& A = InnerState.InnerAccText;
-    const std::string last = inner_pair_text(b.LeftLastText, b.RightLastText);
-    const std::string term = inner_pair_text(n.LeftElemText, n.RightElemText);
+    const std::string& A = inner.InnerAccText;
+    const std::string last = inner_pair_text(inner, b.LeftLastText, b.RightLastText);
+    const std::string term = inner_pair_text(inner, n.LeftElemText, n.RightElemText);
     GEN("    for (u1=0; u1<" + std::string(count) + "; u1++)");
-    GEN("     {if ( v3 == 0) " + A + "= " + ReduceState.IdentityText + ";");
+    GEN("     {if ( v3 == 0) " + A + "= " + inner.IdentityText + ";");
     GEN("      else {" + A + "= " + last + ";");
     GEN("         for (u3=v3-2; u3>=0; u3--)");
-    GEN("           " + A + "= " + inner_step_text(term, A) + "}");
+    GEN("           " + A + "= " + inner_step_text(inner, term, A) + "}");
     GEN("      if (" + A + "!=0) " + bit_store(offset_flag));
 }
 

@@ -17,37 +17,32 @@
 //
 // Reads Naming's texts (ResultStoreText, ResultName, the element, array
 // and length texts, LeftOpInfo, RightOpInfo, the operand types), OpTexts'
-// OpText (the comparison of COMPARB0), ReduceState's IdentityText, the
-// inner product's pair and step texts and its accumulator (InnerState)
+// OpText (the comparison of COMPARB0), the inner product's identity, pair
+// and step texts and its accumulator (its InnerProductContext, handed in)
 // and RightHeldTransposed.  Leaves lines in
-// CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText,
-// the element texts and the last-index texts of BitRows.
+// CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText
+// and the element texts, and keeps the last-index texts to itself.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace kav {
+#include "codegen/primitives/inner.h"
 
-// The element texts at the last inner index, which COMPARB1 sets; the
-// pair and step texts of f and g are the inner product's (inner.h).
-struct BitRowTexts {
-    std::string LeftLastText;   // the left element at the last inner index
-    std::string RightLastText;  // the right element at the last inner index
-};
-inline BitRowTexts BitRows;
+namespace kav {
 
 enum class RowMode : int { Outer = 0, Inner = 1 };
 
 // One row appended to the packed result, inside the caller's row loop
-// (v1 for the outer product, u0 for the inner one).  Unless the left
-// operand has one element, the last line closes the caller's loop body.
-void BCOMPAR(int mode);
+// (v1 for the outer product, u0 for the inner one, whose texts `inner`
+// gives).  Unless the left operand has one element, the last line closes
+// the caller's loop body.
+void BCOMPAR(int mode, const InnerProductContext* inner = nullptr);
 // The bit loop of `count` comparisons, from bit i of word r2 (offset flag
 // 1) or from bit 0 (0).
 void COMPARB0(int offset_flag, std::string_view count);
 // The bit loop of `count` inner-product reductions over v3 terms, with the
-// same offset flag.
-void COMPARB1(int offset_flag, std::string_view count);
+// same offset flag, by the texts of `inner`.
+void COMPARB1(int offset_flag, std::string_view count, const InnerProductContext& inner);
 
 }  // namespace kav

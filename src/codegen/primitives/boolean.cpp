@@ -19,7 +19,6 @@ namespace kav {
 
 namespace {
 
-int first_code(const std::vector<int>& codes) { return codes.empty() ? -1 : codes.front(); }
 bool names_preset() { return Expr.Unsaved.OuterProductCall != 0; }
 
 // ---- PFLOGIC ---------------------------------------------------------------
@@ -346,9 +345,9 @@ bool single_bit_in_word(const OperandInfo& info, int type)
 // an unsigned bit would turn the other side of a comparison unsigned.
 std::string word_bit_text(std::string_view word) { return "((int)((unsigned)" + std::string(word) + ">>31))"; }
 
-void PFLOGIC(const std::vector<int>& codes)
+GenResult PFLOGIC(const GenRequest& request)
 {
-    const int c = first_code(codes);
+    const int c = request.Code;
     GEN("/*  PFLOGIC Generates the following code for " + get_sym({c}) + "*/");
     if (!names_preset())
         SETNAMES(0, c == Prim::Not ? 1 : 0);
@@ -358,14 +357,15 @@ void PFLOGIC(const std::vector<int>& codes)
         logic_not();
     else
         logic_dyadic(c);
+    return {};
 }
 
-void PFCOMPB(const std::vector<int>& codes)
+GenResult PFCOMPB(const GenRequest& request)
 {
     NamingState& n = Naming;
-    const int c = first_code(codes);
+    const int c = request.Code;
     if (n.LeftOpInfo.Count == 0 || n.RightOpInfo.Count == 0)
-        return;
+        return {};
     GEN("/*     PFCOMPB generates the folowing code    */");
     if (!names_preset()) {
         note_compress_fusion(c);
@@ -375,14 +375,14 @@ void PFCOMPB(const std::vector<int>& codes)
     OpTexts.OpText = known ? std::string(CompareOperators[static_cast<size_t>(c - FirstCompare)]) : "";
     if (n.TargetIsScalar) {
         compare_scalar(c);
-        return;
+        return {};
     }
     LoopLenText = "r0";
     if (Expr.Saved.LeftIsTarget != 0 || Expr.Saved.RightIsTarget != 0)
         LoopLenText = n.RightOpInfo.Count == 1 ? n.LeftLenText : n.RightLenText;
     if (n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool) {
         compare_words(c);
-        return;
+        return {};
     }
     if (n.LeftOpInfo.Type == TypeBool || n.RightOpInfo.Type == TypeBool)
         BOOL2INT(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
@@ -391,11 +391,12 @@ void PFCOMPB(const std::vector<int>& codes)
         Statement.PendingCompareText = n.LeftElemText + OpTexts.OpText + n.RightElemText;
         if (n.LeftOpInfo.Count == 1)
             n.LeftLen = n.RightOpInfo.Count;
-        return;
+        return {};
     }
     if (!names_preset())
         widen_single_sides(n.LeftElemText, n.RightElemText);
     compare_elements(c);
+    return {};
 }
 
 }  // namespace kav

@@ -31,15 +31,16 @@
 #include <string_view>
 #include <vector>
 
+#include "codegen/generators.h"
 #include "codegen/naming.h"
 
 namespace kav {
 
-// The code is codes[0]: 12 to 15 or 25.
-void PFLOGIC(const std::vector<int>& codes);
+// The request's code: 12 to 15 or 25.  Answers nothing.
+GenResult PFLOGIC(const GenRequest& request);
 
-// The code is codes[0]: 16 to 21.
-void PFCOMPB(const std::vector<int>& codes);
+// The request's code: 16 to 21.  Answers nothing.
+GenResult PFCOMPB(const GenRequest& request);
 
 // A one-element boolean whose element text indexes a word (a scratch
 // buffer, a descriptor or a fixed-size array), not a scalar variable nor a

@@ -625,10 +625,10 @@ void no_singleton(const Check& k)
 
 }  // namespace
 
-std::vector<int> SFSHAPECK()
+GenResult SFSHAPECK(const GenRequest&)
 {
     if (Naming.TARG == 0)
-        return {OtherResult};
+        return {.GenReturn = OtherResult};
     const ExprListSaved& e = Expr.Saved;
     Check k{Naming.ExprNodes.front(),
             false,
@@ -647,7 +647,7 @@ std::vector<int> SFSHAPECK()
         one_singleton(k, k.left);
     else
         no_singleton(k);
-    return {result};
+    return {.GenReturn = result};
 }
 
 void GENR0(int type, int, int number, int count)

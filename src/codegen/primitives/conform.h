@@ -29,6 +29,7 @@
 
 #include <vector>
 
+#include "codegen/generators.h"
 #include "codegen/naming.h"
 
 namespace kav {
@@ -36,10 +37,10 @@ namespace kav {
 // Both arguments of the last node SFSHAPECK checked are singletons.
 inline int SingletonResult = 0;
 
-// The check of the node in hand.  Its one element: 20 + t when the target
+// The check of the node in hand.  Its GenReturn: 20 + t when the target
 // is the scratch buffer of TypeCode t, else 24 (also with no target yet,
 // when nothing is done).
-std::vector<int> SFSHAPECK();
+GenResult SFSHAPECK(const GenRequest& request);
 
 // "  r0=" the count when known; else the count of variable `number` held
 // in its descriptor, or in the cad slot of the scratch buffer of `type`.

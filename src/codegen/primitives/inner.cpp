@@ -112,9 +112,8 @@ void convert_booleans()
 }
 
 // Both functions logical or comparisons: the operator texts of the table.
-void logical_texts(int f, int g)
+void logical_texts(InnerProductContext& s, int f, int g)
 {
-    InnerProductContext& s = InnerState;
     s.InnerFnGText = logical_text(g);
     s.InnerFnFText = logical_text(f);
     s.InnerGPrefixText.clear();
@@ -127,9 +126,8 @@ void logical_texts(int f, int g)
     convert_booleans();
 }
 
-void arithmetic_texts(int f, int g)
+void arithmetic_texts(InnerProductContext& s, int f, int g)
 {
-    InnerProductContext& s = InnerState;
     s.LeftWasBoolean = Naming.LeftOpInfo.Type == TypeBool;
     s.RightWasBoolean = Naming.RightOpInfo.Type == TypeBool;
     convert_booleans();
@@ -142,10 +140,9 @@ void arithmetic_texts(int f, int g)
 
 // ---- the product of vectors ---------------------------------------------
 
-void vector_form(bool length_check)
+void vector_form(const InnerProductContext& s, bool length_check)
 {
     NamingState& n = Naming;
-    const InnerProductContext& s = InnerState;
     const std::string& A = s.InnerAccText;
     if (length_check && n.LeftOpInfo.Count != 1 && n.RightOpInfo.Count != 1) {
         GEN("if (" + n.RightLenText + "!=" + n.LeftLenText + ")");
@@ -154,13 +151,13 @@ void vector_form(bool length_check)
     if (n.RightOpInfo.Count == 1)
         n.RightLenText = n.LeftLenText;
     const std::string N = n.RightLenText;
-    const std::string pair = inner_pair_text(n.LeftElemText, n.RightElemText);
+    const std::string pair = inner_pair_text(s, n.LeftElemText, n.RightElemText);
     GEN("if (0==" + N + ") ");
-    RQMAXMIN({s.InnerFnFCode});
+    RQMAXMIN({s.InnerFnFCode}, s.IdentityText);
     GEN("else {v1= " + N + "-1; ");
     GEN("     " + A + "= " + pair + ";");
     GENV2(1, N);
-    GEN("  " + A + "=" + inner_step_text(pair, A) + "}");
+    GEN("  " + A + "=" + inner_step_text(s, pair, A) + "}");
     GEN("  " + n.ResultName + "=" + A + ";");
 }
 
@@ -420,17 +417,16 @@ void boolean_row_start(bool right_single, const ResultAxes& axes)
     Naming.RightLenText = columns >= 0 ? num(static_cast<long long>(columns)) : "n";
 }
 
-void boolean_rows(bool left_single)
+void boolean_rows(const InnerProductContext& s, bool left_single)
 {
-    const InnerProductContext& s = InnerState;
-    CLEANSLATE();
+        CLEANSLATE();
     if (!left_single) {
         GENF(0, "q6");
         GEN("  {q0=u0*n;");
         GEN("   q1=u0*v3;");
     }
     OpTexts.OpText = s.InnerFnGText;
-    BCOMPAR(1);
+    BCOMPAR(1, &s);
 }
 
 // A progression constant that the file declares no table for: its
@@ -453,11 +449,10 @@ void matrix_product_call()
 
 // One result element: the pairs of row u0 and column u1 reduced from the
 // last inner index down.
-void element_loops(bool left_single, bool right_single, bool transposed)
+void element_loops(const InnerProductContext& s, bool left_single, bool right_single, bool transposed)
 {
     const NamingState& n = Naming;
-    const InnerProductContext& s = InnerState;
-    const std::string& A = s.InnerAccText;
+        const std::string& A = s.InnerAccText;
     if (!left_single) {
         GENF(0, "i ");
         GEN("  {q0=u0*n;");
@@ -474,13 +469,13 @@ void element_loops(bool left_single, bool right_single, bool transposed)
                                                          : c8(n.RightOpInfo, transposed ? held : plain);
     };
     GEN("  if (0==v3) ");
-    RQMAXMIN({s.InnerFnFCode});
+    RQMAXMIN({s.InnerFnFCode}, s.IdentityText);
     GENE();
-    const std::string first = inner_pair_text(left_at("Lq1+v3-1"), right_at("Ru1+(v3-1)*n", "Ru1*v3+v3-1"));
+    const std::string first = inner_pair_text(s, left_at("Lq1+v3-1"), right_at("Ru1+(v3-1)*n", "Ru1*v3+v3-1"));
     GEN("   {" + A + (left_single ? "= " : " = ") + first + ";");
     GENF2(2, "v3");
-    const std::string pair = inner_pair_text(left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
-    GEN("  " + A + " = " + inner_step_text(pair, A) + "}");
+    const std::string pair = inner_pair_text(s, left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
+    GEN("  " + A + " = " + inner_step_text(s, pair, A) + "}");
     if (scalar_target()) {
         GEN("  " + n.ResultName + " = " + A + ";}" + (!left_single && !right_single ? "}" : ""));
         return;
@@ -495,9 +490,8 @@ void element_loops(bool left_single, bool right_single, bool transposed)
 
 }  // namespace
 
-std::string inner_pair_text(const std::string& left, const std::string& right)
+std::string inner_pair_text(const InnerProductContext& s, const std::string& left, const std::string& right)
 {
-    const InnerProductContext& s = InnerState;
     const int g = s.InnerFnGCode;
     if (is_comparison(g)) {
         const NamingState& n = Naming;
@@ -511,25 +505,23 @@ std::string inner_pair_text(const std::string& left, const std::string& right)
            s.InnerGSuffixText;
 }
 
-std::string inner_step_text(const std::string& pair, const std::string& acc)
+std::string inner_step_text(const InnerProductContext& s, const std::string& pair, const std::string& acc)
 {
-    const InnerProductContext& s = InnerState;
     const std::string p = "(" + pair + ")";
     const InnerProductContext::Forms& f = s.StepForms;
     return OpTexts.OpPrefixText + filled(f.left, p, acc) + s.InnerFnFText + filled(f.right, p, acc) +
            OpTexts.OpSuffixText;
 }
 
-std::vector<int> PFINNERP(const std::vector<int>& codes)
+GenResult PFINNERP(const GenRequest& request)
 {
     OpTexts.OpSuffixText = ";";
     OpTexts.OpPrefixText.clear();
     OpTexts.OpCloseText.clear();
-    InnerState = InnerProductContext{};
-    InnerProductContext& s = InnerState;
+    InnerProductContext s;  // InnerState, this operation's
     GEN("/* PFINNERP generates the following code:   */");
     SETNAMES(1, 0);
-    const int derived = codes.empty() ? 0 : codes.front();
+    const int derived = request.Code;
     // A boolean result is packed whatever f and g are (unless its one
     // element goes to a scalar): f (and g of two boolean operands) then
     // act on booleans, as their logical forms.
@@ -544,29 +536,28 @@ std::vector<int> PFINNERP(const std::vector<int>& codes)
             g = boolean_form(g);
     }
     s.InnerFnFCode = f;
-    ReduceState.IdentityText = identity_of(f);
-    QMAXMIN({f});
+    s.IdentityText = identity_of(f);
+    QMAXMIN({f}, s.IdentityText);
     // A comparison f of values of g that need not be whole numbers keeps
     // them in a double accumulator.
     const bool compares_values = boolean_result && is_comparison(f) && !is_logical_or_comparison(g);
     s.InnerAccText = Naming.TargetTypes == TypeReal || compares_values ? "d" : "t";
     s.InnerFnGCode = g;
-    ReduceState.OperandFnCodes = {g};
     if (g == Prim::BoolFn14 || g == Prim::BoolFn15)
         ERROR("Boolean inner product of ~+, ~^. not yet supported.");
     if (is_logical_or_comparison(g) && is_logical_or_comparison(f))
-        logical_texts(f, g);
+        logical_texts(s, f, g);
     else
-        arithmetic_texts(f, g);
+        arithmetic_texts(s, f, g);
     const int ranks = Naming.LRANK + Naming.RRANK;
     if (Naming.LRANK > 1 || Naming.RRANK > 1 || Naming.LRANK < 0 || Naming.RRANK < 0 || ranks > 2)
-        return CHECKDIMS();
+        return {.GenReturn = CHECKDIMS(s).front()};
     // A one-element matrix held as a scalar reads as a vector, but the
     // product keeps the axes the node has: an array result of one element.
     if (!Naming.TargetIsScalar && ShapeRank[NodeShape[Naming.ExprNodes.front()]] > 0)
-        return CHECKDIMS();
-    vector_form(ranks == 2);
-    return {Naming.TARG};
+        return {.GenReturn = CHECKDIMS(s).front()};
+    vector_form(s, ranks == 2);
+    return {.GenReturn = Naming.TARG};
 }
 
 // The element of a one-element operand that an array holds: element 0,
@@ -584,10 +575,9 @@ void one_element_texts()
     element(n.RightOpInfo, n.RightOpTypes, n.RightArrayText, n.RightElemText);
 }
 
-std::vector<int> CHECKDIMS()
+std::vector<int> CHECKDIMS(const InnerProductContext& s)
 {
     NamingState& n = Naming;
-    const InnerProductContext& s = InnerState;
     one_element_texts();
     const bool left_single = n.LeftOpInfo.Count == 1;
     const bool right_single = !left_single && n.RightOpInfo.Count == 1;
@@ -619,9 +609,9 @@ std::vector<int> CHECKDIMS()
     if (matmul)
         matrix_product_call();
     else if (s.BoolInnerResult == 1)
-        boolean_rows(left_single);
+        boolean_rows(s, left_single);
     else
-        element_loops(left_single, right_single, transposed);
+        element_loops(s, left_single, right_single, transposed);
     return UPDATEAZ(shape);
 }
 

@@ -34,19 +34,22 @@
 // of real operands is the tolerant one of compare_text.h.
 //
 // Reads the expression-list record, the naming texts, the shape and
-// constant tables; leaves lines in CodeLines, InnerState, OpTexts and the
-// identity of ReduceState.
+// constant tables; leaves lines in CodeLines and OpTexts.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
-// The inner product's texts, as PFINNERP leaves them for CHECKDIMS.
+// The inner product's texts, as PFINNERP builds them for CHECKDIMS and
+// the bit rows: one operation's, a local of PFINNERP handed on.
 struct InnerProductContext {
     int InnerFnFCode = -1;         // f
-    int InnerFnGCode = -1;         // g (also ReduceState.OperandFnCodes)
+    int InnerFnGCode = -1;         // g
+    std::string IdentityText = "0";  // of f: "0", "1", "minn" or "maxn"
     std::string InnerAccText;      // "d" or "t"
     std::string InnerFnFText;      // f between the pair and the accumulator
     std::string InnerFnGText;      // g between the two elements
@@ -63,20 +66,18 @@ struct InnerProductContext {
     };
     Forms PairForms, StepForms;
 };
-inline InnerProductContext InnerState;
-
 inline constexpr char PairLeftMark = '\x01';
 inline constexpr char PairRightMark = '\x02';
 
-// The inner product whose DerivedCode is codes[0], into Naming.TARG.
-// Returns the target list (vectors) or what CHECKDIMS returns.
-std::vector<int> PFINNERP(const std::vector<int>& codes);
-// The inner product of an operand of rank two or more.
-std::vector<int> CHECKDIMS();
-// The expression of g on one pair of element texts.
-std::string inner_pair_text(const std::string& left, const std::string& right);
-// The expression of f on a pair's expression and the accumulator,
+// The inner product whose DerivedCode is the request's code, into
+// Naming.TARG.  Its GenReturn is TARG (vectors) or what CHECKDIMS returns.
+GenResult PFINNERP(const GenRequest& request);
+// The inner product of an operand of rank two or more, with the texts s.
+std::vector<int> CHECKDIMS(const InnerProductContext& s);
+// The expression of g (of s) on one pair of element texts.
+std::string inner_pair_text(const InnerProductContext& s, const std::string& left, const std::string& right);
+// The expression of f (of s) on a pair's expression and the accumulator,
 // OpPrefixText and OpSuffixText around it.
-std::string inner_step_text(const std::string& pair, const std::string& acc);
+std::string inner_step_text(const InnerProductContext& s, const std::string& pair, const std::string& acc);
 
 }  // namespace kav

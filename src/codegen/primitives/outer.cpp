@@ -13,7 +13,6 @@
 #include "codegen/primitives/bitrows.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
-#include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -25,6 +24,12 @@ namespace kav {
 
 namespace {
 
+// What one outer product knows of its operands before any conversion.
+struct OuterProductContext {
+    int LeftWasBoolean = 0;   // the left operand was packed
+    int RightWasBoolean = 0;  // the right one was
+};
+
 bool is_comparison(int f) { return f >= code(Prim::Less) && f <= code(Prim::Equal); }
 bool is_logical(int f) { return f >= code(Prim::Or) && f <= code(Prim::BoolFn15); }
 bool is_negated_logical(int f) { return f == Prim::BoolFn14 || f == Prim::BoolFn15; }
@@ -32,12 +37,13 @@ bool is_negated_logical(int f) { return f == Prim::BoolFn14 || f == Prim::BoolFn
 // The scalar generator of f on operands the caller has named or not.
 void scalar_generator(int f)
 {
+    const GenRequest request = request_in_hand().with_code(f);
     if (is_comparison(f))
-        PFCOMPB({f});
+        PFCOMPB(request);
     else if (is_logical(f))
-        PFLOGIC({f});
+        PFLOGIC(request);
     else
-        PFSCALAR();
+        PFSCALAR(request);
 }
 
 // PFSCALAR reads its function from the node's code: f stands in for the
@@ -52,11 +58,11 @@ void run_scalar_generator(int f)
 }
 
 // A scalar operand: the scalar function with scalar extension.
-std::vector<int> scalar_road(int f)
+int scalar_road(int f)
 {
-    const std::vector<int> result = SFSHAPECK();
+    const GenResult result = SFSHAPECK(request_in_hand());
     run_scalar_generator(f);
-    return result;
+    return result.GenReturn;
 }
 
 // An operand of one element: the scalar generator, on the names and the
@@ -72,7 +78,7 @@ void one_element_road(int f)
 
 // nor and nand of two booleans: or and and into the second boolean
 // temporary, complemented into the target.
-std::vector<int> negated_logical_road(int f)
+int negated_logical_road(int f)
 {
     NamingState& n = Naming;
     ExprListSaved& e = Expr.Saved;
@@ -81,7 +87,7 @@ std::vector<int> negated_logical_road(int f)
     const int temp_shape = VarShape[temp];
     VarShape[temp] = VarShape[n.TARG];
     n.TARG = temp;
-    PFOUTERP({outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))});
+    PFOUTERP(request_in_hand().with_code(outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))));
     e.RightOpVar = temp;
     e.RightOpConst = -1;
     e.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
@@ -89,9 +95,9 @@ std::vector<int> negated_logical_road(int f)
     n.RightOpTypes = TypeBool;
     n.TARG = SavedTARG;
     TRANSFAD('R');
-    PFLOGIC({code(Prim::Not)});
+    PFLOGIC(request_in_hand().with_code(code(Prim::Not)));
     VarShape[temp] = temp_shape;
-    return {24};
+    return 24;
 }
 
 // A length as the per-axis lines of the result's lengths write it: its
@@ -306,14 +312,15 @@ void integer_copies(char request)
 
 }  // namespace
 
-std::vector<int> PFOUTERP(const std::vector<int>& codes)
+GenResult PFOUTERP(const GenRequest& request)
 {
     NamingState& n = Naming;
-    int f = codes.empty() ? -1 : operand_function(codes.front());
+    int f = operand_function(request.Code);
     GENCOM("PFOUTERP");
     if (n.RightOpInfo.Rank == 0 || n.LeftOpInfo.Rank == 0)
-        return scalar_road(f);
+        return {.GenReturn = scalar_road(f)};
     SETNAMES(1, 0);
+    OuterProductContext OuterState;  // this operation's
     OuterState.LeftWasBoolean = n.LeftOpInfo.Type == TypeBool ? 1 : 0;
     OuterState.RightWasBoolean = n.RightOpInfo.Type == TypeBool ? 1 : 0;
     const bool left_bool = OuterState.LeftWasBoolean != 0;
@@ -321,9 +328,8 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
     if (left_bool != right_bool) {
         integer_copies(right_bool ? 'R' : 'L');
     } else if (left_bool) {
-        ReduceState.OperandFnCodes = {f};
         if (is_negated_logical(f))
-            return negated_logical_road(f);
+            return {.GenReturn = negated_logical_road(f)};
         if (f == Prim::Times || f == Prim::Minimum)
             f = code(Prim::And);
         else if (f == Prim::Maximum)
@@ -354,7 +360,7 @@ std::vector<int> PFOUTERP(const std::vector<int>& codes)
         OUTPLOGIC({f});
     else
         comparison_road(f);
-    return UPDATEAZ(shape);
+    return {.GenReturn = UPDATEAZ(shape).front()};
 }
 
 }  // namespace kav

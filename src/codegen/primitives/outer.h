@@ -26,25 +26,20 @@
 // mover (bitsmov0, bitsmovc, copybits1) into the cleared result.
 //
 // Read the expression-list record and the naming texts; may convert
-// operands (BOOL2INT); leave lines in CodeLines, OpTexts, the flags below,
-// CircleLeftIndex and ReduceState's OperandFnCodes.
+// operands (BOOL2INT); leave lines in CodeLines, OpTexts and
+// CircleLeftIndex.
 #pragma once
 
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
-// What the outer product leaves for the generators it calls.
-struct OuterProductContext {
-    int LeftWasBoolean = 0;   // the left operand was packed before any conversion
-    int RightWasBoolean = 0;  // the right one was
-};
-inline OuterProductContext OuterState;
-
-// The outer product whose DerivedCode is codes[0] into Naming.TARG.
-// Returns what UPDATEAZ returns, SFSHAPECK's code on the scalar road, and
-// 24 on the road of nor and nand.
-std::vector<int> PFOUTERP(const std::vector<int>& codes);
+// The outer product whose DerivedCode is the request's code into
+// Naming.TARG.  Its GenReturn is what UPDATEAZ returns, SFSHAPECK's code
+// on the scalar road, and 24 on the road of nor and nand.
+GenResult PFOUTERP(const GenRequest& request);
 // The rows of two packed booleans by code codes[0] (12, 13, 16 to 21),
 // after the result's count is in r0 and its block reserved.
 void OUTPLOGIC(const std::vector<int>& codes);

@@ -103,9 +103,9 @@ void accumulate(int g)
     const std::string A = real ? "d" : "t";
     const std::string& N = n.RightLenText;
     OpTexts.ReduceAccText = A;
-    QMAXMIN({g});
+    QMAXMIN({g}, ReduceState.IdentityText);
     GEN("  if (" + N + "== 0) ");
-    RQMAXMIN({g});
+    RQMAXMIN({g}, ReduceState.IdentityText);
     GEN("  else {" + A + "= " + c8(n.RightOpInfo, "R" + N + "-1") + ";");
     GEN("  for (v1=" + N + "-2; v1>=0; v1--)");
     GEN("  " + A + "=" + step(g, A) + "}");
@@ -134,7 +134,7 @@ void word_loop(int g)
     GEN("t= " + ReduceState.IdentityText + ";");
     GEN("r0 =" + n.RightLenText + ";");
     GEN("if (r0==0)");
-    RQMAXMIN({ReduceState.ReduceFnCode});
+    RQMAXMIN({ReduceState.ReduceFnCode}, ReduceState.IdentityText);
     GEN("else {r1= (31+r0)>>5;");
     if (g == Prim::Or) {
         GENV(1, "r1");
@@ -201,11 +201,11 @@ std::string guard_name()
 
 // The identity into OpTexts.ReduceAccText, or for max and min into an
 // int accumulator (`real` false) the run-time stop.
-void empty_lines(const std::vector<int>& codes, bool real)
+void empty_lines(const std::vector<int>& codes, bool real, const std::string& identity)
 {
     const bool maxmin = std::all_of(codes.begin(), codes.end(), is_max_or_min);
     if (!maxmin || real) {
-        GEN("   " + OpTexts.ReduceAccText + "= " + ReduceState.IdentityText + ";");
+        GEN("   " + OpTexts.ReduceAccText + "= " + identity + ";");
         return;
     }
     GEN("{printf(\"change var " + guard_name() + " to floating point for empty maxmin. \\n\");");
@@ -220,22 +220,24 @@ void GENCKTL()
     GEN("    { tl>>=27; ");
 }
 
-void QMAXMIN(const std::vector<int>& codes)
+void QMAXMIN(const std::vector<int>& codes, std::string& identity)
 {
     const int c = codes.empty() ? -1 : codes.front();
     if (c == Prim::Maximum)
-        ReduceState.IdentityText = "minn";
+        identity = "minn";
     else if (c == Prim::Minimum)
-        ReduceState.IdentityText = "maxn";
+        identity = "maxn";
 }
 
-void RQMAXMIN(const std::vector<int>& codes)
+void RQMAXMIN(const std::vector<int>& codes, const std::string& identity)
 {
-    empty_lines(codes, OpTexts.ReduceAccText.find('d') != std::string::npos);
+    empty_lines(codes, OpTexts.ReduceAccText.find('d') != std::string::npos, identity);
 }
 
-void PFREDUCT()
+GenResult PFREDUCT(const GenRequest&)
 {
+    // Every reduction starts from a context of its own.
+    ReduceState = ReductionContext{};
     GENCOM("REDUCT");
     SETNAMES(1, 1);
     const int derived = Expr.Saved.ExprOpCodes;
@@ -251,13 +253,14 @@ void PFREDUCT()
             ERROR("~+/ and ~^./ not yet implemented.");
         OpTexts.OpText = g == Prim::Or ? "|" : "&";
         reduce_any(g, true);
-        return;
+        return {};
     }
     const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
     if (argument_boolean() && !keeps_words)
         BOOL2INT('O');
     OpTexts.OpText = PICKPFC(1, ReduceState.OperandFnCodes);
     reduce_any(g, false);
+    return {};
 }
 
 // ---- reductions along an axis ----------------------------------------------
@@ -345,7 +348,7 @@ void identity_block()
     GENV(1, "r0");
     const std::string& store = Naming.ResultStoreText;
     OpTexts.ReduceAccText = store.substr(0, store.find('='));
-    empty_lines(rc.OperandFnCodes, rc.AccVarName == "d");
+    empty_lines(rc.OperandFnCodes, rc.AccVarName == "d", rc.IdentityText);
     GENNOP(rc.ReduceEndLabel);
 }
 
@@ -511,7 +514,7 @@ void CHECKDIM0()
     const int c = rc.OperandFnCodes.front();
     const bool packed = n.RightOpTypes == TypeBool;
     rc.AccVarName = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal ? "d" : "t";
-    QMAXMIN({c});
+    QMAXMIN({c}, rc.IdentityText);
     if (packed && (c == Prim::Or || c == Prim::And)) {
         word_calls(c);
     } else {

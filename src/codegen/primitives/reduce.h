@@ -26,7 +26,9 @@
 //
 // GENCKTL opens the block that handles a partial last word of a packed
 // boolean of r0 elements.  QMAXMIN sets the identity of max and min;
-// RQMAXMIN writes the empty-argument line(s).
+// RQMAXMIN writes the empty-argument line(s).  Both take the identity text
+// of the caller's operation: the reduction's own (ReduceState), or the
+// inner product's.
 //
 // Reads the expression-list record and the naming texts; rewrites
 // ExprOpCodes for booleans, may convert the argument (BOOL2INT); leaves
@@ -36,10 +38,13 @@
 #include <string>
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
-// What a reduction leaves for the generators that follow it (the axis
-// reductions read it after the set-up).
+// What a reduction leaves for the routines of its own that follow (the
+// axis reductions read it after the set-up).  PFREDUCT starts it afresh;
+// no other family reads it.
 struct ReductionContext {
     int ReduceFnCode = -1;          // the function code as the node gave it
     std::vector<int> OperandFnCodes;  // the code after the boolean rewrite
@@ -58,7 +63,8 @@ inline ReductionContext ReduceState;
 // hold on equal elements, times, divide, power), else "0".
 std::string identity_of(int f);
 // The reduction of the node in hand (Naming.ExprNodes) into its target.
-void PFREDUCT();
+// Answers nothing.
+GenResult PFREDUCT(const GenRequest& request);
 // The reduction along an axis of an argument of rank two or more, after
 // PFREDUCT's set-up.
 void CHECKDIM0();
@@ -70,9 +76,10 @@ void CHECKDIM0B();
 void CSTMVC(int side, int constant);
 // "if the count in r0 leaves a partial last word, tl = its elements".
 void GENCKTL();
-// max: "minn", min: "maxn"; any other code leaves IdentityText.
-void QMAXMIN(const std::vector<int>& codes);
-// The statement(s) of an empty argument into OpTexts.ReduceAccText.
-void RQMAXMIN(const std::vector<int>& codes);
+// max: "minn", min: "maxn" into `identity`; any other code leaves it.
+void QMAXMIN(const std::vector<int>& codes, std::string& identity);
+// The statement(s) of an empty argument into OpTexts.ReduceAccText:
+// `identity`, or for max and min into an int accumulator the stop.
+void RQMAXMIN(const std::vector<int>& codes, const std::string& identity);
 
 }  // namespace kav

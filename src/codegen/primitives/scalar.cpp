@@ -349,7 +349,7 @@ bool logical_hand_over(int c)
     if (!logical || !both_boolean() || FuseScalars != 0)
         return false;
     const int f = code(c == Prim::Maximum ? Prim::Or : Prim::And);
-    generate(Gen::PFLOGIC, {{f}, {}, {}}, f);
+    generate(Gen::PFLOGIC, request_in_hand().with_code(f), f);
     return true;
 }
 
@@ -943,13 +943,13 @@ std::string PICKPFC(int mode, const std::vector<int>& codes)
     return scalar_text(mode, c);
 }
 
-void PFSCALAR()
+GenResult PFSCALAR(const GenRequest&)
 {
     OpTexts.OpSuffixText = ";";
     NamingState& n = Naming;
     const int c = Expr.Saved.ExprOpCodes;
     if (n.RightOpInfo.Count == 0 || (!monadic() && n.LeftOpInfo.Count == 0))
-        return;
+        return {};
     const std::string comment = node_comment(c);
     const bool preset = Expr.Unsaved.OuterProductCall != 0;
     if (!preset)
@@ -957,7 +957,7 @@ void PFSCALAR()
     else if (!left_word() && !right_word())
         read_single_bits();  // an outer product's one-element packed side
     if (logical_hand_over(c))
-        return;
+        return {};
     if (!preset)
         integer_operands(c);
     // The element texts as named, before the function's text wraps them.
@@ -967,7 +967,7 @@ void PFSCALAR()
     OpTexts.OpText = PICKPFC(0, {c});
     if (n.TargetIsScalar) {
         scalar_target(c, comment);
-        return;
+        return {};
     }
     LoopLenText = loop_count();
     if (left_word() || right_word()) {
@@ -976,11 +976,11 @@ void PFSCALAR()
         if (LoopLenText == "r0")
             load_known_count();
         word_loop(c, comment);
-        return;
+        return {};
     }
     if (c == Prim::Circle && n.LeftOpInfo.Count != 1) {
         unroll_circle();
-        return;
+        return {};
     }
     if (FuseScalars != 0 && contains(StreamHeadNodes, node_in_hand()))
         StreamWideSides.clear();
@@ -988,10 +988,11 @@ void PFSCALAR()
         widen_sides(left_elem, right_elem);
     if (FuseScalars != 0) {
         if (!stream_step(c))
-            return;
+            return {};
         widen_stream_sides();
     }
     emit_loop(c, comment);
+    return {};
 }
 
 void GENLONG(std::string_view text)

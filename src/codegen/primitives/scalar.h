@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
 // The pieces of an element expression around PICKPFC's returned text.
@@ -52,7 +54,8 @@ inline OperatorTexts OpTexts;
 std::string PICKPFC(int mode, const std::vector<int>& codes);
 
 // The code of the node in hand (Naming.ExprNodes, Expr.Saved.ExprOpCodes).
-void PFSCALAR();
+// Answers nothing.
+GenResult PFSCALAR(const GenRequest& request);
 
 // Before the loop of a dyadic node: a side that is a vector of open length
 // beside a longer operand may hold one element at run time; its element

@@ -15,7 +15,6 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
@@ -31,12 +30,6 @@ bool one_of(int f, std::initializer_list<Prim> codes)
     return std::any_of(codes.begin(), codes.end(), [f](Prim p) { return f == p; });
 }
 
-// The functions whose identity is 1; every other scan's is 0.
-bool identity_one(int f)
-{
-    return one_of(f, {Prim::And, Prim::BoolFn15, Prim::LessEq, Prim::GreaterEq, Prim::Equal, Prim::Times,
-                      Prim::Divide, Prim::Power});
-}
 bool refused(int f) { return one_of(f, {Prim::Power, Prim::Log, Prim::Residue, Prim::Binomial, Prim::Circle}); }
 // The logical functions and comparisons that a packed argument keeps.
 bool kept_on_booleans(int f)
@@ -76,7 +69,7 @@ int transposed_scan(int derived)
     const int kept_shape = VarShape[temp];
     n.TARG = temp;
     VarShape[temp] = open_shape_of_rank(std::clamp(rank, 2, MaxRank));
-    generate(Gen::PFTRANSP, {{Expr.Saved.ExprOpCodes}, {}, {}}, -1);
+    generate(Gen::PFTRANSP, request_in_hand(), -1);
     Expr.Saved.RightOpVar = temp;
     Expr.Saved.RightOpConst = -1;
     Expr.Saved.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
@@ -84,7 +77,7 @@ int transposed_scan(int derived)
     n.RightOpTypes = TypeBool;
     GENSCAN({last_axis_scan(derived)});
     n.TARG = SavedTARG;
-    generate(Gen::PFTRANSP, {{Expr.Saved.ExprOpCodes}, {}, {}}, -1);
+    generate(Gen::PFTRANSP, request_in_hand(), -1);
     // The same temporary serves the outer product with its declared shape.
     VarShape[temp] = kept_shape;
     return 1;
@@ -262,10 +255,10 @@ void GENBSCAN(int f)
     hit_blocks(f, rest, end);
 }
 
-int GENSCAN(const std::vector<int>& codes)
+GenResult GENSCAN(const GenRequest& request)
 {
     NamingState& n = Naming;
-    int derived = codes.empty() ? 0 : codes.front();
+    int derived = request.Code;
     const int first_axis = along_first_axis(derived) ? 1 : 0;
     if (n.RightOpInfo.Count == 1) {
         // A value of no target yet goes into a new temporary of the
@@ -275,7 +268,7 @@ int GENSCAN(const std::vector<int>& codes)
             SETNAMES(0, 2);
         const OperandRef& r = Expr.Saved.RightOpRef;
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
-        return first_axis;
+        return {.GenReturn = first_axis};
     }
     int f = operand_function(derived);
     if (n.RightOpInfo.Type == TypeBool) {
@@ -283,13 +276,11 @@ int GENSCAN(const std::vector<int>& codes)
         f = operand_function(derived);
         if (kept_on_booleans(f)) {
             if (n.RightOpInfo.Rank >= 2 && first_axis == 1)
-                return transposed_scan(derived);
+                return {.GenReturn = transposed_scan(derived)};
         } else if (n.RightOpInfo.Rank >= 2 || f != Prim::Plus) {
             BOOL2INT('P');
         }
     }
-    ReduceState.OperandFnCodes = {f};
-    ReduceState.IdentityText = identity_one(f) ? "1" : "0";
     if (refused(f))
         unsupported(f);
     open_scan();
@@ -301,13 +292,13 @@ int GENSCAN(const std::vector<int>& codes)
     if (below_arithmetic(f)) {
         if (n.RightOpTypes == TypeBool && boolean_scan(f)) {
             GENBSCAN(f);
-            return first_axis;
+            return {.GenReturn = first_axis};
         }
         if (n.RightOpTypes != TypeBool)
             print_line80("For non-boolean operand, ");
         unsupported(f);
     }
-    OpTexts.OpText = PICKPFC(2, ReduceState.OperandFnCodes);
+    OpTexts.OpText = PICKPFC(2, {f});
     // The jump past an empty argument tests the count the loop runs to:
     // TRANSFAD leaves no count in r0 for a target whose count is known
     // at compile time (a scratch buffer, a fixed-size array).
@@ -324,7 +315,7 @@ int GENSCAN(const std::vector<int>& codes)
     else
         GEN("bscan0(" + n.ResultName + ", " + n.RightArrayText + ", " + n.RightLenText + ");");
     GENNOP(L);
-    return first_axis;
+    return {.GenReturn = first_axis};
 }
 
 }  // namespace kav

@@ -16,18 +16,19 @@
 //
 // Reads the expression-list record and the naming texts; may convert a
 // packed argument (BOOL2INT); gives the target the argument's shape
-// (TRANSFAD).  Leaves lines in CodeLines, ReduceState's OperandFnCodes and
-// IdentityText, OpTexts, and one label.
+// (TRANSFAD).  Leaves lines in CodeLines, OpTexts, and one label.
 #pragma once
 
 #include <vector>
 
+#include "codegen/generators.h"
+
 namespace kav {
 
-// The scan whose DerivedCode is codes[0], of the right operand in hand
-// into Naming.TARG.  Returns 1 for a first-axis scan (f\.R),
-// else 0.
-int GENSCAN(const std::vector<int>& codes);
+// The scan whose DerivedCode is the request's code, of the right operand
+// in hand into Naming.TARG.  Its GenReturn is 1 for a first-axis scan
+// (along_first_axis), else 0.
+GenResult GENSCAN(const GenRequest& request);
 
 // The scan of a packed boolean vector by or, and, less, less-or-equal or
 // not-equal (code f), after GENSCAN's opening lines: the result starts as
