@@ -15,7 +15,7 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 633> ReservedCNames = {
+constexpr std::array<std::string_view, 634> ReservedCNames = {
     "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
@@ -67,7 +67,7 @@ constexpr std::array<std::string_view, 633> ReservedCNames = {
     "imod", "inchp0", "inchp1", "inchp2", "inchp3", "initf",
     "inline", "int", "isfinite", "isgreater", "isgreaterequal", "isinf",
     "isless", "islessequal", "islessgreater", "isnan", "isnormal", "isunordered",
-    "ivbf", "j", "l0", "l1", "l2", "l3",
+    "ivbf", "j", "kc", "l0", "l1", "l2", "l3",
     "l4", "l5", "l6", "labs", "ldexp", "ldexpf",
     "ldexpl", "ldiv", "ldiv_t", "lf1", "lfb", "lgamma",
     "lgammaf", "lgammal", "llabs", "lldiv", "lldiv_t", "lleng",

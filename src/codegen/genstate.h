@@ -34,6 +34,7 @@ struct SegmentState {
     std::vector<int> InnerAssignValueNodes;
     int BufferDimsInCad = 0;               // scratch-buffer lengths are in cad
     std::string GenFnCName;                // the function's C name text (GNAMZ)
+    int KeptCountDepth = 0;                // count registers kc[] the nested left lists used
 
     // The segment's variable lists.
     std::vector<int> ValueParams;       // parameters of format 0 or 1, left first
