@@ -31,27 +31,16 @@ struct CopyRow {
     std::string element;  // and its element text
 };
 
-// A descriptor operand that the namer has named in this operation, read
-// through `pointer`.
-std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer)
+// A descriptor operand whose side's texts read `pointer`: the namer's,
+// named in this operation, or (named false) what an earlier operation of
+// the list left on that side.
+std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer, bool named = true)
 {
     return [=] {
         const int v = descriptor(type, OpenVectorShape);
         (side == 0 ? Naming.RightArrayText : Naming.LeftArrayText) = pointer;
         (side == 0 ? Naming.RightElemText : Naming.LeftElemText) = pointer + "[v1]";
-        Naming.CopiedOperands[side].Named = true;
-        return v;
-    };
-}
-
-// A descriptor operand copied before the namer has named it: its side's
-// texts are still those an earlier operation left (`left_text`).
-std::function<int()> descriptor_not_yet_named(int type, int side, const std::string& left_text)
-{
-    return [=] {
-        const int v = descriptor(type, OpenVectorShape);
-        (side == 0 ? Naming.RightArrayText : Naming.LeftArrayText) = left_text;
-        (side == 0 ? Naming.RightElemText : Naming.LeftElemText) = left_text + "[v1]";
+        Naming.CopiedOperands[side].Named = named;
         return v;
     };
 }
@@ -131,14 +120,14 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
          "ro10[v1]"},
         {"real descriptor not yet named, right: no pointer move, whatever an earlier operation left",
          0,
-         descriptor_not_yet_named(TypeReal, 0, "c21"),
+         descriptor_read_by(TypeReal, 0, "c21", false),
          {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;",
           "  if (th<0) alloc(4);", "  t2 = (double *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<3);}"},
          "c21",
          "c21[v1]"},
         {"integer descriptor not yet named, left: an earlier pointer of another type is not moved",
          1,
-         descriptor_not_yet_named(TypeInt, 1, "lo2"),
+         descriptor_read_by(TypeInt, 1, "lo2", false),
          {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
           "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);}"},
          "lo2",
