@@ -67,7 +67,7 @@ constexpr std::array<std::string_view, 634> ReservedCNames = {
     "imod", "inchp0", "inchp1", "inchp2", "inchp3", "initf",
     "inline", "int", "isfinite", "isgreater", "isgreaterequal", "isinf",
     "isless", "islessequal", "islessgreater", "isnan", "isnormal", "isunordered",
-    "ivbf", "j", "l0", "l1", "l2", "l3",
+    "ivbf", "j", "kc", "l0", "l1", "l2", "l3",
     "l4", "l5", "l6", "labs", "ldexp", "ldexpf",
     "ldexpl", "ldiv", "ldiv_t", "lf1", "lfb", "lgamma",
     "lgammaf", "lgammal", "llabs", "lldiv", "lldiv_t", "lleng",

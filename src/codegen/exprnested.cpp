@@ -7,6 +7,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
+#include "codegen/genstate.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
 
@@ -126,15 +127,26 @@ void join_pending_counts(const std::string& saved, bool left_count_in_r0)
     GEN("}");
 }
 
-// The registers s0 to s6 keep the stream's count across nested left
-// lists, one per level of nesting.
+// The registers kc[0] to kc[6] keep the stream's count across nested
+// left lists, one per level of nesting.  They are the keeper's own: the
+// generators of the operations inside a nested list may write any of the
+// work registers.  The segment declares as many as its deepest level
+// used.
 constexpr int CountRegisters = 7;
 int KeptCounts = 0;
+
+std::string count_register(int level) { return "kc[" + std::to_string(level) + "]"; }
 
 // One level of kept count, for the extent of a nested left list.
 struct KeptCount {
     bool on;
-    explicit KeptCount(bool keep) : on(keep) { KeptCounts += on ? 1 : 0; }
+    explicit KeptCount(bool keep) : on(keep)
+    {
+        if (!on)
+            return;
+        ++KeptCounts;
+        Segment.KeptCountDepth = std::max(Segment.KeptCountDepth, KeptCounts);
+    }
     ~KeptCount() { KeptCounts -= on ? 1 : 0; }
     KeptCount(const KeptCount&) = delete;
     KeptCount& operator=(const KeptCount&) = delete;
@@ -197,9 +209,9 @@ WalkStep ListWalk::nested_left_list()
     const HeldBuffer held(e);
     const int m = left_node();
     // Inside an open stream r0 counts the pending right value, and the
-    // nested list loads r0 with counts of its own: s<level> keeps it.
+    // nested list loads r0 with counts of its own: kc[level] keeps it.
     const bool keep_count = FuseScalars != 0 && e.StreamOpInfo.Count < 0 && KeptCounts < CountRegisters;
-    const std::string saved = "s" + std::to_string(KeptCounts);
+    const std::string saved = count_register(KeptCounts);
     if (keep_count)
         GEN("  " + saved + "=r0;");
     const KeptCount level(keep_count);

@@ -35,6 +35,7 @@ struct SegmentState {
     int BufferDimsInCad = 0;               // scratch-buffer lengths are in cad
     int GenFunction = 0;                   // the function whose segment this is
     std::string GenFnCName;                // the function's C name text (GNAMZ)
+    int KeptCountDepth = 0;                // count registers kc[] the nested left lists used
 
     // The segment's variable lists.
     std::vector<int> ValueParams;       // parameters of format 0 or 1, left first

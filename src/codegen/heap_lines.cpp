@@ -89,7 +89,10 @@ void TEMPCOPY(int side, int var)
     std::string& array_text = side == 0 ? Naming.RightArrayText : Naming.LeftArrayText;
     std::string& elem_text = side == 0 ? Naming.RightElemText : Naming.LeftElemText;
 
-    Naming.CopiedOperands[side == 0 ? 0 : 1] = {true, descriptor, copy};
+    NamingState::CopiedOperand& record = Naming.CopiedOperands[side == 0 ? 0 : 1];
+    record.Pending = true;
+    record.Descriptor = descriptor;
+    record.Copy = copy;
     GEN("/* TEMPCOPY Generates the following instructions:  */");
     GEN(count_line(var, type, descriptor));
     TRANSF(type, 8);
@@ -102,16 +105,23 @@ void TEMPCOPY(int side, int var)
     if (type == TypeBool)
         GEN(" r8=(r8+31)>>5;");
     const std::string cast = !descriptor && type != TypeChar ? "(char *) " : "";
-    GEN("  memcpy(&heap[th], " + cast + var_name(var) + (descriptor ? ".valp" : "") + ", r8<<" +
-        CopyTypes[type].shift + ");");
+    const std::string memcpy_line = "  memcpy(&heap[th], " + cast + var_name(var) + (descriptor ? ".valp" : "") +
+                                    ", r8<<" + CopyTypes[type].shift + ");";
     if (descriptor) {
-        // The pointer the operand's loops read through, which the namer
-        // chose (a numbered one inside a fused stream).
-        const std::string pointer = array_text.empty() ? std::string(side == 0 ? "ro" : "lo") + std::to_string(type)
-                                                       : array_text;
-        GEN("  " + pointer + "= (" + ctype + " *) &heap[th];}");
+        // The pointer the operand's loops read through is the one the
+        // namer chose (a numbered one inside a fused stream).  A side not
+        // yet named in this operation has no pointer of its own: its
+        // array text is an earlier operation's, and the namer moves the
+        // pointer it binds to the copy.
+        if (!record.Named) {
+            GEN(memcpy_line + "}");
+            return;
+        }
+        GEN(memcpy_line);
+        GEN("  " + array_text + "= (" + ctype + " *) &heap[th];}");
         return;
     }
+    GEN(memcpy_line);
     elem_text = copy_element(elem_text, array_text, copy);
     array_text = copy;
 }

@@ -13,11 +13,12 @@
 // reservation may take the space again) and has the operand read from the
 // copy.  A descriptor is copied only when the reservation kept its old
 // block (new_v 0), and the pointer through which the operand is read is
-// moved to the copy; a scratch buffer or a fixed-size array is always
-// overwritten in place, so it is copied unconditionally and the operand
-// texts of its side name the copy pointer t<type>.  A generator that
-// names its operands only after the copy finds the copy recorded in
-// Naming.CopiedOperands, so the namer reads it again.  TRANSF turns the
+// moved to the copy when the namer has named the side in this operation;
+// a scratch buffer or a fixed-size array is always overwritten in place,
+// so it is copied unconditionally and the operand texts of its side name
+// the copy pointer t<type>.  A generator that names its operands only
+// after the copy finds the copy recorded in Naming.CopiedOperands, so the
+// namer reads it again (and moves the pointer it binds).  TRANSF turns the
 // element count in register r<k> into a byte count in r1, whole 32-bit
 // words (booleans packed, characters rounded up to four).
 //

@@ -302,13 +302,19 @@ void name_descriptor(Side& s, int v)
     s.len_text = var_name(v) + ".reall";
 }
 
+// The copy record of the side.
+NamingState::CopiedOperand& copy_record(const Side& s)
+{
+    return Naming.CopiedOperands[s.side == PointerSide::Left ? 1 : 0];
+}
+
 // A variable operand copied before it was named is read from its copy:
 // a descriptor's pointer is moved to the copy when the target kept the
 // block (only then was it copied); a buffer or fixed array is read from
 // the copy by name.
 void read_from_copy(Side& s)
 {
-    NamingState::CopiedOperand& c = Naming.CopiedOperands[s.side == PointerSide::Left ? 1 : 0];
+    NamingState::CopiedOperand& c = copy_record(s);
     if (!c.Pending)
         return;
     c.Pending = false;
@@ -323,6 +329,7 @@ void read_from_copy(Side& s)
 
 void name_operand(Side s)
 {
+    copy_record(s).Named = true;
     s.rank = s.info.Rank;
     s.len = s.info.Count;
     // An operand known to hold one element is read at its first element,

@@ -122,11 +122,14 @@ struct NamingState {
 
     // An operand that the result overwrites, copied before its generator
     // names it: naming that side then reads the copy.  Set by the copy,
-    // taken by the namer, dropped at the end of each operation.
+    // taken by the namer, dropped at the end of each operation.  Named
+    // is the namer's: a copy of a side named in this operation moves the
+    // side's pointer itself, and leaves that to the namer otherwise.
     struct CopiedOperand {
         bool Pending = false;
         bool Descriptor = false;  // the copy exists only when the target kept its block
         std::string Copy;         // the C pointer to the copy
+        bool Named = false;       // SETNAMES has named the side in this operation
     };
     std::array<CopiedOperand, 2> CopiedOperands;  // [0] right, [1] left
 };

@@ -257,12 +257,15 @@ void build_stream_tables(int f)
 namespace {
 
 // The declarations of the variables that GETTARG made during the body,
-// where the segment's locals end.
+// and of the count registers of its nested left lists (only in a segment
+// that has them), where the segment's locals end.
 void declare_extra_temps()
 {
     std::vector<std::string> lines;
     for (const ExtraTemp& e : Temps.ExtraTemps)
         lines.push_back("   " + std::string(CTypeNames[e.type]) + " " + var_name(e.var) + ";");
+    if (Segment.KeptCountDepth > 0)
+        lines.push_back("   int kc[" + std::to_string(Segment.KeptCountDepth) + "];");
     if (!lines.empty())
         insert_code_lines(Segment.LocalsEnd, lines);
 }

@@ -3,8 +3,14 @@
 // with the fused value it hands over.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "analysis/typeshape/shapes.h"
 #include "codegen/exprwalk.h"
+#include "codegen_fixture.h"
 #include "exprlist_fixture.h"
 
 namespace {
@@ -122,6 +128,57 @@ TEST_F(Nested, ALeftListHandsItsPendingValueOver)
     EXPECT_EQ(Expr.Saved.LeftOpVar, b);
     EXPECT_EQ(Naming.ExprLeftNodes, std::vector<int>{OpLeft[NodeLink[OpRight[NodeLink[top]]]]});
     EXPECT_TRUE(IndexListStack.empty());
+}
+
+// The count keeper of nested left lists: inside a fused stream of open
+// length r0 holds the chain's count while a nested list computes a left
+// operand with counts of its own.  A and B are integer vectors of open
+// length (or, for the last row, of three elements).
+TEST(CountKeeper, EachLevelKeepsItsChainsCountInARegisterOfItsOwn)
+{
+    const struct {
+        const char* name;
+        const char* line;
+        std::vector<int> rparm;
+        std::vector<std::string> kept;  // the lines that name the keeper's registers, in order
+        int depth;                      // the registers the segment declares
+    } rows[] = {
+        {"one level: kept before the list, joined with the left count after it",
+         "Z<-(A+1)*B+1",
+         {1, 1, 0, 1, 0},
+         {"  kc[0]=r0;", "  sw=r0; r0=kc[0];"},
+         1},
+        {"two levels: the inner list keeps the middle chain's count in the next register",
+         "Z<-((A+1)*B+1)*A+2",
+         {1, 1, 0, 1, 0},
+         {"  kc[0]=r0;", "  kc[1]=r0;", "  sw=r0; r0=kc[1];", "  sw=r0; r0=kc[0];"},
+         2},
+        {"two lists on one level use the same register",
+         "Z<-(A+1)-(B+2)-(A+3)",
+         {1, 1, 0, 1, 0},
+         {"  kc[0]=r0;", "  sw=r0; r0=kc[0];", "  kc[0]=r0;", "  sw=r0; r0=kc[0];"},
+         1},
+        {"a stream of known length keeps nothing", "Z<-(A+1)*B+1", {1, 1, 3, 1, 3}, {}, 0},
+    };
+    // A count register, or one of the work registers s0 to s6.
+    const std::regex KeeperRegister(R"(kc\[|\bs[0-6]\b)");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Workspace ws = {{"MAIN", {"Z<-A MAIN B", row.line}}};
+        auto [status, out] = analysed(ws, "MAIN II", row.rparm);
+        ASSERT_EQ(status, -1) << out;
+        // The formats the declarations give them.
+        for (const char* v : {"A", "B", "Z"})
+            VSTOFMT[variable_named(v)] = StoreVectorDescriptor;
+        std::tie(status, out) = walk_line(1);
+        ASSERT_EQ(status, -1) << out;
+        std::vector<std::string> kept;
+        for (const std::string& line : code_lines())
+            if (std::regex_search(line, KeeperRegister))
+                kept.push_back(line);
+        EXPECT_EQ(kept, row.kept);
+        EXPECT_EQ(Segment.KeptCountDepth, row.depth);
+    }
 }
 
 }  // namespace

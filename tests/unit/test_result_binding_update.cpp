@@ -48,6 +48,10 @@ TEST(Updatead, LinesByTargetAndShape)
          [] {
              Naming.TARG = descriptor(TypeInt, OpenVectorShape);
              set_right(-1, Naming.TARG, TypeInt);
+             // As the generators that call UPDATEAD have it: the operand
+             // named first, read through its pointer.
+             Naming.CopiedOperands[0].Named = true;
+             Naming.RightArrayText = "ro1";
              return vector_of(10);
          },
          {"  cad[1] =r0 =10;", heap_line, CopyHead.c_str(), "if (new_v==0) {r8=v{T}.reall;", "  r1=r8<<2;",

@@ -55,6 +55,7 @@ TEST(SegmentNames, NameTexts)
         {"a runtime global", {"t"}, "t_       "},
         {"a runtime routine", {"takei"}, "takei_   "},
         {"a runtime macro", {"msline"}, "msline_  "},
+        {"the count registers of a segment's nested lists", {"kc"}, "kc_      "},
         {"a variable name of the generated file", {"v5"}, "v5_      "},
         {"a parameter pointer name", {"pp20"}, "pp20_    "},
         {"an operand pointer name", {"ro17"}, "ro17_    "},

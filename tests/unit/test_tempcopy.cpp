@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/heap_lines.h"
+#include "codegen/naming.h"
 #include "result_binding_fixture.h"
 
 using namespace kav;
@@ -30,13 +31,16 @@ struct CopyRow {
     std::string element;  // and its element text
 };
 
-// A descriptor operand that the namer reads through `pointer`.
-std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer)
+// A descriptor operand whose side's texts read `pointer`: the namer's,
+// named in this operation, or (named false) what an earlier operation of
+// the list left on that side.
+std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer, bool named = true)
 {
     return [=] {
         const int v = descriptor(type, OpenVectorShape);
         (side == 0 ? Naming.RightArrayText : Naming.LeftArrayText) = pointer;
         (side == 0 ? Naming.RightElemText : Naming.LeftElemText) = pointer + "[v1]";
+        Naming.CopiedOperands[side].Named = named;
         return v;
     };
 }
@@ -114,6 +118,20 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
           "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);", "  ro10= (  int  *) &heap[th];}"},
          "ro10",
          "ro10[v1]"},
+        {"real descriptor not yet named, right: no pointer move, whatever an earlier operation left",
+         0,
+         descriptor_read_by(TypeReal, 0, "c21", false),
+         {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;",
+          "  if (th<0) alloc(4);", "  t2 = (double *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<3);}"},
+         "c21",
+         "c21[v1]"},
+        {"integer descriptor not yet named, left: an earlier pointer of another type is not moved",
+         1,
+         descriptor_read_by(TypeInt, 1, "lo2", false),
+         {Head, "if (new_v==0) {r8=v{V}.reall;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);}"},
+         "lo2",
+         "lo2[v1]"},
         {"integer buffer of open count, left: count from cad, texts name the copy",
          1,
          buffer_of(TypeInt, -1),
@@ -195,6 +213,63 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
         EXPECT_EQ(row.side == 0 ? Naming.RightElemText : Naming.LeftElemText, row.element);
         EXPECT_EQ(row.side == 0 ? Naming.LeftArrayText : Naming.RightArrayText, "other");
         EXPECT_EQ(row.side == 0 ? Naming.LeftElemText : Naming.RightElemText, "other[v1]");
+    }
+}
+
+Lines joined(const std::vector<Lines>& parts)
+{
+    Lines out;
+    for (const Lines& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The pointer of a descriptor operand is moved to its copy once, by the
+// one of copy and namer that comes second.  A copy made first finds on
+// its side only what an earlier operation of the list left there.
+TEST(Tempcopy, WhicheverOfCopyAndNamerComesSecondMovesThePointer)
+{
+    const Lines copy = {Head,
+                        "if (new_v==0) {r8=v{V}.reall;",
+                        "  r1=r8<<3;",
+                        "  th= r15-r1;",
+                        "  th>>=3; th<<=3;",
+                        "  if (th<0) alloc(4);",
+                        "  t2 = (double *) &heap[th];"};
+    const Lines names = {"p2 = (double *) v{V}.valp;", "ro2 = (double *) v{V}.valp;"};
+    const struct {
+        const char* name;
+        bool copy_first;
+        Lines lines;
+    } rows[] = {
+        {"copied, then named: the namer moves the pointer it binds",
+         true,
+         joined({copy, {"  memcpy(&heap[th], v{V}.valp, r8<<3);}"}, names, {"if (new_v==0) ro2= t2;"}})},
+        {"named, then copied: the copy moves it",
+         false,
+         joined({names, copy, {"  memcpy(&heap[th], v{V}.valp, r8<<3);", "  ro2= (double *) &heap[th];}"}})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh_binding_state(TypeReal);
+        compile_node(TypeReal, OpenVectorShape, OpenVectorShape, OpenVectorShape);
+        const int z = descriptor(TypeReal, OpenVectorShape);
+        Naming.TARG = z;
+        set_right(-1, z, TypeReal);
+        Naming.RightArrayText = "c21";
+        const CallOutcome got = outcome_of([&] {
+            if (!row.copy_first)
+                SETNAMES(0, 4);
+            TEMPCOPY(0, z);
+            if (row.copy_first)
+                SETNAMES(0, 4);
+        });
+        ASSERT_FALSE(got.stopped) << got.output;
+        Lines want;
+        for (const std::string& line : row.lines)
+            want.push_back(with_var(line, z));
+        EXPECT_EQ(got.lines, want);
+        EXPECT_EQ(Naming.RightArrayText, "ro2");
     }
 }
 
