@@ -548,13 +548,16 @@ void CHECKDIM0B()
     rc.ReduceEndLabel = NEXTLB();
     GENGOTO(rc.ReduceEndLabel);
     GENNOP(rc.EmptyAxisLabel);
-    if (rc.IdentityText.rfind('1', 0) == 0 && target_is_scalar()) {
+    // Packed words hold bits: the identities of maximum and minimum are
+    // the least and the greatest bit, 0 and 1.
+    const std::string identity = rc.IdentityText == "minn" ? "0" : rc.IdentityText == "maxn" ? "1" : rc.IdentityText;
+    if (identity.rfind('1', 0) == 0 && target_is_scalar()) {
         GEN("  " + n.ResultStoreText + "1;");
-    } else if (rc.IdentityText.rfind('1', 0) == 0) {
+    } else if (identity.rfind('1', 0) == 0) {
         GEN("  all1s(" + n.ResultName + ", r0);");
     } else {
         GENV(1, "r0+31>>5");
-        GEN("  " + n.ResultStoreText + rc.IdentityText + ";");
+        GEN("  " + n.ResultStoreText + identity + ";");
     }
     GENNOP(rc.ReduceEndLabel);
 }
