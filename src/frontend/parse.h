@@ -12,10 +12,19 @@
 //
 // Name lookup inside PaRSE may scan another function, whose PaRSE runs on
 // the live parser state `Parse` while the caller's is kept aside.
+//
+// The statement parser is parse.cpp (the token grammar of an expression
+// statement and the nested result), parse_branch.cpp (the branch
+// statements) and parse_input.cpp (the main function's input assignment),
+// over the core they share (parse_core.h).
 #pragma once
 
 #include <string>
 #include <vector>
+
+// The main function's input assignment, which PaRSE reads first and the
+// later phases take the main function's items from.
+#include "frontend/parse_input.h"
 
 namespace kav {
 
@@ -34,22 +43,12 @@ struct ParseState {
 
 inline ParseState Parse;
 
-// The main function's input assignment (nested parameters).
-inline std::vector<int> MainInputNames;   // variables receiving the left items
-inline std::vector<int> MainInputVars;    // variables receiving the right items
-inline std::vector<int> MainInputTypes;   // nodes made for MainInputNames
-inline std::vector<int> MainInputShapes;  // nodes made for MainInputVars
-inline std::vector<int> InputAssignList;  // MainInputTypes, then MainInputShapes
-
 void FNHEaD();
 void PaRSE();
 
 // The variable that a header name hides in the enclosing scopes: empty or
 // one variable number.
 std::vector<int> SHADOW(const std::string& name);
-
-// The input-assignment lines of the main function.
-void VCASSIGN();
 
 // Whether the statement being parsed is the nested result (R<-(A B C)) of
 // the main function; var is the variable of the name just read.

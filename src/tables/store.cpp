@@ -50,8 +50,9 @@ void extend(std::vector<T>& column, int n, const F& fill)
     column.insert(column.end(), n, T(fill));
 }
 
-// The two operations on a class's columns: growth by n rows of each
-// column's fill value, and dropping every row.
+// The operations on a class's columns: growth by n rows of each column's
+// fill value, growth by n rows of one value (the bulk rows of the use-def
+// table, all of whose columns hold ints), and dropping every row.
 struct Grow {
     int n;
     template <class T, class F>
@@ -60,247 +61,58 @@ struct Grow {
     void operator()(BitMatrix& m, int) const { m.grow(m.rows() + n, m.cols() + n); }
 };
 
+struct GrowFilled {
+    int n;
+    int value;
+    template <class F>
+    void operator()(std::vector<int>& column, const F&) const { extend(column, n, value); }
+};
+
 struct Clear {
     template <class C, class F>
     void operator()(C& column, const F&) const { column = C(); }
 };
 
-// The columns of each class, in the order the class grows them, with their
-// fill values.
-template <class Op>
-void visit_A(Op op)
+// Applies op to each column of the class named by the letter, in the order
+// of columns.def, with the column's fill value.
+template <char Letter, class Op>
+void visit(Op op)
 {
-    op(LocalNames, BlankName);
-    op(LocalVar, -1);
-    op(LocalNameText, -1);
-    op(LocalKind, LocalKindCode::None);
+#define TABLE(letter, counter, first, capacity, initial, step)
+#define COLUMN(letter, type, name, ...) \
+    if constexpr (Letter == #letter[0])  \
+        op(name, __VA_ARGS__);
+#include "tables/columns.def"
+#undef COLUMN
+#undef TABLE
 }
 
-template <class Op>
-void visit_G(Op op)
-{
-    op(GlobalNames, BlankName);
-    op(GlobalObject, -1);
-    op(GlobalNameText, -1);
-    op(GlobalKind, GlobalKindCode::None);
-}
-
-template <class Op>
-void visit_T(Op op)
-{
-    op(NameText, BlankName);
-}
-
-template <class Op>
-void visit_V(Op op)
-{
-    op(VarType, 1);
-    op(VarCName, BlankName);
-    op(VarShape, -1);
-    op(VarScopeDepth, -1);
-    op(VarValue, -1);
-    op(VarDefFn, -1);
-    op(VarSaveRef, -1);
-    op(VarCheckRef, -1);
-    op(VarUnusedB, -1);
-    op(VarUnusedA, -1);
-    op(VSTOFMT, StoreScalar);
-    op(VarAllocSize, 1.0);
-    op(VSINASM, NotAssigned);
-    op(VarCopyB, -1);
-    op(VarCopyA, -1);
-}
-
-template <class Op>
-void visit_C(Op op)
-{
-    op(ConstShape, -1);
-    op(ConstType, 1);
-    op(ConstLength, 1.0);
-    op(ConstValue, -1.0);
-    op(ConstUnused, -1);
-    op(ConstStep, -1.0);
-    op(ConstIsProgression, false);
-}
-
-template <class Op>
-void visit_H(Op op)
-{
-    op(StrShape, 0);
-    op(StrLength, 1);
-    op(StrFirstChar, ' ');
-    op(StrUnused, -1);
-    op(StrOffset, -1);
-    op(StrFlag, false);
-}
-
-template <class Op>
-void visit_S(Op op)
-{
-    op(ShapeRank, -1.0);
-    op(ShapeMoreLengths, -1);
-    op(ShapeFirstLength, -1.0);
-}
-
-template <class Op>
-void visit_N(Op op)
-{
-    op(NodeKind, NodeKindCode::None);
-    op(NodeType, 1);
-    op(NodeShape, -1);
-    op(LineRoot, -1);
-    op(NodeNext, -1);
-    op(NodeLink, -1);
-    op(NodeValue, -1);
-}
-
-template <class Op>
-void visit_E(Op op)
-{
-    op(OpClass, OpClassCode::None);
-    op(OpCode, -1);
-    op(OpAxis, -1);
-    op(OpExtra, -1);
-    op(OpLeft, -1);
-    op(OpRight, -1);
-    op(OpMark, -1);
-}
-
-template <class Op>
-void visit_B(Op op)
-{
-    op(BranchInfo, std::array<int, 2>{-1, -1});
-    op(BranchList, -1);
-}
-
-// Single rows of the use-def table take the fill -1, bulk rows 0.
-template <class Op>
-void visit_U(Op op, int fill = -1)
-{
-    op(UseDefB, fill);
-    op(UseDefA, fill);
-    op(UseDefStart, fill);
-    op(UseDefCountCol, fill);
-}
-
-template <class Op>
-void visit_P(Op op)
-{
-    op(ParmShapeA, 0);
-    op(ParmShapeB, false);
-    op(ParmFlag, 0);
-}
-
-template <class Op>
-void visit_L(Op op)
-{
-    op(CallCells, std::array<int, 2>{-1, -1});
-}
-
-template <class Op>
-void visit_F(Op op)
-{
-    op(FnReentered, -1);
-    op(FnResultNode, -1);
-    op(FnTpropTableStart, -1);
-    op(FnUnusedA, -1);
-    op(FnIntervalStart, -1);
-    op(FnScanDepth, -1);
-    op(FnFirstLocal, -1);
-    op(FnLocalCount, 0);
-    op(FnLinkDefFirst, -1);
-    op(FnLinkUseFirst, -1);
-    op(FnLinkDefCount, 0);
-    op(FnLinkUseCount, 0);
-    op(FnConsFlowStart, -1);
-    op(FnConsFlowCount, 0);
-    op(FnAnalysisValueA, -1);
-    op(FnAnalysisValueB, 0);
-    op(FnAnalysisVarStart, -1);
-    op(FnAnalysisVarCount, 0);
-    op(FnTreewalkFlag, false);
-    op(FnHasStoredListB, false);
-    op(FnInitbitvValue, 0);
-    op(FnRightParam, -1);
-    op(FnLeftParam, -1);
-    op(FnValence, 0);
-    op(FnToAnalyse, false);
-    op(FnParmTypes, std::array<int, 3>{-1, -1, -1});
-    op(FnParmRankLetters, std::array<char, 3>{' ', ' ', ' '});
-    op(FnLinkSrcStart, std::array<int, 2>{-1, -1});
-    op(FnLinkDefSrcCount, std::array<int, 2>{0, 0});
-    op(FnLinkUseSrcCount, std::array<int, 2>{0, 0});
-    op(FnUnusedB, -1);
-    op(FnStatementCount, 0);
-    op(FnMaxj, 0);
-    op(FnReachSetRows, 0);
-    op(FnTreeCount, 0);
-    op(FnTreeStart, -1);
-    op(FnBitMatrixStart, -1);
-    op(FnReachSetStart, -1);
-    op(FnNodeGraphStart, -1);
-    op(FnListStart, -1);
-    op(FnListCount, 0);
-    op(FnFlowTablesStart, -1);
-    op(FnNonlocalUseCount, 0);
-    op(FnIntervalCount, 0);
-    op(FnFlowCountJ, 0);
-    op(FnIntervalNodeCount, 0);
-    op(FnFlowTableACount, 0);
-    op(FnStreamNodeCount, 0);
-    op(FnStreamCount, 0);
-    op(FnStreamNodeStart, -1);
-    op(FnFlowTableBCount, 0);
-    op(FnFlowTableFCount, 0);
-    op(FnLiveSetCount, 0);
-    op(FnLiveSetStart, -1);
-    op(FnNonlocalVarStart, -1);
-    op(FnNonlocalDefCount, 0);
-    op(FnCallCount, 0);
-    op(FnScanListStart, -1);
-    op(FnScanListCount, 0);
-    op(FnConsFlowFlag, false);
-    op(FnFlowTableAStart, -1);
-    op(FnLabelCount, 0);
-    op(FnIntervalExitStart, -1);
-    op(FnIntervalExitEntries, 0);
-    op(FnIntervalExitNodeCount, 0);
-    op(CallListEnds, std::array<int, 2>{-1, -1});
-    op(CallGraph, 0);
-}
-
-// The classes: letter, counter, capacity, growth step and grow function.
+// The classes: letter, counter and its value with no program row,
+// capacity, initial capacity, growth step, and the grow and clear
+// functions of the columns.
 struct TableClass {
     char letter;
     int* counter;
+    int first;
     int* capacity;
+    int initial;
     int step;
     void (*grow)(int);
     void (*clear)();
 };
 
-#define CLASS_OPS(X) [](int n) { visit_##X(Grow{n}); }, [] { visit_##X(Clear{}); }
-
-const TableClass Classes[] = {
-    {'A', &LSTNX, &LocalNameCapacity, 64, CLASS_OPS(A)},
-    {'G', &GlobalNameCount, &GlobalNameCapacity, 64, CLASS_OPS(G)},
-    {'F', &LSTFX, &FunctionCapacity, 8, CLASS_OPS(F)},
-    {'V', &LSTVX, &VariableCapacity, 128, CLASS_OPS(V)},
-    {'C', &ConstCount, &ConstCapacity, 64, CLASS_OPS(C)},
-    {'H', &StrConstCount, &StrConstCapacity, 16, CLASS_OPS(H)},
-    {'S', &ShapeCount, &ShapeCapacity, 64, CLASS_OPS(S)},
-    {'N', &NodeCount, &NodeCapacity, 1024, CLASS_OPS(N)},
-    {'E', &OpCount, &OpCapacity, 512, CLASS_OPS(E)},
-    {'B', &BranchCount, &BranchCapacity, 64, CLASS_OPS(B)},
-    {'U', &UseDefCount, &UseDefCapacity, 256, CLASS_OPS(U)},
-    {'P', &ParmCount, &ParmCapacity, 16, CLASS_OPS(P)},
-    {'L', &CallCellCount, &CallCellCapacity, 64, CLASS_OPS(L)},
-    {'T', &NameTextCount, &NameTextCapacity, 32, CLASS_OPS(T)},
+constexpr TableClass Classes[] = {
+#define TABLE(letter, counter, first, capacity, initial, step)                                        \
+    {#letter[0], &counter, first, &capacity, initial, step, [](int n) { visit<#letter[0]>(Grow{n}); }, \
+     [] { visit<#letter[0]>(Clear{}); }},
+#define COLUMN(letter, type, name, ...)
+#include "tables/columns.def"
+#undef COLUMN
+#undef TABLE
 };
 static_assert(std::size(Classes) == 14);
-#undef CLASS_OPS
 
-const TableClass* find_class(char letter)
+constexpr const TableClass* find_class(char letter)
 {
     for (const TableClass& c : Classes)
         if (c.letter == letter)
@@ -318,10 +130,6 @@ void grow_class(const TableClass& c, int n)
     c.grow(n);
     *c.capacity += n;
 }
-
-// Initial capacities of the classes, in the order of Classes.
-constexpr int InitialCapacity[] = {64, 64, 8, 128, 32, 16, 64, 1024, 512, 64, 256, 16, 64, 32};
-static_assert(std::size(InitialCapacity) == std::size(Classes));
 
 struct PredefinedConst {
     int type, shape;
@@ -373,6 +181,7 @@ const PredefinedShape PredefinedShapes[] = {
     {7, OpenLength, OpenLength},
 };
 static_assert(std::size(PredefinedShapes) == PredefinedShapeCount);
+static_assert(find_class('S')->first == PredefinedShapeCount - 1);
 
 struct PredefinedStr {
     char first;
@@ -490,15 +299,10 @@ void check_count(int k)
 void initables()
 {
     clear_columns();
-    for (size_t i = 0; i < std::size(Classes); ++i)
-        grow_class(Classes[i], InitialCapacity[i]);
-    LSTNX = GlobalNameCount = LSTFX = OpCount = BranchCount = ParmCount = CallCellCount = NameTextCount = -1;
-    LSTVX = FirstProgramVar - 1;
-    ConstCount = PredefinedConstCount - 1;
-    StrConstCount = PredefinedStrConstCount - 1;
-    ShapeCount = PredefinedShapeCount - 1;
-    NodeCount = FirstProgramNode - 1;
-    UseDefCount = 0;
+    for (const TableClass& c : Classes) {
+        grow_class(c, c.initial);
+        *c.counter = c.first;
+    }
     make_predefined_rows();
 
     NCVTAIL.assign(512, 0.0);
@@ -648,7 +452,7 @@ int iNCX2(int k)
     int start = UseDefCount;
     UseDefCount = start + k;
     while (UseDefCount > UseDefCapacity) {
-        visit_U(Grow{256}, 0);  // bulk rows are filled with 0
+        visit<'U'>(GrowFilled{256, 0});
         UseDefCapacity += 256;
     }
     return start;
@@ -675,12 +479,12 @@ std::vector<int> reserve_rows(int k, int& counter, int& capacity, void (*grow)(i
 
 std::vector<int> iNCX3(int k)
 {
-    return reserve_rows(k, NodeCount, NodeCapacity, [](int n) { visit_N(Grow{n}); });
+    return reserve_rows(k, NodeCount, NodeCapacity, [](int n) { visit<'N'>(Grow{n}); });
 }
 
 std::vector<int> iNCX4(int k)
 {
-    return reserve_rows(k, OpCount, OpCapacity, [](int n) { visit_E(Grow{n}); });
+    return reserve_rows(k, OpCount, OpCapacity, [](int n) { visit<'E'>(Grow{n}); });
 }
 
 void create_code_lines()

@@ -16,8 +16,10 @@
 // when there is none.  Two differ: UseDefCount counts the rows in use, and
 // ParmCount is the last (negative) ParmTable number handed out.
 //
-// Each column has one name here; where other parts of the design call it
-// otherwise, that name stands in its comment.
+// The classes and their columns are listed once, in columns.def, with the
+// fill of each column's new rows; this header declares them from that
+// list.  Each column has one name; where other parts of the design call it
+// otherwise, that name stands in its comment there.
 //
 // initables gives every column its initial contents and makes the
 // predefined rows; every compilation starts from that state.
@@ -118,222 +120,25 @@ inline constexpr int ElidedIndexNode = 3;    // the variable node of ElidedIndex
 inline constexpr int FirstProgramNode = 4;
 
 // ---------------------------------------------------------------------
-// A  LocalNameTable: header locals and labels of the function being
-//    scanned.  LocalVar: variable of a 'V' local, LabelLines position of
-//    an 'L' local; LocalNameText: NameTextTable row of a long name.
-inline int LSTNX = -1;
-inline int LocalNameCapacity = 0;
-inline std::vector<Name8> LocalNames;
-inline std::vector<int> LocalVar;
-inline std::vector<int> LocalNameText;
-inline std::vector<LocalKindCode> LocalKind;
+// The table classes: each class's counter, its capacity and its columns,
+// from their descriptions in columns.def.  The rows of the pair and triple
+// columns:
+using IntPair = std::array<int, 2>;
+using IntTriple = std::array<int, 3>;
+using CharTriple = std::array<char, 3>;
 
-// G  GlobalNameTable: functions ('F', GlobalObject the function number)
-//    and global variables ('V', GlobalObject the variable number).
-inline int GlobalNameCount = -1;
-inline int GlobalNameCapacity = 0;
-inline std::vector<Name8> GlobalNames;
-inline std::vector<int> GlobalObject;
-inline std::vector<int> GlobalNameText;
-inline std::vector<GlobalKindCode> GlobalKind;
+#define TABLE(letter, counter, first, capacity, initial, step) \
+    inline int counter = first;                                \
+    inline int capacity = 0;
+#define COLUMN(letter, type, name, ...) inline type name;
+#include "tables/columns.def"
+#undef COLUMN
+#undef TABLE
 
-// T  NameTextTable: characters 9 to 16 of a name longer than 8.
-inline int NameTextCount = -1;
-inline int NameTextCapacity = 0;
-inline std::vector<Name8> NameText;
-
-// V  VariableTable: rows 0..17 predefined, then program variables and
-//    compiler temporaries.  Six spare rows always exist past LSTVX.
-inline int LSTVX = FirstProgramVar - 1;
-inline int VariableCapacity = 0;
-inline std::vector<int> VarType;          // TypeCode 0..4
-inline std::vector<Name8> VarCName;       // C identifier
-inline std::vector<int> VarShape;         // shape number; -1 none; < -1 ParmTable
-inline std::vector<int> VarScopeDepth;    // 0 global, else the localising scan depth
-inline std::vector<int> VarValue;         // NumConstTable row it holds, -1 none
-inline std::vector<int> VarDefFn;         // function of a header variable
-inline std::vector<int> VarSaveRef;
-inline std::vector<int> VarCheckRef;
-inline std::vector<int> VarUnusedB;
-inline std::vector<int> VarUnusedA;
-inline std::vector<int> VSTOFMT;          // StorageFormat
-inline std::vector<double> VarAllocSize;
-inline std::vector<int> VSINASM;          // AssignCount
-inline std::vector<int> VarCopyB;
-inline std::vector<int> VarCopyA;
-
-// C  NumConstTable: rows 0..20 predefined.  Values after the first live in
-//    NCVTAIL from ConstStep on, unless the constant is a progression
-//    (ConstValue + i x ConstStep).
-inline int ConstCount = PredefinedConstCount - 1;
-inline int ConstCapacity = 0;
-inline std::vector<int> ConstShape;
-inline std::vector<int> ConstType;        // TypeCode 0..2
-inline std::vector<double> ConstLength;
-inline std::vector<double> ConstValue;
-inline std::vector<int> ConstUnused;
-inline std::vector<double> ConstStep;
-inline BitVector ConstIsProgression;
-
-// H  StrConstTable: rows 0..5 predefined; characters after the first in
-//    CharPool from StrOffset on.
-inline int StrConstCount = PredefinedStrConstCount - 1;
-inline int StrConstCapacity = 0;
-inline std::vector<int> StrShape;
-inline std::vector<int> StrLength;
-inline std::vector<char> StrFirstChar;
-inline std::vector<int> StrUnused;
-inline std::vector<int> StrOffset;
-inline BitVector StrFlag;  // every element is the first character
-
-// S  ShapeTable: interned shapes, rows 0..13 predefined; see
-//    analysis/typeshape/shapes.h for the encoding.
-inline int ShapeCount = 13;
-inline int ShapeCapacity = 0;
-inline std::vector<double> ShapeRank;
-inline std::vector<int> ShapeMoreLengths;
-inline std::vector<double> ShapeFirstLength;
-
-// N  NodeTable: parse-tree nodes, rows 0..3 predefined.  NodeLink is the
-//    variable ('V'), constant row ('C', 'H') or OpTable row ('F').  A 'V'
-//    node with a negative NodeLink is a stand-in that shape analysis makes
-//    for the rank or a length of a symbolic shape: it names no variable and
-//    hangs in no statement tree.  Test names_variable before indexing the
-//    VariableTable through a NodeLink.
-inline int NodeCount = FirstProgramNode - 1;
 inline int NodeHighMark = 0;  // NodeCount when data flow has made its link nodes
-inline int NodeCapacity = 0;
-inline std::vector<NodeKindCode> NodeKind;
-inline std::vector<int> NodeType;   // TypeCode
-inline std::vector<int> NodeShape;
-inline std::vector<int> LineRoot;   // the parent 'F' node, -1 for a root
-                                    // (NodeParent, ParentNode)
-inline std::vector<int> NodeNext;   // UseDefTable row of a use, -1 none
-inline std::vector<int> NodeLink;
-inline std::vector<int> NodeValue;  // NumConstTable row it equals, -1 none
 
 // Whether node n is a 'V' node naming a VariableTable row.
 inline bool names_variable(int n) { return NodeKind[n] == NodeKindCode::Var && NodeLink[n] >= 0; }
-
-// E  OpTable: one row per function application.
-inline int OpCount = -1;
-inline int OpCapacity = 0;
-inline std::vector<OpClassCode> OpClass;
-inline std::vector<int> OpCode;   // PrimCode, DerivedCode or function number
-inline std::vector<int> OpAxis;
-inline std::vector<int> OpExtra;
-inline std::vector<int> OpLeft;   // -1 when monadic
-inline std::vector<int> OpRight;
-inline std::vector<int> OpMark;
-
-// B  BranchTable: BranchInfo[k][1] the line when the condition holds,
-//    [k][0] the line when it does not (-1 unconditional); BranchList the
-//    OPool start of further targets.
-inline int BranchCount = -1;
-inline int BranchCapacity = 0;
-inline std::vector<std::array<int, 2>> BranchInfo;
-inline std::vector<int> BranchList;
-
-// U  UseDefTable: one row per variable use of the function analysed (the
-//    NodeNext of the use's node); UseDefCount counts the rows in use.  A
-//    row holds two node lists, runs of NCVTAIL entries held as reals: the
-//    definitions of the used variable that reach the use, and the use
-//    sites of the same variable that reach it.
-inline int UseDefCount = 0;
-inline int UseDefCapacity = 0;
-inline std::vector<int> UseDefB;         // start of the definitions (ReachDefStart)
-inline std::vector<int> UseDefA;         // their number (ReachDefCount)
-inline std::vector<int> UseDefStart;     // start of the use sites (ReachUseStart)
-inline std::vector<int> UseDefCountCol;  // their number (ReachUseCount)
-
-// P  ParmTable: entry p (-2, -3, ...) at position -p of each column; the
-//    symbolic shapes of open main-function parameters.
-inline int ParmCount = -1;
-inline int ParmCapacity = 0;
-inline std::vector<int> ParmShapeA;  // node standing for the rank, 0 none
-inline BitVector ParmShapeB;
-inline std::vector<int> ParmFlag;    // node standing for the further lengths
-
-// L  CallCellTable: CallCells[c][0] the 'F' node of a call, [c][1] the next
-//    cell of the same callee's list (-1 at the end).
-inline int CallCellCount = -1;
-inline int CallCellCapacity = 0;
-inline std::vector<std::array<int, 2>> CallCells;
-
-// F  FunctionTable: row = function number, 0 the main function.  The
-//    Start columns locate a function's stored tables in IntPool, NCVTAIL
-//    or BoolPool; their Count columns give the lengths.
-inline int LSTFX = -1;
-inline int FunctionCapacity = 0;
-inline std::vector<int> FnReentered;      // 1 when the function calls itself, -1 not seen
-inline std::vector<int> FnResultNode;
-inline std::vector<int> FnTpropTableStart;  // NCVTAIL start of type propagation's row table
-inline std::vector<int> FnUnusedA;
-inline std::vector<int> FnIntervalStart;
-inline std::vector<int> FnScanDepth;
-inline std::vector<int> FnFirstLocal;
-inline std::vector<int> FnLocalCount;
-inline std::vector<int> FnLinkDefFirst;
-inline std::vector<int> FnLinkUseFirst;
-inline std::vector<int> FnLinkDefCount;
-inline std::vector<int> FnLinkUseCount;
-inline std::vector<int> FnConsFlowStart;
-inline std::vector<int> FnConsFlowCount;
-inline std::vector<int> FnAnalysisValueA;
-inline std::vector<int> FnAnalysisValueB;
-inline std::vector<int> FnAnalysisVarStart;  // the variables the analysis made, as code generation
-inline std::vector<int> FnAnalysisVarCount;  // reads them: first and count (from FnAnalysisValueA/B)
-inline BitVector FnTreewalkFlag;
-inline BitVector FnHasStoredListB;
-inline std::vector<int> FnInitbitvValue;
-inline std::vector<int> FnRightParam;
-inline std::vector<int> FnLeftParam;
-inline std::vector<int> FnValence;        // 0 niladic, 1 monadic, 2 dyadic
-inline BitVector FnToAnalyse;
-inline std::vector<std::array<int, 3>> FnParmTypes;         // [0] right, [1] left
-inline std::vector<std::array<char, 3>> FnParmRankLetters;  // [0] right, [1] left
-inline std::vector<std::array<int, 2>> FnLinkSrcStart;
-inline std::vector<std::array<int, 2>> FnLinkDefSrcCount;
-inline std::vector<std::array<int, 2>> FnLinkUseSrcCount;
-inline std::vector<int> FnUnusedB;
-inline std::vector<int> FnStatementCount;
-inline std::vector<int> FnMaxj;
-inline std::vector<int> FnReachSetRows;
-inline std::vector<int> FnTreeCount;
-inline std::vector<int> FnTreeStart;
-inline std::vector<int> FnBitMatrixStart;
-inline std::vector<int> FnReachSetStart;
-inline std::vector<int> FnNodeGraphStart;
-inline std::vector<int> FnListStart;
-inline std::vector<int> FnListCount;
-inline std::vector<int> FnFlowTablesStart;
-inline std::vector<int> FnNonlocalUseCount;
-inline std::vector<int> FnIntervalCount;
-inline std::vector<int> FnFlowCountJ;
-inline std::vector<int> FnIntervalNodeCount;
-inline std::vector<int> FnFlowTableACount;
-inline std::vector<int> FnStreamNodeCount;
-inline std::vector<int> FnStreamCount;
-inline std::vector<int> FnStreamNodeStart;
-inline std::vector<int> FnFlowTableBCount;
-inline std::vector<int> FnFlowTableFCount;
-inline std::vector<int> FnLiveSetCount;
-inline std::vector<int> FnLiveSetStart;
-inline std::vector<int> FnNonlocalVarStart;
-inline std::vector<int> FnNonlocalDefCount;
-inline std::vector<int> FnCallCount;
-inline std::vector<int> FnScanListStart;
-inline std::vector<int> FnScanListCount;
-inline BitVector FnConsFlowFlag;
-inline std::vector<int> FnFlowTableAStart;  // start of the stored FlowTableA..FlowTableJ block
-inline std::vector<int> FnLabelCount;       // labels filed at the end of the tree block
-inline std::vector<int> FnIntervalExitStart;      // start of the stored interval exit tables
-inline std::vector<int> FnIntervalExitEntries;    // their entries (IntervalExitCount, IntervalExitStart)
-inline std::vector<int> FnIntervalExitNodeCount;  // their IntervalExitNodes
-// CallListEnds[f][0] and [f][1]: first and last CallCells cell of the list
-// of call sites of function f.
-inline std::vector<std::array<int, 2>> CallListEnds;
-inline BitMatrix CallGraph;  // [caller;callee]
 
 // ---------------------------------------------------------------------
 // Value pools.  The real tops hold the index of the last entry in use.

@@ -249,6 +249,63 @@ TEST_F(Store, UnknownLettersAndNegativeCountsStop)
     EXPECT_EQ(NodeCount, before);
 }
 
+// The rows a column holds; a call graph counts when it is square.
+template <class T>
+int rows_of(const std::vector<T>& column)
+{
+    return static_cast<int>(column.size());
+}
+int rows_of(const BitVector& column)
+{
+    return column.size();
+}
+int rows_of(const BitMatrix& m)
+{
+    return m.rows() == m.cols() ? m.rows() : -1;
+}
+
+int capacity_of(char class_letter)
+{
+#define TABLE(letter, counter, first, capacity, initial, step) \
+    if (class_letter == #letter[0])                             \
+        return capacity;
+#define COLUMN(letter, type, name, ...)
+#include "tables/columns.def"
+#undef COLUMN
+#undef TABLE
+    return -1;
+}
+
+// Every column of every class holds its class's capacity of rows.
+void expect_columns_at_capacity()
+{
+#define TABLE(letter, counter, first, capacity, initial, step)
+#define COLUMN(letter, type, name, ...) EXPECT_EQ(rows_of(name), capacity_of(#letter[0])) << #name;
+#include "tables/columns.def"
+#undef COLUMN
+#undef TABLE
+}
+
+TEST_F(Store, EveryColumnGrowsAndIsCreatedWithItsClass)
+{
+    expect_columns_at_capacity();
+    for (char letter : std::string("AGTVCHSNEBUPLF")) {
+        SCOPED_TRACE(letter);
+        const int before = capacity_of(letter);
+        while (capacity_of(letter) == before)
+            iNCX(letter);
+    }
+    expect_columns_at_capacity();
+    iNCX2(600);
+    iNCX3(3000);
+    iNCX4(2000);
+    expect_columns_at_capacity();
+    EXPECT_EQ(UseDefCapacity, 1024);  // 256 + 256 by iNCX, 512 more by iNCX2
+    initables();
+    expect_columns_at_capacity();
+    EXPECT_EQ(NodeCapacity, 1024);
+}
+
 struct ConstRow {
     int type, shape;
     double length, value, step;
