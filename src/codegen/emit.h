@@ -78,6 +78,8 @@ void GENBR();                                     // "   break;"
 void GENCOM(std::string_view generator);          // "/*   S generates the following code */"
 // "  LEMSG(N,L);": the first node of ExprNodes and GenLine.
 void GENLE();
+// "  DOMSG(N,L);": the same place, for a value outside the primitive's domain.
+void GENDE();
 // A new internal label number.
 int NEXTLB();
 
