@@ -15,8 +15,8 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 635> ReservedCNames = {
-    "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "EOF", "EVBFLE", "EXIT_FAILURE",
+constexpr std::array<std::string_view, 636> ReservedCNames = {
+    "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "DOMSG", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
     "HUGE_VAL", "HUGE_VALF", "HUGE_VALL", "Hflt", "IDMSG", "INCHEAPP3",

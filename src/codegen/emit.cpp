@@ -143,11 +143,20 @@ void GENE() { GEN("    else"); }
 void GENBR() { GEN("   break;"); }
 void GENCOM(std::string_view generator) { GEN("/*   " + std::string(generator) + " generates the following code */"); }
 
-void GENLE()
+namespace {
+
+// "  <stop>(N,L);": the run-time stop of the operation's first node and
+// the current source line.
+void gen_node_stop(std::string_view stop)
 {
     const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
-    GEN("  LEMSG(" + std::to_string(node) + "," + std::to_string(GenLine) + ");");
+    GEN("  " + std::string(stop) + "(" + std::to_string(node) + "," + std::to_string(GenLine) + ");");
 }
+
+}  // namespace
+
+void GENLE() { gen_node_stop("LEMSG"); }
+void GENDE() { gen_node_stop("DOMSG"); }
 
 int NEXTLB() { return ++NextLabel; }
 

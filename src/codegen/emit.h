@@ -7,7 +7,7 @@
 // of 71 characters each closed by a backslash in column 72, which C's line
 // splicing joins again, and a last row of the rest.  The fixed-line
 // emitters (loop heads, jumps, labels, else, break, the generator comment,
-// the run-time length check) build their line and hand it to GEN, so no
+// the run-time length and domain stops, the checked count) build their line and hand it to GEN, so no
 // line ever leaves its row.  Rows are never handed out as pointers: they
 // are read back as texts (code_line_text), so a growth of the matrix
 // cannot leave anything dangling.
@@ -85,6 +85,8 @@ void GENBR();                                     // "   break;"
 void GENCOM(std::string_view generator);          // "/*   S generates the following code */"
 // "  LEMSG(N,L);": the first node of ExprNodes and GenLine.
 void GENLE();
+// "  DOMSG(N,L);": the same place, for a value outside the primitive's domain.
+void GENDE();
 // A new internal label number.
 int NEXTLB();
 

@@ -126,7 +126,9 @@ static inline int heap_lower(int top, long long bytes)
         s;                                                                      \
     } while (0)
 
-/* Run-time stops: a length or index error of a node and statement, a
+/* Run-time stops: a length, index or domain error of a node and
+ * statement (a domain error is a value outside what the primitive takes:
+ * a mask holding 2, a negative length, a real index that is not whole), a
  * value too large for the scratch buffer it is stored into, and a branch
  * to a line that does not exist; each names the place in the generated
  * file and ends the program with status 99. */
@@ -138,6 +140,7 @@ static inline int heap_lower(int top, long long bytes)
     } while (0)
 #define LEMSG(node, line) NODESTOP("length error", node, line)
 #define IDMSG(node, line) NODESTOP("index error", node, line)
+#define DOMSG(node, line) NODESTOP("domain error", node, line)
 #define BFMSG(node, line) NODESTOP("buffer overflow", node, line)
 #define msline()                                                                \
     do {                                                                        \

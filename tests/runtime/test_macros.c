@@ -94,6 +94,7 @@ static void huge_reservation(void)
     inchp1;
 }
 
+static void domain_error(void) { DOMSG(5, 9); } static const int domain_error_line = __LINE__;
 static void buffer_overflow(void) { BFMSG(40, 2); } static const int buffer_overflow_line = __LINE__;
 static void missing_line(void)
 {
@@ -108,6 +109,9 @@ static void test_stops(void)
     ASSERT_STR(want, out);
     ASSERT(99, in_child(index_error, out, sizeof out));
     ASSERT(0, strncmp(out, " index error at 7 line 1. (in ", 30));
+    ASSERT(99, in_child(domain_error, out, sizeof out));
+    snprintf(want, sizeof want, " domain error at 5 line 9. (in %s line %d)\n", __FILE__, domain_error_line);
+    ASSERT_STR(want, out);
     ASSERT(1, in_child(huge_reservation, out, sizeof out));
     ASSERT_STR("* insufficient memery to allocate. *\n", out);
     ASSERT(99, in_child(buffer_overflow, out, sizeof out));

@@ -3,8 +3,6 @@
 // recorded instead of emitted.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -21,6 +19,7 @@
 #include "codegen/head.h"
 #include "codegen/segment.h"
 #include "driver/compile.h"
+#include "generator_slots.h"
 #include "tables/store.h"
 
 namespace kavtest {
@@ -70,15 +69,12 @@ struct RecordedWalk {
 // dyadic scalar function is dispatched ("TREELIST: Dyadic + not yet
 // implemented" with the conformability check taken out).
 struct SeamedGenerators {
-    explicit SeamedGenerators(std::initializer_list<kav::Gen> gens) : kept(kav::GeneratorSlots)
+    explicit SeamedGenerators(std::initializer_list<kav::Gen> gens)
     {
         for (kav::Gen g : gens)
-            kav::GeneratorSlots[static_cast<std::size_t>(g)] = nullptr;
+            slots.set(g, nullptr);
     }
-    ~SeamedGenerators() { kav::GeneratorSlots = kept; }
-    SeamedGenerators(const SeamedGenerators&) = delete;
-    SeamedGenerators& operator=(const SeamedGenerators&) = delete;
-    std::array<kav::Generator, kav::GenCount> kept;
+    GeneratorSlotGuard slots;
 };
 
 // Runs the front end on the workspace (function MAIN first) and loads

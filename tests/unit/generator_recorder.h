@@ -24,6 +24,7 @@
 #include "codegen/genstate.h"
 #include "codegen/naming.h"
 #include "codegen/segment.h"
+#include "generator_slots.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -84,18 +85,13 @@ inline constexpr std::array<kav::Generator, kav::GenCount> Recorders =
 // the others keep their entries (today their seams).
 struct RecordedGenerators {
     explicit RecordedGenerators(const std::vector<kav::Gen>& chosen = {})
-        : kept(kav::GeneratorSlots)
     {
         clear();
         for (std::size_t k = 0; k < kav::GenCount; ++k)
             if (chosen.empty() || std::find(chosen.begin(), chosen.end(), static_cast<kav::Gen>(k)) != chosen.end())
-                kav::GeneratorSlots[k] = Recorders[k];
+                slots.set(static_cast<kav::Gen>(k), Recorders[k]);
     }
-    ~RecordedGenerators()
-    {
-        kav::GeneratorSlots = kept;
-        clear();
-    }
+    ~RecordedGenerators() { clear(); }
     RecordedGenerators(const RecordedGenerators&) = delete;
     RecordedGenerators& operator=(const RecordedGenerators&) = delete;
 
@@ -116,7 +112,7 @@ struct RecordedGenerators {
         return r;
     }
 
-    std::array<kav::Generator, kav::GenCount> kept;
+    GeneratorSlotGuard slots;
 };
 
 }  // namespace kavtest

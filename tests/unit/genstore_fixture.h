@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/flow/function_store.h"
 #include "analysis/typeshape/shapes.h"
 #include "codegen/bookkeeping.h"
 #include "codegen/emit.h"
@@ -83,17 +84,23 @@ inline int make_target(const Operand& o)
     return make_variable(o.type, o.format, o.format == kav::StoreScalar ? kav::ScalarShape : store_shape(o.rank, o.count));
 }
 
-// Fresh tables and code lines, and a clean expression-list state.
+// Fresh tables, code lines and labels, a clean expression-list state and
+// no stream: no fused nodes, stored operands or stream pointers left over.
 inline void fresh_store_state()
 {
     kav::initables();
     kav::create_code_lines();
+    kav::reset_labels();
     kav::build_temp_type_exclusion();
     kav::start_function_temps(kav::iNCX('F'));
     kav::start_source_line_temps();
     kav::Naming = kav::NamingState{};
     kav::Expr = kav::ExprListState{};
     kav::Segment = kav::SegmentState{};
+    kav::Stream = kav::StreamNaming{};
+    kav::StreamHeadNodes.clear();
+    kav::StreamTailNodes.clear();
+    kav::Loaded.Streams = kav::StreamBlock{};
     kav::FuseScalars = 0;
     kav::GenLine = 3;
     kav::Naming.ExprNodes = {12};

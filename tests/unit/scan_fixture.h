@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/command.h"
 #include "driver/workspace.h"
 #include "frontend/scan.h"
 #include "tables/diagnostics.h"
@@ -37,11 +38,14 @@ inline std::string framed(const std::string& message)
     return frame + message + "\n" + frame + "one KAV line is missing. (stop at mox271, line 38).\n";
 }
 
-// Fresh tables and an empty workspace.
+// Fresh tables, an empty workspace and the parameter specification of a
+// niladic main function (what an earlier compile command left would
+// otherwise reach the header and input-assignment parsers).
 inline void fresh_tables()
 {
     kav::initables();
     kav::reset_workspace();
+    kav::QTYPES("");
     kav::Scan = kav::ScanState{};
 }
 

@@ -119,15 +119,27 @@ TEST_F(Emit, FixedLinesWithTheirExactBlanks)
     }
 }
 
-TEST_F(Emit, LengthCheckNamesTheFirstNodeAndTheSourceLine)
+// The length and domain stops name the operation's first node and the
+// source line.
+TEST_F(Emit, RunTimeStopsNameTheFirstNodeAndTheSourceLine)
 {
-    Naming.ExprNodes = {12, 15};
-    GenLine = 7;
-    GENLE();
-    Naming.ExprNodes = {3};
-    GenLine = 140;
-    GENLE();
-    EXPECT_EQ(rows(), (std::vector<std::string>{"  LEMSG(12,7);", "  LEMSG(3,140);"}));
+    const struct {
+        void (*emit)();
+        std::vector<std::string> lines;
+    } cases[] = {
+        {GENLE, {"  LEMSG(12,7);", "  LEMSG(3,140);"}},
+        {GENDE, {"  DOMSG(12,7);", "  DOMSG(3,140);"}},
+    };
+    for (const auto& c : cases) {
+        create_code_lines();
+        Naming.ExprNodes = {12, 15};
+        GenLine = 7;
+        c.emit();
+        Naming.ExprNodes = {3};
+        GenLine = 140;
+        c.emit();
+        EXPECT_EQ(rows(), c.lines);
+    }
 }
 
 // A fixed line too long for its row goes through the split: nothing is

@@ -150,12 +150,10 @@ TEST_F(DyadicDispatch, CodesWithoutARoutineStop)
         {code(Prim::Less), Gen::SFSHAPECK, "TREELIST: Dyadic < not yet implemented"},
     };
     for (const auto& c : cases) {
-        const auto slot = static_cast<std::size_t>(c.emptied);
+        GeneratorSlotGuard slots;
         if (c.emptied != None)
-            GeneratorSlots[slot] = nullptr;
+            slots.set(c.emptied, nullptr);
         const auto [status, out] = walk_code(c.code);
-        if (c.emptied != None)
-            GeneratorSlots[slot] = Recorders[slot];
         EXPECT_EQ(status, 99) << c.code;
         EXPECT_EQ(out, walk_error(c.text)) << c.code;
         EXPECT_TRUE(GenCalls.empty()) << c.code;

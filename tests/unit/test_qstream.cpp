@@ -30,6 +30,7 @@ protected:
         ASSERT_EQ(status, -1) << out;
         FuseScalars = 0;
         Expr = ExprListState{};
+        Naming = NamingState{};
         Stream = StreamNaming{};
     }
     void TearDown() override { FuseScalars = 0; }

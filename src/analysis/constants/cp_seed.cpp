@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "analysis/typeshape/backpush.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -24,6 +25,7 @@ void cp_entry(CPropState& cp, int pass)
 {
     cp = CPropState{};
     cp.Pass = pass;
+    PropagationPass = pass;
     cp.AllNodes = iota_to(NodeCount);
     for (int n : cp.AllNodes)
         if (NodeKind[n] == NodeKindCode::Var)

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/typeshape/backpush.h"
 #include "analysis/typeshape/shapes.h"
 #include "tables/store.h"
 
@@ -14,7 +13,6 @@ void CPROPAGATE(int pass)
 {
     CPropState cp;
     cp_entry(cp, pass);
-    PropagationPass = pass;
     if (pass == 0)
         cp_pass0(cp);
     else

@@ -70,9 +70,10 @@ void cp_pass1(CPropState& cp);
 // that walk: the cycle after it still runs.
 void cp_pass0(CPropState& cp);
 
-// The entry steps of a call: the lists above, VarValue -1 for every
-// variable not assigned exactly once, ValuedVarList = 0 then the valued
-// single-assignment variables, the ';' group cleared, SeedNodes = 0.
+// The entry steps of a call: the pass in cp.Pass and PropagationPass, the
+// lists above, VarValue -1 for every variable not assigned exactly once,
+// ValuedVarList = 0 then the valued single-assignment variables, the ';'
+// group cleared, SeedNodes = 0.
 void cp_entry(CPropState& cp, int pass);
 
 // The start of a cycle: the newly valued variables take the type and shape
