@@ -8,9 +8,10 @@
 // splicing joins again, and a last row of the rest.  The fixed-line
 // emitters (loop heads, jumps, labels, else, break, the generator comment,
 // the run-time length and domain stops, the checked count) build their
-// line and hand it to GEN, so no line ever leaves its row.  Rows are never handed out as pointers: they
-// are read back as texts (code_line_text), so a growth of the matrix
-// cannot leave anything dangling.
+// line and hand it to GEN, so no line ever leaves its row.  Rows are
+// never handed out as pointers: they are read back as texts
+// (code_line_text), so a growth of the matrix cannot leave anything
+// dangling.
 //
 // Reads ExprNodes (codegen/naming.h) and GenLine for the length check.
 // Leaves the rows, CodeLineCount, NextLabel and the constant rows named
