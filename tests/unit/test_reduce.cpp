@@ -39,8 +39,9 @@ struct ReduceFixture : testing::Test {
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
         right_operand(-1, arg, type);
-        PFREDUCT(request_in_hand());
+        State = reduction_of(request_in_hand());
     }
+    ReductionContext State;  // what the last reduce() left
 };
 
 TEST_F(ReduceFixture, WorkedExamplesAndTheRealMaximum)
@@ -87,7 +88,7 @@ TEST_F(ReduceFixture, BooleanTimesMaxAndMinAreAndOrAnd)
         SCOPED_TRACE(get_sym({code(r.f)}));
         reduce(code(r.f), TypeBool, 40, TypeBool);
         EXPECT_EQ(Expr.Saved.ExprOpCodes, derived_code(OperatorKind::ReduceLast, code(r.as)));
-        EXPECT_EQ(ReduceState.ReduceFnCode, code(r.f));
+        EXPECT_EQ(State.ReduceFnCode, code(r.f));
         EXPECT_EQ(code_lines()[4], r.empty);
     }
 }

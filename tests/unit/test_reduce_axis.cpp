@@ -61,8 +61,9 @@ struct AxisFixture : testing::Test {
         target(target_type, target_format, target_format == StoreFixedArray ? make_shape(1, 3) : OpenVectorShape);
         Expr.Saved.ExprOpCodes = derived_code(kind, code(f));
         set_right(-1, m, type);
-        PFREDUCT(request_in_hand());
+        State = reduction_of(request_in_hand());
     }
+    ReductionContext State;  // what the last reduce() left
 };
 
 const Lines Head{"/*   REDUCT generates the following code */", "ro1 = (  int  *) v25.valp;"};
@@ -82,12 +83,12 @@ TEST_F(AxisFixture, PlusAlongTheLastAxis)
                        "  for (u2=v3-2; u2>=0; u2--)", "  t = ro1[q1+u2]+t;", "   p1[u0] = t;}"},
                       Identity0,
                       Bind}));
-    EXPECT_EQ(ReduceState.FirstAxisFlag, 0);
-    EXPECT_EQ(ReduceState.AxisLenText, "v25.dims[1]");
-    EXPECT_EQ(ReduceState.AccVarName, "t");
-    EXPECT_EQ(ReduceState.TargetFixedFlag, 0);
-    EXPECT_EQ(ReduceState.EmptyAxisLabel, 7);
-    EXPECT_EQ(ReduceState.ReduceEndLabel, 8);
+    EXPECT_EQ(State.FirstAxisFlag, 0);
+    EXPECT_EQ(State.AxisLenText, "v25.dims[1]");
+    EXPECT_EQ(State.AccVarName, "t");
+    EXPECT_EQ(State.TargetFixedFlag, 0);
+    EXPECT_EQ(State.EmptyAxisLabel, 7);
+    EXPECT_EQ(State.ReduceEndLabel, 8);
 }
 
 TEST_F(AxisFixture, PlusAlongTheFirstAxis)
@@ -103,7 +104,7 @@ TEST_F(AxisFixture, PlusAlongTheFirstAxis)
                        "   for (u2=v3-2; u2>=0; u2--)", "  t = ro1[r0*u2+u0]+t;", "   p1[u0] = t;}"},
                       Identity0,
                       Bind}));
-    EXPECT_EQ(ReduceState.FirstAxisFlag, 1);
+    EXPECT_EQ(State.FirstAxisFlag, 1);
 }
 
 // The lines that differ from plus of an integer matrix along the last axis.
@@ -178,7 +179,7 @@ TEST_F(AxisFixture, FixedSizeTargetGetsTheEmptyAxisBranchOnly)
                      "  goto l8;", "l7:;", "  for (v1=0; v1<r0; v1++)", "   v26[v1] = 1;", "l8:;"};
     ASSERT_GE(got.size(), want.size());
     EXPECT_EQ(Lines(got.end() - static_cast<long>(want.size()), got.end()), want);
-    EXPECT_EQ(ReduceState.TargetFixedFlag, 1);
+    EXPECT_EQ(State.TargetFixedFlag, 1);
 }
 
 // A constant 2 x 3 argument: its lengths are written, not copied.
@@ -252,11 +253,12 @@ TEST_F(AxisFixture, PackedPlus)
     Expr.Saved.ExprOpCodes = derived_code(OperatorKind::ReduceFirst, code(Prim::Plus));
     set_right(-1, m, TypeBool);
     SETNAMES(1, 1);
-    ReduceState.OperandFnCodes = {code(Prim::Plus)};
-    ReduceState.IdentityText = "0";
+    ReductionContext rc;
+    rc.OperandFnCodes = {code(Prim::Plus)};
+    rc.IdentityText = "0";
     OpTexts.OpText = "+";
     OpTexts.OpSuffixText = ";";
-    CHECKDIM0();
+    CHECKDIM0(rc);
     got = code_lines();
     want = concat({{"if (v25.dims[0]==0) goto l7;", "  for (u0=0; u0<r0; u0++)",
                     "  {r1=r0*v3-r0+u0; t= ((unsigned)ro0[r1>>5]<<(r1&msk))>>31;", "   for (u2=v3-2; u2>=0; u2--)",
@@ -305,7 +307,7 @@ TEST_F(AxisFixture, EqualIntoPackedBits)
                        "if (v25.dims[1]==0) goto l7;"},
                       EqualWords,
                       Bind}));
-    EXPECT_EQ(ReduceState.AccVarName, "t");
+    EXPECT_EQ(State.AccVarName, "t");
 }
 
 TEST_F(AxisFixture, EqualIntoPackedBitsAlongTheFirstAxis)
@@ -340,7 +342,7 @@ TEST_F(AxisFixture, ComparisonsOfRealsIntoPackedBits)
         SCOPED_TRACE(get_sym({code(r.f)}));
         reduce(OperatorKind::ReduceLast, r.f, TypeReal, TypeBool);
         const Lines got = code_lines();
-        EXPECT_EQ(ReduceState.AccVarName, "d");
+        EXPECT_EQ(State.AccVarName, "d");
         std::string all;
         for (const std::string& l : got)
             all += l.empty() || l.back() != '\\' ? l + "\n" : l.substr(0, l.size() - 1);

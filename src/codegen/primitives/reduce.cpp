@@ -96,16 +96,16 @@ bool target_is_boolean_array()
 }
 
 // From the last element to the first: A = x[N-1], then A = x[i] f A.
-void accumulate(int g)
+void accumulate(ReductionContext& rc, int g)
 {
     const NamingState& n = Naming;
     const bool real = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal;
     const std::string A = real ? "d" : "t";
     const std::string& N = n.RightLenText;
     OpTexts.ReduceAccText = A;
-    QMAXMIN({g}, ReduceState.IdentityText);
+    QMAXMIN({g}, rc.IdentityText);
     GEN("  if (" + N + "== 0) ");
-    RQMAXMIN({g}, ReduceState.IdentityText);
+    RQMAXMIN({g}, rc.IdentityText);
     GEN("  else {" + A + "= " + c8(n.RightOpInfo, "R" + N + "-1") + ";");
     GEN("  for (v1=" + N + "-2; v1>=0; v1--)");
     GEN("  " + A + "=" + step(g, A) + "}");
@@ -115,26 +115,26 @@ void accumulate(int g)
               "implemented yet.");
 }
 
-void vector_branch(int g)
+void vector_branch(ReductionContext& rc, int g)
 {
     const NamingState& n = Naming;
     if (argument_boolean()) {
         GEN("  " + n.ResultStoreText + " breduct0(" + n.RightArrayText + ", " + n.RightLenText + ");");
         return;
     }
-    accumulate(g);
+    accumulate(rc, g);
 }
 
 // Or and and of a packed boolean, 32 elements a word.
-void word_loop(int g)
+void word_loop(const ReductionContext& rc, int g)
 {
     const NamingState& n = Naming;
     const std::string& E = n.RightElemText;
     OpTexts.ReduceAccText = "t";
-    GEN("t= " + ReduceState.IdentityText + ";");
+    GEN("t= " + rc.IdentityText + ";");
     GEN("r0 =" + n.RightLenText + ";");
     GEN("if (r0==0)");
-    RQMAXMIN({ReduceState.ReduceFnCode}, ReduceState.IdentityText);
+    RQMAXMIN({rc.ReduceFnCode}, rc.IdentityText);
     GEN("else {r1= (31+r0)>>5;");
     if (g == Prim::Or) {
         GENV(1, "r1");
@@ -156,7 +156,7 @@ void word_loop(int g)
 }
 
 // The scalar-valued reduction of an argument of any rank.
-void reduce_any(int g, bool logical)
+void reduce_any(ReductionContext& rc, int g, bool logical)
 {
     const NamingState& n = Naming;
     const bool words = logical && argument_boolean();
@@ -165,17 +165,17 @@ void reduce_any(int g, bool logical)
         // not held as a C scalar), the one element takes the axis
         // reduction's way, which writes the result's lengths.
         if (n.RRANK >= 2 && !target_is_scalar())
-            CHECKDIM0();
+            CHECKDIM0(rc);
         else
             singleton();
         return;
     }
     if (n.RRANK >= 2 && !one_row_matrix()) {
-        CHECKDIM0();
+        CHECKDIM0(rc);
         return;
     }
     if (!words) {
-        vector_branch(g);
+        vector_branch(rc, g);
         return;
     }
     // One boolean held as its value, whatever its rank, is its own or and
@@ -184,7 +184,7 @@ void reduce_any(int g, bool logical)
         GEN("  " + n.ResultName + "=" + n.RightElemText + ";");
         return;
     }
-    word_loop(g);
+    word_loop(rc, g);
 }
 
 std::string guard_name()
@@ -234,32 +234,38 @@ void RQMAXMIN(const std::vector<int>& codes, const std::string& identity)
     empty_lines(codes, OpTexts.ReduceAccText.find('d') != std::string::npos, identity);
 }
 
-GenResult PFREDUCT(const GenRequest&)
+ReductionContext reduction_of(const GenRequest&)
 {
     // Every reduction starts from a context of its own.
-    ReduceState = ReductionContext{};
+    ReductionContext rc;
     GENCOM("REDUCT");
     SETNAMES(1, 1);
     const int derived = Expr.Saved.ExprOpCodes;
     const int f = operand_function(derived);
-    ReduceState.ReduceFnCode = f;
-    ReduceState.IdentityText = identity_of(f);
+    rc.ReduceFnCode = f;
+    rc.IdentityText = identity_of(f);
     boolean_rewrite(derived, f);
     const int g = operand_function(Expr.Saved.ExprOpCodes);
-    ReduceState.OperandFnCodes = {g};
+    rc.OperandFnCodes = {g};
     OpTexts.OpSuffixText = ";";
     if (g < code(Prim::Less)) {
         if (g != Prim::Or && g != Prim::And)
             ERROR("~+/ and ~^./ not yet implemented.");
         OpTexts.OpText = g == Prim::Or ? "|" : "&";
-        reduce_any(g, true);
-        return {};
+        reduce_any(rc, g, true);
+        return rc;
     }
     const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
     if (argument_boolean() && !keeps_words)
         BOOL2INT('O');
-    OpTexts.OpText = PICKPFC(1, ReduceState.OperandFnCodes);
-    reduce_any(g, false);
+    OpTexts.OpText = PICKPFC(1, rc.OperandFnCodes);
+    reduce_any(rc, g, false);
+    return rc;
+}
+
+GenResult PFREDUCT(const GenRequest& request)
+{
+    reduction_of(request);
     return {};
 }
 
@@ -270,7 +276,7 @@ namespace {
 std::string decimal(long long n) { return std::to_string(n); }
 // A length known at compile time, written as the runtime writes numbers.
 std::string length_text(double x) { return real_text(x); }
-bool along_first() { return ReduceState.FirstAxisFlag == 1; }
+bool along_first(const ReductionContext& rc) { return rc.FirstAxisFlag == 1; }
 
 int constant_shape(int constant, int type) { return type == TypeChar ? StrShape[constant] : ConstShape[constant]; }
 
@@ -289,7 +295,7 @@ void cad_length_line(int i, double length) { GEN("   cad[2+" + decimal(i) + "]="
 
 // All the argument's lengths into cad[2] onward (a constant's known ones:
 // every axis but the last, then the last along the first axis).
-void lengths_into_cad()
+void lengths_into_cad(const ReductionContext& rc)
 {
     const OperandInfo& r = Naming.RightOpInfo;
     const int R = Naming.RRANK;
@@ -298,7 +304,7 @@ void lengths_into_cad()
         return;
     }
     CSTMVC(0, r.Number);
-    if (along_first()) {
+    if (along_first(rc)) {
         const int s = constant_shape(r.Number, r.Type);
         cad_length_line(R - 1, NCVTAIL[ShapeMoreLengths[s] + R - 2]);
     }
@@ -306,11 +312,11 @@ void lengths_into_cad()
 
 // r0 the product of the lengths of the axes kept, which end in cad[2] to
 // cad[R]: along the first axis they move down one place.
-void result_lengths()
+void result_lengths(const ReductionContext& rc)
 {
     GEN("  r0 =1;");
     GENF(0, decimal(Naming.RRANK - 1));
-    if (along_first()) {
+    if (along_first(rc)) {
         GENCOUNT("r0", "r0", "cad[3+u0]", " {");
         GEN("  cad[2+u0]=cad[3+u0];}");
     } else {
@@ -331,17 +337,16 @@ std::string axis_step(int c, const std::string& acc, const std::string& position
     return x + OpTexts.OpText + acc + OpTexts.OpSuffixText;
 }
 
-void empty_axis_jump()
+void empty_axis_jump(ReductionContext& rc)
 {
-    ReduceState.EmptyAxisLabel = NEXTLB();
-    GENJUMP(ReduceState.AxisLenText, ReduceState.EmptyAxisLabel);
+    rc.EmptyAxisLabel = NEXTLB();
+    GENJUMP(rc.AxisLenText, rc.EmptyAxisLabel);
 }
 
 // The jump over the empty-axis block, and that block: the identity into
 // every result element, or the stop of max and min into an int.
-void identity_block()
+void identity_block(ReductionContext& rc)
 {
-    ReductionContext& rc = ReduceState;
     rc.ReduceEndLabel = NEXTLB();
     GENGOTO(rc.ReduceEndLabel);
     GENNOP(rc.EmptyAxisLabel);
@@ -393,14 +398,14 @@ void counting_loop()
 
 // Result element u0 from the last element of its row or column to the
 // first.
-void element_loops(int c)
+void element_loops(const ReductionContext& rc, int c)
 {
     const NamingState& n = Naming;
-    const std::string& acc = ReduceState.AccVarName;
+    const std::string& acc = rc.AccVarName;
     GENF(0, "r0");
     if (n.RightOpTypes == TypeBool) {
         counting_loop();
-    } else if (along_first()) {
+    } else if (along_first(rc)) {
         GEN("  {" + acc + "= " + c8(n.RightOpInfo, "Rr0*v3-r0+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
         GEN("  " + acc + " = " + axis_step(c, acc, "r0*u2+u0"));
@@ -415,7 +420,7 @@ void element_loops(int c)
 
 // Or and and of a packed boolean: one runtime call, which also gives the
 // identity of an empty axis.
-void word_calls(int c)
+void word_calls(const ReductionContext& rc, int c)
 {
     const NamingState& n = Naming;
     const std::string& Z = n.ResultName;
@@ -427,11 +432,11 @@ void word_calls(int c)
     // A scalar target takes the one word, then its first bit as the value.
     const bool scalar = target_is_scalar();
     const std::string words = scalar ? "&" + Z : Z;
-    if (scalar || ReduceState.TargetFixedFlag == 1 || n.TARG == FirstScratchVar + TypeBool)
+    if (scalar || rc.TargetFixedFlag == 1 || n.TARG == FirstScratchVar + TypeBool)
         GEN("  p0= (int *)" + words + ";");
     if (c == Prim::And)
-        GEN(std::string(along_first() ? "  aplbit3" : "  aplbit1") + "(r0, v3, " + words + ", " + R + ");");
-    else if (along_first())
+        GEN(std::string(along_first(rc) ? "  aplbit3" : "  aplbit1") + "(r0, v3, " + words + ", " + R + ");");
+    else if (along_first(rc))
         GEN("  aplbit2(r0, v3, " + words + ", " + R + ");");
     else
         GEN("  aplbit0(p0, u0, r0,v3," + R + ");");
@@ -440,11 +445,11 @@ void word_calls(int c)
 }
 
 // The element block of result bit v2+u0 (`partial`: in the last word).
-void bit_block(int c, bool partial)
+void bit_block(const ReductionContext& rc, int c, bool partial)
 {
     const OperandInfo& r = Naming.RightOpInfo;
-    const std::string& acc = ReduceState.AccVarName;
-    if (along_first()) {
+    const std::string& acc = rc.AccVarName;
+    if (along_first(rc)) {
         GEN("  {" + acc + "= " + c8(r, "Rr0*v3-r0+v2+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
         GEN("  " + acc + " = " + axis_step(c, acc, "r0*u2+v2+u0"));
@@ -457,12 +462,12 @@ void bit_block(int c, bool partial)
 }
 
 // The words of the result, 32 bits each, then the partial last word.
-void bit_words(int c, bool partial)
+void bit_words(const ReductionContext& rc, int c, bool partial)
 {
-    const std::string& acc = ReduceState.AccVarName;
+    const std::string& acc = rc.AccVarName;
     GEN(partial ? "   {j = 0; v2= v1*32;" : "  {j = 0; v2= v1*32;");
     GENF(0, partial ? "r2" : "32");
-    bit_block(c, partial);
+    bit_block(rc, c, partial);
     GEN("  if (" + acc + "!= 0) j|= lfb>>u0;}");
     GEN(Naming.ResultStoreText + (target_is_scalar() ? " (unsigned)j>>31;}" : " j;}"));
 }
@@ -482,17 +487,16 @@ void CSTMVC(int side, int constant)
         cad_length_line(K + k, NCVTAIL[ShapeMoreLengths[s] + k]);
 }
 
-void CHECKDIM0()
+void CHECKDIM0(ReductionContext& rc)
 {
     const NamingState& n = Naming;
-    ReductionContext& rc = ReduceState;
     const int R = n.RRANK;
     rc.FirstAxisFlag = along_first_axis(Expr.Saved.ExprOpCodes) ? 1 : 0;
     GETDIMC(n.RightOpInfo);
-    rc.AxisLenText = DimText[static_cast<std::size_t>(along_first() ? 0 : R - 1)];
+    rc.AxisLenText = DimText[static_cast<std::size_t>(along_first(rc) ? 0 : R - 1)];
     GEN("  v3 =" + rc.AxisLenText + ";");
-    lengths_into_cad();
-    result_lengths();
+    lengths_into_cad(rc);
+    result_lengths(rc);
     rc.TargetFixedFlag = n.TARG >= FirstScalarTempVar && VSTOFMT[n.TARG] == StoreFixedArray ? 1 : 0;
     if (rc.TargetFixedFlag == 0)
         UPDATEAD(reduced_shape());
@@ -516,35 +520,34 @@ void CHECKDIM0()
     rc.AccVarName = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal ? "d" : "t";
     QMAXMIN({c}, rc.IdentityText);
     if (packed && (c == Prim::Or || c == Prim::And)) {
-        word_calls(c);
+        word_calls(rc, c);
     } else {
-        empty_axis_jump();
+        empty_axis_jump(rc);
         if (!packed && n.TargetTypes == TypeBool) {
-            CHECKDIM0B();
+            CHECKDIM0B(rc);
         } else {
-            if (packed && !along_first())
+            if (packed && !along_first(rc))
                 GEN("breductv(" + std::string(target_is_scalar() ? "&" : "") + n.ResultName + ", " +
                     n.RightArrayText + ", r0, " + rc.AxisLenText + ");");
             else
-                element_loops(c);
-            identity_block();
+                element_loops(rc, c);
+            identity_block(rc);
         }
     }
     if (rc.TargetFixedFlag == 0)
         UPDATEAZ(reduced_shape());
 }
 
-void CHECKDIM0B()
+void CHECKDIM0B(ReductionContext& rc)
 {
     const NamingState& n = Naming;
-    ReductionContext& rc = ReduceState;
     const int c = rc.OperandFnCodes.front();
     rc.AccVarName = n.RightOpTypes == TypeReal ? "d" : "t";
     GEN("r1= r0>>5;");
     GENV(1, "r1");
-    bit_words(c, false);
+    bit_words(rc, c, false);
     GEN(" if ((r2=r0&msk)!= 0)");
-    bit_words(c, true);
+    bit_words(rc, c, true);
     rc.ReduceEndLabel = NEXTLB();
     GENGOTO(rc.ReduceEndLabel);
     GENNOP(rc.EmptyAxisLabel);

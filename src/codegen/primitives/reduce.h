@@ -27,12 +27,12 @@
 // GENCKTL opens the block that handles a partial last word of a packed
 // boolean of r0 elements.  QMAXMIN sets the identity of max and min;
 // RQMAXMIN writes the empty-argument line(s).  Both take the identity text
-// of the caller's operation: the reduction's own (ReduceState), or the
+// of the caller's operation: the reduction's own (its ReductionContext), or the
 // inner product's.
 //
 // Reads the expression-list record and the naming texts; rewrites
 // ExprOpCodes for booleans, may convert the argument (BOOL2INT); leaves
-// lines in CodeLines, the operator context below and OpTexts.
+// lines in CodeLines and OpTexts.
 #pragma once
 
 #include <string>
@@ -43,8 +43,9 @@
 namespace kav {
 
 // What a reduction leaves for the routines of its own that follow (the
-// axis reductions read it after the set-up).  PFREDUCT starts it afresh;
-// no other family reads it.
+// axis reductions read it after the set-up).  Each reduction
+// has its own, passed to the routines that read it; no other family sees
+// it.
 struct ReductionContext {
     int ReduceFnCode = -1;          // the function code as the node gave it
     std::vector<int> OperandFnCodes;  // the code after the boolean rewrite
@@ -57,19 +58,21 @@ struct ReductionContext {
     int EmptyAxisLabel = -1;  // where the jump of an empty axis goes
     int ReduceEndLabel = -1;  // the label after the identity block
 };
-inline ReductionContext ReduceState;
-
 // "1" for the functions whose identity is 1 (and, the comparisons that
 // hold on equal elements, times, divide, power), else "0".
 std::string identity_of(int f);
 // The reduction of the node in hand (Naming.ExprNodes) into its target.
 // Answers nothing.
 GenResult PFREDUCT(const GenRequest& request);
+// PFREDUCT's work, answering the context it filled (the tests read it).
+ReductionContext reduction_of(const GenRequest& request);
 // The reduction along an axis of an argument of rank two or more, after
-// PFREDUCT's set-up.
-void CHECKDIM0();
-// Its element loops into a packed boolean target.
-void CHECKDIM0B();
+// PFREDUCT's set-up: the codes and the identity in `rc`; it fills the
+// axis fields.
+void CHECKDIM0(ReductionContext& rc);
+// Its element loops into a packed boolean target, after CHECKDIM0's
+// fields and its empty-axis jump.
+void CHECKDIM0B(ReductionContext& rc);
 // The compile-time lengths of constant `constant` into cad: side 0 every
 // axis but the last from cad[2] on; side 1 every axis but the first, after
 // the LRANK - 1 lengths of a left operand.
