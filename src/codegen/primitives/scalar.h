@@ -1,7 +1,7 @@
 // The scalar functions: their C texts and their element loops.
 //
-// PICKPFC chooses the C text of one scalar function for an element
-// expression that a generator builds (mode 0 an element of an element-wise
+// PICKPFC (scalar_texts.h) chooses the C text of one scalar function for
+// an element expression that a generator builds (mode 0 an element of an element-wise
 // result or of an outer product, 1 a reduction step, 2 a scan step, 3 the
 // two functions of an inner product).  It returns the text that stands
 // between the two elements and leaves the pieces around them in OpTexts;
@@ -18,9 +18,10 @@
 // body, until the stream's last node writes the one loop of the whole
 // chain.  A vector operand whose length is open and turns out to be 1 at
 // run time, beside a longer one, is widened to the loop's count before
-// the loop, so the loop never reads past its one element.  Logical forms
-// and packed-boolean word operands are not generated yet: they stop the
-// run.
+// the loop, so the loop never reads past its one element
+// (scalar_widen.h); the word forms of packed operands are scalar_words.h.
+// Logical forms and packed-boolean word operands are not generated yet:
+// they stop the run.
 //
 // GENLONG writes a statement longer than a code line over several lines,
 // cut after its "=" or after a parenthesis.
@@ -36,34 +37,14 @@
 #include <vector>
 
 #include "codegen/generators.h"
+#include "codegen/primitives/scalar_texts.h"
+#include "codegen/primitives/scalar_widen.h"
 
 namespace kav {
-
-// The pieces of an element expression around PICKPFC's returned text.
-struct OperatorTexts {
-    std::string OpText;           // the returned text, as the caller keeps it
-    std::string OpSuffixText = ";";  // after the right element: ends the statement
-    std::string OpCloseText;      // the same without the ";", inside a larger expression
-    std::string OpCallCloseText;  // ")" when the text opens a call
-    std::string OpPrefixText;     // the opening of a dyadic call ("max(", "pow(")
-    std::string ReduceAccText;    // the accumulator: "t", or "d" for a real target
-};
-inline OperatorTexts OpTexts;
-
-// The text of the function whose code is codes[0], in the given mode.
-std::string PICKPFC(int mode, const std::vector<int>& codes);
 
 // The code of the node in hand (Naming.ExprNodes, Expr.Saved.ExprOpCodes).
 // Answers nothing.
 GenResult PFSCALAR(const GenRequest& request);
-
-// Before the loop of a dyadic node: a side that is a vector of open length
-// beside a longer operand may hold one element at run time; its element
-// (for packed booleans, its bit) then fills a block of r0 elements that
-// the side reads from then on.  left_elem and right_elem are the element
-// texts as the operands were named.  Inside a fused stream the copies
-// wait for the stream's last count test.
-void widen_single_sides(const std::string& left_elem, const std::string& right_elem);
 
 // Appends the statement text over two or more lines.
 void GENLONG(std::string_view text);

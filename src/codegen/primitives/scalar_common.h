@@ -1,0 +1,27 @@
+// What the scalar-function files share: the range of the scalar codes
+// and a few questions about the node in hand (Naming, Expr).
+#pragma once
+
+#include "codegen/exprstate.h"
+#include "codegen/naming.h"
+#include "tables/store.h"
+#include "tables/primitives.h"
+
+namespace kav {
+
+inline constexpr int FirstScalarCode = code(Prim::Identity);  // 44
+inline constexpr int LastScalarCode = code(Prim::Circle);     // 65
+
+inline bool is_scalar_code(int c) { return c >= FirstScalarCode && c <= LastScalarCode; }
+inline int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
+inline bool monadic() { return Expr.Unsaved.KeepTemps != 0; }
+inline bool target_real() { return Naming.TargetTypes == TypeReal; }
+inline bool target_boolean() { return Naming.TargetTypes == TypeBool; }
+
+// A packed boolean operand that is read word by word: one whose count is
+// not 1 (an open count included).
+inline bool word_operand(int type, const OperandInfo& info) { return type == TypeBool && info.Count != 1; }
+inline bool left_word() { return !monadic() && word_operand(Naming.LeftOpTypes, Naming.LeftOpInfo); }
+inline bool right_word() { return word_operand(Naming.RightOpTypes, Naming.RightOpInfo); }
+
+}  // namespace kav

@@ -1,0 +1,26 @@
+// The widening of one-element sides: a vector operand of open length that
+// holds one element at run time, beside a longer one, is copied into a
+// block of the loop's count before the element loop reads it.
+#pragma once
+
+#include <string>
+
+namespace kav {
+
+// Before the loop of a dyadic node: a side that is a vector of open length
+// beside a longer operand may hold one element at run time; its element
+// (for packed booleans, its bit) then fills a block of r0 elements that
+// the side reads from then on.  left_elem and right_elem are the element
+// texts as the operands were named.  Inside a fused stream the copies
+// wait for the stream's last count test.
+void widen_single_sides(const std::string& left_elem, const std::string& right_elem);
+
+// The same for the sides of the node in hand (PFSCALAR's own entry).
+void widen_sides(const std::string& left_elem, const std::string& right_elem);
+// Inside a fused stream: the copies that wait for the stream's last count
+// test.
+void widen_stream_sides();
+// A new stream starts with no side waiting.
+void clear_stream_sides();
+
+}  // namespace kav

@@ -1,0 +1,18 @@
+// The packed-word forms of the scalar functions: operands that are packed
+// booleans, taken word by word where the function allows it, or converted
+// to integers first.
+#pragma once
+
+#include <string>
+
+namespace kav {
+
+// Converts the packed operands that function `c` cannot take as words.
+void integer_operands(int c);
+// The loop over the words of a packed operand; false when the node takes
+// the element loop instead.
+bool word_loop(int c, const std::string& comment);
+// The single bits of one-element packed sides, read as 0 or 1 (scalar.cpp).
+void read_single_bits();
+
+}  // namespace kav
