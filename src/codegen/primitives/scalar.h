@@ -1,9 +1,9 @@
 // The scalar functions: their C texts and their element loops.
 //
 // PICKPFC (scalar_texts.h) chooses the C text of one scalar function for
-// an element expression that a generator builds (mode 0 an element of an element-wise
-// result or of an outer product, 1 a reduction step, 2 a scan step, 3 the
-// two functions of an inner product).  It returns the text that stands
+// an element expression that a generator builds (mode 0 an element of an
+// element-wise result or of an outer product, 1 a reduction step, 2 a
+// scan step, 3 the two functions of an inner product).  It returns the text that stands
 // between the two elements and leaves the pieces around them in OpTexts;
 // it may rewrite the element texts of Naming, prints the integrality
 // warnings of factorial and binomial, and stops the run for a function it
@@ -19,9 +19,10 @@
 // chain.  A vector operand whose length is open and turns out to be 1 at
 // run time, beside a longer one, is widened to the loop's count before
 // the loop, so the loop never reads past its one element
-// (scalar_widen.h); the word forms of packed operands are scalar_words.h.
-// Logical forms and packed-boolean word operands are not generated yet:
-// they stop the run.
+// (scalar_widen.h).  Packed-boolean operands are read word by word where
+// the function allows it (scalar_words.h); division, reciprocal,
+// logarithm, circle and the powers 2 and 0.5 read them through integer
+// copies.
 //
 // GENLONG writes a statement longer than a code line over several lines,
 // cut after its "=" or after a parenthesis.
