@@ -15,7 +15,7 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 636> ReservedCNames = {
+constexpr std::array<std::string_view, 641> ReservedCNames = {
     "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "DOMSG", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 636> ReservedCNames = {
     "SEEK_SET", "STOFM2", "STOFM3", "TMP_MAX", "TotalBytes", "_Alignas",
     "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic", "_Imaginary",
     "_Noreturn", "_Static_assert", "_Thread_local", "a_fmtD", "a_fmtI", "a_fopen",
-    "a_grade", "a_pack", "a_prtD0", "abort", "abs", "acalloc",
+    "a_grade", "a_pack", "a_prtD0", "a_sgrow", "abort", "abs", "acalloc",
     "acos", "acosf", "acosh", "acoshf", "acoshl", "acosl",
     "alf", "aligned_alloc", "all1s", "alloc", "amalloc", "apl_sec",
     "aplbit0", "aplbit1", "aplbit2", "aplbit3", "areversc", "areversd",
@@ -37,17 +37,17 @@ constexpr std::array<std::string_view, 636> ReservedCNames = {
     "atoll", "auto", "bitsmov0", "bitsmov1", "bitsmovc", "bitsmove",
     "bitsmovs", "bol1idxof", "boolcv1d", "boolcv1i", "boolcvd", "boolcvi",
     "boolidxof", "break", "breduct0", "breductv", "breversc", "breversd",
-    "breversi", "breversm", "bscan0", "bscan20", "bsearch", "bvbf",
+    "breversi", "breversm", "bscan0", "bscan20", "bsearch", "bvbf", "bvbfcap",
     "cad", "cad0", "calloc", "case", "cbrt", "cbrtf",
     "cbrtl", "ceil", "ceilf", "ceill", "char", "clearerr",
     "compdnC", "compdnD", "compdnI", "compeqD", "compeqI", "compupC",
     "compupD", "compupI", "const", "continue", "copybits1", "copysign",
     "copysignf", "copysignl", "cos", "cosf", "cosh", "coshf",
-    "coshl", "cosl", "count32b", "count3b0", "countmul", "cvbf", "d",
+    "coshl", "cosl", "count32b", "count3b0", "countmul", "cvbf", "cvbfcap", "d",
     "default", "div", "div_t", "dl", "do", "double",
     "double_t", "dvs", "dvz", "ebin", "efac", "else",
     "enum", "epsln", "erf", "erfc", "erfcf", "erfcl",
-    "erff", "erfl", "evbf", "exit", "exp", "exp2",
+    "erff", "erfl", "evbf", "evbfcap", "exit", "exp", "exp2",
     "exp2f", "exp2l", "expf", "expl", "expm1", "expm1f",
     "expm1l", "extern", "fabs", "fabsf", "fabsl", "fact",
     "fclose", "fdim", "fdimf", "fdiml", "feof", "ferror",
@@ -67,7 +67,7 @@ constexpr std::array<std::string_view, 636> ReservedCNames = {
     "imod", "inchp0", "inchp1", "inchp2", "inchp3", "initf",
     "inline", "int", "isfinite", "isgreater", "isgreaterequal", "isinf",
     "isless", "islessequal", "islessgreater", "isnan", "isnormal", "isunordered",
-    "ivbf", "j", "kc", "l0", "l1", "l2", "l3",
+    "ivbf", "ivbfcap", "j", "kc", "l0", "l1", "l2", "l3",
     "l4", "l5", "l6", "labs", "ldexp", "ldexpf",
     "ldexpl", "ldiv", "ldiv_t", "lf1", "lfb", "lgamma",
     "lgammaf", "lgammal", "llabs", "lldiv", "lldiv_t", "lleng",

@@ -198,24 +198,26 @@ std::string converted(const Store& s, const std::string& element)
 
 enum class Next { Return, Emit };
 
-// The elements a scratch buffer holds, and the text of that capacity.
+// The elements a scratch buffer's file-level array holds (its capacity
+// at the start of a run), and the global that holds its capacity as the
+// buffer grows.
 struct Capacity {
     int elements;
-    const char* text;
+    const char* global;
 };
 Capacity buffer_capacity(int t)
 {
     switch (t) {
-    case TypeBool: return {BoolScratchWords * 32, "BVBFLE32*32"};
-    case TypeInt: return {ScratchLength, "IVBFLE"};
-    case TypeReal: return {ScratchLength, "EVBFLE"};
-    default: return {ScratchLength, "CVBFLE"};
+    case TypeBool: return {BoolScratchWords * 32, "bvbfcap"};
+    case TypeInt: return {ScratchLength, "ivbfcap"};
+    case TypeReal: return {ScratchLength, "evbfcap"};
+    default: return {ScratchLength, "cvbfcap"};
     }
 }
 
 void check_buffer_capacity(const Store& s, int t)
 {
-    check_scratch_capacity(t, s.N, s.CountText, Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front());
+    ensure_scratch_capacity(t, s.N, s.CountText);
 }
 
 Next buffer_target(Store& s)
@@ -599,14 +601,13 @@ int result_temporary(const std::vector<double>& ref)
 
 }  // namespace
 
-void check_scratch_capacity(int type, int count, const std::string& count_text, int node)
+void ensure_scratch_capacity(int type, int count, const std::string& count_text)
 {
     const Capacity cap = buffer_capacity(type);
-    if (count > cap.elements)
-        ERROR("VALUE TOO LARGE FOR SCRATCH BUFFER.");
-    if (count >= 0)
+    if (count >= 0 && count <= cap.elements)
         return;
-    GEN("  if (" + count_text + " > " + cap.text + ") BFMSG(" + num(node) + "," + num(GenLine) + ");");
+    const std::string n = count >= 0 ? num(count) : count_text;
+    GEN("  if (" + n + " > " + cap.global + ") a_sgrow(" + num(type) + ", " + n + ");");
 }
 
 std::string progression_text(int k)

@@ -14,10 +14,10 @@
 // Naming.TARG.  A real stored into an integer goes through the
 // generated program's rtoi, which forgives a last-digit error below a
 // whole number.  Compile-time stops: a known length that differs from a
-// fixed-size target's ("LENGTH ERROR IN ASSIGNMENT."), a known count
-// beyond a scratch buffer ("VALUE TOO LARGE FOR SCRATCH BUFFER."), a
-// source or target of storage format 4 ("VSTOFMT=4").  Counts known only
-// at run time are checked by the generated program (LEMSG, BFMSG).
+// fixed-size target's ("LENGTH ERROR IN ASSIGNMENT."), a source or
+// target of storage format 4 ("VSTOFMT=4").  Counts known only at run
+// time are checked by the generated program (LEMSG); a scratch buffer
+// grows for a count beyond its capacity (ensure_scratch_capacity).
 //
 // A call result is read where the calling convention leaves it (fret<l>,
 // the scratch buffer of its type, or fret<l>p with its count in cad[1]);
@@ -52,10 +52,13 @@ namespace kav {
 // expression-list result carries further fields) into targets[0].
 void GENSTORE(const std::vector<int>& targets, const std::vector<double>& ref);
 
-// The count of a value for the scratch buffer of `type`: a known count
-// (count >= 0) beyond its capacity stops the run, an open one is checked
-// by the generated program (BFMSG with `node` and GenLine).
-void check_scratch_capacity(int type, int count, const std::string& count_text, int node);
+// Makes the scratch buffer of `type` hold the count of a value about to be
+// built in it: an open count (count < 0, its text `count_text`) or a known
+// one beyond the buffer's initial capacity gets the line that grows the
+// buffer when the count exceeds its capacity at run time (a_sgrow, which
+// moves it: pointers into the buffer are to be taken after this line); a
+// known count within the initial capacity needs no line.
+void ensure_scratch_capacity(int type, int count, const std::string& count_text);
 
 // Element v1 of progression constant k: its first value, the sign and
 // magnitude of its step, "*v1" (0.5 1 1.5 gives 0.5+0.5*v1).

@@ -45,10 +45,10 @@ void buffer_pointer_line(int t)
 
 // Callers that restore the heap top would release the descriptor's block:
 // the elements go into the scratch buffer (a boolean word by word).
-void copy_out(int t, int v, int count, int node)
+void copy_out(int t, int v, int count)
 {
     const std::string n = var_name(v);
-    check_scratch_capacity(t, count, n + ".reall", node);
+    ensure_scratch_capacity(t, count, n + ".reall");
     buffer_pointer_line(t);
     GEN("ro" + num(t) + "= (" + c_type(t) + " *) " + n + ".valp;");
     GENF(1, t == TypeBool ? "(" + n + ".reall+31)>>5" : n + ".reall");
@@ -57,11 +57,11 @@ void copy_out(int t, int v, int count, int node)
 
 bool copied_out(int f) { return FnConsFlowFlag[f] && (f != 0 || (!FnReentered.empty() && FnReentered[0] == 1)); }
 
-void descriptor_handover(int f, int t, int v, const OperandInfo& info, int node)
+void descriptor_handover(int f, int t, int v, const OperandInfo& info)
 {
     GEN("cad[1]= " + var_name(v) + ".reall;");
     if (copied_out(f))
-        copy_out(t, v, info.Count, node);
+        copy_out(t, v, info.Count);
     else
         GEN(std::string("fret") + letter(t) + "p= (" + c_type(t) + " *) " + var_name(v) + ".valp;");
     close_segment();
@@ -69,7 +69,7 @@ void descriptor_handover(int f, int t, int v, const OperandInfo& info, int node)
 
 [[noreturn]] void unsupported_format() { ERROR("RESULT STORAGE FORMAT 4 NOT SUPPORTED"); }
 
-void variable_handover(int f, int t, int v, int node)
+void variable_handover(int f, int t, int v)
 {
     const OperandInfo info = CONVERT({-1, static_cast<double>(v), static_cast<double>(t)});
     switch (VSTOFMT[v]) {
@@ -78,10 +78,10 @@ void variable_handover(int f, int t, int v, int node)
         GENSTORE({FirstScratchVar + t}, {-1, static_cast<double>(v), static_cast<double>(t)});
         close_segment();
         return;
-    case StoreVectorDescriptor: descriptor_handover(f, t, v, info, node); return;
+    case StoreVectorDescriptor: descriptor_handover(f, t, v, info); return;
     case StoreArrayDescriptor:
         GENM(0, 0, info.Rank, v, 0);
-        descriptor_handover(f, t, v, info, node);
+        descriptor_handover(f, t, v, info);
         return;
     default:
         if (f == 0 && NestedResultFlag != 0) {
@@ -142,7 +142,7 @@ void RESULT_HANDOVER(int f)
     const int t = NodeType[R];
     const int k = VarValue[v];
     if (k < 0)
-        variable_handover(f, t, v, R);
+        variable_handover(f, t, v);
     else
         constant_handover(t, v, k);
 }

@@ -28,13 +28,16 @@ constexpr std::array<std::string_view, 6> IncludeLines = {
     "#include <math.h>",        "#include \"kav3lib.h\"", "#include \"kavmacros.h\"",
 };
 
-// The globals before line 22 (the shape words) and after it.
-constexpr std::array<std::string_view, 21> GlobalsBeforeShapes = {
+// The globals before the shape words and after them.  The scratch
+// buffers' capacities start as their arrays' lengths and grow with them.
+constexpr std::array<std::string_view, 23> GlobalsBeforeShapes = {
     "   int  lf1= 0x80000000;",
     "   int  ivbf[IVBFLE];",
     "   double evbf[EVBFLE];",
     "   int  bvbf[BVBFLE32];",
     "   char cvbf[CVBFLE];",
+    "   int  bvbfcap= BVBFLE32*32, ivbfcap= IVBFLE;",
+    "   int  evbfcap= EVBFLE, cvbfcap= CVBFLE;",
     "   int  r0, r1, r2, r8, t, n, i, j, new_v, time1, time2, th;",
     "   int  w0, w1, w2, w3, w4, w5, w6, u0, u1, u2, u3, u4, u5, u6;",
     "   int  q0, q1, q2, q3, q4, q5, q6, v0, v1, v2, v3, c6;",

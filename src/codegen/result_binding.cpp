@@ -156,7 +156,7 @@ void overlap_test()
 }
 
 // The known count of a value left in scratch buffer t.
-void check_buffer_count(int t, double count) { check_scratch_capacity(t, whole(count), "r0", node_in_hand()); }
+void check_buffer_count(int t, double count) { ensure_scratch_capacity(t, whole(count), "r0"); }
 
 }  // namespace
 
@@ -257,7 +257,7 @@ int TRANSFAD(char side)
         GEN("  r0 = " + s.count_text + ";");
         if (buffer) {
             GEN(target_count_text + " r0;");
-            check_scratch_capacity(t, -1, "r0", node_in_hand());
+            ensure_scratch_capacity(t, -1, "r0");
             Expr.Saved.BufferMoreLengths[t] = -1;
             Expr.Saved.BufferFirstLength[t] = -1;
             Naming.BufferLen[t] = -1;
@@ -297,7 +297,7 @@ void UPDATEAD(NewValueShape v)
         // The binding reads the count back from cad[1].
         GEN("cad[1]=r0;");
         if (buffer)
-            check_scratch_capacity(T - FirstScratchVar, -1, "r0", node_in_hand());
+            ensure_scratch_capacity(T - FirstScratchVar, -1, "r0");
     }
     if (!buffer && !post_updated())
         INCHEAPP(1, T);
@@ -331,7 +331,7 @@ std::vector<int> bind_value(const NewValueShape& v, const EmptyResult& e)
         Naming.BufferLen[t] = e.empty ? 0 : v.Count;
         if (v.Count < 0 && !e.empty) {
             GEN("  cad[" + num(cad_slot::buffer_count(t)) + "] = cad[1];");
-            check_scratch_capacity(t, -1, "cad[1]", node_in_hand());
+            ensure_scratch_capacity(t, -1, "cad[1]");
         }
         if (lengths_open) {
             DimsTargetVar = T;

@@ -31,6 +31,17 @@ extern char *heap;
 extern int r15;
 /* Offset of an overlap copy below the heap top (see alloc(4)). */
 extern int th;
+/* The scratch buffers of the four types (boolean words, integers, reals,
+ * characters): the file-level arrays they start in, the pointers v4 to v7
+ * through which the program reaches them, and their capacities in
+ * elements (bits for the boolean buffer).  Only a_sgrow reads them. */
+extern int bvbf[], ivbf[];
+extern double evbf[];
+extern char cvbf[];
+extern int *v4, *v5;
+extern double *v6;
+extern char *v7;
+extern int bvbfcap, ivbfcap, evbfcap, cvbfcap;
 
 /* ---- globals defined by the library ---------------------------------- */
 
@@ -63,6 +74,15 @@ void heap_exhausted(void);
 /* a x b, for the element count of a result made from lengths or counts;
  * a product outside the int range stops the program as heap_exhausted. */
 int countmul(int a, int b);
+/* Grows the scratch buffer of type code `type` (0 boolean, 1 integer,
+ * 2 real, 3 character) to hold at least `count` elements, and at least
+ * twice its capacity: its pointer (v4 + type) moves to the new block, the
+ * elements of the old capacity are kept, and the capacity becomes the new
+ * block's.  Pointers into the old block are no longer valid.  A buffer
+ * still in its file-level array is copied out of it; no memory ends the
+ * program as amalloc does.  Nothing happens when the buffer holds count
+ * elements already. */
+void a_sgrow(int type, int count);
 /* Bytes needed by n elements of the given type code (0 for other codes). */
 int TotalBytes(int type, int n);
 /* fopen that ends the program with status 1 when the file cannot be opened. */

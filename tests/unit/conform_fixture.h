@@ -49,9 +49,11 @@ inline std::string code_error(const std::string& text)
 inline std::string v(int n) { return "v" + std::to_string(n); }
 inline std::string heap(int var) { return "INCHEAPP3(" + v(var) + ",inchp" + std::to_string(kav::VarType[var]) + "); /* by INCHEAPP */"; }
 inline std::string lemsg() { return "  LEMSG(" + std::to_string(kav::Naming.ExprNodes.front()) + ",3);"; }
-inline std::string bfmsg(const std::string& capacity)
+// The growth of the scratch buffer of the type for a count in r0.
+inline std::string growth(int type)
 {
-    return "  if (r0 > " + capacity + ") BFMSG(" + std::to_string(kav::Naming.ExprNodes.front()) + ",3);";
+    static const char* const capacity[] = {"bvbfcap", "ivbfcap", "evbfcap", "cvbfcap"};
+    return "  if (r0 > " + std::string(capacity[type]) + ") a_sgrow(" + std::to_string(type) + ", r0);";
 }
 
 // The vector of n elements, the matrix r by c, a rank-3 array.

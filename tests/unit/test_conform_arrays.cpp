@@ -63,12 +63,12 @@ TEST(SfshapeckArrays, KnownLengths)
              EXPECT_EQ(Expr.Saved.BufferFirstLength[TypeInt], 2);
              EXPECT_EQ(Naming.BufferLen[TypeInt], 6);
          }},
-        {"400 x 500 does not fit the integer buffer",
+        {"400 x 500 grows the integer buffer",
          [] {
              left_descriptor(mat(400, 500));
              right_descriptor(mat(400, 500));
              Naming.TARG = FirstScratchVar + TypeInt;
-             return ConformWant{{"  r0=200000;"}, 21, "VALUE TOO LARGE FOR SCRATCH BUFFER."};
+             return ConformWant{{"  r0=200000;", "  if (200000 > ivbfcap) a_sgrow(1, 200000);", "  cad[23]=500;"}, 21};
          }},
     });
 }
@@ -157,7 +157,7 @@ TEST(SfshapeckArrays, BufferTargets)
              Naming.TARG = FirstScratchVar + TypeInt;
              return ConformWant{{"r0= " + v(L) + ".reall;", "  r0=" + v(R) + ".reall;", "  cad[22]=" + dims(L, 0) + ";",
                                  "if (" + dims(L, 0) + " != " + dims(R, 0) + ")", lemsg(), "  cad[23]=3;", "  cad[21]=r0;",
-                                 bfmsg("IVBFLE")},
+                                 growth(kav::TypeInt)},
                                 21};
          },
          [] {
@@ -174,7 +174,7 @@ TEST(SfshapeckArrays, BufferTargets)
              return ConformWant{{"r0= " + v(L) + ".reall;", "  r0=" + v(R) + ".reall;", "  cad[32]=" + dims(L, 0) + ";",
                                  "if (" + dims(L, 0) + " != " + dims(R, 0) + ")", lemsg(), "  cad[33]=" + dims(L, 1) + ";",
                                  "if (" + dims(L, 1) + " != " + dims(R, 1) + ")", lemsg(), "  cad[31]=r0;",
-                                 bfmsg("EVBFLE"), "  for (v1=0; v1<2; v1++)", "  cad[32+v1]=  " + v(L) + ".dims[v1+0];"},
+                                 growth(kav::TypeReal), "  for (v1=0; v1<2; v1++)", "  cad[32+v1]=  " + v(L) + ".dims[v1+0];"},
                                 22};
          },
          [] {

@@ -144,19 +144,19 @@ TEST(Sfshapeck, OneSingleton)
              buffer_target(TypeBool);
              return ConformWant{{"  r0=163840;"}, 20};
          }},
-        {"163841 booleans do not fit",
+        {"163841 booleans grow the boolean buffer",
          [] {
              left_scalar();
              right_constant(163841, vec(163841), TypeBool);
              buffer_target(TypeBool);
-             return ConformWant{{"  r0=163841;"}, 20, "VALUE TOO LARGE FOR SCRATCH BUFFER."};
+             return ConformWant{{"  r0=163841;", "  if (163841 > bvbfcap) a_sgrow(0, 163841);"}, 20};
          }},
         {"an open vector in the integer buffer into the real buffer: the count slot and its test",
          [] {
              left_scalar();
              set_right(-1, in_buffer(TypeInt, 1, -1), TypeInt);
              buffer_target(TypeReal);
-             return ConformWant{{"  r0=cad[21];", "  cad[31]=r0;", bfmsg("EVBFLE")}, 22};
+             return ConformWant{{"  r0=cad[21];", "  cad[31]=r0;", growth(kav::TypeReal)}, 22};
          },
          [] {
              EXPECT_EQ(Naming.REGRNK[TypeReal], 1);
@@ -229,13 +229,13 @@ TEST(Sfshapeck, OneSingleton)
              EXPECT_EQ(NCVTAIL[static_cast<int>(Expr.Saved.BufferMoreLengths[TypeInt])], 3);
              EXPECT_EQ(Naming.BufferLen[TypeInt], 6);
          }},
-        {"a fixed-size 400 x 500 matrix does not fit the integer buffer",
+        {"a fixed-size 400 x 500 matrix grows the integer buffer",
          [] {
              const int L = make_variable(TypeInt, StoreFixedArray, mat(400, 500));
              set_left(-1, L, TypeInt);
              right_scalar();
              buffer_target(TypeInt);
-             return ConformWant{{}, 21, "VALUE TOO LARGE FOR SCRATCH BUFFER."};
+             return ConformWant{{"  if (200000 > ivbfcap) a_sgrow(1, 200000);", "  r0=200000;"}, 21};
          }},
         {"the stream's pending value at a middle node: no line",
          [] {
@@ -348,7 +348,7 @@ TEST(Sfshapeck, TwoVectors)
              set_right(-1, in_buffer(TypeInt, 1, -1), TypeInt);
              buffer_target(TypeReal);
              return ConformWant{std::vector<std::string>{"r0= " + v(L) + ".reall;"} + count_test("cad[21]") +
-                                    std::vector<std::string>{"  cad[31]=r0;", bfmsg("EVBFLE")},
+                                    std::vector<std::string>{"  cad[31]=r0;", growth(kav::TypeReal)},
                                 22};
          },
          [] {
@@ -398,12 +398,13 @@ TEST(Sfshapeck, TwoVectors)
              vector_target();
              return ConformWant{std::vector<std::string>{"r0= " + v(L) + ".reall;"} + count_test(v(R) + ".reall")};
          }},
-        {"a known length of 200000 into the integer buffer",
+        {"a known length of 200000 grows the integer buffer",
          [] {
              left_descriptor(vec(200000));
-             right_descriptor(OpenVectorShape);
+             const int R = right_descriptor(OpenVectorShape);
              buffer_target(TypeInt);
-             return ConformWant{{"  r0=200000;"}, 21, "VALUE TOO LARGE FOR SCRATCH BUFFER."};
+             return ConformWant{std::vector<std::string>{"  r0=200000;", "  if (200000 > ivbfcap) a_sgrow(1, 200000);"} +
+                                   count_test(v(R) + ".reall"), 21};
          }},
         {"a matrix and a vector",
          [] {

@@ -118,10 +118,10 @@ const Row Rows[] = {
      {"  if (cad[31]!=12)", Lemsg, "   memcpy((char *) v{T}, (char *) v6, cad[31]<<3);"}},
 
     // Scratch-buffer targets.
-    {"descriptor into a buffer: capacity check, count line, memcpy",
+    {"descriptor into a buffer: growth past the capacity, count line, memcpy",
      {V, Vec, Int, -1},
      {B, 0, Int, 0},
-     {"  if (v{S}.reall > IVBFLE) BFMSG(12,3);", "cad[21]= v{S}.reall;",
+     {"  if (v{S}.reall > ivbfcap) a_sgrow(1, v{S}.reall);", "cad[21]= v{S}.reall;",
       "   memcpy((char *) v5, v{S}.valp, v{S}.reall<<2);"}},
     {"known count into a buffer: no check",
      {C, 0, Real, 30},
@@ -130,7 +130,7 @@ const Row Rows[] = {
     {"array descriptor into a buffer: the buffer's lengths",
      {V, Arr, Char, -1, 2},
      {B, 0, Char, 0},
-     {"  if (v{S}.reall > CVBFLE) BFMSG(12,3);", "cad[41]= v{S}.reall;", "  for (v1=0; v1<2; v1++)",
+     {"  if (v{S}.reall > cvbfcap) a_sgrow(3, v{S}.reall);", "cad[41]= v{S}.reall;", "  for (v1=0; v1<2; v1++)",
       "  cad[42+v1]=  v{S}.dims[v1+0];", "   memcpy(v7, v{S}.valp, v{S}.reall );"}},
     {"constant matrix into a buffer: lengths from the constant tables",
      {C, 0, Int, 6, 2},
@@ -139,7 +139,7 @@ const Row Rows[] = {
     {"boolean descriptor into the boolean buffer: bits as capacity",
      {V, Vec, Bool, -1},
      {B, 0, Bool, 0},
-     {" ro0= (  int  *) v{S}.valp;", "  if (v{S}.reall > BVBFLE32*32) BFMSG(12,3);", "cad[11]= v{S}.reall;",
+     {" ro0= (  int  *) v{S}.valp;", "  if (v{S}.reall > bvbfcap) a_sgrow(0, v{S}.reall);", "cad[11]= v{S}.reall;",
       "r1=(31+v{S}.reall)>>5;", "  for (v1=0; v1<r1; v1++)", "  v4[v1] =  ro0[v1];"}},
 
     // Packed booleans.
@@ -309,9 +309,6 @@ TEST_F(Genstore, Stops)
         {"a fixed-size matrix of 12 into one of 8", {V, Fixed, Real, 12, 2}, {V, Fixed, Real, 8, 2},
          "LENGTH ERROR IN ASSIGNMENT."},
         {"empty into a fixed-size array of 3", {C, 0, Int, 0}, {V, Fixed, Int, 3}, "LENGTH ERROR IN ASSIGNMENT."},
-        {"beyond the integer buffer", {C, 0, Int, 163841}, {B, 0, Int, 0}, "VALUE TOO LARGE FOR SCRATCH BUFFER."},
-        {"beyond the boolean buffer's bits", {C, 0, Bool, 163841}, {B, 0, Bool, 0},
-         "VALUE TOO LARGE FOR SCRATCH BUFFER."},
         {"a source of format 4", {V, StoreUnsupported, Int, 5}, {V, Fixed, Int, 5}, "VSTOFMT=4"},
         {"a target of format 4", {V, Fixed, Int, 5}, {V, StoreUnsupported, Int, 5}, "VSTOFMT=4"},
     };
@@ -359,6 +356,27 @@ TEST_F(Genstore, NoTargetYetTakesATypedTemporary)
 }
 
 // A buffer filled to its capacity is no error.
+// A known count beyond a buffer's initial capacity grows the buffer before
+// the store, as an open count does; the capacity itself needs no line.
+TEST_F(Genstore, KnownCountBeyondTheInitialCapacityGrowsTheBuffer)
+{
+    const struct {
+        Operand source;
+        const char* growth;
+    } rows[] = {
+        {{C, 0, Int, 163841}, "  if (163841 > ivbfcap) a_sgrow(1, 163841);"},
+        {{C, 0, Real, 1000000}, "  if (1000000 > evbfcap) a_sgrow(2, 1000000);"},
+        {{C, 0, Bool, 163841}, "  if (163841 > bvbfcap) a_sgrow(0, 163841);"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.growth);
+        fresh_store_state();
+        GENSTORE({FirstScratchVar + r.source.type}, make_source(r.source));
+        ASSERT_FALSE(code_lines().empty());
+        EXPECT_EQ(code_lines().front(), r.growth);
+    }
+}
+
 TEST_F(Genstore, BufferCapacityIsInclusive)
 {
     GENSTORE({FirstScratchVar + TypeBool}, make_source({C, 0, Bool, 163840}));

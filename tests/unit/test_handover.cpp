@@ -20,7 +20,7 @@ using namespace kavtest;
 using Lines = std::vector<std::string>;
 
 // Function 1 (not the main function) with result variable v; the node of
-// the result is node 12 in every row (BFMSG names it).
+// the result is node 12 in every row.
 struct Result {
     int v = -1;
     int node = -1;
@@ -75,11 +75,11 @@ TEST_F(HandOver, Variables)
          [](const std::string& n) {
              return Lines{"cad[1]= " + n + ".reall;", "fretfp= (double *) " + n + ".valp;", "    }"};
          }},
-        {"a real vector copied out, its open count checked", TypeReal, StoreVectorDescriptor,
+        {"a real vector copied out, the buffer grown for its open count", TypeReal, StoreVectorDescriptor,
          [] { return OpenVectorShape; }, true,
          [](const std::string& n) {
              return Lines{"cad[1]= " + n + ".reall;",
-                          "  if (" + n + ".reall > EVBFLE) BFMSG(12,9);",
+                          "  if (" + n + ".reall > evbfcap) a_sgrow(2, " + n + ".reall);",
                           "fretfp= v6;",
                           "ro2= (double *) " + n + ".valp;",
                           "  for (u1=0; u1<" + n + ".reall; u1++)",
@@ -90,7 +90,7 @@ TEST_F(HandOver, Variables)
          [] { return OpenVectorShape; }, true,
          [](const std::string& n) {
              return Lines{"cad[1]= " + n + ".reall;",
-                          "  if (" + n + ".reall > BVBFLE32*32) BFMSG(12,9);",
+                          "  if (" + n + ".reall > bvbfcap) a_sgrow(0, " + n + ".reall);",
                           "fretip = (int *)v4;",
                           "ro0= (  int  *) " + n + ".valp;",
                           "  for (u1=0; u1<(" + n + ".reall+31)>>5; u1++)",
@@ -194,6 +194,19 @@ TEST_F(HandOver, KnownConstants)
     }
 }
 
+// A result of a known count beyond the scratch buffer's initial capacity
+// grows the buffer before the result pointer is taken from it.
+TEST_F(HandOver, KnownCountBeyondTheBufferGrowsItFirst)
+{
+    result_of(TypeInt, StoreVectorDescriptor, make_shape(1, 200000));
+    FnConsFlowFlag.set(1);
+    const auto [status, out] = hand_over();
+    EXPECT_EQ(status, -1) << out;
+    ASSERT_GE(code_lines().size(), 3u);
+    EXPECT_EQ(code_lines()[1], "  if (200000 > ivbfcap) a_sgrow(1, 200000);");
+    EXPECT_EQ(code_lines()[2], "fretip= v5;");
+}
+
 TEST_F(HandOver, Stops)
 {
     const std::string head = "Error generating code in one function -- do more things -- \n";
@@ -210,15 +223,6 @@ TEST_F(HandOver, Stops)
         const auto [status, out] = hand_over();
         EXPECT_EQ(status, 99);
         EXPECT_EQ(out.rfind(head + "RESULT TYPE WRONG\n", 0), 0u) << out;
-    }
-    {
-        // A known count beyond the scratch buffer.
-        fresh_store_state();
-        result_of(TypeInt, StoreVectorDescriptor, make_shape(1, 200000));
-        FnConsFlowFlag.set(1);
-        const auto [status, out] = hand_over();
-        EXPECT_EQ(status, 99);
-        EXPECT_EQ(out.rfind(head + "VALUE TOO LARGE FOR SCRATCH BUFFER.\n", 0), 0u) << out;
     }
     {
         // The nested result of the main function is printed by main().

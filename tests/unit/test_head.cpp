@@ -68,14 +68,14 @@ TEST_F(Head, ShapeWordsPerArgumentItem)
         RightParmCount = r.right_items;
         NestedResultSpec.assign(static_cast<size_t>(r.result_items), 18);
         const std::vector<std::string> lines = lines_of(emit_runtime_globals);
-        ASSERT_EQ(lines.size(), 28u);
-        EXPECT_EQ(lines[21], r.line);
+        ASSERT_EQ(lines.size(), 30u);
+        EXPECT_EQ(lines[23], r.line);
         EXPECT_EQ(lines[0], "   int  lf1= 0x80000000;");
-        EXPECT_EQ(lines[26], "  double * lo20,* ro20,* lo21,* ro21,* lo22,* ro22,* lo23,* ro23,* ro25;");
+        EXPECT_EQ(lines[28], "  double * lo20,* ro20,* lo21,* ro21,* lo22,* ro22,* lo23,* ro23,* ro25;");
     }
 }
 
-// Lines 23 to 28 declare every element pointer that operand naming may
+// Lines 25 to 30 declare every element pointer that operand naming may
 // name, each of its type, and of the p, lo and ro families no other.
 TEST_F(Head, PointerLinesDeclareExactlyTheElementPointers)
 {
@@ -85,7 +85,7 @@ TEST_F(Head, PointerLinesDeclareExactlyTheElementPointers)
     std::set<std::string> others;
     const std::regex declared(R"(\*\s*([A-Za-z_][A-Za-z0-9_]*))");
     const std::regex family_name(R"((p|lo|ro)[0-9]+)");
-    for (size_t row = 22; row < 28; ++row) {
+    for (size_t row = 24; row < 30; ++row) {
         const std::string& line = lines[row];
         EXPECT_LE(line.size(), 72u);
         std::smatch m;
@@ -209,17 +209,17 @@ TEST_F(Head, WholeHeadOfANiladicMainFunction)
     create_code_lines();
     DECLARE();
     const std::vector<std::string> lines = code_lines();
-    ASSERT_EQ(lines.size(), 6u + 9 + 1 + 28 + 6 + 1 + 18);
+    ASSERT_EQ(lines.size(), 6u + 9 + 1 + 30 + 6 + 1 + 18);
     EXPECT_EQ(lines[5], "#include \"kavmacros.h\"");
     EXPECT_EQ(lines[14], "#define QDPP 7");
     EXPECT_EQ(lines[15], "   int c2[2];");
     EXPECT_EQ(lines[16], "   int  lf1= 0x80000000;");
-    EXPECT_EQ(lines[43], "   char *ro30, * p3, *t3, * lo3, * ro3, *pTarg, *pSrc, *pBuff0, *pBuff1;");
-    EXPECT_EQ(lines[44], "   STOFM2 v18 = {0};");
-    EXPECT_EQ(lines[49], "   STOFM3 v23 = {0};");
-    EXPECT_EQ(lines[50], "void FOO      (void);");
-    EXPECT_EQ(lines[51], "");
-    EXPECT_EQ(lines[52], "int main(int argc, char * argv[])");
+    EXPECT_EQ(lines[45], "   char *ro30, * p3, *t3, * lo3, * ro3, *pTarg, *pSrc, *pBuff0, *pBuff1;");
+    EXPECT_EQ(lines[46], "   STOFM2 v18 = {0};");
+    EXPECT_EQ(lines[51], "   STOFM3 v23 = {0};");
+    EXPECT_EQ(lines[52], "void FOO      (void);");
+    EXPECT_EQ(lines[53], "");
+    EXPECT_EQ(lines[54], "int main(int argc, char * argv[])");
     EXPECT_EQ(lines.back(), "   free(heap); free(v5); free(v6); exit(0);}");
     EXPECT_EQ(FmtPrecision, 16);
 }

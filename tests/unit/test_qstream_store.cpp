@@ -47,7 +47,7 @@ TEST_F(FusedStore, DescriptorTargetsTakeNumberedPointers)
 TEST_F(FusedStore, BufferTargetsStoreByElement)
 {
     GENSTORE({FirstScratchVar + TypeReal}, make_source({Place::Variable, StoreVectorDescriptor, TypeReal, -1}));
-    EXPECT_EQ(code_lines(), (std::vector<std::string>{"  if (v30.reall > EVBFLE) BFMSG(12,3);", "cad[31]= v30.reall;"}));
+    EXPECT_EQ(code_lines(), (std::vector<std::string>{"  if (v30.reall > evbfcap) a_sgrow(2, v30.reall);", "cad[31]= v30.reall;"}));
     EXPECT_EQ(Segment.StreamBodyText, " x1;v6[v1] = lo10[v1]*2;");
     EXPECT_EQ(Segment.StreamBodyLineLengths, (std::vector<int>{4, 20}));
 }

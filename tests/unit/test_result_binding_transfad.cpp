@@ -110,13 +110,13 @@ TEST(Transfad, LinesByTargetAndSource)
              Naming.TARG = descriptor(TypeChar, OpenVectorShape);
              return std::vector<std::string>{"  r0=7;", heap_line(Naming.TARG, TypeChar)};
          }},
-        {"open count into the real buffer: count slot, then its capacity check",
+        {"open count into the real buffer: count slot, then the buffer's growth",
          [] {
              const int src = descriptor(TypeReal, OpenVectorShape);
              set_right(-1, src, TypeReal);
              Naming.TARG = FirstScratchVar + TypeReal;
              return std::vector<std::string>{"  r0 =   v" + std::to_string(src) + ".reall;", "  cad[31] =  r0;",
-                                             "  if (r0 > EVBFLE) BFMSG(" + std::to_string(Naming.ExprNodes[0]) + ",3);"};
+                                             "  if (r0 > evbfcap) a_sgrow(2, r0);"};
          }},
         {"known vector into a buffer: no line",
          [] {
@@ -168,7 +168,7 @@ TEST(Transfad, BufferStateOfABufferTarget)
     EXPECT_EQ(Expr.Saved.BufferMoreLengths[TypeReal], -1);
 }
 
-TEST(Transfad, KnownCountAboveABuffersCapacityStops)
+TEST(Transfad, KnownCountAboveABuffersCapacityGrowsIt)
 {
     for (int rank : {1, 2}) {
         SCOPED_TRACE(rank);
@@ -178,8 +178,9 @@ TEST(Transfad, KnownCountAboveABuffersCapacityStops)
         set_right(c, -1, TypeInt);
         Naming.TARG = FirstScratchVar + TypeInt;
         const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
-        EXPECT_TRUE(got.stopped);
-        EXPECT_NE(got.output.find("VALUE TOO LARGE FOR SCRATCH BUFFER."), std::string::npos) << got.output;
+        EXPECT_FALSE(got.stopped) << got.output;
+        ASSERT_FALSE(got.lines.empty());
+        EXPECT_EQ(got.lines.front(), "  if (200000 > ivbfcap) a_sgrow(1, 200000);");
     }
 }
 

@@ -113,24 +113,24 @@ TEST(Updatead, LinesByTargetAndShape)
              return vector_of(10);
          },
          {"  cad[1] =r0 =10;"}, nullptr},
-        {"open vector into the integer buffer: count from r0, then its check",
+        {"open vector into the integer buffer: count from r0, then the buffer's growth",
          [] {
              Naming.TARG = FirstScratchVar + TypeInt;
              return vector_of(-1);
          },
-         {"cad[1]=r0;", "  if (r0 > IVBFLE) BFMSG({N},3);"}, nullptr},
+         {"cad[1]=r0;", "  if (r0 > ivbfcap) a_sgrow(1, r0);"}, nullptr},
         {"matrix of half-known lengths into a buffer",
          [] {
              Naming.TARG = FirstScratchVar + TypeReal;
              return shape_of(2, -1, 3, {});
          },
-         {"cad[1]=r0;", "  if (r0 > EVBFLE) BFMSG({N},3);"}, nullptr},
-        {"known count above the buffer's capacity",
+         {"cad[1]=r0;", "  if (r0 > evbfcap) a_sgrow(2, r0);"}, nullptr},
+        {"known count above the buffer's capacity: the growth, then the count line",
          [] {
              Naming.TARG = FirstScratchVar + TypeInt;
              return vector_of(200000);
          },
-         {}, "VALUE TOO LARGE FOR SCRATCH BUFFER."},
+         {"  if (200000 > ivbfcap) a_sgrow(1, 200000);", "  cad[1] =r0 =200000;"}, nullptr},
     };
     for (const UpdateRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -268,7 +268,7 @@ TEST(Updateaz, LinesByTargetAndShape)
              Naming.TARG = FirstScratchVar + TypeInt;
              return vector_of(-1);
          },
-         {"  cad[21] = cad[1];", "  if (cad[1] > IVBFLE) BFMSG({N},3);"}, 21},
+         {"  cad[21] = cad[1];", "  if (cad[1] > ivbfcap) a_sgrow(1, cad[1]);"}, 21},
         {"known 2 x 3 in the real buffer: no line",
          [] {
              Naming.TARG = FirstScratchVar + TypeReal;
@@ -280,7 +280,7 @@ TEST(Updateaz, LinesByTargetAndShape)
              Naming.TARG = FirstScratchVar + TypeReal;
              return shape_of(2, -1, -1, {});
          },
-         {"  cad[31] = cad[1];", "  if (cad[1] > EVBFLE) BFMSG({N},3);", "  for (v1=0; v1<2; v1++)",
+         {"  cad[31] = cad[1];", "  if (cad[1] > evbfcap) a_sgrow(2, cad[1]);", "  for (v1=0; v1<2; v1++)",
           "  cad[32+v1]=  cad[v1+2];"},
          22},
     });
@@ -306,13 +306,14 @@ TEST(Updateaz, BufferStateOfABufferTarget)
     EXPECT_LT(Naming.BufferLen[TypeInt], 0);
 }
 
-TEST(Updateaz, KnownCountAboveABuffersCapacityStops)
+TEST(Updateaz, KnownCountAboveABuffersCapacityGrowsIt)
 {
     fresh_binding_state();
     Naming.TARG = FirstScratchVar + TypeChar;
     const CallOutcome got = outcome_of([] { UPDATEAZ(vector_of(200000)); });
-    EXPECT_TRUE(got.stopped);
-    EXPECT_NE(got.output.find("VALUE TOO LARGE FOR SCRATCH BUFFER."), std::string::npos) << got.output;
+    EXPECT_FALSE(got.stopped) << got.output;
+    ASSERT_FALSE(got.lines.empty());
+    EXPECT_EQ(got.lines.front(), "  if (200000 > cvbfcap) a_sgrow(3, 200000);");
 }
 
 // ---- UPDATEA0 -------------------------------------------------------

@@ -146,7 +146,7 @@ bool is_x_shape(int node) { return NodeShape[node] == ScalarShape || NodeShape[n
 
 // The count of a scratch-buffer target recorded or loaded: known, it must
 // fit; open, the generated program tests r0.
-void check_buffer(const Check& k, double count) { check_scratch_capacity(k.t, whole(count), "r0", k.node); }
+void check_buffer(const Check& k, double count) { ensure_scratch_capacity(k.t, whole(count), "r0"); }
 
 // The operand flags, and the type and result code of the target.
 int take_target(Check& k)
@@ -211,7 +211,7 @@ void fill_single_target_operand(const Check& k)
             continue;
         const std::string buffer = "v" + num(Naming.TARG);
         GEN("  if (" + cad(count_slot(Naming.TARG)) + "==1 && r0!=1) {");
-        check_scratch_capacity(k.t, -1, "r0", k.node);
+        ensure_scratch_capacity(k.t, -1, "r0");
         if (k.t == TypeBool) {
             GEN("    t = " + buffer + "[0] < 0 ? -1 : 0;");
             GEN("  for (v1=0; v1<((r0+31)>>5); v1++)");

@@ -71,7 +71,7 @@ void widen_words(const WideSide& s)
 {
     GEN("  if (" + s.len_text + "==1 && r0!=1) {");
     if (s.info.Number < FirstScalarTempVar)
-        check_scratch_capacity(TypeBool, -1, "r0", node_in_hand());
+        ensure_scratch_capacity(TypeBool, -1, "r0");
     else
         GEN("    t = " + s.array + "[0] < 0 ? -1 : 0; inchp0 " + s.array + " = (int *) &heap[r15];");
     if (s.info.Number < FirstScalarTempVar)
@@ -117,7 +117,7 @@ void widen(const WideSide& s)
     }
     GEN("  if (" + s.len_text + "==1 && r0!=1) {");
     if (s.info.Number < FirstScalarTempVar) {
-        check_scratch_capacity(s.type, -1, "r0", node_in_hand());
+        ensure_scratch_capacity(s.type, -1, "r0");
         GENV(1, "r0");
         // The buffer holds r0 elements now: its count says so, for the
         // loop that reads it by that count.
