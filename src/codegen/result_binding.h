@@ -10,9 +10,9 @@
 // buffer state and cad slots of a scratch buffer), UPDATEA0 binds the
 // empty result of a compress by 0.  BOOL2INT replaces a packed-boolean
 // operand by an integer copy for generators that read integers only.
-// Every count set for a scratch-buffer target is checked against the
-// buffer's capacity: at compile time when known, by the generated program
-// (BFMSG) right after its count line otherwise.  TRANSFAD and UPDATEAD end
+// Every count set for a scratch-buffer target makes the buffer hold it
+// (ensure_scratch_capacity): the generated program grows the buffer, right
+// after the count line, when the count exceeds its capacity.  TRANSFAD and UPDATEAD end
 // with the operand collision check, which copies an operand that the
 // loops would overwrite.
 //
