@@ -81,7 +81,8 @@ std::string text_with_forms(int c, InnerProductContext::Forms& forms)
     const std::string left = n.LeftElemText, right = n.RightElemText;
     n.LeftElemText = MarkForms.left;
     n.RightElemText = MarkForms.right;
-    const std::string text = PICKPFC(3, {c});
+    OpTexts = PICKPFC(3, {c});
+    const std::string text = OpTexts.OpText;
     forms = {n.LeftElemText, n.RightElemText};
     n.LeftElemText = left;
     n.RightElemText = right;

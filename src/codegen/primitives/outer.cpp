@@ -140,7 +140,7 @@ void element_loops(int f)
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
-    OpTexts.OpText = PICKPFC(0, {f});
+    OpTexts = PICKPFC(0, {f});
     const std::string store = "   " + n.ResultName + "[v1*" + n.RightLenText + "+v2] = ";
     // 0%0 is 1, as the scalar function has it.
     if (f == Prim::Divide)
@@ -179,7 +179,7 @@ void circle_road(int f)
     for (k = 0; k < n.LeftLen; ++k) {
         GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
         n.RightElemText = right;
-        OpTexts.OpText = PICKPFC(0, {f});
+        OpTexts = PICKPFC(0, {f});
         GEN("   " + n.ResultName + "[" + std::to_string(k) + "*" + n.RightLenText + "+v2] = " + OpTexts.OpText +
             n.RightElemText + OpTexts.OpSuffixText);
     }

@@ -258,7 +258,7 @@ ReductionContext reduction_of(const GenRequest&)
     const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
     if (argument_boolean() && !keeps_words)
         BOOL2INT('O');
-    OpTexts.OpText = PICKPFC(1, rc.OperandFnCodes);
+    OpTexts = PICKPFC(1, rc.OperandFnCodes);
     reduce_any(rc, g, false);
     return rc;
 }

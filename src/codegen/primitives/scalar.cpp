@@ -209,7 +209,7 @@ void unroll_circle()
         ERROR("Left argument for circle fn must be constant.");
     for (int k = 0; k < count; ++k) {
         Expr.Unsaved.CircleLeftIndex = k;
-        OpTexts.OpText = PICKPFC(0, {code(Prim::Circle)});
+        OpTexts = PICKPFC(0, {code(Prim::Circle)});
         GEN("v1= " + std::to_string(k) + ";");
         GEN("    " + statement());
     }
@@ -326,8 +326,7 @@ GenResult PFSCALAR(const GenRequest&)
     // The element texts as named, before the function's text wraps them.
     const std::string left_elem = preset ? "" : n.LeftElemText;
     const std::string right_elem = preset ? "" : n.RightElemText;
-    OpTexts.OpPrefixText.clear();
-    OpTexts.OpText = PICKPFC(0, {c});
+    OpTexts = PICKPFC(0, {c});
     if (n.TargetIsScalar) {
         scalar_target(c, comment);
         return {};

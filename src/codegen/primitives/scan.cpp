@@ -298,7 +298,7 @@ GenResult GENSCAN(const GenRequest& request)
             print_line80("For non-boolean operand, ");
         unsupported(f);
     }
-    OpTexts.OpText = PICKPFC(2, {f});
+    OpTexts = PICKPFC(2, {f});
     // The jump past an empty argument tests the count the loop runs to:
     // TRANSFAD leaves no count in r0 for a target whose count is known
     // at compile time (a scratch buffer, a fixed-size array).
