@@ -26,12 +26,12 @@ struct OperatorTexts {
     std::string OpPrefixText;     // the opening of a dyadic call ("max(", "pow(")
     std::string ReduceAccText;    // the accumulator: "t", or "d" for a real target
 };
-inline OperatorTexts OpTexts;
 
 // The texts of the function whose code is codes[0], in the given mode.
-// ReduceAccText is set for the scalar functions (codes 44 to 64, and the
-// scan's running value reads it); a logical function, a comparison or the
-// circle leaves it empty, the caller naming its accumulator itself.
+// ReduceAccText is the accumulator letter of the target for the codes 44
+// to 64 (a scan step opens its call on it); a logical function, a
+// comparison, roll or the circle leave it empty: the caller names its
+// accumulator itself.
 OperatorTexts PICKPFC(int mode, const std::vector<int>& codes);
 
 // Whether a logical node (and, or and their relatives) hands its code over
