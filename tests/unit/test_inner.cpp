@@ -92,6 +92,11 @@ TEST_F(InnerFixture, TheFunctionTextsOfFAndG)
         // base of the pair.
         {Prim::Log, Prim::Times, "   t= 0;", "     t= lo1[v1]*ro1[v1];",
          "  t=log((double)t)/log((double)(lo1[v1]*ro1[v1]));}"},
+        // f written as a call opens and closes the step with its own
+        // texts, whatever g's are: (pair) | t is imod(pair, t).
+        {Prim::Residue, Prim::Plus, "   t= 0;", "     t= lo1[v1]+ro1[v1];", "  t=imod((lo1[v1]+ro1[v1]),t);}"},
+        {Prim::Residue, Prim::Maximum, "   t= 0;", "     t= max(lo1[v1],ro1[v1]);",
+         "  t=imod((max(lo1[v1],ro1[v1])),t);}"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(get_sym({code(r.f), code(r.g)}));
