@@ -26,6 +26,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The outer product's operator texts that its row loops read.
+OperatorTexts Outer;
+
 // The texts of an outer product of two vectors of open length: L in
 // lo<t>, R in ro<t>, the boolean result in p1 word r2 (the worked
 // example's names), compared by `op`.
@@ -43,7 +46,8 @@ void outer_texts(int type, const std::string& op, int left_count = -1)
     n.RightLenText = "v19.reall";
     n.ResultName = "p1";
     n.ResultStoreText = "p1[r2]";
-    OpTexts.OpText = op;
+    Outer = OperatorTexts{};
+    Outer.OpText = op;
 }
 
 // The inner product's texts that the row loops of an inner product read.
@@ -78,14 +82,14 @@ void inner_texts(int left_count = -1, bool transposed = false, int g = code(Prim
     s.InnerFnFText = "|";
     s.PairForms = s.StepForms = {std::string(1, PairLeftMark), std::string(1, PairRightMark)};
     s.InnerAccText = "t";
-    OpTexts.OpPrefixText.clear();
-    OpTexts.OpSuffixText = ";";
+    s.OpTexts.OpPrefixText.clear();
+    s.OpTexts.OpSuffixText = ";";
 }
 
 TEST(BitRowFrame, OuterProductRow)
 {
     outer_texts(TypeInt, "< ");
-    BCOMPAR(0);
+    BCOMPAR(0, Outer);
     const Lines expected{
         " {v2= 0; j= min(v19.reall, 32-i);",
         "  if (i!=0)",
@@ -116,7 +120,7 @@ TEST(BitRowFrame, OuterProductRow)
 TEST(BitRowFrame, InnerProductRow)
 {
     inner_texts();
-    BCOMPAR(1, &Inner);
+    BCOMPAR(1, Inner.OpTexts, &Inner);
     const Lines bits_j{"    for (u1=0; u1<j; u1++)",
                        "     {if ( v3 == 0) t= 0;",
                        "      else {t= lo1[q1+v3-1]&ro1[v2+(v3-1)*n];",
@@ -148,10 +152,10 @@ TEST(BitRowFrame, InnerProductRow)
 TEST(BitRowFrame, SingletonLeftLeavesTheLoopOpen)
 {
     outer_texts(TypeInt, "< ", 1);
-    BCOMPAR(0);
+    BCOMPAR(0, Outer);
     EXPECT_EQ(code_lines().back(), "l3:;");
     inner_texts(1);
-    BCOMPAR(1, &Inner);
+    BCOMPAR(1, Inner.OpTexts, &Inner);
     EXPECT_EQ(code_lines().back(), "l3:;");
 }
 
@@ -186,7 +190,7 @@ TEST(BitRowLoops, OuterProductComparisons)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         outer_texts(r.type, r.op);
-        COMPARB0(r.flag, r.count);
+        COMPARB0(r.flag, r.count, Outer);
         EXPECT_EQ(logical_lines(code_lines()), r.lines);
     }
 }
@@ -281,8 +285,8 @@ TEST(BitRowLoops, InnerProductOfCallFormsUsesTheProductsTexts)
     s.InnerFnFCode = code(Prim::Less);
     s.InnerFnFText = ",";
     s.InnerAccText = "d";
-    OpTexts.OpPrefixText = "lt(";
-    OpTexts.OpSuffixText = ");";
+    s.OpTexts.OpPrefixText = "lt(";
+    s.OpTexts.OpSuffixText = ");";
     COMPARB1(0, "i", Inner);
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",

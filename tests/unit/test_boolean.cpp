@@ -471,10 +471,11 @@ TEST(Pfcompb, TheConditionOfACompressIsHandedOver)
         Prim code;
         int type;
         bool fused;
+        const char* op;  // the C operator of the condition
     } rows[] = {
-        {"< of integers", Prim::Less, TypeInt, true},
-        {"< of reals is exact", Prim::Less, TypeReal, true},
-        {"= of reals would be tolerant", Prim::Equal, TypeReal, false},
+        {"< of integers", Prim::Less, TypeInt, true, "< "},
+        {"< of reals is exact", Prim::Less, TypeReal, true, "< "},
+        {"= of reals would be tolerant", Prim::Equal, TypeReal, false, "=="},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -494,7 +495,7 @@ TEST(Pfcompb, TheConditionOfACompressIsHandedOver)
         const std::string t = r.type == TypeInt ? "1" : "2";
         EXPECT_EQ(code_lines(), (Lines{CompareComment, "ro" + t + " = (" + (r.type == TypeInt ? "  int " : "double") +
                                                            " *) v" + std::to_string(Naming.RightOpInfo.Number) + ".valp;"}));
-        EXPECT_EQ(Statement.PendingCompareText, Naming.LeftElemText + OpTexts.OpText + "ro" + t + "[v1]");
+        EXPECT_EQ(Statement.PendingCompareText, Naming.LeftElemText + r.op + "ro" + t + "[v1]");
         EXPECT_EQ(Naming.LeftLen, Naming.RightOpInfo.Count) << "the count of the condition is the right one's";
     }
 }

@@ -29,15 +29,19 @@ struct Texts {
     const char* right;  // RightElemText
 };
 
-void set_texts(const Texts& t)
+// The element texts into Naming; the function's texts are answered.
+OperatorTexts set_texts(const Texts& t, const char* close = "")
 {
     fresh_store_state();
     Naming.ResultStoreText = "v24[v1] = ";
     Naming.LeftElemText = t.left;
     Naming.RightElemText = t.right;
-    OpTexts.OpText = t.op;
-    OpTexts.OpPrefixText = t.prefix;
-    OpTexts.OpSuffixText = t.suffix;
+    OperatorTexts texts;
+    texts.OpText = t.op;
+    texts.OpPrefixText = t.prefix;
+    texts.OpSuffixText = t.suffix;
+    texts.OpCloseText = close;
+    return texts;
 }
 
 TEST(Countb, StoresTheConstantBitOnThePackedSide)
@@ -65,8 +69,7 @@ TEST(Countb, StoresTheConstantBitOnThePackedSide)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        set_texts(r.texts);
-        COUNTB(r.left_word, r.count);
+        COUNTB(set_texts(r.texts), r.left_word, r.count);
         EXPECT_EQ(code_lines(), (Lines{"    for (v2=0; v2<" + std::string(r.count) + "; v2++) {", "      if ( t < 0)",
                                        r.one, "      else", r.zero, "      v1++;", "      t=(unsigned)t<<1;}}"}));
     }
@@ -74,8 +77,7 @@ TEST(Countb, StoresTheConstantBitOnThePackedSide)
 
 TEST(Count2b, TheFourBitPairsAreConstants)
 {
-    set_texts({"+", "", ";", "lo0[u1]", "ro0[u1]"});
-    COUNT2B("32");
+    COUNT2B(set_texts({"+", "", ";", "lo0[u1]", "ro0[u1]"}), "32");
     EXPECT_EQ(code_lines(), (Lines{
                                 "   for (v2=0; v2<32; v2++) {",
                                 "     if ( t < 0)",
@@ -84,8 +86,7 @@ TEST(Count2b, TheFourBitPairsAreConstants)
                                 "       if (n<0) v24[v1] = 0+1; else v24[v1] = 0+0;",
                                 "     v1++; t=(unsigned)t<<1; n=(unsigned)n<<1;}}",
                             }));
-    set_texts({",", "pow(", ");", "pow(lo0[u1]", "ro0[u1]"});
-    COUNT2B("(v19.reall&msk)");
+    COUNT2B(set_texts({",", "pow(", ");", "pow(lo0[u1]", "ro0[u1]"}), "(v19.reall&msk)");
     const Lines got = code_lines();
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0], "   for (v2=0; v2<(v19.reall&msk); v2++) {");
@@ -97,9 +98,7 @@ TEST(Count2b, TheFourBitPairsAreConstants)
 // stored once after its bits, v1 stepping over words, not elements.
 TEST(CountbAndCount2b, APackedResultIsGatheredIntoItsWord)
 {
-    set_texts({",", "imod(", ");", "imod(lo0[u1]", "v23"});
-    OpTexts.OpCloseText = ")";
-    COUNTB(1, "32", true);
+    COUNTB(set_texts({",", "imod(", ");", "imod(lo0[u1]", "v23"}, ")"), 1, "32", true);
     EXPECT_EQ(code_lines(), (Lines{
                                 "    for (v2=0; v2<32; v2++) {",
                                 "      if ( t < 0)",
@@ -109,9 +108,7 @@ TEST(CountbAndCount2b, APackedResultIsGatheredIntoItsWord)
                                 "      t=(unsigned)t<<1;}",
                                 "   v24[v1] =  w0; v1++;}",
                             }));
-    set_texts({",", "imod(", ");", "imod(lo0[u1]", "ro0[u1]"});
-    OpTexts.OpCloseText = ")";
-    COUNT2B("(r0&msk)", true);
+    COUNT2B(set_texts({",", "imod(", ");", "imod(lo0[u1]", "ro0[u1]"}, ")"), "(r0&msk)", true);
     EXPECT_EQ(code_lines(), (Lines{
                                 "   for (v2=0; v2<(r0&msk); v2++) {",
                                 "     if ( t < 0)",

@@ -92,6 +92,11 @@ TEST_F(InnerFixture, TheFunctionTextsOfFAndG)
         // base of the pair.
         {Prim::Log, Prim::Times, "   t= 0;", "     t= lo1[v1]*ro1[v1];",
          "  t=log((double)t)/log((double)(lo1[v1]*ro1[v1]));}"},
+        // f written as a call opens and closes the step with its own
+        // texts, whatever g's are: (pair) | t is imod(pair, t).
+        {Prim::Residue, Prim::Plus, "   t= 0;", "     t= lo1[v1]+ro1[v1];", "  t=imod((lo1[v1]+ro1[v1]),t);}"},
+        {Prim::Residue, Prim::Maximum, "   t= 0;", "     t= max(lo1[v1],ro1[v1]);",
+         "  t=imod((max(lo1[v1],ro1[v1])),t);}"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(get_sym({code(r.f), code(r.g)}));
@@ -305,7 +310,13 @@ TEST_F(MatrixProduct, LogicalPairsAppendPackedRows)
                      "  for (v1=0; v1<(r0+31)>>5; v1++)", " p0[v1] = 0;", "  for (u0=0; u0<q6; u0++)", "  {q0=u0*n;",
                      "   q1=u0*v3;", " v2= 0; j= min(n, 32-i);", "  if (i!=0)"}));
     EXPECT_EQ(Naming.RightLenText, "n");
-    EXPECT_EQ(OpTexts.OpText, "& ");
+    // The rows' pairs take g's logical text "& ": the three stretches of a
+    // row (its first part word, its whole words, its last part word) each
+    // write the pair at the last inner index and in the step.
+    const Lines all = code_lines();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.find("]& ro1[") != std::string::npos; }),
+              6);
     // The pair of the last inner index and the step of f.
     EXPECT_EQ(from("     {if ( v3 == 0) t= 0;", 4),
               (Lines{"     {if ( v3 == 0) t= 0;", "      else {t= lo1[q1+v3-1]& ro1[v2+(v3-1)*n];",

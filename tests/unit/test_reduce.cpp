@@ -168,8 +168,7 @@ TEST(Rqmaxmin, IdentityOrTheRunTimeGuard)
         const int v = make_variable(TypeInt, StoreFixedArray, make_shape(1, 3));
         VarCName[v] = make_name8("AB");
         right_operand(-1, v, TypeInt);
-        OpTexts.ReduceAccText = r.acc;
-        RQMAXMIN({r.code}, "0");
+        RQMAXMIN({r.code}, "0", r.acc);
         EXPECT_EQ(code_lines(), r.lines);
     }
 }
@@ -181,8 +180,7 @@ TEST(Rqmaxmin, AConstantArgumentNamesTheTarget)
     VarCName[z] = make_name8("Z");
     Naming.TARG = z;
     right_operand(make_number(0, TypeInt, 0, make_shape(1, 0)), -1, TypeInt);
-    OpTexts.ReduceAccText = "t";
-    RQMAXMIN({code(Prim::Maximum)}, "0");
+    RQMAXMIN({code(Prim::Maximum)}, "0", "t");
     EXPECT_EQ(code_lines()[0], "{printf(\"change var Z to floating point for empty maxmin. \\n\");");
 }
 

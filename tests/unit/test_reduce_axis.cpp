@@ -256,8 +256,8 @@ TEST_F(AxisFixture, PackedPlus)
     ReductionContext rc;
     rc.OperandFnCodes = {code(Prim::Plus)};
     rc.IdentityText = "0";
-    OpTexts.OpText = "+";
-    OpTexts.OpSuffixText = ";";
+    rc.OpTexts.OpText = "+";
+    rc.OpTexts.OpSuffixText = ";";
     CHECKDIM0(rc);
     got = code_lines();
     want = concat({{"if (v25.dims[0]==0) goto l7;", "  for (u0=0; u0<r0; u0++)",

@@ -63,14 +63,15 @@ void PrintTo(const Pieces& p, std::ostream* os)
 
 Pieces pick(int mode, Prim c)
 {
+    const OperatorTexts t = PICKPFC(mode, {code(c)});
     Pieces p;
-    p.text = PICKPFC(mode, {code(c)});
+    p.text = t.OpText;
     p.left = Naming.LeftElemText;
     p.right = Naming.RightElemText;
-    p.suffix = OpTexts.OpSuffixText;
-    p.close = OpTexts.OpCloseText;
-    p.call_close = OpTexts.OpCallCloseText;
-    p.prefix = OpTexts.OpPrefixText;
+    p.suffix = t.OpSuffixText;
+    p.close = t.OpCloseText;
+    p.call_close = t.OpCallCloseText;
+    p.prefix = t.OpPrefixText;
     return p;
 }
 
@@ -127,24 +128,21 @@ TEST(Pickpfc, TextsByCodeModeAndTypes)
     }
 }
 
+// A comparison names no accumulator: its caller names its own.
 TEST(Pickpfc, ReduceAccTextFollowsTheTargetForScalarCodesOnly)
 {
     operands(I, I, E);
-    OpTexts.ReduceAccText = "x";
-    PICKPFC(0, {code(Prim::Less)});
-    EXPECT_EQ(OpTexts.ReduceAccText, "x");
-    PICKPFC(0, {code(Prim::Plus)});
-    EXPECT_EQ(OpTexts.ReduceAccText, "d");
+    EXPECT_EQ(PICKPFC(0, {code(Prim::Less)}).ReduceAccText, "");
+    EXPECT_EQ(PICKPFC(0, {code(Prim::Plus)}).ReduceAccText, "d");
     Naming.TargetTypes = I;
-    PICKPFC(1, {code(Prim::Times)});
-    EXPECT_EQ(OpTexts.ReduceAccText, "t");
+    EXPECT_EQ(PICKPFC(1, {code(Prim::Times)}).ReduceAccText, "t");
 }
 
+// The pieces of a call do not reach the next call's texts.
 TEST(Pickpfc, EveryCallResetsThePieces)
 {
     operands(I, I, I);
-    PICKPFC(0, {code(Prim::Maximum)});
-    ASSERT_EQ(OpTexts.OpPrefixText, "max(");
+    ASSERT_EQ(PICKPFC(0, {code(Prim::Maximum)}).OpPrefixText, "max(");
     EXPECT_EQ(pick(0, Prim::Plus), (Pieces{"+", "max(L", "R", ";", "", "", ""}));
 }
 
@@ -169,7 +167,7 @@ TEST(Pickpfc, CeilingInsideAFusedStreamIsCastOnlyWhilePending)
         FuseScalars = r.fuse;
         StreamTailNodes = r.tails;
         Stream.StoredStreamNodes = r.stored;
-        EXPECT_EQ(PICKPFC(0, {code(Prim::Ceiling)}), r.want);
+        EXPECT_EQ(PICKPFC(0, {code(Prim::Ceiling)}).OpText, r.want);
     }
     FuseScalars = 0;
     StreamTailNodes.clear();

@@ -46,10 +46,11 @@ std::string bit_store(int offset_flag)
     return T + "=" + T + bit_text(offset_flag) + "; v2++;}";
 }
 
-void bit_loop(RowMode mode, int offset_flag, std::string_view count, const InnerProductContext* inner)
+void bit_loop(RowMode mode, int offset_flag, std::string_view count, const OperatorTexts& texts,
+              const InnerProductContext* inner)
 {
     if (mode == RowMode::Outer)
-        COMPARB0(offset_flag, count);
+        COMPARB0(offset_flag, count, texts);
     else
         COMPARB1(offset_flag, count, *inner);
 }
@@ -64,7 +65,7 @@ bool known_below_word(const std::string& n)
 
 }  // namespace
 
-void BCOMPAR(int mode, const InnerProductContext* inner)
+void BCOMPAR(int mode, const OperatorTexts& texts, const InnerProductContext* inner)
 {
     const RowMode m = mode == 1 ? RowMode::Inner : RowMode::Outer;
     if (m == RowMode::Inner && inner == nullptr)
@@ -74,7 +75,7 @@ void BCOMPAR(int mode, const InnerProductContext* inner)
     const std::string row = m == RowMode::Outer ? "v1" : "u0";
     GEN(std::string(" ") + (m == RowMode::Outer ? "{" : "") + "v2= 0; j= min(" + n + ", 32-i);");
     GEN("  if (i!=0)");
-    bit_loop(m, 1, "j", inner);
+    bit_loop(m, 1, "j", texts, inner);
     GEN("  else if (" + n + "<32)");
     const int A = NEXTLB();
     GEN("    {i=" + n + "; r2++; goto " + label_name(A) + ";}");
@@ -90,21 +91,21 @@ void BCOMPAR(int mode, const InnerProductContext* inner)
     // also spares the C compiler a loop it would have to prove short.
     if (!known_below_word(n)) {
         GEN("  for (u2=0; u2<r1; u2++) {");
-        bit_loop(m, 0, "32", inner);
+        bit_loop(m, 0, "32", texts, inner);
         GEN("    r2++;}");
     }
     GENNOP(A);
     GEN("  if (i!=0) ");
-    bit_loop(m, 0, "i", inner);
+    bit_loop(m, 0, "i", texts, inner);
     GENNOP(B);
     if (Naming.LeftOpInfo.Count != 1)
         GEN("   ;}");
 }
 
-void COMPARB0(int offset_flag, std::string_view count)
+void COMPARB0(int offset_flag, std::string_view count, const OperatorTexts& texts)
 {
     const NamingState& n = Naming;
-    const std::string& op = OpTexts.OpText;
+    const std::string& op = texts.OpText;
     const std::string tolerant = tolerant_condition(op, n.LeftElemText, n.RightElemText);
     const std::string test =
         tolerant.empty() ? "(" + n.LeftElemText + op + n.RightElemText + ")" : tolerant;

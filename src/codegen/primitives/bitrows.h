@@ -16,10 +16,10 @@
 // compare_text.h.
 //
 // Reads Naming's texts (ResultStoreText, ResultName, the element, array
-// and length texts, LeftOpInfo, RightOpInfo, the operand types), OpTexts'
-// OpText (the comparison of COMPARB0), the inner product's identity, pair
-// and step texts and its accumulator (its InnerProductContext, handed in)
-// and RightHeldTransposed.  Leaves lines in
+// and length texts, LeftOpInfo, RightOpInfo, the operand types), the
+// OpText of the operator texts handed in (the comparison of COMPARB0),
+// the inner product's identity, pair and step texts and its accumulator
+// (its InnerProductContext, handed in) and RightHeldTransposed.  Leaves lines in
 // CodeLines and two labels per row frame; COMPARB1 sets ResultStoreText
 // and the element texts, and keeps the last-index texts to itself.
 #pragma once
@@ -28,19 +28,20 @@
 #include <string_view>
 
 #include "codegen/primitives/inner.h"
+#include "codegen/primitives/scalar_texts.h"
 
 namespace kav {
 
 enum class RowMode : int { Outer = 0, Inner = 1 };
 
 // One row appended to the packed result, inside the caller's row loop
-// (v1 for the outer product, u0 for the inner one, whose texts `inner`
-// gives).  Unless the left operand has one element, the last line closes
-// the caller's loop body.
-void BCOMPAR(int mode, const InnerProductContext* inner = nullptr);
-// The bit loop of `count` comparisons, from bit i of word r2 (offset flag
-// 1) or from bit 0 (0).
-void COMPARB0(int offset_flag, std::string_view count);
+// (v1 for the outer product, which compares by the OpText of `texts`; u0
+// for the inner one, whose texts `inner` gives).  Unless the left operand
+// has one element, the last line closes the caller's loop body.
+void BCOMPAR(int mode, const OperatorTexts& texts, const InnerProductContext* inner = nullptr);
+// The bit loop of `count` comparisons by the OpText of `texts`, from bit i
+// of word r2 (offset flag 1) or from bit 0 (0).
+void COMPARB0(int offset_flag, std::string_view count, const OperatorTexts& texts);
 // The bit loop of `count` inner-product reductions over v3 terms, with the
 // same offset flag, by the texts of `inner`.
 void COMPARB1(int offset_flag, std::string_view count, const InnerProductContext& inner);

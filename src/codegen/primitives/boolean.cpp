@@ -88,7 +88,6 @@ void logic_dyadic(int c)
         ERROR("DOMAIN ERROR: PFLOGIC Left side must be boolean");
     if (c < code(Prim::Or) || c > code(Prim::BoolFn15))
         ERROR("PFLOGIC: Unimplimented function (" + get_sym({c}) + ")");
-    OpTexts.OpSuffixText = ";";
     const std::string op = c % 2 == 0 ? "|" : "&";
     const std::string close = negated(c) ? ");" : ";";
     const auto left_part = [&](const char* complement) {
@@ -198,12 +197,12 @@ void read_single_bits()
         n.RightElemText = word_bit_text(n.RightElemText);
 }
 
-void compare_scalar(int c)
+void compare_scalar(int c, const std::string& op)
 {
     const NamingState& n = Naming;
     read_single_bits();
     if (!tolerant(c)) {
-        GEN("   " + n.ResultStoreText + n.LeftElemText + OpTexts.OpText + n.RightElemText + ";");
+        GEN("   " + n.ResultStoreText + n.LeftElemText + op + n.RightElemText + ";");
         return;
     }
     GEN(tolerance_product());
@@ -278,11 +277,11 @@ void compare_words(int c)
 
 // The test of one element, opening the block that sets its bit; the
 // blocks of the full words and of the last word differ in indentation.
-void element_test(int c, bool last_word)
+void element_test(int c, const std::string& op, bool last_word)
 {
     const NamingState& n = Naming;
     if (!tolerant(c)) {
-        GEN("   {if (" + n.LeftElemText + OpTexts.OpText + n.RightElemText + ")");
+        GEN("   {if (" + n.LeftElemText + op + n.RightElemText + ")");
         return;
     }
     GEN((last_word ? " {" : "  {") + tolerance_product());
@@ -303,7 +302,7 @@ int known_result_count()
     return l == 1 && r == 1 ? 1 : -1;
 }
 
-void compare_elements(int c)
+void compare_elements(int c, const std::string& op)
 {
     const std::string& result = Naming.ResultName;
     GEN("v1 =0;");
@@ -315,7 +314,7 @@ void compare_elements(int c)
         GEN("while (v1+31 < r0)");
         GEN(" {t=0;");
         GENF(0, "32");
-        element_test(c, false);
+        element_test(c, op, false);
         GEN("       t|= lfb>>u0; v1++;}");
         GEN("  " + result + "[v1-1>>5]= t;}");
     }
@@ -324,7 +323,7 @@ void compare_elements(int c)
     GEN(" {t=0;");
     GEN("  u0= r0-tl;");
     GEN("  for (v1= u0; v1 < r0; v1++)");
-    element_test(c, true);
+    element_test(c, op, true);
     GEN("       t|= lfb>>v1-u0;}");
     GEN("  " + result + "[v1>>5]= t;}");
 }
@@ -372,9 +371,10 @@ GenResult PFCOMPB(const GenRequest& request)
         SETNAMES(0, 0);
     }
     const bool known = c >= FirstCompare && c < FirstCompare + static_cast<int>(CompareOperators.size());
-    OpTexts.OpText = known ? std::string(CompareOperators[static_cast<size_t>(c - FirstCompare)]) : "";
+    // The C operator of the comparison (OpText).
+    const std::string op = known ? std::string(CompareOperators[static_cast<size_t>(c - FirstCompare)]) : "";
     if (n.TargetIsScalar) {
-        compare_scalar(c);
+        compare_scalar(c, op);
         return {};
     }
     LoopLenText = "r0";
@@ -388,14 +388,14 @@ GenResult PFCOMPB(const GenRequest& request)
         BOOL2INT(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
     read_single_bits();
     if (!n.PendingCompare.empty() && n.PendingCompare.front() == 1) {
-        Statement.PendingCompareText = n.LeftElemText + OpTexts.OpText + n.RightElemText;
+        Statement.PendingCompareText = n.LeftElemText + op + n.RightElemText;
         if (n.LeftOpInfo.Count == 1)
             n.LeftLen = n.RightOpInfo.Count;
         return {};
     }
     if (!names_preset())
         widen_single_sides(n.LeftElemText, n.RightElemText);
-    compare_elements(c);
+    compare_elements(c, op);
     return {};
 }
 

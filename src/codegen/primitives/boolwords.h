@@ -15,24 +15,27 @@
 // logical functions write for a partial last word.
 //
 // Reads ResultStoreText, the element texts and RightLenText (Naming) and
-// OpText, OpPrefixText, OpSuffixText and OpCloseText (OpTexts).  Leaves
-// lines in CodeLines and changes no state.
+// the function's texts that the caller hands in (OpText, OpPrefixText,
+// OpSuffixText and OpCloseText of PICKPFC).  Leaves lines in CodeLines and
+// changes no state.
 #pragma once
 
 #include <string_view>
 
+#include "codegen/primitives/scalar_texts.h"
+
 namespace kav {
 
-// The bits of one word, one operand packed: `left_word` 1 when it is the
-// left one (its bit then follows OpPrefixText), 0 when it is the right
-// one.  `count` is the C text of the number of bits; `packed` gathers a
+// The bits of one word, one operand packed, stored by the texts `t`:
+// `left_word` 1 when it is the left one (its bit then follows
+// OpPrefixText), 0 when it is the right one.  `count` is the C text of the number of bits; `packed` gathers a
 // packed result.  Seven lines; the last closes the bit loop and the
 // caller's "  {t=" block (with `packed`, after the word's store).
-void COUNTB(int left_word, std::string_view count, bool packed = false);
+void COUNTB(const OperatorTexts& t, int left_word, std::string_view count, bool packed = false);
 
 // The bits of one word of each of two packed operands: six lines, whose
 // four stores are the function of constant bit pairs.
-void COUNT2B(std::string_view count, bool packed = false);
+void COUNT2B(const OperatorTexts& t, std::string_view count, bool packed = false);
 
 // The test of a partial last word of RightLenText elements: two lines;
 // tl holds the count of its elements inside the block, which the caller

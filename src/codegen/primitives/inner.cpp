@@ -72,20 +72,20 @@ std::string filled(const std::string& form, const std::string& left, const std::
 
 const InnerProductContext::Forms MarkForms{std::string(1, PairLeftMark), std::string(1, PairRightMark)};
 
-// The text of function c in mode 3 between two operands; the operand
+// The texts of function c in mode 3 between two operands; the operand
 // texts as PICKPFC rewrote them are kept as forms of the marks, and the
 // element texts of Naming stay those of the operands.
-std::string text_with_forms(int c, InnerProductContext::Forms& forms)
+OperatorTexts texts_with_forms(int c, InnerProductContext::Forms& forms)
 {
     NamingState& n = Naming;
     const std::string left = n.LeftElemText, right = n.RightElemText;
     n.LeftElemText = MarkForms.left;
     n.RightElemText = MarkForms.right;
-    const std::string text = PICKPFC(3, {c});
+    const OperatorTexts texts = PICKPFC(3, {c});
     forms = {n.LeftElemText, n.RightElemText};
     n.LeftElemText = left;
     n.RightElemText = right;
-    return text;
+    return texts;
 }
 
 // A one-element boolean that BOOL2INT leaves as it is, held in a word (a
@@ -120,9 +120,9 @@ void logical_texts(InnerProductContext& s, int f, int g)
     s.InnerGSuffixText.clear();
     s.PairForms = MarkForms;
     s.StepForms = MarkForms;
-    OpTexts.OpPrefixText.clear();
-    OpTexts.OpSuffixText = ";";
-    OpTexts.ReduceAccText = s.InnerAccText;
+    s.OpTexts = OperatorTexts{};
+    s.OpTexts.OpText = s.InnerFnFText;
+    s.OpTexts.ReduceAccText = s.InnerAccText;
     convert_booleans();
 }
 
@@ -131,11 +131,13 @@ void arithmetic_texts(InnerProductContext& s, int f, int g)
     s.LeftWasBoolean = Naming.LeftOpInfo.Type == TypeBool;
     s.RightWasBoolean = Naming.RightOpInfo.Type == TypeBool;
     convert_booleans();
-    s.InnerFnGText = text_with_forms(g, s.PairForms);
-    s.InnerGPrefixText = OpTexts.OpPrefixText;
-    s.InnerGSuffixText = OpTexts.OpCloseText;
-    s.InnerFnFText = text_with_forms(f, s.StepForms);
-    OpTexts.ReduceAccText = s.InnerAccText;
+    const OperatorTexts pair = texts_with_forms(g, s.PairForms);
+    s.InnerFnGText = pair.OpText;
+    s.InnerGPrefixText = pair.OpPrefixText;
+    s.InnerGSuffixText = pair.OpCloseText;
+    s.OpTexts = texts_with_forms(f, s.StepForms);
+    s.InnerFnFText = s.OpTexts.OpText;
+    s.OpTexts.ReduceAccText = s.InnerAccText;
 }
 
 // ---- the product of vectors ---------------------------------------------
@@ -153,7 +155,7 @@ void vector_form(const InnerProductContext& s, bool length_check)
     const std::string N = n.RightLenText;
     const std::string pair = inner_pair_text(s, n.LeftElemText, n.RightElemText);
     GEN("if (0==" + N + ") ");
-    RQMAXMIN({s.InnerFnFCode}, s.IdentityText);
+    RQMAXMIN({s.InnerFnFCode}, s.IdentityText, s.OpTexts.ReduceAccText);
     GEN("else {v1= " + N + "-1; ");
     GEN("     " + A + "= " + pair + ";");
     GENV2(1, N);
@@ -425,8 +427,7 @@ void boolean_rows(const InnerProductContext& s, bool left_single)
         GEN("  {q0=u0*n;");
         GEN("   q1=u0*v3;");
     }
-    OpTexts.OpText = s.InnerFnGText;
-    BCOMPAR(1, &s);
+    BCOMPAR(1, s.OpTexts, &s);
 }
 
 // A progression constant that the file declares no table for: its
@@ -469,7 +470,7 @@ void element_loops(const InnerProductContext& s, bool left_single, bool right_si
                                                          : c8(n.RightOpInfo, transposed ? held : plain);
     };
     GEN("  if (0==v3) ");
-    RQMAXMIN({s.InnerFnFCode}, s.IdentityText);
+    RQMAXMIN({s.InnerFnFCode}, s.IdentityText, s.OpTexts.ReduceAccText);
     GENE();
     const std::string first = inner_pair_text(s, left_at("Lq1+v3-1"), right_at("Ru1+(v3-1)*n", "Ru1*v3+v3-1"));
     GEN("   {" + A + (left_single ? "= " : " = ") + first + ";");
@@ -509,15 +510,12 @@ std::string inner_step_text(const InnerProductContext& s, const std::string& pai
 {
     const std::string p = "(" + pair + ")";
     const InnerProductContext::Forms& f = s.StepForms;
-    return OpTexts.OpPrefixText + filled(f.left, p, acc) + s.InnerFnFText + filled(f.right, p, acc) +
-           OpTexts.OpSuffixText;
+    return s.OpTexts.OpPrefixText + filled(f.left, p, acc) + s.InnerFnFText + filled(f.right, p, acc) +
+           s.OpTexts.OpSuffixText;
 }
 
 GenResult PFINNERP(const GenRequest& request)
 {
-    OpTexts.OpSuffixText = ";";
-    OpTexts.OpPrefixText.clear();
-    OpTexts.OpCloseText.clear();
     InnerProductContext s;  // InnerState, this operation's
     GEN("/* PFINNERP generates the following code:   */");
     SETNAMES(1, 0);

@@ -34,13 +34,15 @@
 // of real operands is the tolerant one of compare_text.h.
 //
 // Reads the expression-list record, the naming texts, the shape and
-// constant tables; leaves lines in CodeLines and OpTexts.
+// constant tables; leaves lines in CodeLines.  The functions' texts are
+// kept in the product's InnerProductContext.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "codegen/generators.h"
+#include "codegen/primitives/scalar_texts.h"
 
 namespace kav {
 
@@ -55,6 +57,10 @@ struct InnerProductContext {
     std::string InnerFnGText;      // g between the two elements
     std::string InnerGPrefixText;  // opens the pair ("max(", "pow(", "ebin(") or empty
     std::string InnerGSuffixText;  // closes it (")") or empty
+    // The texts of f (an operator's for a logical f): OpPrefixText opens
+    // the step and OpSuffixText ends it, ReduceAccText is InnerAccText,
+    // which an empty product gives the identity.
+    OperatorTexts OpTexts;
     int BoolInnerResult = 0;       // the result is packed booleans (a boolean target not held as a scalar)
     int LeftWasBoolean = 0, RightWasBoolean = 0;
     // The operand texts around InnerFnGText and InnerFnFText as PICKPFC
@@ -77,7 +83,7 @@ std::vector<int> CHECKDIMS(const InnerProductContext& s);
 // The expression of g (of s) on one pair of element texts.
 std::string inner_pair_text(const InnerProductContext& s, const std::string& left, const std::string& right);
 // The expression of f (of s) on a pair's expression and the accumulator,
-// OpPrefixText and OpSuffixText around it.
+// the OpPrefixText and OpSuffixText of s.OpTexts around it.
 std::string inner_step_text(const InnerProductContext& s, const std::string& pair, const std::string& acc);
 
 }  // namespace kav

@@ -140,12 +140,12 @@ void element_loops(int f)
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
-    OpTexts.OpText = PICKPFC(0, {f});
+    const OperatorTexts t = PICKPFC(0, {f});
     const std::string store = "   " + n.ResultName + "[v1*" + n.RightLenText + "+v2] = ";
     // 0%0 is 1, as the scalar function has it.
     if (f == Prim::Divide)
         GEN(" if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + store + " 1; else");
-    GEN(store + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText);
+    GEN(store + n.LeftElemText + t.OpText + n.RightElemText + t.OpSuffixText);
 }
 
 // The C operators of the comparisons on the rows of bits, two characters
@@ -156,7 +156,8 @@ constexpr std::string_view RowComparisons = "< <=>=> !===";
 void comparison_road(int f)
 {
     NamingState& n = Naming;
-    OpTexts.OpText = std::string(RowComparisons.substr(static_cast<size_t>(2 * (f - code(Prim::Less))), 2));
+    OperatorTexts t;
+    t.OpText = std::string(RowComparisons.substr(static_cast<size_t>(2 * (f - code(Prim::Less))), 2));
     GEN("  for (v1=0; v1<(r0+31)>>5; v1++)");
     GEN("  " + n.ResultStoreText + "0;");
     GEN("i=0;");
@@ -164,7 +165,7 @@ void comparison_road(int f)
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     n.ResultStoreText = n.ResultName + "[r2]";
-    BCOMPAR(0);
+    BCOMPAR(0, t);
 }
 
 // The circle with a constant left vector: one loop over R per left
@@ -179,9 +180,9 @@ void circle_road(int f)
     for (k = 0; k < n.LeftLen; ++k) {
         GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
         n.RightElemText = right;
-        OpTexts.OpText = PICKPFC(0, {f});
-        GEN("   " + n.ResultName + "[" + std::to_string(k) + "*" + n.RightLenText + "+v2] = " + OpTexts.OpText +
-            n.RightElemText + OpTexts.OpSuffixText);
+        const OperatorTexts t = PICKPFC(0, {f});
+        GEN("   " + n.ResultName + "[" + std::to_string(k) + "*" + n.RightLenText + "+v2] = " + t.OpText +
+            n.RightElemText + t.OpSuffixText);
     }
 }
 

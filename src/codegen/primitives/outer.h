@@ -26,8 +26,9 @@
 // mover (bitsmov0, bitsmovc, copybits1) into the cleared result.
 //
 // Read the expression-list record and the naming texts; may convert
-// operands (BOOL2INT); leave lines in CodeLines, OpTexts and
-// CircleLeftIndex.
+// operands (BOOL2INT); leave lines in CodeLines and CircleLeftIndex.  The
+// function's texts (PICKPFC, or the comparison of the rows of bits) are
+// each road's own.
 #pragma once
 
 #include <vector>

@@ -78,16 +78,16 @@ std::string singleton_value()
 
 void singleton() { GEN("  " + Naming.ResultStoreText + singleton_value() + ";"); }
 
-// The one step of the accumulator A: the element x combined with A.
-std::string step(int g, const std::string& A, const std::string& x)
+// The one step of the accumulator A: the element x combined with A by
+// the texts t of function g.
+std::string step(const OperatorTexts& t, int g, const std::string& A, const std::string& x)
 {
     if (is_comparison(g)) {
         const CompareMode mode = comparison_mode(g, Naming.RightOpTypes, A == "d" ? TypeReal : TypeInt, false);
         return comparison_condition(g, x, A, mode) + ";";
     }
-    return x + OpTexts.OpText + A + OpTexts.OpSuffixText;
+    return x + t.OpText + A + t.OpSuffixText;
 }
-std::string step(int g, const std::string& A) { return step(g, A, Naming.RightElemText); }
 
 bool target_is_boolean_array()
 {
@@ -102,13 +102,13 @@ void accumulate(ReductionContext& rc, int g)
     const bool real = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal;
     const std::string A = real ? "d" : "t";
     const std::string& N = n.RightLenText;
-    OpTexts.ReduceAccText = A;
+    rc.OpTexts.ReduceAccText = A;
     QMAXMIN({g}, rc.IdentityText);
     GEN("  if (" + N + "== 0) ");
-    RQMAXMIN({g}, rc.IdentityText);
+    RQMAXMIN({g}, rc.IdentityText, rc.OpTexts.ReduceAccText);
     GEN("  else {" + A + "= " + c8(n.RightOpInfo, "R" + N + "-1") + ";");
     GEN("  for (v1=" + N + "-2; v1>=0; v1--)");
-    GEN("  " + A + "=" + step(g, A) + "}");
+    GEN("  " + A + "=" + step(rc.OpTexts, g, A, n.RightElemText) + "}");
     GEN("  " + n.ResultName + "=" + A + ";");
     if (target_is_boolean_array())
         ERROR("The target type of the REDUCT is bool. & the length > 1. We need to pack them but the code is not "
@@ -126,15 +126,15 @@ void vector_branch(ReductionContext& rc, int g)
 }
 
 // Or and and of a packed boolean, 32 elements a word.
-void word_loop(const ReductionContext& rc, int g)
+void word_loop(ReductionContext& rc, int g)
 {
     const NamingState& n = Naming;
     const std::string& E = n.RightElemText;
-    OpTexts.ReduceAccText = "t";
+    rc.OpTexts.ReduceAccText = "t";
     GEN("t= " + rc.IdentityText + ";");
     GEN("r0 =" + n.RightLenText + ";");
     GEN("if (r0==0)");
-    RQMAXMIN({rc.ReduceFnCode}, rc.IdentityText);
+    RQMAXMIN({rc.ReduceFnCode}, rc.IdentityText, rc.OpTexts.ReduceAccText);
     GEN("else {r1= (31+r0)>>5;");
     if (g == Prim::Or) {
         GENV(1, "r1");
@@ -199,13 +199,13 @@ std::string guard_name()
     return name;
 }
 
-// The identity into OpTexts.ReduceAccText, or for max and min into an
-// int accumulator (`real` false) the run-time stop.
-void empty_lines(const std::vector<int>& codes, bool real, const std::string& identity)
+// The identity into `acc`, or for max and min into an int accumulator
+// (`real` false) the run-time stop.
+void empty_lines(const std::vector<int>& codes, bool real, const std::string& identity, const std::string& acc)
 {
     const bool maxmin = std::all_of(codes.begin(), codes.end(), is_max_or_min);
     if (!maxmin || real) {
-        GEN("   " + OpTexts.ReduceAccText + "= " + identity + ";");
+        GEN("   " + acc + "= " + identity + ";");
         return;
     }
     GEN("{printf(\"change var " + guard_name() + " to floating point for empty maxmin. \\n\");");
@@ -229,9 +229,9 @@ void QMAXMIN(const std::vector<int>& codes, std::string& identity)
         identity = "maxn";
 }
 
-void RQMAXMIN(const std::vector<int>& codes, const std::string& identity)
+void RQMAXMIN(const std::vector<int>& codes, const std::string& identity, const std::string& acc)
 {
-    empty_lines(codes, OpTexts.ReduceAccText.find('d') != std::string::npos, identity);
+    empty_lines(codes, acc.find('d') != std::string::npos, identity, acc);
 }
 
 ReductionContext reduction_of(const GenRequest&)
@@ -247,18 +247,17 @@ ReductionContext reduction_of(const GenRequest&)
     boolean_rewrite(derived, f);
     const int g = operand_function(Expr.Saved.ExprOpCodes);
     rc.OperandFnCodes = {g};
-    OpTexts.OpSuffixText = ";";
     if (g < code(Prim::Less)) {
         if (g != Prim::Or && g != Prim::And)
             ERROR("~+/ and ~^./ not yet implemented.");
-        OpTexts.OpText = g == Prim::Or ? "|" : "&";
+        rc.OpTexts.OpText = g == Prim::Or ? "|" : "&";
         reduce_any(rc, g, true);
         return rc;
     }
     const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
     if (argument_boolean() && !keeps_words)
         BOOL2INT('O');
-    OpTexts.OpText = PICKPFC(1, rc.OperandFnCodes);
+    rc.OpTexts = PICKPFC(1, rc.OperandFnCodes);
     reduce_any(rc, g, false);
     return rc;
 }
@@ -328,13 +327,13 @@ NewValueShape reduced_shape() { return {static_cast<double>(Naming.RRANK - 1), -
 
 // One step of the accumulator over the element at `position`; tolerant
 // comparisons of reals take the one comparison rule.
-std::string axis_step(int c, const std::string& acc, const std::string& position)
+std::string axis_step(const ReductionContext& rc, int c, const std::string& acc, const std::string& position)
 {
     const std::string x = c8R(position);
     if (is_comparison(c) &&
         comparison_mode(c, Naming.RightOpTypes, acc == "d" ? TypeReal : TypeInt, false) == CompareMode::Tolerant)
-        return step(c, acc, x);
-    return x + OpTexts.OpText + acc + OpTexts.OpSuffixText;
+        return step(rc.OpTexts, c, acc, x);
+    return x + rc.OpTexts.OpText + acc + rc.OpTexts.OpSuffixText;
 }
 
 void empty_axis_jump(ReductionContext& rc)
@@ -352,8 +351,8 @@ void identity_block(ReductionContext& rc)
     GENNOP(rc.EmptyAxisLabel);
     GENV(1, "r0");
     const std::string& store = Naming.ResultStoreText;
-    OpTexts.ReduceAccText = store.substr(0, store.find('='));
-    empty_lines(rc.OperandFnCodes, rc.AccVarName == "d", rc.IdentityText);
+    rc.OpTexts.ReduceAccText = store.substr(0, store.find('='));
+    empty_lines(rc.OperandFnCodes, rc.AccVarName == "d", rc.IdentityText, rc.OpTexts.ReduceAccText);
     GENNOP(rc.ReduceEndLabel);
 }
 
@@ -408,12 +407,12 @@ void element_loops(const ReductionContext& rc, int c)
     } else if (along_first(rc)) {
         GEN("  {" + acc + "= " + c8(n.RightOpInfo, "Rr0*v3-r0+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
-        GEN("  " + acc + " = " + axis_step(c, acc, "r0*u2+u0"));
+        GEN("  " + acc + " = " + axis_step(rc, c, acc, "r0*u2+u0"));
     } else {
         GEN("  {q1=u0*v3;");
         GEN(" " + acc + "= " + c8(n.RightOpInfo, "Rq1+v3-1") + ";");
         GEN("  for (u2=v3-2; u2>=0; u2--)");
-        GEN("  " + acc + " = " + axis_step(c, acc, "q1+u2"));
+        GEN("  " + acc + " = " + axis_step(rc, c, acc, "q1+u2"));
     }
     GEN("  " + result_element("u0") + " = " + acc + ";}");
 }
@@ -452,13 +451,13 @@ void bit_block(const ReductionContext& rc, int c, bool partial)
     if (along_first(rc)) {
         GEN("  {" + acc + "= " + c8(r, "Rr0*v3-r0+v2+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
-        GEN("  " + acc + " = " + axis_step(c, acc, "r0*u2+v2+u0"));
+        GEN("  " + acc + " = " + axis_step(rc, c, acc, "r0*u2+v2+u0"));
         return;
     }
     GEN("  {q1= (v2+u0)*v3;");
     GEN((partial ? "    " + acc + " = " : " " + acc + "= ") + c8(r, "Rq1+v3-1") + ";");
     GEN("  for (u2=v3-2; u2>=0; u2--)");
-    GEN("  " + acc + " = " + axis_step(c, acc, "q1+u2"));
+    GEN("  " + acc + " = " + axis_step(rc, c, acc, "q1+u2"));
 }
 
 // The words of the result, 32 bits each, then the partial last word.

@@ -28,17 +28,19 @@
 // boolean of r0 elements.  QMAXMIN sets the identity of max and min;
 // RQMAXMIN writes the empty-argument line(s).  Both take the identity text
 // of the caller's operation: the reduction's own (its ReductionContext), or the
-// inner product's.
+// inner product's; RQMAXMIN also the accumulator that receives it.
 //
 // Reads the expression-list record and the naming texts; rewrites
 // ExprOpCodes for booleans, may convert the argument (BOOL2INT); leaves
-// lines in CodeLines and OpTexts.
+// lines in CodeLines.  The function's texts (PICKPFC) are kept in the
+// reduction's ReductionContext.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "codegen/generators.h"
+#include "codegen/primitives/scalar_texts.h"
 
 namespace kav {
 
@@ -50,6 +52,10 @@ struct ReductionContext {
     int ReduceFnCode = -1;          // the function code as the node gave it
     std::vector<int> OperandFnCodes;  // the code after the boolean rewrite
     std::string IdentityText = "0";   // "0", "1", "minn" or "maxn"
+    // The step's texts: OpText and OpSuffixText join an element and the
+    // accumulator, ReduceAccText names the accumulator that an empty
+    // argument gives the identity.
+    OperatorTexts OpTexts;
     // Along an axis: what CHECKDIM0 leaves for CHECKDIM0B.
     int FirstAxisFlag = 0;    // 1: f/.R, along the first axis
     std::string AxisLenText;  // C text of the reduced axis's length
@@ -81,8 +87,9 @@ void CSTMVC(int side, int constant);
 void GENCKTL();
 // max: "minn", min: "maxn" into `identity`; any other code leaves it.
 void QMAXMIN(const std::vector<int>& codes, std::string& identity);
-// The statement(s) of an empty argument into OpTexts.ReduceAccText:
-// `identity`, or for max and min into an int accumulator the stop.
-void RQMAXMIN(const std::vector<int>& codes, const std::string& identity);
+// The statement(s) of an empty argument into the accumulator `acc`:
+// `identity`, or for max and min into an int accumulator (an `acc`
+// without "d") the stop.
+void RQMAXMIN(const std::vector<int>& codes, const std::string& identity, const std::string& acc);
 
 }  // namespace kav

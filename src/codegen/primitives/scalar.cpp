@@ -97,34 +97,34 @@ void name_operands()
 // one only when every boolean operand holds one element (the word loop
 // takes the others): the value is the top bit of word 0, whose other
 // bits are 0.
-std::string statement()
+std::string statement(const OperatorTexts& t)
 {
     const NamingState& n = Naming;
     if (!n.TargetIsScalar && target_boolean())
-        return n.ResultStoreText + "(" + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpCloseText +
+        return n.ResultStoreText + "(" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText +
                ") ? lfb : 0;";
-    return n.ResultStoreText + n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText;
+    return n.ResultStoreText + n.LeftElemText + t.OpText + n.RightElemText + t.OpSuffixText;
 }
 
 // A boolean result in a scratch buffer or an array is packed.  The
 // element loop meets one only for single elements (packed operands of
 // more take the word loop): the value is the top bit of word 0, the
 // other bits of the word 0.
-std::string packed_statement()
+std::string packed_statement(const OperatorTexts& t)
 {
     const NamingState& n = Naming;
-    std::string value = n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpSuffixText;
+    std::string value = n.LeftElemText + t.OpText + n.RightElemText + t.OpSuffixText;
     if (value.empty() || value.back() != ';')
-        return statement();
+        return statement(t);
     value.pop_back();
     return n.ResultStoreText + " (unsigned)(" + value + ")<<31;";
 }
 
 // The node's value as the next node of the stream takes it.
-void leave_pending(int c)
+void leave_pending(const OperatorTexts& t, int c)
 {
     const NamingState& n = Naming;
-    std::string text = n.LeftElemText + OpTexts.OpText + n.RightElemText + OpTexts.OpCloseText;
+    std::string text = n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText;
     const bool bracketed = c >= code(Prim::Identity) && c <= code(Prim::Minus);
     if (bracketed || c == Prim::Reciprocal || c == Prim::Divide)
         text = "(" + text + ")";
@@ -176,7 +176,7 @@ std::string loop_count()
 }
 
 // No loop: one statement, or the pending value of the stream.
-void scalar_target(int c, const std::string& comment)
+void scalar_target(const OperatorTexts& t, int c, const std::string& comment)
 {
     const int node = node_in_hand();
     // The stream's loop counts what its first node counts, also when that
@@ -186,7 +186,7 @@ void scalar_target(int c, const std::string& comment)
         Segment.StreamLoopLenText = loop_count();
     if (FuseScalars != 0 && !stored_node(node)) {
         if (!contains(StreamTailNodes, node)) {
-            leave_pending(c);
+            leave_pending(t, c);
             return;
         }
         // The last node of the stream writes the chain's value.
@@ -194,10 +194,10 @@ void scalar_target(int c, const std::string& comment)
     }
     if (c == Prim::Divide && divide_guarded()) {
         GEN(divide_guard() + comment);
-        GEN("   " + statement());
+        GEN("   " + statement(t));
         return;
     }
-    GEN(" " + statement() + comment);
+    GEN(" " + statement(t) + comment);
 }
 
 // ---- the circle with a constant left vector ---------------------------
@@ -209,9 +209,9 @@ void unroll_circle()
         ERROR("Left argument for circle fn must be constant.");
     for (int k = 0; k < count; ++k) {
         Expr.Unsaved.CircleLeftIndex = k;
-        OpTexts.OpText = PICKPFC(0, {code(Prim::Circle)});
+        const OperatorTexts t = PICKPFC(0, {code(Prim::Circle)});
         GEN("v1= " + std::to_string(k) + ";");
-        GEN("    " + statement());
+        GEN("    " + statement(t));
     }
     Expr.Unsaved.CircleLeftIndex = count;
 }
@@ -220,14 +220,14 @@ void unroll_circle()
 
 // A node of an open stream; true when it is the last one and the loop of
 // the whole stream is to be written now.
-bool stream_step(int c)
+bool stream_step(const OperatorTexts& t, int c)
 {
     SegmentState& seg = Segment;
     const int node = node_in_hand();
     const bool head = contains(StreamHeadNodes, node);
     if (stored_node(node)) {
         seg.StreamBodyPending = 1;
-        const std::string held = "    " + statement();
+        const std::string held = "    " + statement(t);
         seg.StreamBodyText += held;
         seg.StreamBodyLineLengths.push_back(static_cast<int>(held.size()));
         if (head)
@@ -242,7 +242,7 @@ bool stream_step(int c)
             LoopLenText = seg.StreamLoopLenText;
         return true;
     }
-    leave_pending(c);
+    leave_pending(t, c);
     if (head)
         seg.StreamLoopLenText = LoopLenText;
     return false;
@@ -280,7 +280,7 @@ void load_known_count()
         GEN0(1, target.Count);
 }
 
-void emit_loop(int c, const std::string& comment)
+void emit_loop(const OperatorTexts& t, int c, const std::string& comment)
 {
     SegmentState& seg = Segment;
     const bool held = seg.StreamBodyPending != 0;
@@ -290,12 +290,12 @@ void emit_loop(int c, const std::string& comment)
     if (c == Prim::Divide) {
         if (divide_guarded())
             GEN(divide_guard());
-        GEN("   " + statement());
+        GEN("   " + statement(t));
         return;
     }
     if (held)
         flush_held();
-    const std::string body = target_boolean() ? packed_statement() : statement();
+    const std::string body = target_boolean() ? packed_statement(t) : statement(t);
     const std::string last = "    " + body + (held ? "}" : "");
     if (last.size() > static_cast<size_t>(CodeLineWidth))
         GENLONG(last);
@@ -308,7 +308,6 @@ void emit_loop(int c, const std::string& comment)
 
 GenResult PFSCALAR(const GenRequest&)
 {
-    OpTexts.OpSuffixText = ";";
     NamingState& n = Naming;
     const int c = Expr.Saved.ExprOpCodes;
     if (n.RightOpInfo.Count == 0 || (!monadic() && n.LeftOpInfo.Count == 0))
@@ -326,10 +325,9 @@ GenResult PFSCALAR(const GenRequest&)
     // The element texts as named, before the function's text wraps them.
     const std::string left_elem = preset ? "" : n.LeftElemText;
     const std::string right_elem = preset ? "" : n.RightElemText;
-    OpTexts.OpPrefixText.clear();
-    OpTexts.OpText = PICKPFC(0, {c});
+    const OperatorTexts texts = PICKPFC(0, {c});
     if (n.TargetIsScalar) {
-        scalar_target(c, comment);
+        scalar_target(texts, c, comment);
         return {};
     }
     LoopLenText = loop_count();
@@ -338,7 +336,7 @@ GenResult PFSCALAR(const GenRequest&)
             widen_sides(left_elem, right_elem);
         if (LoopLenText == "r0")
             load_known_count();
-        word_loop(c, comment);
+        word_loop(texts, c, comment);
         return {};
     }
     if (c == Prim::Circle && n.LeftOpInfo.Count != 1) {
@@ -350,11 +348,11 @@ GenResult PFSCALAR(const GenRequest&)
     if (!preset)
         widen_sides(left_elem, right_elem);
     if (FuseScalars != 0) {
-        if (!stream_step(c))
+        if (!stream_step(texts, c))
             return {};
         widen_stream_sides();
     }
-    emit_loop(c, comment);
+    emit_loop(texts, c, comment);
     return {};
 }
 

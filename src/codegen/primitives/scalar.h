@@ -3,11 +3,11 @@
 // PICKPFC (scalar_texts.h) chooses the C text of one scalar function for
 // an element expression that a generator builds (mode 0 an element of an
 // element-wise result or of an outer product, 1 a reduction step, 2 a
-// scan step, 3 the two functions of an inner product).  It returns the text that stands
-// between the two elements and leaves the pieces around them in OpTexts;
-// it may rewrite the element texts of Naming, prints the integrality
-// warnings of factorial and binomial, and stops the run for a function it
-// has no text for.
+// scan step, 3 the two functions of an inner product).  It answers the
+// text that stands between the two elements and the pieces around them
+// (OperatorTexts), which the caller keeps as its own; it may rewrite the
+// element texts of Naming, prints the integrality warnings of factorial
+// and binomial, and stops the run for a function it has no text for.
 //
 // PFSCALAR writes the code of one scalar-function node: the operands'
 // pointer lines (SETNAMES), one loop over the elements and one statement
@@ -29,8 +29,9 @@
 //
 // Reads the expression-list record (codegen/exprstate.h), the naming texts
 // (codegen/naming.h), the stream state and the constant and variable
-// tables.  Leaves lines in CodeLines, OpTexts, LoopLenText, the pending
-// texts and the stream's held body (codegen/genstate.h), FuseScalars.
+// tables.  Leaves lines in CodeLines, LoopLenText, the pending texts and
+// the stream's held body (codegen/genstate.h), FuseScalars; the function's
+// texts are the node's own, handed to the loops that join them.
 #pragma once
 
 #include <string>

@@ -34,11 +34,11 @@ namespace {
 
 // The pieces that close a call: ");" ends the statement, ")" the call
 // inside an expression.
-void call_closing()
+void call_closing(OperatorTexts& t)
 {
-    OpTexts.OpSuffixText = ");";
-    OpTexts.OpCloseText = ")";
-    OpTexts.OpCallCloseText = ")";
+    t.OpSuffixText = ");";
+    t.OpCloseText = ")";
+    t.OpCallCloseText = ")";
 }
 
 [[noreturn]] void not_supported(int mode, int c)
@@ -79,10 +79,10 @@ constexpr std::array<CodeText, 8> RelationTexts = {{
     {Prim::Equal, "=="},
 }};
 
-std::string low_code_text(int mode, int c)
+std::string low_code_text(OperatorTexts& t, int mode, int c)
 {
     if (c == Prim::Roll) {
-        call_closing();
+        call_closing(t);
         return std::to_string(IndexOrigin) + "+" + "randomn(";
     }
     for (const CodeText& r : RelationTexts)
@@ -133,7 +133,7 @@ double circle_selector(int k, int i)
     return NCVTAIL[at];
 }
 
-std::string circle_text()
+std::string circle_text(OperatorTexts& t)
 {
     const int k = Expr.Saved.LeftOpRef[0];
     if (Naming.LeftOpInfo.IsConstant != 1 || k < 0)
@@ -143,9 +143,9 @@ std::string circle_text()
         const double s = r.selector;
         if (std::fabs(s - x) > 1e-13 * std::max(std::fabs(s), std::fabs(x)))
             continue;
-        OpTexts.OpSuffixText = std::string(r.close) + ";";
-        OpTexts.OpCloseText = std::string(r.close);
-        OpTexts.OpCallCloseText = r.calls ? ")" : "";
+        t.OpSuffixText = std::string(r.close) + ";";
+        t.OpCloseText = std::string(r.close);
+        t.OpCallCloseText = r.calls ? ")" : "";
         Naming.LeftElemText = " ";
         return std::string(r.open);
     }
@@ -153,12 +153,12 @@ std::string circle_text()
 }
 
 // Where the opening of a two-argument call goes, by mode.
-void dyadic_call(int mode, const std::string& open)
+void dyadic_call(OperatorTexts& t, int mode, const std::string& open)
 {
     NamingState& n = Naming;
     switch (mode) {
     case 0:
-        OpTexts.OpPrefixText = open;
+        t.OpPrefixText = open;
         n.LeftElemText = open + n.LeftElemText;
         break;
     case 1:
@@ -166,12 +166,12 @@ void dyadic_call(int mode, const std::string& open)
             n.RightElemText = open + n.RightElemText;
         break;
     case 2:
-        OpTexts.OpPrefixText = open;
-        n.LeftElemText = open + OpTexts.ReduceAccText;
+        t.OpPrefixText = open;
+        n.LeftElemText = open + t.ReduceAccText;
         break;
-    default: OpTexts.OpPrefixText = open; break;
+    default: t.OpPrefixText = open; break;
     }
-    call_closing();
+    call_closing(t);
 }
 
 std::string residue_call()
@@ -179,7 +179,7 @@ std::string residue_call()
     return Naming.LeftOpTypes != TypeReal && Naming.RightOpTypes != TypeReal ? "imod(" : "gmod(";
 }
 
-std::string power_text(int mode)
+std::string power_text(OperatorTexts& t, int mode)
 {
     NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
@@ -188,7 +188,7 @@ std::string power_text(int mode)
         if (e == 0.5) {
             n.RightElemText = n.LeftElemText;
             n.LeftElemText.clear();
-            call_closing();
+            call_closing(t);
             return "sqrt((double)";
         }
         if (e == 2) {
@@ -200,26 +200,26 @@ std::string power_text(int mode)
         n.RightElemText = "(double)" + n.RightElemText;
     switch (mode) {
     case 0:
-        OpTexts.OpPrefixText = std::string("pow(") + (n.LeftOpInfo.Type != TypeBool ? "(double)" : "");
-        n.LeftElemText = OpTexts.OpPrefixText + n.LeftElemText;
+        t.OpPrefixText = std::string("pow(") + (n.LeftOpInfo.Type != TypeBool ? "(double)" : "");
+        n.LeftElemText = t.OpPrefixText + n.LeftElemText;
         break;
     case 1:
         if (r.Count != 1) {
-            OpTexts.OpPrefixText = "pow(";
+            t.OpPrefixText = "pow(";
             n.RightElemText = "pow(" + n.RightElemText;
         }
         break;
     case 2:
-        OpTexts.OpPrefixText = "pow(";
-        n.LeftElemText = "pow(" + OpTexts.ReduceAccText;
+        t.OpPrefixText = "pow(";
+        n.LeftElemText = "pow(" + t.ReduceAccText;
         break;
-    default: OpTexts.OpPrefixText = "pow("; break;
+    default: t.OpPrefixText = "pow("; break;
     }
-    call_closing();
+    call_closing(t);
     return ",";
 }
 
-std::string factorial_text()
+std::string factorial_text(OperatorTexts& t)
 {
     const bool real = Naming.RightOpTypes == TypeReal;
     if (real)
@@ -227,8 +227,8 @@ std::string factorial_text()
     if (!target_real())
         integrality_warning(Naming.RightOpInfo);
     const std::string close = real ? "))" : ")";
-    OpTexts.OpSuffixText = close + ";";
-    OpTexts.OpCloseText = close;
+    t.OpSuffixText = close + ";";
+    t.OpCloseText = close;
     return std::string(target_real() ? "e" : "i") + "fac(" + (real ? "(int) floor(" : "");
 }
 
@@ -245,17 +245,17 @@ void binomial_operand(int type, const OperandInfo& operand)
 
 // In mode 3 the caller opens the call with OpPrefixText: the left element
 // keeps only its conversion.
-std::string binomial_text(int mode)
+std::string binomial_text(OperatorTexts& t, int mode)
 {
     NamingState& n = Naming;
     binomial_operand(n.RightOpTypes, n.RightOpInfo);
     binomial_operand(n.LeftOpTypes, n.LeftOpInfo);
     const std::string left = n.LeftOpTypes == TypeReal ? "(int) floor(" + n.LeftElemText + ")" : n.LeftElemText;
-    OpTexts.OpPrefixText = "ebin(";
+    t.OpPrefixText = "ebin(";
     n.LeftElemText = mode == 3 ? left : "ebin(" + left;
     if (n.RightOpTypes == TypeReal)
         n.RightElemText = "(int) floor(" + n.RightElemText + ")";
-    call_closing();
+    call_closing(t);
     return ",";
 }
 
@@ -265,11 +265,11 @@ std::string real_divisor(const std::string& text) { return text == "0" ? "0.0" :
 
 // Ceiling and floor of a value that stays pending in a fused loop are
 // integers in the expression that takes them.
-std::string rounding_text(std::string_view call)
+std::string rounding_text(OperatorTexts& t, std::string_view call)
 {
     const int node = node_in_hand();
     const bool pending = FuseScalars != 0 && !contains(StreamTailNodes, node) && !contains(Stream.StoredStreamNodes, node);
-    call_closing();
+    call_closing(t);
     return (pending ? "(int)" : "") + std::string(call);
 }
 
@@ -285,15 +285,15 @@ constexpr std::array<CodeText, 4> MonadicCalls = {{
 constexpr std::string_view DefaultOperators = "++--**//~~__**%/|%!!*";
 static_assert(DefaultOperators.size() == code(Prim::PiTimes) - FirstScalarCode + 1);
 
-std::string scalar_text(int mode, int c)
+std::string scalar_text(OperatorTexts& t, int mode, int c)
 {
     NamingState& n = Naming;
-    OpTexts.ReduceAccText = target_real() ? "d" : "t";
+    t.ReduceAccText = target_real() ? "d" : "t";
     for (const CodeText& r : MonadicCalls)
         if (c == r.code) {
             if (c == Prim::Signum)
                 n.LeftElemText = " ";
-            call_closing();
+            call_closing(t);
             return std::string(r.text);
         }
     switch (static_cast<Prim>(c)) {
@@ -310,20 +310,20 @@ std::string scalar_text(int mode, int c)
             n.LeftElemText = "(double)" + n.LeftElemText;
         n.RightElemText = real_divisor(n.RightElemText);
         break;
-    case Prim::Ceiling: return rounding_text("ceil((-QDCT)+");
-    case Prim::Floor: return rounding_text("floor(QDCT+");
-    case Prim::Maximum: dyadic_call(mode, "max("); return ",";
-    case Prim::Minimum: dyadic_call(mode, "min("); return ",";
-    case Prim::Residue: dyadic_call(mode, residue_call()); return ",";
-    case Prim::Power: return power_text(mode);
+    case Prim::Ceiling: return rounding_text(t, "ceil((-QDCT)+");
+    case Prim::Floor: return rounding_text(t, "floor(QDCT+");
+    case Prim::Maximum: dyadic_call(t, mode, "max("); return ",";
+    case Prim::Minimum: dyadic_call(t, mode, "min("); return ",";
+    case Prim::Residue: dyadic_call(t, mode, residue_call()); return ",";
+    case Prim::Power: return power_text(t, mode);
     case Prim::Log: {
         const std::string left = n.LeftElemText;
         n.LeftElemText = "log((double)" + n.RightElemText + ")";
         n.RightElemText = "log((double)" + left + ")";
         break;
     }
-    case Prim::Factorial: return factorial_text();
-    case Prim::Binomial: return binomial_text(mode);
+    case Prim::Factorial: return factorial_text(t);
+    case Prim::Binomial: return binomial_text(t, mode);
     case Prim::PiTimes: n.LeftElemText = "pi"; break;
     default: break;
     }
@@ -331,6 +331,22 @@ std::string scalar_text(int mode, int c)
 }
 
 bool both_boolean() { return Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool; }
+
+std::string operator_text(OperatorTexts& t, int mode, int c)
+{
+    if (mode == 2)
+        Naming.LeftElemText = target_real() ? "d" : "t";
+    if (c == Prim::Circle)
+        return circle_text(t);
+    // An inner product takes the text alone: it has no node to hand over.
+    if (c == Prim::Times && mode != 3 && logical_hand_over(c))
+        return "&";
+    if (c >= 0 && c < FirstScalarCode)
+        return low_code_text(t, mode, c);
+    if (!is_scalar_code(c))
+        not_supported(mode, c);
+    return scalar_text(t, mode, c);
+}
 
 }  // namespace
 
@@ -347,25 +363,13 @@ bool logical_hand_over(int c)
     return true;
 }
 
-std::string PICKPFC(int mode, const std::vector<int>& codes)
+// Every call starts from fresh texts: nothing of an earlier call's
+// pieces reaches this one.
+OperatorTexts PICKPFC(int mode, const std::vector<int>& codes)
 {
-    OpTexts.OpSuffixText = ";";
-    OpTexts.OpCloseText.clear();
-    OpTexts.OpCallCloseText.clear();
-    OpTexts.OpPrefixText.clear();
-    const int c = codes.empty() ? -1 : codes.front();
-    if (mode == 2)
-        Naming.LeftElemText = target_real() ? "d" : "t";
-    if (c == Prim::Circle)
-        return circle_text();
-    // An inner product takes the text alone: it has no node to hand over.
-    if (c == Prim::Times && mode != 3 && logical_hand_over(c))
-        return "&";
-    if (c >= 0 && c < FirstScalarCode)
-        return low_code_text(mode, c);
-    if (!is_scalar_code(c))
-        not_supported(mode, c);
-    return scalar_text(mode, c);
+    OperatorTexts t;
+    t.OpText = operator_text(t, mode, codes.empty() ? -1 : codes.front());
+    return t;
 }
 
 }  // namespace kav

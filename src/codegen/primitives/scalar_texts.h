@@ -1,11 +1,13 @@
 // The C texts of the scalar functions (PICKPFC), which the element-wise
 // loops, the reductions, the scans and the products call.
 //
-// PICKPFC returns the text that stands between the two elements of an
-// element expression and leaves the pieces around it in OpTexts; it may
-// rewrite the element texts of Naming, prints the integrality warnings of
-// factorial and binomial, and stops the run for a function it has no text
-// for.
+// PICKPFC answers the texts of one function: the text that stands
+// between the two elements of an element expression and the pieces around
+// it.  It keeps nothing between calls: each generator holds the texts it
+// asked for as its own (a local, or a field of its operation's context)
+// and hands them to the routines that join them.  It may rewrite the
+// element texts of Naming, prints the integrality warnings of factorial
+// and binomial, and stops the run for a function it has no text for.
 #pragma once
 
 #include <string>
@@ -13,19 +15,24 @@
 
 namespace kav {
 
-// The pieces of an element expression around PICKPFC's returned text.
+// The texts of an element expression: the function's text and the pieces
+// around it.  A default one is an operator's: nothing around it but the
+// statement's end.
 struct OperatorTexts {
-    std::string OpText;           // the returned text, as the caller keeps it
+    std::string OpText;           // between the left and the right element
     std::string OpSuffixText = ";";  // after the right element: ends the statement
     std::string OpCloseText;      // the same without the ";", inside a larger expression
     std::string OpCallCloseText;  // ")" when the text opens a call
     std::string OpPrefixText;     // the opening of a dyadic call ("max(", "pow(")
     std::string ReduceAccText;    // the accumulator: "t", or "d" for a real target
 };
-inline OperatorTexts OpTexts;
 
-// The text of the function whose code is codes[0], in the given mode.
-std::string PICKPFC(int mode, const std::vector<int>& codes);
+// The texts of the function whose code is codes[0], in the given mode.
+// ReduceAccText is the accumulator letter of the target for the codes 44
+// to 64 (a scan step opens its call on it); a logical function, a
+// comparison, roll or the circle leave it empty: the caller names its
+// accumulator itself.
+OperatorTexts PICKPFC(int mode, const std::vector<int>& codes);
 
 // Whether a logical node (and, or and their relatives) hands its code over
 // to the boolean family, which then writes it.

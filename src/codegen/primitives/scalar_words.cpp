@@ -92,22 +92,22 @@ namespace {
 
 // The load of one word (and of the right operand's word) and the walk
 // over `count` of its bits.  A packed result gathers its word in w0.
-void word_block(bool left, bool right, const std::string& count, bool packed)
+void word_block(const OperatorTexts& t, bool left, bool right, const std::string& count, bool packed)
 {
     const NamingState& n = Naming;
     const std::string open = packed ? "  {w0=0; t=" : "  {t=";
     if (!left) {
         GEN(open + n.RightElemText + ";");
-        COUNTB(0, count, packed);
+        COUNTB(t, 0, count, packed);
         return;
     }
     GEN(open + n.LeftElemText + ";");
     if (!right) {
-        COUNTB(1, count, packed);
+        COUNTB(t, 1, count, packed);
         return;
     }
     GEN("   n=" + n.RightElemText + ";");
-    COUNT2B(count, packed);
+    COUNT2B(t, count, packed);
 }
 
 // |B is B: every word is copied, the partial last one included.
@@ -134,7 +134,7 @@ void fill_words(const std::string& comment)
 // The loop over the words of packed operands, 32 elements to a word, and
 // over the bits of the last partial word.  False when no operand is
 // packed.
-bool word_loop(int c, const std::string& comment)
+bool word_loop(const OperatorTexts& t, int c, const std::string& comment)
 {
     NamingState& n = Naming;
     const bool left = left_word();
@@ -158,9 +158,9 @@ bool word_loop(int c, const std::string& comment)
     const bool packed = target_boolean();
     GEN("   v1 =0;" + comment);
     GEN("   for (u1 =0; u1<" + LoopLenText + ">>5; u1++)");
-    word_block(left, right, "32", packed);
+    word_block(t, left, right, "32", packed);
     GEN("  if ((" + LoopLenText + "&msk)!=0)");
-    word_block(left, right, "(" + LoopLenText + "&msk)", packed);
+    word_block(t, left, right, "(" + LoopLenText + "&msk)", packed);
     return true;
 }
 

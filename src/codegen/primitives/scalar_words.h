@@ -5,13 +5,16 @@
 
 #include <string>
 
+#include "codegen/primitives/scalar_texts.h"
+
 namespace kav {
 
 // Converts the packed operands that function `c` cannot take as words.
 void integer_operands(int c);
-// The loop over the words of a packed operand; false when the node takes
-// the element loop instead.
-bool word_loop(int c, const std::string& comment);
+// The loop over the words of a packed operand, its stores joined from the
+// texts `t` of function c; false when the node takes the element loop
+// instead.
+bool word_loop(const OperatorTexts& t, int c, const std::string& comment);
 // The single bits of one-element packed sides, read as 0 or 1 (scalar.cpp).
 void read_single_bits();
 

@@ -93,9 +93,10 @@ void open_scan()
     SETNAMES(0, 2);
 }
 
-// The element loop of a non-boolean vector; `dual` the operator of the
-// even positions of minus and divide, empty for the other functions.
-void element_loop(const std::string& dual)
+// The element loop of a non-boolean vector by the texts `t` of the
+// function; `dual` the operator of the even positions of minus and
+// divide, empty for the other functions.
+void element_loop(const OperatorTexts& t, const std::string& dual)
 {
     const NamingState& n = Naming;
     const std::string a = n.TargetTypes == TypeReal ? "d" : "t";
@@ -105,13 +106,13 @@ void element_loop(const std::string& dual)
     GEN(store + a + "= " + x + ";");
     GENV1(1, n.RightLenText);
     if (dual.empty()) {
-        GEN("  " + store + a + "=" + n.LeftElemText + OpTexts.OpText + x + OpTexts.OpSuffixText);
+        GEN("  " + store + a + "=" + n.LeftElemText + t.OpText + x + t.OpSuffixText);
         return;
     }
     GEN("  if (v1%2==0)");
     GEN("  " + store + a + "=" + a + dual + x + ";");
     GENE();
-    GEN("  " + store + a + "=" + a + OpTexts.OpText + x + ";");
+    GEN("  " + store + a + "=" + a + t.OpText + x + ";");
 }
 
 // ---- scans of packed booleans ---------------------------------------------
@@ -298,7 +299,7 @@ GenResult GENSCAN(const GenRequest& request)
             print_line80("For non-boolean operand, ");
         unsupported(f);
     }
-    OpTexts.OpText = PICKPFC(2, {f});
+    const OperatorTexts texts = PICKPFC(2, {f});
     // The jump past an empty argument tests the count the loop runs to:
     // TRANSFAD leaves no count in r0 for a target whose count is known
     // at compile time (a scratch buffer, a fixed-size array).
@@ -311,7 +312,7 @@ GenResult GENSCAN(const GenRequest& request)
     if (n.RRANK != 1)
         StopLine();
     if (n.RightOpInfo.Type != TypeBool)
-        element_loop(dual);
+        element_loop(texts, dual);
     else
         GEN("bscan0(" + n.ResultName + ", " + n.RightArrayText + ", " + n.RightLenText + ");");
     GENNOP(L);

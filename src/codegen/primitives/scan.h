@@ -16,7 +16,8 @@
 //
 // Reads the expression-list record and the naming texts; may convert a
 // packed argument (BOOL2INT); gives the target the argument's shape
-// (TRANSFAD).  Leaves lines in CodeLines, OpTexts, and one label.
+// (TRANSFAD).  Leaves lines in CodeLines and one label; the function's
+// texts (PICKPFC) are the scan's own.
 #pragma once
 
 #include <vector>
