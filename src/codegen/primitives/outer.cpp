@@ -137,10 +137,20 @@ void operand_axes(const OperandInfo& info, int rank, int var, int offset)
 void element_loops(int f)
 {
     NamingState& n = Naming;
+    if (n.TargetTypes == TypeBool && f != Prim::Divide)
+        GEN("  for (v1=0; v1<(r0+31)>>5; v1++) " + n.ResultName + "[v1] = 0;");
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
     const OperatorTexts t = PICKPFC(0, {f});
+    // The analysis may make a numeric product boolean (a later or reads
+    // it): each element sets its bit in words cleared first.
+    if (n.TargetTypes == TypeBool && f != Prim::Divide) {
+        GEN("   {r2= v1*" + n.RightLenText + "+v2;");
+        GEN("    if (" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ") " + n.ResultName +
+            "[r2>>5] |= lfb>>(r2&31);}");
+        return;
+    }
     const std::string store = "   " + n.ResultName + "[v1*" + n.RightLenText + "+v2] = ";
     // 0%0 is 1, as the scalar function has it.
     if (f == Prim::Divide)

@@ -120,6 +120,25 @@ std::string packed_statement(const OperatorTexts& t)
     return n.ResultStoreText + " (unsigned)(" + value + ")<<31;";
 }
 
+// A boolean target of an element loop over more than one element: the
+// analysis may make a function of integers boolean (a factorial of 0s and
+// 1s, say, that a later or reads), and then each element sets its bit in
+// words that the loop's caller cleared.
+bool packs_many()
+{
+    const NamingState& n = Naming;
+    if (!target_boolean() || n.TargetIsScalar)
+        return false;
+    return n.RightOpInfo.Count != 1 || (!monadic() && n.LeftOpInfo.Count != 1);
+}
+
+std::string bit_statement(const OperatorTexts& t)
+{
+    const NamingState& n = Naming;
+    return "if (" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ") " + n.ResultName +
+           "[v1>>5] |= lfb>>(v1&31);";
+}
+
 // The node's value as the next node of the stream takes it.
 void leave_pending(const OperatorTexts& t, int c)
 {
@@ -286,6 +305,9 @@ void emit_loop(const OperatorTexts& t, int c, const std::string& comment)
     const bool held = seg.StreamBodyPending != 0;
     if (LoopLenText == "r0")
         load_known_count();
+    const bool bits = packs_many() && c != Prim::Divide;
+    if (bits)
+        GEN("  for (v1 =0; v1<(" + LoopLenText + "+31)>>5; v1++) " + Naming.ResultName + "[v1] = 0;");
     GEN("  for (v1 =0; v1<" + LoopLenText + "; v1++)" + (held ? "{" : "") + comment);
     if (c == Prim::Divide) {
         if (divide_guarded())
@@ -295,7 +317,7 @@ void emit_loop(const OperatorTexts& t, int c, const std::string& comment)
     }
     if (held)
         flush_held();
-    const std::string body = target_boolean() ? packed_statement(t) : statement(t);
+    const std::string body = bits ? bit_statement(t) : target_boolean() ? packed_statement(t) : statement(t);
     const std::string last = "    " + body + (held ? "}" : "");
     if (last.size() > static_cast<size_t>(CodeLineWidth))
         GENLONG(last);
