@@ -8,6 +8,7 @@
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
 #include "codegen/genstate.h"
+#include "codegen/result_shape.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
 
@@ -214,6 +215,10 @@ WalkStep ListWalk::nested_left_list()
     const std::string saved = count_register(KeptCounts);
     if (keep_count)
         GEN("  " + saved + "=r0;");
+    // A stream of known count has not loaded r0, which the nested list's
+    // shape checks compare with the stream's count: load it here.
+    if (FuseScalars != 0 && e.StreamOpInfo.Count >= 0)
+        GEN0(1, e.StreamOpInfo.Count);
     const KeptCount level(keep_count);
     set_current_node(m);
     const std::vector<int> r = nested_list(m, spine_start(m), 0);
