@@ -102,9 +102,9 @@ TEST(CountbAndCount2b, APackedResultIsGatheredIntoItsWord)
     EXPECT_EQ(code_lines(), (Lines{
                                 "    for (v2=0; v2<32; v2++) {",
                                 "      if ( t < 0)",
-                                "     {if (imod(1,v23)) w0|= lfb>>v2;}",
+                                "     {if ((imod(1,v23))!=0) w0|= lfb>>v2;}",
                                 "      else",
-                                "     {if (imod(0,v23)) w0|= lfb>>v2;}",
+                                "     {if ((imod(0,v23))!=0) w0|= lfb>>v2;}",
                                 "      t=(unsigned)t<<1;}",
                                 "   v24[v1] =  w0; v1++;}",
                             }));
@@ -112,11 +112,11 @@ TEST(CountbAndCount2b, APackedResultIsGatheredIntoItsWord)
     EXPECT_EQ(code_lines(), (Lines{
                                 "   for (v2=0; v2<(r0&msk); v2++) {",
                                 "     if ( t < 0)",
-                                "       if (n<0) {if (imod(1,1)) w0|= lfb>>v2;}",
-                                "       else {if (imod(1,0)) w0|= lfb>>v2;}",
+                                "       if (n<0) {if ((imod(1,1))!=0) w0|= lfb>>v2;}",
+                                "       else {if ((imod(1,0))!=0) w0|= lfb>>v2;}",
                                 "     else",
-                                "       if (n<0) {if (imod(0,1)) w0|= lfb>>v2;}",
-                                "       else {if (imod(0,0)) w0|= lfb>>v2;}",
+                                "       if (n<0) {if ((imod(0,1))!=0) w0|= lfb>>v2;}",
+                                "       else {if ((imod(0,0))!=0) w0|= lfb>>v2;}",
                                 "     t=(unsigned)t<<1; n=(unsigned)n<<1;}",
                                 "   v24[v1] =  w0; v1++;}",
                             }));

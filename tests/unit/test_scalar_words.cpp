@@ -140,7 +140,7 @@ TEST_F(WordFixture, TheResidueOfTwoBooleansIsGatheredIntoWords)
     EXPECT_EQ(Lines(got.begin(), got.begin() + 4),
               (Lines{"   v1 =0; /* code for | */", "   for (u1 =0; u1<r0>>5; u1++)", "  {w0=0; t=lo0[u1];",
                      "   n=ro0[u1];"}));
-    EXPECT_EQ(got[6], "       if (n<0) {if (imod(1,1)) w0|= lfb>>v2;}");
+    EXPECT_EQ(got[6], "       if (n<0) {if ((imod(1,1))!=0) w0|= lfb>>v2;}");
     EXPECT_EQ(got[11], "     t=(unsigned)t<<1; n=(unsigned)n<<1;}");
     EXPECT_EQ(got[12], "    p0[v1] =  w0; v1++;}");
     EXPECT_EQ(got[13], "  if ((r0&msk)!=0)");

@@ -16,13 +16,23 @@ std::string bit_value(const OperatorTexts& t, std::string_view left, std::string
     return std::string(left) + t.OpText + std::string(right) + t.OpCloseText;
 }
 
+// In the loop of a packed result v1 counts words: the element of an
+// operand that is not packed, read as element v1, is element v2 of word v1.
+std::string word_elements(std::string text)
+{
+    const std::string element = "[v1]";
+    for (size_t at = text.find(element); at != std::string::npos; at = text.find(element, at))
+        text.replace(at, element.size(), "[(v1<<5)+v2]");
+    return text;
+}
+
 // The store of one result element of the function on a left and a right
 // text; a constant left bit follows the opening of a dyadic call.  A
 // packed result sets the element's bit in the word w0 gathers instead.
 std::string bit_store(const OperatorTexts& t, std::string_view left, std::string_view right, bool packed)
 {
     if (packed)
-        return "{if (" + bit_value(t, left, right) + ") w0|= lfb>>v2;}";
+        return "{if ((" + word_elements(bit_value(t, left, right)) + ")!=0) w0|= lfb>>v2;}";
     return Naming.ResultStoreText + std::string(left) + t.OpText + std::string(right) + t.OpSuffixText;
 }
 

@@ -147,7 +147,7 @@ void element_loops(int f)
     // it): each element sets its bit in words cleared first.
     if (n.TargetTypes == TypeBool && f != Prim::Divide) {
         GEN("   {r2= v1*" + n.RightLenText + "+v2;");
-        GEN("    if (" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ") " + n.ResultName +
+        GEN("    if ((" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ")!=0) " + n.ResultName +
             "[r2>>5] |= lfb>>(r2&31);}");
         return;
     }

@@ -135,7 +135,7 @@ bool packs_many()
 std::string bit_statement(const OperatorTexts& t)
 {
     const NamingState& n = Naming;
-    return "if (" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ") " + n.ResultName +
+    return "if ((" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ")!=0) " + n.ResultName +
            "[v1>>5] |= lfb>>(v1&31);";
 }
 
