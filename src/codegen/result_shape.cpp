@@ -146,7 +146,10 @@ void from_variable(const DimsDestination& d, int count, int var, int first)
     // lengths of its declared shape (every one 1 for the scalar).
     const int s = VarShape[var];
     auto lengths = recorded_lengths(whole(ShapeRank[s]), ShapeFirstLength[s], ShapeMoreLengths[s]);
-    if (VSTOFMT[var] == StoreScalar && (!lengths || !has_rows(*lengths, count, first)))
+    // A C scalar holds one element: every length is 1, also one that its
+    // shape leaves open.
+    const bool open = lengths && std::any_of(lengths->begin(), lengths->end(), [](double x) { return x < 0; });
+    if (VSTOFMT[var] == StoreScalar && (!lengths || open || !has_rows(*lengths, count, first)))
         lengths = std::vector<double>(static_cast<size_t>(first + count), 1.0);
     if (!lengths || !has_rows(*lengths, count, first))
         bad_genm_call();
