@@ -164,6 +164,10 @@ TEST(Shape, WorkedExamplesAndEdgeCases)
     // A matrix in the real buffer whose lengths are open: its cad slots.
     expect_shape({"matrix in the real buffer", buffer(RealBuffer, 2, -1, -1), Into::Descriptor},
                  descriptor(2, {"  for (v1=0; v1<2; v1++)", " p1[v1] = cad[32+v1];"}));
+    // The same in the integer buffer, into that buffer: its state is the
+    // operand's until the lengths are copied.
+    expect_shape({"matrix in the integer buffer into it", buffer(Buffer5, 2, -1, -1), Into::IntBuffer},
+                 with_comment({"  r0 = 2;", "  for (v1=0; v1<2; v1++)", "v5[v1] = cad[22+v1];"}));
     // A matrix of known shape into a fixed-size target: one line per axis.
     expect_shape({"3 by 4 into a fixed-size array", variable(StoreFixedArray, matrix_3_by_4), Into::FixedArray},
                  with_comment({"  v19[0]= 3;", "  v19[1]= 4;"}));

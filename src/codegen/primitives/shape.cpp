@@ -1,6 +1,8 @@
 #include "codegen/primitives/shape.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
@@ -145,6 +147,18 @@ void copy_loop(int rank, const std::string& length)
     GEN(Naming.ResultStoreText + length + ";");
 }
 
+// A scratch buffer or a fixed-size array, a C array, takes the lengths in
+// place: the known ones as constants, else the count and the copy loop.
+void fill_in_place(const std::string& target, const OperandShape& s)
+{
+    if (s.known) {
+        length_lines(target, s.lengths);
+        return;
+    }
+    GEN("  r0 = " + std::to_string(s.rank) + ";");
+    copy_loop(s.rank, s.length_text);
+}
+
 // A descriptor holds the rank's lengths: its count, its block, its
 // pointer bound again to the block.
 void open_descriptor(int T, int rank)
@@ -164,8 +178,10 @@ GenResult GENRHO(const GenRequest& request)
     NamingState& n = Naming;
     n.TARG = request.TARG;
     GENCOM("GENRHO");
-    SETNAMES(0, 2);
+    // The operand's buffer state is read before the naming of a buffer
+    // target, which gives that buffer the rank of the shape vector.
     OperandShape s = operand_shape(Expr.Saved.RightOpRef);
+    SETNAMES(0, 2);
     const int T = n.TARG;
     if (!s.count_text.empty()) {
         if (scalar_target(T))
@@ -183,12 +199,7 @@ GenResult GENRHO(const GenRequest& request)
         n.REGRNK[b] = 1;
         Expr.Saved.BufferFirstLength[b] = s.rank;
         n.BufferLen[b] = s.rank;
-        if (s.known) {
-            length_lines(target, s.lengths);
-        } else {
-            GEN("  r0 = " + std::to_string(s.rank) + ";");
-            copy_loop(s.rank, s.length_text);
-        }
+        fill_in_place(target, s);
         return {};
     }
     switch (VSTOFMT[T]) {
@@ -197,14 +208,7 @@ GenResult GENRHO(const GenRequest& request)
         if (s.known && s.rank == 1)
             GEN("  " + target + "= " + real_text(s.lengths[0]) + ";");
         return {};
-    case StoreFixedArray:
-        if (s.known) {
-            length_lines(target, s.lengths);
-        } else {
-            GEN("  r0 = " + std::to_string(s.rank) + ";");
-            copy_loop(s.rank, s.length_text);
-        }
-        return {};
+    case StoreFixedArray: fill_in_place(target, s); return {};
     case StoreVectorDescriptor:
     case StoreArrayDescriptor:
         open_descriptor(T, s.rank);
