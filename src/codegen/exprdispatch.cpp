@@ -92,7 +92,9 @@ WalkStep ListWalk::monadic_dispatch()
     }
     if (c == Prim::Iota) {
         if (real_program_var(targ)) {
+            const int real = targ;
             monadic(Gen::PFIOTA, request_in_hand().into(IntBufferVar));
+            targ = real;
             e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
             ListStore({targ}, IntBufferRef);
         } else {
@@ -263,7 +265,9 @@ WalkStep ListWalk::shape_family()
         }
     }
     if (real_program_var(targ)) {
-        monadic(Gen::GENRHO);
+        const int real = targ;
+        monadic(Gen::GENRHO, request_in_hand().into(IntBufferVar));
+        targ = real;
         e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
         ListStore({targ}, IntBufferRef);
     } else {

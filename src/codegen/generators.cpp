@@ -7,10 +7,12 @@
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/inner.h"
+#include "codegen/primitives/iota.h"
 #include "codegen/primitives/outer.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
+#include "codegen/primitives/shape.h"
 #include "tables/diagnostics.h"
 
 namespace kav {
@@ -28,12 +30,12 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFOUTERP, "PFOUTERP", "outer products (is_outer_product)", PFOUTERP},
     {Gen::PFINNERP, "PFINNERP", "inner products (above InnerProductFloor)", PFINNERP},
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
-    {Gen::GENRHO, "GENRHO", "28 shape", nullptr},
+    {Gen::GENRHO, "GENRHO", "28 shape", GENRHO},
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
     {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
     {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
     {Gen::GENRESHP, "GENRESHP", "29 reshape", nullptr},
-    {Gen::PFIOTA, "PFIOTA", "32 index generator", nullptr},
+    {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
     {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", nullptr},
     {Gen::PFFORMAT, "PFFORMAT", "40 format", nullptr},

@@ -319,6 +319,18 @@ TEST(Transpose, AbsorbedOnlyForAMatrixUnderAnInnerProduct)
     }
 }
 
+// The index generator fills the target it is handed: the integer buffer
+// for a real variable, which the dispatch then stores into the variable.
+TEST_F(MonadicDispatch, IotaFillsTheBufferHandedForARealVariable)
+{
+    RecordedGenerators::clear();
+    RecordedGenerators::effect(Gen::PFIOTA, [] { Naming.TARG = GenCalls.back().request.TARG; });
+    const auto [status, out] = dispatch(IotaLine, x, var(n));
+    EXPECT_EQ(status, -1) << out;
+    EXPECT_EQ(HandedValues, (Refs{{x, {-1, 5, TypeInt}}}));
+    EXPECT_EQ(Naming.TARG, x);
+}
+
 // The shape of an array under a take or a drop of one length, or under
 // another shape, gives that length or the rank directly; otherwise the
 // shape vector is built, through the integer buffer for a real target.
@@ -408,10 +420,14 @@ TEST_F(ShapeFamily, TheWholeShapeIsBuiltOtherwise)
     };
     for (const auto& t : cases) {
         RecordedGenerators::clear();
+        // The shape fills the target it is handed, the integer buffer for
+        // a real variable.
+        RecordedGenerators::effect(GENRHO, [] { Naming.TARG = GenCalls.back().request.TARG; });
         HandedValues.clear();
         const auto [status, out] = walk_line(t.line);
         EXPECT_EQ(status, -1) << t.what << out;
         ASSERT_EQ(RecordedGenerators::routines(), t.routines) << t.what;
+        EXPECT_EQ(GenCalls[0].request.TARG == 5, t.through_buffer) << t.what;
         EXPECT_EQ(HandedValues, (t.through_buffer ? Refs{{x, {-1, 5, TypeInt}}} : Refs{})) << t.what;
         EXPECT_EQ(ref_of(GenCalls[0].request.RightOpRef), (std::vector<double>{-1, static_cast<double>(m), TypeInt}))
             << t.what;
