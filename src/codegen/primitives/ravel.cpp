@@ -1,7 +1,9 @@
 #include "codegen/primitives/ravel.h"
 
 #include <string>
+#include <vector>
 
+#include "analysis/typeshape/postwalk.h"
 #include "analysis/typeshape/shapes.h"
 #include "codegen/cad.h"
 #include "codegen/emit.h"
@@ -47,6 +49,42 @@ bool operand_in_descriptor()
     const OperandInfo& r = Naming.RightOpInfo;
     return r.IsConstant == 0 && r.Number >= FirstScalarTempVar &&
            (VSTOFMT[r.Number] == StoreVectorDescriptor || VSTOFMT[r.Number] == StoreArrayDescriptor);
+}
+
+// The variable that assignment node n stores into (the indexed array of
+// an indexed assignment); -1 when it names none.
+int assigned_variable(int n)
+{
+    int target = OpLeft[NodeLink[n]];
+    if (is_application_node(target))
+        target = OpLeft[NodeLink[target]];
+    return target >= 0 && NodeKind[target] == NodeKindCode::Var ? NodeLink[target] : -1;
+}
+
+// Whether the statement of the node in hand may write the block of
+// variable v before the ravel's consumer has read it: it assigns v, or it
+// calls a defined function, which may assign v as a global.  A target
+// that shares v's block would then read the new elements, which no
+// overlap check sees, as the target is not v.
+bool block_may_change(int v)
+{
+    int root = node_in_hand();
+    while (LineRoot[root] >= 0)
+        root = LineRoot[root];
+    std::vector<int> pending{root};
+    while (!pending.empty()) {
+        const int n = pending.back();
+        pending.pop_back();
+        if (!is_application_node(n))
+            continue;
+        const int e = NodeLink[n];
+        if (OpClass[e] == OpClassCode::Defined || (is_assignment_node(n) && assigned_variable(n) == v))
+            return true;
+        for (const int operand : {OpLeft[e], OpRight[e]})
+            if (operand >= 0)
+                pending.push_back(operand);
+    }
+    return false;
 }
 
 // The target's elements are packed words.
@@ -119,7 +157,8 @@ void pseudo_ravel()
 
 // Any other operand of a ravel whose block the bookkeeping does not
 // reserve: a constant, a fixed-size array or a scratch buffer (which the
-// next value overwrites) is copied into a block of the target's own.
+// next value overwrites), or a descriptor whose block the statement may
+// write, is copied into a block of the target's own.
 void own_block_copy(Residence where)
 {
     GEN(" r0=" + Naming.RightLenText + ";");
@@ -161,7 +200,7 @@ GenResult PFRAVEL(const GenRequest&)
         return {.TARG = T};
     }
     if (post_update && where == Residence::Descriptor) {
-        if (operand_in_descriptor()) {
+        if (operand_in_descriptor() && !block_may_change(n.RightOpInfo.Number)) {
             pseudo_ravel();
             return {.TARG = T};
         }
