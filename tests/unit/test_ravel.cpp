@@ -199,6 +199,26 @@ TEST(Ravel, OneElementIsOneStore)
     }
 }
 
+// An operand known to hold one element is one element whatever its
+// node's shape row says, and a buffer records a known count as known: the
+// operations that read the buffer then read its element 0, not element v1
+// outside their loop.
+TEST(Ravel, TheOperandsCountIsKeptKnown)
+{
+    fresh_binding_state();
+    const int s = make_variable(TypeReal, StoreScalar, ScalarShape);
+    const Outcome one = ravel({.node_shape = make_shape(1, 1)}, -1, s, TypeReal, FirstScratchVar + TypeReal);
+    EXPECT_EQ(one.lines, opened({"v6[0] = v18;"}));
+    EXPECT_EQ(Naming.BufferLen[TypeReal], 1);
+
+    fresh_binding_state();
+    const int m = make_variable(TypeReal, StoreFixedArray, make_shape(2, 2, {3}));
+    const Outcome six = ravel({}, -1, m, TypeReal, FirstScratchVar + TypeReal);
+    EXPECT_EQ(six.lines, opened({" r0=6;", "  cad[1] =r0 =6;", "  for (v1=0; v1<6; v1++)", "v6[v1] = v18[v1];"}));
+    EXPECT_EQ(Naming.BufferLen[TypeReal], 6);
+    EXPECT_EQ(Expr.Saved.BufferFirstLength[TypeReal], 6);
+}
+
 // A descriptor takes one element as it takes many: count line, block,
 // loop and binding (an array descriptor as a vector one).
 TEST(Ravel, OneElementIntoADescriptorIsCopied)

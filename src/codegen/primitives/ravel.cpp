@@ -135,11 +135,23 @@ void copy_loop(Residence where)
     GEN(n.ResultStoreText + element + ";");
 }
 
+// The shape of a copied result: a vector of the operand's count.  A
+// scratch buffer records a count known here, so that the operations that
+// read the buffer name its elements by that count (one element as
+// element 0).
+NewValueShape copied_result(Residence where)
+{
+    const int count = Naming.RightOpInfo.Count;
+    if (where != Residence::Buffer || count < 0)
+        return OpenVector;
+    return {1, static_cast<double>(count), static_cast<double>(count), -1};
+}
+
 // The count line and the new block of the result.
-void open_result()
+void open_result(Residence where)
 {
     GEN(" r0=" + Naming.RightLenText + ";");
-    UPDATEAD(OpenVector);
+    UPDATEAD(copied_result(where));
 }
 
 // A descriptor operand: the target takes its block and count, and nothing
@@ -193,7 +205,7 @@ GenResult PFRAVEL(const GenRequest&)
     const Residence where = residence(T);
     const int node = node_in_hand();
     const bool post_update = contains(PostUpdateList, node);
-    const bool one_element = node >= 0 && NodeShape[node] == OneElementShape;
+    const bool one_element = (node >= 0 && NodeShape[node] == OneElementShape) || n.RightOpInfo.Count == 1;
 
     if (where == Residence::Buffer && operand_is(T)) {
         rerank_buffer();
@@ -221,9 +233,9 @@ GenResult PFRAVEL(const GenRequest&)
         return {.TARG = T};
     }
     if (where != Residence::FixedArray)
-        open_result();
+        open_result(where);
     copy_loop(where);
-    return {.GenReturn = UPDATEAZ(OpenVector).front(), .TARG = T};
+    return {.GenReturn = UPDATEAZ(copied_result(where)).front(), .TARG = T};
 }
 
 }  // namespace kav

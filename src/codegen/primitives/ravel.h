@@ -6,11 +6,12 @@
 // share the block of a descriptor operand (the pseudo ravel, three field
 // lines), and the same ravel into a fixed-size array of a vector operand
 // leaves the result in the operand's own variable, which becomes the
-// node's residence.  A result known to hold one element is one store into
-// the target's element 0.  Everything else is a copy loop over the
-// elements, over the 32-bit words of a packed boolean, into the target's
-// array or into a new block of the target's; an operand that is the
-// target itself is not copied.  A scratch-buffer target keeps its count
+// node's residence.  A result known to hold one element (by its node's
+// shape, or by its operand's count) is one store into the target's
+// element 0.  Everything else is a copy loop over the elements, over the
+// 32-bit words of a packed boolean, into the target's array or into a new
+// block of the target's; an operand that is the target itself is not
+// copied.  A scratch-buffer target keeps its count (a known one as known)
 // and rank in the buffer state; the one that already holds the operand is
 // only given rank 1.
 //
