@@ -6,9 +6,11 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/format.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/iota.h"
 #include "codegen/primitives/outer.h"
+#include "codegen/primitives/ravel.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
@@ -29,7 +31,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::GENSCAN, "GENSCAN", "201 to 299, 401 to 499 scans", GENSCAN},
     {Gen::PFOUTERP, "PFOUTERP", "outer products (is_outer_product)", PFOUTERP},
     {Gen::PFINNERP, "PFINNERP", "inner products (above InnerProductFloor)", PFINNERP},
-    {Gen::PFRAVEL, "PFRAVEL", "30 ravel", nullptr},
+    {Gen::PFRAVEL, "PFRAVEL", "30 ravel", PFRAVEL},
     {Gen::GENRHO, "GENRHO", "28 shape", GENRHO},
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
     {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
@@ -38,7 +40,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
     {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", nullptr},
-    {Gen::PFFORMAT, "PFFORMAT", "40 format", nullptr},
+    {Gen::PFFORMAT, "PFFORMAT", "40 format", PFFORMAT},
     {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", nullptr},
     {Gen::PFMEMBSP, "PFMEMBSP", "9 membership", nullptr},
     {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
