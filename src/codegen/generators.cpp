@@ -9,6 +9,7 @@
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/outer.h"
 #include "codegen/primitives/reduce.h"
+#include "codegen/primitives/reshape.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
 #include "tables/diagnostics.h"
@@ -32,7 +33,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
     {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
     {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
-    {Gen::GENRESHP, "GENRESHP", "29 reshape", nullptr},
+    {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", nullptr},
     {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", nullptr},
