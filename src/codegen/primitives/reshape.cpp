@@ -23,9 +23,11 @@ bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFi
 // The element that stands in for a missing one: 0, or a blank.
 std::string fill_text() { return Naming.TargetTypes == TypeChar ? "' '" : "0"; }
 
-// An element text named for the loop counter, at element 0 instead.
-std::string at_first(const std::string& element)
+// An element text named for the loop counter, at element 0 instead;
+// without trailing blanks, since it is pasted into longer texts.
+std::string at_first(std::string element)
 {
+    element.erase(element.find_last_not_of(' ') + 1);
     const std::size_t k = element.rfind("[v1]");
     if (k == std::string::npos)
         return element;
