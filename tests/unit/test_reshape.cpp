@@ -71,14 +71,6 @@ const Lines CopyAndCycle{
     "   p1[r1+v1]=ro1[v1];}",
 };
 
-Lines joined(std::initializer_list<Lines> parts)
-{
-    Lines all;
-    for (const Lines& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 TEST_F(ReshapeFixture, WorkedExampleTwoByThreeOfAVectorOfOpenLength)
 {
     const int z = descriptor(TypeInt, make_shape(2, 2, {3}));
