@@ -199,6 +199,30 @@ bool start_stream(const std::vector<int>& nodes)
     return true;
 }
 
+// A shape one of whose lengths is known to be 0.  Its value has no
+// elements; the scalar functions compute nothing for it, so no loop of a
+// stream is to carry it.
+bool known_empty(int s)
+{
+    if (s < 0 || real_to_int(ShapeRank[s]) < 1)
+        return false;
+    if (ShapeFirstLength[s] == 0)
+        return true;
+    const int rank = real_to_int(ShapeRank[s]);
+    const int m = ShapeMoreLengths[s];
+    if (m < 0)
+        return false;
+    for (int k = 0; k + 1 < rank; ++k)
+        if (NCVTAIL[m + k] == 0)
+            return true;
+    return false;
+}
+
+bool any_known_empty(const std::vector<int>& nodes)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [](int n) { return known_empty(NodeShape[n]); });
+}
+
 // Step B: decides at a stream's head whether it is fused.
 void decide_stream()
 {
@@ -229,7 +253,8 @@ void decide_stream()
         nodes.resize(nodes.size() - t);
     }
     // B.4, B.5 and the pointer limit.
-    if (!boolean_operands_single(ops, OpLeft) || !boolean_operands_single(ops, OpRight) || !pointers_suffice(nodes)) {
+    if (!boolean_operands_single(ops, OpLeft) || !boolean_operands_single(ops, OpRight) || !pointers_suffice(nodes) ||
+        any_known_empty(nodes)) {
         FuseScalars = 0;
         return;
     }

@@ -12,6 +12,7 @@
 #include "codegen/primitives/outer.h"
 #include "codegen/primitives/ravel.h"
 #include "codegen/primitives/reduce.h"
+#include "codegen/primitives/reshape.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
 #include "codegen/primitives/shape.h"
@@ -36,7 +37,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
     {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
     {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
-    {Gen::GENRESHP, "GENRESHP", "29 reshape", nullptr},
+    {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
     {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", nullptr},

@@ -73,7 +73,13 @@ void variable_handover(int f, int t, int v)
 {
     const OperandInfo info = CONVERT({-1, static_cast<double>(v), static_cast<double>(t)});
     switch (VSTOFMT[v]) {
-    case StoreScalar: scalar_handover(t, var_name(v)); return;
+    case StoreScalar:
+        // A one-element array held as a C scalar (1 1#X) has its lengths,
+        // all 1, where the caller reads them.
+        for (int k = 0; k < info.Rank; ++k)
+            GEN("cad[" + num(cad_slot::work_length(k)) + "]= 1;");
+        scalar_handover(t, var_name(v));
+        return;
     case StoreFixedArray:
         GENSTORE({FirstScratchVar + t}, {-1, static_cast<double>(v), static_cast<double>(t)});
         close_segment();

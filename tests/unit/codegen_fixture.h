@@ -4,6 +4,7 @@
 // snippets, so it needs no test framework.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,15 @@ inline void right_operand(double constant, double var, int type)
 {
     kav::Naming.RightOpInfo = operand(constant, var, type);
     kav::Naming.RightOpTypes = type;
+}
+
+// The lines of the parts, one part after the other.
+inline std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const std::vector<std::string>& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
 }
 
 // The rows in use, as the file gets them.

@@ -101,14 +101,6 @@ const Lines ArrayHead = {"  r1= (31+r0)>>5;", "  for (v1=0; v1<r1; v1++)"};
 const Lines TailClearing = {"  if (0 != (tl = (unsigned)r0<<27))", "    { tl>>=27; v1--;",
                             "     p0[v1]=(unsigned) p0[v1]>>(32-tl);", "     p0[v1]=(unsigned) p0[v1]<<(32-tl);}"};
 
-Lines joined(std::initializer_list<Lines> parts)
-{
-    Lines out;
-    for (const Lines& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // The if-else block on the singleton S with the word operand W.
 Lines block(const std::string& test, const std::string& zero, const std::string& one)
 {

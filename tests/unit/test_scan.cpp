@@ -217,14 +217,6 @@ Lines search_lines(const std::string& test)
 const Lines FirstOneSearch = search_lines("t < 0");
 const Lines FirstZeroSearch = search_lines(" t >= 0");
 
-Lines joined(std::initializer_list<Lines> parts)
-{
-    Lines all;
-    for (const Lines& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 TEST(BooleanScan, OrNotEqualAndLess)
 {
     expect_lines({
