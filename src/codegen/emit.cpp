@@ -149,7 +149,7 @@ namespace {
 // the current source line.
 void gen_node_stop(std::string_view stop)
 {
-    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    const int node = node_in_hand();
     GEN("  " + std::string(stop) + "(" + std::to_string(node) + "," + std::to_string(GenLine) + ");");
 }
 

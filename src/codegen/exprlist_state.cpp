@@ -12,8 +12,6 @@ namespace kav {
 
 namespace {
 
-bool is_scalar_temp(int v) { return v >= FirstScalarTempVar && v < FirstScalarTempVar + ScalarTempCount; }
-
 // The scratch buffer that holds the value d describes, -1 when d is a
 // constant or lies elsewhere.
 int buffer_of(const std::vector<double>& d)

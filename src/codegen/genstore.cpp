@@ -587,7 +587,7 @@ void emission(const Store& s)
 // generator; the temporary becomes the target, which the walk hands on.
 int result_temporary(const std::vector<double>& ref)
 {
-    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    const int node = node_in_hand();
     const OperandInfo source = CONVERT({ref.at(0), ref.at(1), ref.size() > 2 ? ref[2] : -1.0});
     int type = node >= 0 ? NodeType[node] : source.Type;
     if (type < TypeBool || type > TypeChar)

@@ -77,7 +77,6 @@ void emit_pointer_line(const std::string& pointer, int type, int var)
 
 bool in(const std::vector<int>& list, int node) { return contains(list, node); }
 
-int first_node() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
 
 int node_shape(int node) { return node < 0 ? -1 : NodeShape[node]; }
 int node_type(int node) { return node < 0 ? -1 : NodeType[node]; }
@@ -100,7 +99,7 @@ void check_pointer_type(PointerSide side, int type)
 // while the stream around it is fused.
 bool result_pending()
 {
-    const int node = first_node();
+    const int node = node_in_hand();
     return Naming.KeepResultNames != 0 || (!Naming.PendingCompare.empty() && Naming.PendingCompare.front() == 1) ||
            (FuseScalars != 0 && in(Loaded.Streams.StreamNodeList, node) && !in(StreamTailNodes, node) &&
             !in(Stream.StoredStreamNodes, node));
@@ -117,14 +116,14 @@ void refresh_pending_target()
         return;
     }
     n.TargetIsScalar = false;
-    n.TargetTypes = is_scratch_buffer(n.TARG) ? n.TARG - FirstScratchVar : node_type(first_node());
+    n.TargetTypes = is_scratch_buffer(n.TARG) ? n.TARG - FirstScratchVar : node_type(node_in_hand());
 }
 
 // No target yet: a typed temporary for the node's element.
 void name_new_temporary()
 {
     NamingState& n = Naming;
-    const int node = first_node();
+    const int node = node_in_hand();
     n.TargetIsScalar = true;
     n.TargetTypes = node_type(node);
     n.TARG = GETTARG(one_element_temp_shape(node_shape(node)), n.TargetTypes);
@@ -141,11 +140,11 @@ void name_buffer_target(int R)
     n.ResultName = var_name(n.TARG);
     n.ResultStoreText = n.ResultName + "[v1] = ";
     n.TargetTypes = b;
-    const int shape = node_shape(first_node());
+    const int shape = node_shape(node_in_hand());
     if (shape < 0)
         return;
     n.PriorBufferRank.fill(0.0);
-    n.PriorBufferRankNode = first_node();
+    n.PriorBufferRankNode = node_in_hand();
     if (R != 2 && n.RightOpInfo.IsConstant == 0 && is_scratch_buffer(n.RightOpInfo.Number))
         n.PriorBufferRank[b] = n.REGRNK[b];
     n.REGRNK[b] = ShapeRank[shape];
@@ -156,7 +155,7 @@ void name_descriptor_target(int L, int t)
 {
     NamingState& n = Naming;
     check_pointer_type(PointerSide::Result, t);
-    const bool stored = FuseScalars != 0 && in(Stream.StoredStreamNodes, first_node());
+    const bool stored = FuseScalars != 0 && in(Stream.StoredStreamNodes, node_in_hand());
     if (L == 0 && stored) {
         // A value of the stream that an embedded assignment stores: a
         // pointer of its own, numbered within the stream.
@@ -234,13 +233,13 @@ Side left_side()
     const int s = node_shape(left_node);
     return {PointerSide::Left, n.LeftOpInfo, n.LeftOpTypes, n.LRANK, n.LeftLen,
             n.LeftLenText, n.LeftArrayText, n.LeftPtrName, n.LeftElemText, n.LeftIsChar,
-            Stream.LeftPtrNumber, "[0 ]", s == 0 || s == 1 || node_shape(first_node()) == 9};
+            Stream.LeftPtrNumber, "[0 ]", s == 0 || s == 1 || node_shape(node_in_hand()) == 9};
 }
 
 Side right_side()
 {
     NamingState& n = Naming;
-    const int node = first_node();
+    const int node = node_in_hand();
     const int right_node = node >= 0 && NodeKind[node] == NodeKindCode::Apply ? OpRight[NodeLink[node]] : -1;
     const int s = node_shape(right_node);
     return {PointerSide::Right, n.RightOpInfo, n.RightOpTypes, n.RRANK, n.RightLen,
@@ -288,7 +287,7 @@ void name_descriptor(Side& s, int v)
     if (s.side == PointerSide::Right && Naming.CompressOperands != 0) {
         s.array = declared("ro" + t + "0");
         emit_pointer_line(s.array, s.type, v);
-    } else if (s.side == PointerSide::Right && FuseScalars != 0 && in(Stream.StoredOperandNodes, first_node())) {
+    } else if (s.side == PointerSide::Right && FuseScalars != 0 && in(Stream.StoredOperandNodes, node_in_hand())) {
         // The value an embedded assignment of the stream just stored, read
         // back through that assignment's result pointer.
         s.array = declared("p" + t + std::to_string(Stream.ResultPtrNumber[s.type]));
@@ -372,7 +371,7 @@ void name_left()
 // element text of the stream, which the scalar-function generator puts in.
 void name_right()
 {
-    const int node = first_node();
+    const int node = node_in_hand();
     if (FuseScalars != 0 && Naming.StreamBreak == 0 && !in(Stream.StoredOperandNodes, node) &&
         !in(StreamHeadNodes, node))
         return;

@@ -135,6 +135,9 @@ struct NamingState {
 };
 inline NamingState Naming;
 
+// The node of the operation in hand, -1 when none.
+inline int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
+
 // The numbered pointers of one fused stream and the stream's embedded
 // assignments; the stream former resets the counters at the start of each
 // fused stream and builds the two lists.

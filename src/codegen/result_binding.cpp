@@ -40,7 +40,6 @@ std::string length_text(double x)
     return out;
 }
 
-int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
 bool post_updated()
 {
     const int n = node_in_hand();
@@ -564,6 +563,14 @@ void BOOL2INT(char request)
     convert(Side::Left, left_place, right_place);
     convert(Side::Right, -1, Naming.LeftOpInfo.Number);
     name_operands(request);
+}
+
+void integer_copies(char request)
+{
+    const int kept = Naming.KeepResultNames;
+    Naming.KeepResultNames = 1;
+    BOOL2INT(request);
+    Naming.KeepResultNames = kept;
 }
 
 }  // namespace kav

@@ -56,5 +56,9 @@ void UPDATEA0(int mode, const OperandInfo& operand);
 // operand, 'L' the left, 'I' the third, anything else both; then the
 // naming the request asks for.
 void BOOL2INT(char request);
+// BOOL2INT with the target's names left as SETNAMES gave them: a
+// generator whose result block does not exist yet (UPDATEAD binds it)
+// must not have its target pointer line written by the conversion.
+void integer_copies(char request);
 
 }  // namespace kav

@@ -81,7 +81,7 @@ std::optional<std::vector<double>> recorded_lengths(int rank, double first, int 
 // rank; the cad slots of known lengths are never written.
 std::optional<std::vector<double>> buffer_lengths(int b)
 {
-    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    const int node = node_in_hand();
     const bool taken_over = Naming.PriorBufferRank[b] != 0 && Naming.PriorBufferRankNode == node;
     const double rank = taken_over ? Naming.PriorBufferRank[b] : Naming.REGRNK[b];
     auto lengths = recorded_lengths(whole(rank), Expr.Saved.BufferFirstLength[b],

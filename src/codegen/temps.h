@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "tables/bits.h"
+#include "tables/store.h"
 
 namespace kav {
 
 inline constexpr int ScalarTempCount = 10;  // v8 .. v17
+static_assert(FirstScalarTempVar + ScalarTempCount == FirstProgramVar);
 
 // Bit j of row t: temporary 8 + j must not hold a value of type t.  Built
 // once per run by build_temp_type_exclusion.

@@ -90,6 +90,8 @@ inline constexpr int FirstScalarTempVar = 8; // 8..17 typed scalar temporaries
 // Variables 4 to 7: the scratch buffers, one per element type.
 inline bool is_scratch_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
 inline constexpr int FirstProgramVar = 18;
+// Variables 8 to 17: the typed scalar temporaries.
+inline bool is_scalar_temp(int v) { return v >= FirstScalarTempVar && v < FirstProgramVar; }
 // NumConstTable rows 0..20.
 inline constexpr int FalseConst = 0;         // the boolean scalar 0
 inline constexpr int TrueConst = 1;          // the boolean scalar 1

@@ -172,7 +172,7 @@ std::string within(int c) { return std::string("epsln") + (c == Prim::Equal ? ">
 // Where a compress above takes the comparison as its loop's condition.
 void note_compress_fusion(int c)
 {
-    const int node = Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front();
+    const int node = node_in_hand();
     const int parent = node < 0 ? -1 : LineRoot[node];
     if (parent < 0)
         return;
@@ -343,6 +343,12 @@ bool single_bit_in_word(const OperandInfo& info, int type)
 // An int, so that it compares with negative values as the number 0 or 1:
 // an unsigned bit would turn the other side of a comparison unsigned.
 std::string word_bit_text(std::string_view word) { return "((int)((unsigned)" + std::string(word) + ">>31))"; }
+
+std::string bit_set_text(std::string_view words, std::string_view index)
+{
+    const std::string i(index);
+    return std::string(words) + "[" + i + ">>5] |= lfb>>(" + i + "&31);";
+}
 
 GenResult PFLOGIC(const GenRequest& request)
 {

@@ -48,5 +48,7 @@ GenResult PFCOMPB(const GenRequest& request);
 bool single_bit_in_word(const OperandInfo& info, int type);
 // The element's value, 0 or 1, from the text of its word.
 std::string word_bit_text(std::string_view word);
+// The statement that sets bit `index` of the packed words `words`.
+std::string bit_set_text(std::string_view words, std::string_view index);
 
 }  // namespace kav

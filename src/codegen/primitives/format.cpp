@@ -88,12 +88,8 @@ void text_into_buffer()
 void numbers()
 {
     NamingState& n = Naming;
-    if (n.RightOpTypes == TypeBool) {
-        const int kept = n.KeepResultNames;
-        n.KeepResultNames = 1;
-        BOOL2INT('R');
-        n.KeepResultNames = kept;
-    }
+    if (n.RightOpTypes == TypeBool)
+        integer_copies('R');
     text_into_buffer();
     GEN("   r0 = strlen(pBuff0);");
     UPDATEAD(TextVector);

@@ -103,10 +103,7 @@ void convert_booleans()
     const bool l = n.LeftOpInfo.Type == TypeBool, r = n.RightOpInfo.Type == TypeBool;
     if (!l && !r)
         return;
-    const int kept = n.KeepResultNames;
-    n.KeepResultNames = 1;
-    BOOL2INT(l && r ? 'B' : (r ? 'R' : 'L'));
-    n.KeepResultNames = kept;
+    integer_copies(l && r ? 'B' : (r ? 'R' : 'L'));
     n.LeftElemText = single_element_text(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     n.RightElemText = single_element_text(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
 }

@@ -138,7 +138,7 @@ void element_loops(int f)
 {
     NamingState& n = Naming;
     if (n.TargetTypes == TypeBool && f != Prim::Divide)
-        GEN("  for (v1=0; v1<(r0+31)>>5; v1++) " + n.ResultName + "[v1] = 0;");
+        CLEANSLATE();
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
@@ -147,8 +147,8 @@ void element_loops(int f)
     // it): each element sets its bit in words cleared first.
     if (n.TargetTypes == TypeBool && f != Prim::Divide) {
         GEN("   {r2= v1*" + n.RightLenText + "+v2;");
-        GEN("    if ((" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ")!=0) " + n.ResultName +
-            "[r2>>5] |= lfb>>(r2&31);}");
+        GEN("    if ((" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ")!=0) " +
+            bit_set_text(n.ResultName, "r2") + "}");
         return;
     }
     const std::string store = "   " + n.ResultName + "[v1*" + n.RightLenText + "+v2] = ";
@@ -307,21 +307,6 @@ void OUTPLOGIC(const std::vector<int>& codes)
     GEN(std::string(RowPosition));
     form_lines(form->last, f);
 }
-
-namespace {
-
-// Packed operands become integer copies.  The target keeps the names
-// SETNAMES(1, 0) gave it: UPDATEAD binds its pointer once it has a block,
-// so its descriptor is not read before.
-void integer_copies(char request)
-{
-    const int kept = Naming.KeepResultNames;
-    Naming.KeepResultNames = 1;
-    BOOL2INT(request);
-    Naming.KeepResultNames = kept;
-}
-
-}  // namespace
 
 GenResult PFOUTERP(const GenRequest& request)
 {

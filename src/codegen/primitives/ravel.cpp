@@ -39,8 +39,6 @@ Residence residence(int T)
     }
 }
 
-int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
-
 // The operand is a variable (not a constant) numbered v.
 bool operand_is(int v) { return Naming.RightOpInfo.IsConstant == 0 && Naming.RightOpInfo.Number == v; }
 

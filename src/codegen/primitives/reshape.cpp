@@ -108,10 +108,7 @@ NewValueShape run_time_shape(int T)
     const double rank = n.TargetRank;
     if (n.LeftOpInfo.Type == TypeBool) {
         // Lengths are read as integers, not as words of bits.
-        const int kept = n.KeepResultNames;
-        n.KeepResultNames = 1;
-        BOOL2INT('L');
-        n.KeepResultNames = kept;
+        integer_copies('L');
     }
     if (vector) {
         if (n.LeftOpInfo.Count != 1)
@@ -163,7 +160,7 @@ void packed_from_numbers()
     if (r.Count < 0)
         GEN("  if (" + n.RightLenText + "!=0)");
     GENV(1, "r0");
-    GEN("  if (" + c8R("v1%" + n.RightLenText) + ") " + n.ResultName + "[v1>>5] |= lfb>>(v1&31);");
+    GEN("  if (" + c8R("v1%" + n.RightLenText) + ") " + bit_set_text(n.ResultName, "v1"));
 }
 
 // A packed result: the bits of R over and over, or one bit in every

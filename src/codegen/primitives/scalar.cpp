@@ -135,8 +135,8 @@ bool packs_many()
 std::string bit_statement(const OperatorTexts& t)
 {
     const NamingState& n = Naming;
-    return "if ((" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ")!=0) " + n.ResultName +
-           "[v1>>5] |= lfb>>(v1&31);";
+    return "if ((" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ")!=0) " +
+           bit_set_text(n.ResultName, "v1");
 }
 
 // The node's value as the next node of the stream takes it.

@@ -13,7 +13,6 @@ inline constexpr int FirstScalarCode = code(Prim::Identity);  // 44
 inline constexpr int LastScalarCode = code(Prim::Circle);     // 65
 
 inline bool is_scalar_code(int c) { return c >= FirstScalarCode && c <= LastScalarCode; }
-inline int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
 inline bool monadic() { return Expr.Unsaved.KeepTemps != 0; }
 inline bool target_real() { return Naming.TargetTypes == TypeReal; }
 inline bool target_boolean() { return Naming.TargetTypes == TypeBool; }

@@ -63,7 +63,7 @@ int transposed_scan(int derived)
 {
     NamingState& n = Naming;
     SavedTARG = n.TARG;
-    const int node = n.ExprNodes.empty() ? -1 : n.ExprNodes.front();
+    const int node = node_in_hand();
     const int rank = node < 0 ? MaxRank : static_cast<int>(std::floor(ShapeRank[NodeShape[node]] + 1e-13));
     const int temp = array_temp(BoolMatrixTemp);
     const int kept_shape = VarShape[temp];

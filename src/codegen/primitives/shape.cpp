@@ -111,7 +111,7 @@ OperandShape operand_shape(const OperandRef& ref)
         return table_shape(real_to_int(ref.ElemType) == TypeChar ? StrShape[c] : ConstShape[c], "", "");
     if (is_scratch_buffer(v))
         return buffer_shape(v - FirstScratchVar);
-    if (v >= FirstScalarTempVar && v < FirstScalarTempVar + ScalarTempCount)
+    if (is_scalar_temp(v))
         return temporary_shape(v);
     return table_shape(VarShape[v], var_name(v) + ".reall", var_name(v) + ".dims[v1]");
 }
@@ -127,7 +127,7 @@ GenResult count_into_scalar(const std::string& count)
     int& T = Naming.TARG;
     if (T == 0)
         T = GETTARG(OneElementShape, TypeInt);
-    if (T >= FirstScalarTempVar && T < FirstScalarTempVar + ScalarTempCount)
+    if (is_scalar_temp(T))
         Temps.TempHoldsShape[T - FirstScalarTempVar] = 1;
     GEN("  " + var_name(T) + "= " + count + ";");
     return {.TARG = T};
