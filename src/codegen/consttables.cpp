@@ -219,10 +219,27 @@ std::string NEWSTR(std::string_view text)
     return out;
 }
 
+// The operand nodes of every call of a defined function: a function
+// called from one place only is not in MultiCallArgNodes, yet its call
+// passes the argument as an array all the same.
+std::vector<int> call_argument_nodes()
+{
+    std::vector<int> nodes = MultiCallArgNodes;
+    for (size_t f = 0; f < CallListEnds.size(); ++f)
+        for (int c = CallListEnds[f][0]; c >= 0; c = CallCells[c][1]) {
+            const int op = NodeLink[CallCells[c][0]];
+            if (op < 0)
+                continue;
+            nodes.push_back(OpLeft[op]);
+            nodes.push_back(OpRight[op]);
+        }
+    return nodes;
+}
+
 std::vector<int> argument_progressions()
 {
     std::vector<int> rows;
-    for (int n : MultiCallArgNodes)
+    for (int n : call_argument_nodes())
         if (n >= 0 && is_number_node(n) && NodeValue[n] >= 0 && ConstIsProgression[NodeValue[n]])
             rows.push_back(NodeValue[n]);
     return REDU(rows);

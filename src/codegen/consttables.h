@@ -23,8 +23,9 @@
 // three-digit octal escapes, and a long string is cut between escapes,
 // never inside one.
 //
-// Reads the node, operation and constant tables and MultiCallArgNodes (the
-// call arguments of functions called from several places).  Leaves
+// Reads the node, operation and constant tables, the call lists and
+// MultiCallArgNodes (the call arguments of functions called from several
+// places).  Leaves
 // MaterializedProgressions and the lines of the tables.
 #pragma once
 

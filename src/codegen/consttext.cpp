@@ -1,6 +1,7 @@
 #include "codegen/consttext.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,13 +152,29 @@ std::string c8(const OperandInfo& D, std::string_view T)
     const bool left = !T.empty() && T.front() == 'L';
     const std::string index(T.empty() ? std::string_view() : T.substr(1));
     const std::string& array = left ? Naming.LeftArrayText : Naming.RightArrayText;
-    const std::string& element = left ? Naming.LeftElemText : Naming.RightElemText;
     if (D.Count == 1)
         return array;
+    // A constant progression gives its value at the index, never the
+    // element text: a reduction puts the opening of its call in front of
+    // that text.
     if (numeric_progression(D))
-        return ConstStep[D.Number] == 0 ? element : progression_at(D.Number, index);
+        return ConstStep[D.Number] == 0 ? LCS1Q(D.Number) : progression_at(D.Number, index);
     return array + "[" + index + "]";
 }
+
+namespace {
+
+// The opening of a call ("max(") that a reduction put in front of an
+// element text: a name followed by its parenthesis.
+std::string call_opening(const std::string& e)
+{
+    std::size_t k = 0;
+    while (k < e.size() && (std::isalpha(static_cast<unsigned char>(e[k])) != 0))
+        ++k;
+    return k > 0 && k < e.size() && e[k] == '(' ? e.substr(0, k + 1) : "";
+}
+
+}  // namespace
 
 std::string c8R(std::string_view position)
 {
@@ -167,8 +184,9 @@ std::string c8R(std::string_view position)
     if (D.Count == 1)
         return n.RightElemText;
     if (numeric_progression(D))
-        return ConstStep[D.Number] == 0 ? "(" + progression_number(ConstValue[D.Number]) + ")"
-                                        : progression_at(D.Number, pos);
+        return call_opening(n.RightElemText) + (ConstStep[D.Number] == 0
+                                                    ? "(" + progression_number(ConstValue[D.Number]) + ")"
+                                                    : progression_at(D.Number, pos));
     // The two characters after the first "[" are the loop counter.
     const std::string& e = n.RightElemText;
     const std::size_t bracket = e.find('[');

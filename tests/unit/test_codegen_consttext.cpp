@@ -146,7 +146,9 @@ TEST_F(ConstText, OperandElementsAtAnIndex)
         {1, 1, "Rv1+u1", "(1+(v1+u1))"},   {1, -2, "Rv1+u1", "(1+(v1+u1)*-2)"},
         {-3, 1, "Rn+v1", "(-3+(n+v1))"},   {0.5, 0.5, "Rv1", "(0.5+(v1)*0.5)"},
         {-0.5, -1.5, "Rv1", "(-0.5+(v1)*-1.5)"}, {2, 3, "Lq1", "(2+(q1)*3)"},
-        {6, 0, "Rv1", "ro1[v1]"},  // step 0: the element text
+        // Step 0: the value itself, not the element text, which a
+        // reduction may have opened with a call ("max(").
+        {6, 0, "Rv1", "6"}, {-6, 0, "Rv1", "(-6)"},
     };
     for (const auto& p : progressions) {
         const OperandInfo d{TypeReal, 1, 1, progression(p.start, p.step), 5};
@@ -185,6 +187,12 @@ TEST_F(ConstText, RightElementsAtAPosition)
         {"real steps", {TypeReal, 1, 1, make_progression(-0.5, -1.5, TypeReal, 6), 6}, "c7[v1]", "u0",
          "(-0.5+(u0)*-1.5)"},
         {"real step 0", {TypeReal, 1, 1, make_progression(2.5, 0, TypeReal, 6), 6}, "c7[v1]", "u0", "(2.5)"},
+        // The opening of a reduction's call stays in front of a progression.
+        {"call head, step 0", {TypeInt, 1, 1, make_progression(3, 0, TypeInt, 6), 6}, "max(3", "q1+u2", "max((3)"},
+        {"call head, step 2", {TypeInt, 1, 1, make_progression(1, 2, TypeInt, 6), 6}, "min((1+2*v1)", "u0",
+         "min((1+(u0)*2)"},
+        {"parenthesised progression", {TypeInt, 1, 1, make_progression(1, 2, TypeInt, 6), 6}, "(1+2*v1)", "u0",
+         "(1+(u0)*2)"},
         // Booleans and characters marked as progressions are read as tables.
         {"boolean", {TypeBool, 1, 1, make_progression(0, 1, TypeBool, 6), 6}, "ro0[v1]", "u2", "ro0[u2]"},
         {"character", {TypeChar, 1, 1, make_progression(0, 1, TypeInt, 6), 6}, "h3[v1]", "u2", "h3[u2]"},
