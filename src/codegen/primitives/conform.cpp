@@ -204,10 +204,15 @@ void tail(const Check& k, const DimsSource& d)
 // may hold one element while r0 counts more (its length was extended to
 // the other's): its element fills the r0 elements the loop reads, before
 // the count line overwrites the operand's count with r0.
+bool open_target_operand(const Operand& o)
+{
+    return o.is_target && o.in_buffer && o.info.Rank == 1 && o.info.Count < 0;
+}
+
 void fill_single_target_operand(const Check& k)
 {
     for (const Operand* o : {&k.left, &k.right}) {
-        if (!o->is_target || !o->in_buffer || o->info.Rank != 1 || o->info.Count >= 0)
+        if (!open_target_operand(*o))
             continue;
         const std::string buffer = "v" + num(Naming.TARG);
         GEN("  if (" + cad(count_slot(Naming.TARG)) + "==1 && r0!=1) {");
@@ -449,11 +454,17 @@ void count_test(const Operand& other, double known)
 void two_vectors(const Check& k, const DimsSource& d)
 {
     const double LL = vector_length(k.left), RL = vector_length(k.right);
-    if (k.target_in_buffer) {
+    const double known = std::max(LL, RL);
+    // An operand of open length in the target buffer may hold one element
+    // that stands for the other side's known count: the buffer takes its
+    // count (and that element fills it) only after the count test.
+    const bool filled = k.target_in_buffer && known >= 0 && (LL < 0 || RL < 0) &&
+                        (open_target_operand(k.left) || open_target_operand(k.right));
+    if (k.target_in_buffer && !filled) {
         Naming.REGRNK[k.t] = 1;
-        Naming.BufferLen[k.t] = std::max(LL, RL);
-        if (Naming.BufferLen[k.t] >= 0)
-            check_buffer(k, Naming.BufferLen[k.t]);
+        Naming.BufferLen[k.t] = known;
+        if (known >= 0)
+            check_buffer(k, known);
     }
     if (LL >= 0 && RL >= 0) {
         if (!tolerantly_equal(LL, RL))
@@ -465,7 +476,7 @@ void two_vectors(const Check& k, const DimsSource& d)
     }
     if (!k.X)
         count_test(right_is_pending(k) ? k.left : k.right, right_is_pending(k) ? LL : RL);
-    buffer_then_tail(k, d);
+    buffer_then_tail(k, d, filled ? known : -1);
 }
 
 // ---- arrays of equal rank 2 or more -------------------------------------
