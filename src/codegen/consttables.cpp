@@ -257,9 +257,13 @@ std::vector<int> character_list() { return REDU(node_values(is_char_node, {Prim:
 
 bool declares_numeric(int N, const std::vector<int>& arg_progressions)
 {
+    // An argument is passed as an array, an empty one too; one element
+    // is passed by its value.
+    if (contains(arg_progressions, N))
+        return element_count(N) != 1;
     if (element_count(N) <= 1)
         return false;
-    return !ConstIsProgression[N] || ConstType[N] == TypeBool || contains(arg_progressions, N);
+    return !ConstIsProgression[N] || ConstType[N] == TypeBool;
 }
 
 std::vector<std::string> numeric_table_lines(int N)

@@ -269,6 +269,18 @@ void name_constant(Side& s)
     }
 }
 
+}  // namespace
+
+std::string operand_array(const OperandInfo& info, const std::string& array)
+{
+    if (!array.empty() || info.IsConstant != 1 || info.Number < 0 || !ConstIsProgression[info.Number] ||
+        (info.Type != TypeInt && info.Type != TypeReal))
+        return array;
+    return num_const_name(info.Number);
+}
+
+namespace {
+
 void name_buffer(Side& s, int v)
 {
     s.array = var_name(v);

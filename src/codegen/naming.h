@@ -170,6 +170,11 @@ inline std::vector<int> StreamTailNodes;
 // progression text.
 inline std::vector<int> MaterializedProgressions;  // (DeclaredConstTables)
 
+// The array of an operand for a routine that reads its elements: a
+// progression constant that has only its element text gets its table
+// c<k>, which the file then declares; any other operand keeps `array`.
+std::string operand_array(const OperandInfo& info, const std::string& array);
+
 // Per statement, before its expression list: no pending comparison, no
 // compress, no stored operands.
 void start_statement_naming();

@@ -69,7 +69,7 @@ void text_into_buffer()
     const NamingState& n = Naming;
     const bool reals = n.RightOpTypes == TypeReal;
     if (!single_value()) {
-        GEN(std::string("   pBuff0 = ") + (reals ? "a_fmtD(" : "a_fmtI(") + n.RightArrayText + ", " + precision() +
+        GEN(std::string("   pBuff0 = ") + (reals ? "a_fmtD(" : "a_fmtI(") + operand_array(n.RightOpInfo, n.RightArrayText) + ", " + precision() +
             ", " + n.RightLenText + ");");
         return;
     }
