@@ -254,6 +254,10 @@ bool store_result(int R)
     e.BufferFirstLength.fill(-1);
     e.BufferMoreLengths.fill(-1);
     const int t = NodeType[R], s = NodeShape[R], W = NodeLink[R];
+    // A variable known everywhere (an empty result) takes no store: the
+    // call ran for its lines, and the code names the value by itself.
+    if (n.TARG > 0 && VarValue[n.TARG] != -1)
+        return false;
     if (n.TARG == 0)
         n.TARG = GETTARG(one_element_temp_shape(s), t);
     const int known = known_operation_value(R);

@@ -61,8 +61,11 @@ void empty_applications(CPropState& cp)
         if (NodeKind[n] == NodeKindCode::Apply)
             cp.AppNodes.push_back(n);
     cp.EmptyAppNodes.clear();
+    // A call of a defined function runs its body whatever its result:
+    // its lines may print or assign globals, so an empty result does not
+    // make it a constant.
     for (int n : cp.AppNodes)
-        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1) {
+        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1 && OpClass[NodeLink[n]] != OpClassCode::Defined) {
             NodeValue[n] = EmptyConst;
             cp.EmptyAppNodes.push_back(n);
         }

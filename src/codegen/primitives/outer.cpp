@@ -123,14 +123,16 @@ void constant_axes(const OperandInfo& info, int offset)
 }
 
 // The lengths of one operand into the result's axes from `offset` on.
-void operand_axes(const OperandInfo& info, int rank, int var, int offset)
+// The description names the variable that holds the operand: an integer
+// copy of a boolean constant is not the list's operand variable.
+void operand_axes(const OperandInfo& info, int rank, int offset)
 {
     if (rank == 1)
         GENM1(0, offset, info.IsConstant, info.Number, info.Type);
     else if (info.IsConstant == 1)
         constant_axes(info, offset);
     else
-        GENM(0, offset, rank, var, 0);
+        GENM(0, offset, rank, info.Number, 0);
 }
 
 // Two element loops: v1 over L, v2 over R.
@@ -335,8 +337,8 @@ GenResult PFOUTERP(const GenRequest& request)
         else if (f != Prim::Or && f != Prim::And && !is_comparison(f))
             integer_copies('B');
     }
-    operand_axes(n.LeftOpInfo, n.LRANK, Expr.Saved.LeftOpVar, 0);
-    operand_axes(n.RightOpInfo, n.RRANK, Expr.Saved.RightOpVar, n.LRANK);
+    operand_axes(n.LeftOpInfo, n.LRANK, 0);
+    operand_axes(n.RightOpInfo, n.RRANK, n.LRANK);
     GENCOUNT("r0", n.LeftLenText, n.RightLenText);
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
     UPDATEAD(shape);
