@@ -430,8 +430,11 @@ int first_node_of(int top)
 
 void ZEROLGTH(int f)
 {
-    if (Segment.ResultVar != -1 && marked_at_entry(Segment.ResultVar) && !(f == 0 && NestedResultFlag != 0))
-        no_value_line(Segment.ResultVar);
+    // A result known everywhere is handed over as its constant: the
+    // function declares no variable for it.
+    const int R = Segment.ResultVar;
+    if (R != -1 && VarValue[R] == -1 && marked_at_entry(R) && !(f == 0 && NestedResultFlag != 0))
+        no_value_line(R);
     if (f == 0) {
         no_value_lines3(array_temp(IntVectorTemp));
         no_value_lines3(array_temp(RealMatrixTemp));

@@ -276,9 +276,14 @@ Climb like_right_operand(int P)
         }
         return Climb::GoesOn;
     }
-    if (PropagationPass != 0)
-        OpMark[e] = -1;
     NodeShape[P] = unit_operand_shape(c, monadic, sl, sr);
+    // A scalar or one element needs no variable of its own; a result that
+    // takes the left operand's shape beside a one-element right one keeps
+    // the variable that holds it while its consumer's left is computed.
+    if (PropagationPass != 0 && (NodeShape[P] == ScalarShape || NodeShape[P] == OneElementShape))
+        OpMark[e] = -1;
+    else if (PropagationPass != 0 && result_variable(e) >= 0)
+        VarShape[result_variable(e)] = NodeShape[P];
     return Climb::GoesOn;
 }
 
