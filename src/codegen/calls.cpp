@@ -174,6 +174,10 @@ std::string argument_text(int p, int by_address, const OperandInfo& arg, const s
 {
     if (through_global(p))
         return "";
+    // The empty constant's table is an integer one whatever the value's
+    // type; the callee reads none of its elements.
+    if (arg.IsConstant == 1 && arg.Number == EmptyConst && (VarType[p] == TypeReal || VarType[p] == TypeChar))
+        return VarType[p] == TypeReal ? "(double *) " + text : "(char *) " + text;
     return std::string(static_cast<size_t>(by_address), '&') + value_text(p, arg, text);
 }
 

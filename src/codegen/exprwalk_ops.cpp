@@ -263,7 +263,9 @@ WalkStep ListWalk::quad_output()
 WalkStep ListWalk::empty_result()
 {
     e.RightOpConst = EmptyConst;
-    if (ParentStoreNeeded == 0 && QuadTargetReplaced == 0)
+    // A variable that holds one constant everywhere needs no store.
+    const bool known = targ >= 0 && targ < static_cast<int>(VarValue.size()) && VarValue[targ] != -1;
+    if (ParentStoreNeeded == 0 && QuadTargetReplaced == 0 && !known)
         ListStore({targ}, operand_reference(EmptyConst, -1, NodeType[current_node()]));
     return WalkStep::AfterStore;
 }

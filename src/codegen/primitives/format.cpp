@@ -69,8 +69,12 @@ void text_into_buffer()
     const NamingState& n = Naming;
     const bool reals = n.RightOpTypes == TypeReal;
     if (!single_value()) {
-        GEN(std::string("   pBuff0 = ") + (reals ? "a_fmtD(" : "a_fmtI(") + operand_array(n.RightOpInfo, n.RightArrayText) + ", " + precision() +
-            ", " + n.RightLenText + ");");
+        // An empty constant has no element to read, and the table that
+        // names it is an integer one whatever the value's type.
+        const bool empty = n.RightOpInfo.IsConstant == 1 && n.RightOpInfo.Count == 0;
+        const std::string array = empty ? "0" : operand_array(n.RightOpInfo, n.RightArrayText);
+        GEN(std::string("   pBuff0 = ") + (reals ? "a_fmtD(" : "a_fmtI(") + array + ", " + precision() + ", " +
+            n.RightLenText + ");");
         return;
     }
     if (reals) {
