@@ -18,6 +18,11 @@ int left_node() { return Naming.ExprLeftNodes.empty() ? -1 : Naming.ExprLeftNode
 bool is_apply(int n) { return NodeKind[n] == NodeKindCode::Apply; }
 bool is_quad_output(int v) { return v == QuadOutputVar || v == QuoteQuadOutputVar; }
 
+bool known_everywhere(int v)
+{
+    return v >= FirstProgramVar && v < static_cast<int>(VarValue.size()) && VarValue[v] != -1;
+}
+
 bool primitive_assignment(int e) { return OpClass[e] == OpClassCode::Primitive && OpCode[e] == Prim::Assign; }
 
 int known_operation_value(int n)

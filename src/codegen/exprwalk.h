@@ -150,6 +150,10 @@ int left_node();
 // output variables.
 bool is_apply(int n);
 bool is_quad_output(int v);
+// Variable v is a program variable that holds one constant everywhere:
+// it has no C variable, and the code names the constant wherever v is
+// read, so nothing is stored into it.
+bool known_everywhere(int v);
 // Operation entry e is a primitive assignment.
 bool primitive_assignment(int e);
 // The known value of operation node n: NodeValue, taken as none (-1) when

@@ -186,7 +186,8 @@ WalkStep ListWalk::store_right_operand()
 {
     if (targ < 0 || targ > LSTVX)
         StopLine();
-    ListStore({targ}, as_vector(right_operand_ref()));
+    if (!known_everywhere(targ))
+        ListStore({targ}, as_vector(right_operand_ref()));
     return WalkStep::EndOfOperation;
 }
 
@@ -263,9 +264,7 @@ WalkStep ListWalk::quad_output()
 WalkStep ListWalk::empty_result()
 {
     e.RightOpConst = EmptyConst;
-    // A variable that holds one constant everywhere needs no store.
-    const bool known = targ >= 0 && targ < static_cast<int>(VarValue.size()) && VarValue[targ] != -1;
-    if (ParentStoreNeeded == 0 && QuadTargetReplaced == 0 && !known)
+    if (ParentStoreNeeded == 0 && QuadTargetReplaced == 0 && !known_everywhere(targ))
         ListStore({targ}, operand_reference(EmptyConst, -1, NodeType[current_node()]));
     return WalkStep::AfterStore;
 }

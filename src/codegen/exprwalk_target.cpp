@@ -59,7 +59,9 @@ void ListWalk::select_target()
     TargetParentNode = parent;
     // A node of StreamStartNodes is one computing operation whose result
     // is assigned: it computes into the assigned variable.
-    if (contains(Segment.StreamStartNodes, n) && assigns_variable(pe)) {
+    // A value assigned to a variable known everywhere is computed in a
+    // place of its own, and the assignment stores nothing.
+    if (contains(Segment.StreamStartNodes, n) && assigns_variable(pe) && !known_everywhere(assigned_variable(pe))) {
         ParentStoreNeeded = 0;
         targ = assigned_variable(pe);
         // Y<-Z<-expr where Z's type code is above Y's: the value goes
@@ -73,7 +75,7 @@ void ListWalk::select_target()
                 targ = outer;
             }
         }
-    } else if (n != L && assigns_variable(pe)) {
+    } else if (n != L && assigns_variable(pe) && !known_everywhere(assigned_variable(pe))) {
         targ = assigned_variable(pe);
         IsAssignNode = e.ExprOpCodes == 0 && OpClass[e.ExprOps] != OpClassCode::Primitive;
         e.PlannedTARG = {targ};
