@@ -73,6 +73,28 @@ void read_single_bits()
 
 namespace {
 
+// A one-element result reads each operand at its first element, also an
+// operand of open count that the count test lets through as one element
+// (an array of lengths all 1 beside a constant of that shape), whose text
+// was named for the loop.
+void read_first_elements()
+{
+    NamingState& n = Naming;
+    if (!n.TargetIsScalar)
+        return;
+    const auto first = [](std::string& text, int type, const OperandInfo& d) {
+        const std::size_t k = text.rfind("[v1]");
+        if (d.Count == 1 || d.IsConstant == 1 || k == std::string::npos)
+            return;
+        text.replace(k, 4, "[0]");
+        if (type == TypeBool)
+            text = word_bit_text(text);
+    };
+    if (!monadic())
+        first(n.LeftElemText, n.LeftOpTypes, n.LeftOpInfo);
+    first(n.RightElemText, n.RightOpTypes, n.RightOpInfo);
+}
+
 // The operands' texts, then the pending values of the stream in place of
 // the operands that are still text.  A stored node that opens its stream
 // has no pending value before it and keeps its own.
@@ -80,6 +102,7 @@ void name_operands()
 {
     SETNAMES(0, monadic() ? 1 : 0);
     read_single_bits();
+    read_first_elements();
     const int node = node_in_hand();
     const bool head = contains(StreamHeadNodes, node);
     const bool resume = contains(Stream.StoredOperandNodes, node);
