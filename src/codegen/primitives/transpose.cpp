@@ -163,13 +163,13 @@ void lend_left_to_grade(const BorrowedOperands& kept)
 }
 
 // The sorted left must read IO, IO+1, ..: exactly when it is a
-// permutation.  Its element p1[u0]-IO is always in range.
-void permutation_check(int r)
+// permutation.  Its element p1[u0]-IO is always in range.  `left` is
+// the operand the grade was handed, named by it as its right operand.
+void permutation_check(int r, const OperandInfo& left)
 {
-    const NamingState& n = Naming;
     GENF(0, num(r));
-    const std::string element = c8(n.RightOpInfo, "Rp1[u0]-" + io());
-    if (n.RightOpTypes == TypeReal)
+    const std::string element = c8(left, "Rp1[u0]-" + io());
+    if (left.Type == TypeReal)
         GEN("  if " + comparison_condition(code(Prim::NotEqual), element, "(u0+" + io() + ")", CompareMode::Tolerant));
     else
         GEN("  if (" + element + "!=u0+" + io() + ")");
@@ -193,7 +193,7 @@ void run_time_permutation(TransposeWork& work, int r)
     grade.RightOpRef = Expr.Saved.RightOpRef;
     grade.RightOpInfo = Naming.RightOpInfo;
     generate(Gen::PFGRADE, grade, -1);
-    permutation_check(r);
+    permutation_check(r, grade.RightOpInfo);
     Naming.LeftArrayText = "lo1";
     GEN("lo1= p1;");
     kept.put_back();
@@ -236,8 +236,9 @@ void vector_road(const GenRequest& request)
         if (type == TypeReal) {
             GEN("  if " + comparison_condition(code(Prim::NotEqual), n.LeftElemText, io(), CompareMode::Tolerant));
         } else {
+            // A bit held in a word is read from word 0.
             const std::string value =
-                single_bit_in_word(left, type) ? word_bit_text(n.LeftElemText) : n.LeftElemText;
+                single_bit_in_word(left, type) ? word_bit_text(n.LeftArrayText + "[0]") : n.LeftElemText;
             GEN("  if (" + value + "!=" + io() + ")");
         }
         GENLE();
