@@ -422,6 +422,42 @@ TEST_F(TransposeFixture, PackedRowDiagonal)
         << testing::PrintToString(got.lines);
 }
 
+// A diagonal held as a C scalar has one element, the operand's first;
+// its count is checked when the lengths are open.
+TEST_F(TransposeFixture, DiagonalOfOneElementIntoACScalar)
+{
+    const struct {
+        const char* what;
+        int type;
+        bool fixed;
+        Lines tail;
+    } rows[] = {
+        {"integers 1x3", TypeInt, true, {"r0=1;", "v18 = v19[0];"}},
+        {"packed booleans 1x3", TypeBool, true, {"r0=1;", "v18 = ((int)((unsigned)v19[0]>>31));"}},
+        {"integers of open lengths", TypeInt, false, {"r0=r8;", "  if (r0!=1)", "  LEMSG({N},3);", "v18 = ro1[0];"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh_binding_state();
+        make_variable(row.type, StoreScalar, OneElementShape);
+        if (row.fixed)
+            make_variable(row.type, StoreFixedArray, make_shape(2, 1, {3}));
+        else
+            descriptor(row.type, OpenMatrixShape);
+        in_hand(code(Prim::DyadicTranspose), OneElementShape, -1, 19, row.type, left_constant({1, 1}));
+        const CallOutcome got = run();
+        ASSERT_FALSE(got.stopped) << got.output;
+        ASSERT_GE(got.lines.size(), row.tail.size());
+        Lines tail(got.lines.end() - static_cast<long>(row.tail.size()), got.lines.end());
+        // {N}: the node in hand, which the length stop names.
+        Lines want = row.tail;
+        for (std::string& l : want)
+            if (const size_t at = l.find("{N}"); at != std::string::npos)
+                l.replace(at, 3, std::to_string(Naming.ExprNodes.front()));
+        EXPECT_EQ(tail, want);
+    }
+}
+
 // ---- a permutation known at run time -----------------------------------------
 
 // L is graded into the first integer array temporary through the

@@ -106,7 +106,7 @@ void loop_nest(TransposeWork& work)
 // What the grade borrows: the target and the right operand, which become
 // the left argument for its time.
 struct BorrowedOperands {
-    int TARG, TargetTypes, RightOpTypes;
+    int TARG, TargetTypes;
     OperandInfo RightOpInfo, LeftOpInfo;
     int RightOpConst, RightOpVar, LeftOpConst, LeftOpVar;
     OperandRef RightOpRef;
@@ -116,8 +116,8 @@ struct BorrowedOperands {
     {
         const NamingState& n = Naming;
         const ExprListSaved& e = Expr.Saved;
-        return {n.TARG,         n.TargetTypes,  n.RightOpTypes, n.RightOpInfo, n.LeftOpInfo, e.RightOpConst,
-                e.RightOpVar,   e.LeftOpConst,  e.LeftOpVar,    e.RightOpRef,  e.LeftOpRef};
+        return {n.TARG,        n.TargetTypes, n.RightOpInfo, n.LeftOpInfo, e.RightOpConst,
+                e.RightOpVar,  e.LeftOpConst, e.LeftOpVar,   e.RightOpRef,  e.LeftOpRef};
     }
     void put_back() const
     {
@@ -127,6 +127,7 @@ struct BorrowedOperands {
         n.TargetTypes = TargetTypes;
         n.RightOpInfo = RightOpInfo;
         n.LeftOpInfo = LeftOpInfo;
+        // The operand's type, as its descriptor gives it.
         n.RightOpTypes = RightOpInfo.Type;
         e.RightOpConst = RightOpConst;
         e.RightOpVar = RightOpVar;
@@ -187,11 +188,7 @@ void run_time_permutation(TransposeWork& work, int r)
     lend_left_to_grade(kept);
     GEN("r0= " + num(kept.LeftOpInfo.Count) + ";");
     INCHEAPP(0, FirstTempVar);
-    GenRequest grade;
-    grade.Code = code(Prim::GradeUp);
-    grade.TARG = FirstTempVar;
-    grade.RightOpRef = Expr.Saved.RightOpRef;
-    grade.RightOpInfo = Naming.RightOpInfo;
+    const GenRequest grade = request_in_hand().with_code(code(Prim::GradeUp));
     generate(Gen::PFGRADE, grade, -1);
     permutation_check(r, grade.RightOpInfo);
     Naming.LeftArrayText = "lo1";
@@ -362,6 +359,23 @@ void diagonal_lengths(TransposeWork& work, int r)
     }
 }
 
+bool scalar_target() { return !is_scratch_buffer(Naming.TARG) && VSTOFMT[Naming.TARG] == StoreScalar; }
+
+// A diagonal of one element held as a C scalar: the operand's element 0,
+// which every diagonal starts with, once the count is seen to be 1.
+void one_element_diagonal(bool known)
+{
+    const NamingState& n = Naming;
+    if (!known) {
+        GEN("  if (r0!=1)");
+        GENLE();
+    }
+    std::string element = c8(n.RightOpInfo, "R0");
+    if (boolean_operand())
+        element = word_bit_text(element);
+    GEN(n.ResultStoreText + element + ";");
+}
+
 }  // namespace
 
 // ---- the entry and its services ----------------------------------------------
@@ -472,6 +486,10 @@ void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
         GEN("cad[3]= " + T + ";");
     }
     GEN("r0=" + D + (work.FullDiagonal ? "" : "*" + T) + ";");
+    if (scalar_target()) {
+        one_element_diagonal(D == "1");
+        return;
+    }
     const NewValueShape shape{n.TargetRank, -1, -1, -1};
     UPDATEAD(shape);
     if (boolean_operand())
