@@ -16,6 +16,7 @@
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
 #include "codegen/primitives/shape.h"
+#include "codegen/primitives/transpose.h"
 #include "tables/diagnostics.h"
 
 namespace kav {
@@ -34,7 +35,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFINNERP, "PFINNERP", "inner products (above InnerProductFloor)", PFINNERP},
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", PFRAVEL},
     {Gen::GENRHO, "GENRHO", "28 shape", GENRHO},
-    {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
+    {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", PFTRANSP},
     {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
     {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
     {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},

@@ -316,17 +316,12 @@ void MODLTHS(const std::vector<int>& nodes)
 
 namespace {
 
-// Where the axis lengths of an operand come from.
-struct DimsSource {
-    enum class Kind { Fixed, Descriptor, Buffer } kind;
-    std::vector<double> lengths;  // Fixed: one per axis (fewer when not recorded)
-    int number = -1;              // Descriptor: the variable; Buffer: b
-};
-
 std::vector<double> shape_lengths(int s, int rank)
 {
     return recorded_lengths(rank, ShapeFirstLength[s], whole(ShapeMoreLengths[s])).value_or(std::vector<double>{});
 }
+
+}  // namespace
 
 DimsSource dims_source(const OperandInfo& op)
 {
@@ -351,6 +346,8 @@ DimsSource dims_source(const OperandInfo& op)
     }
     return {Kind::Buffer, {}, b};
 }
+
+namespace {
 
 // A buffer's known length: up to 16 significant digits, whole numbers as
 // integers.

@@ -90,4 +90,13 @@ inline std::array<std::string, MaxDimRows> DimText;
 void GETDIMS(const OperandInfo& operand);
 void GETDIMC(const OperandInfo& operand);
 
+// Where GETDIMS and GETDIMC take an operand's lengths from; the
+// transpose generators classify theirs the same way.
+struct DimsSource {
+    enum class Kind { Fixed, Descriptor, Buffer } kind;
+    std::vector<double> lengths;  // Fixed: one per axis (fewer when not recorded)
+    int number = -1;              // Descriptor: the variable; Buffer: b
+};
+DimsSource dims_source(const OperandInfo& op);
+
 }  // namespace kav

@@ -321,8 +321,8 @@ TEST(DyadicTransposeRule, KeptFirstLengthIsInterned)
     EXPECT_EQ(ShapeCount, before);
 }
 
-// Without a constant left operand only the ranks 0 and 1 are known: a
-// diagonal may lower the rank of anything larger.
+// Without a constant left operand the program checks at run time that it
+// is a permutation: the result has A's rank, its lengths open.
 TEST(DyadicTransposeRule, UnknownAxes)
 {
     struct Case {
@@ -331,7 +331,7 @@ TEST(DyadicTransposeRule, UnknownAxes)
     };
     const Case cases[] = {
         {ScalarShape, ScalarShape}, {OpenVectorShape, OpenVectorShape}, {TripleShape, OpenVectorShape},
-        {OpenMatrixShape, GeneralShape}, {OpenRank3Shape, GeneralShape}, {GeneralShape, GeneralShape},
+        {OpenMatrixShape, OpenMatrixShape}, {OpenRank3Shape, OpenRank3Shape}, {GeneralShape, GeneralShape},
         {NoShape, GeneralShape}, {-5, GeneralShape},
     };
     for (const Case& c : cases) {
@@ -345,7 +345,7 @@ TEST(DyadicTransposeRule, UnknownAxes)
     const int p = operand(OpenVectorShape, TypeInt, "P");
     const int a = operand(lengths_row({2, 3}));
     apply_in_context(Prim::DyadicTranspose, p, a);
-    EXPECT_EQ(dTRANSPOSE(), std::vector<int>{GeneralShape});
+    EXPECT_EQ(dTRANSPOSE(), std::vector<int>{OpenMatrixShape});
 }
 
 TEST(DyadicTransposeRule, ConstantAxesOnAnOperandWithoutARow)

@@ -169,15 +169,15 @@ bool is_open_field(double x)
     ERRMSG(ErrorMessages(44) + " May due to []IO: 1 1&. should be 0 0&.");
 }
 
-// Without a constant left operand the result rank may be anything from 1
-// to the rank of A, so only ranks 0 and 1 are kept.
+// Without a constant left operand the generated program checks at run
+// time that it is a permutation, so the result has A's rank and open
+// lengths.
 int shape_for_unknown_axes(int S)
 {
     const ShapeRead s = read_shape(S);
     if (!s.has_row || s.rank < 0)
         return GeneralShape;
-    const int r = real_to_int(s.rank);
-    return r <= 1 ? cHECKSHPRK(r) : GeneralShape;
+    return cHECKSHPRK(real_to_int(s.rank));
 }
 
 // The values of constant V, each taken as an integer; empty when they
