@@ -238,7 +238,7 @@ void element_loops(const std::string& count, int sign)
         GENV(1, count + "-" + m);
         GEN("   " + store + fill + ";");
         GEN("  for (v1=" + count + "-" + m + "; v1<" + count + "; v1++)");
-        GEN("  " + store + x + ";}");
+        GEN("  " + store + x_end + ";}");
         GENE();
         GENV(1, count);
         GEN(store + x_end + ";");
@@ -260,17 +260,18 @@ void boolean_vector(int sign)
         if (constant && r.Number == FalseConst)
             return;
         // A take of 0 has no word to set.
+        // Braced: the else parts below belong to the inner tests.
         if (constant && r.Number == TrueConst)
-            GEN("if (r0>0)");
+            GEN("if (r0>0) {");
         else
-            GEN("if (r0>0 && " + single_value(r, n.RightOpTypes, n.RightElemText) + "!=0)");
+            GEN("if (r0>0 && " + single_value(r, n.RightOpTypes, n.RightElemText) + "!=0) {");
         GEN("if (" + first_count() + "<0)");
         GEN("if ((tl=r0&0x0000001f)==0)");
         GEN(res + "[r1-1]=1;");
         GENE();
         GEN(res + "[r1-1]=1u<<(32-tl);");
         GENE();
-        GEN(res + "[0]=1u<<31;");
+        GEN(res + "[0]=1u<<31;}");
         return;
     }
     const std::string& m = n.RightLenText;
