@@ -349,6 +349,24 @@ int common_sign()
     return negative ? -1 : 1;
 }
 
+// The element lines after UPDATEAD: the array take, a scalar X at its
+// corner, packed words, the runtime's take<t>, or the loops.
+void move_elements(const std::string& count, int sign, bool corner)
+{
+    const NamingState& n = Naming;
+    if (n.RRANK > 1)
+        MDTAKE(n.RightOpInfo);
+    else if (corner)
+        scalar_at_corner();
+    else if (n.TargetTypes == TypeBool)
+        boolean_vector(sign);
+    else if (n.RightOpInfo.Count != 1 && Take.TakeLeftVar == 1 && !progression(n.RightOpInfo))
+        GEN(std::string("take") + call_letter() + "(" + n.ResultName + ", " + n.RightArrayText + ", r0, " +
+            n.RightLenText + ", " + first_count() + ");");
+    else
+        element_loops(count, sign);
+}
+
 // ---- array take: the texts of one axis ---------------------------------
 
 std::string abs_count(int k) { return num(static_cast<long long>(Take.TakeAbsCounts[k])); }
@@ -393,8 +411,13 @@ GenResult PFTAKE(const GenRequest&)
         Take.TakeLeftVar = 0;
     SETNAMES(1, 0);
     // Counts are read as integers, not as words of bits.
-    if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1)
+    if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1) {
+        // The conversion's store names its own target: the rank is the
+        // result's, taken before.
+        const double rank = n.TargetRank;
         integer_copies('L');
+        n.TargetRank = rank;
+    }
     const bool tested = counts_fit();
     if (tested)
         test_one_count();
@@ -409,17 +432,11 @@ GenResult PFTAKE(const GenRequest&)
     const std::string count = c >= 0 ? real_text(shape.Count) : "r0";
     const int sign = c >= 0 ? common_sign() : 0;
     const bool corner = n.RightOpInfo.Rank == 0 && n.LeftOpInfo.Count >= 2 && (sign == 0 || c < 0);
-    if (n.RRANK > 1)
-        MDTAKE(n.RightOpInfo);
-    else if (corner)
-        scalar_at_corner();
-    else if (n.TargetTypes == TypeBool)
-        boolean_vector(sign);
-    else if (n.RightOpInfo.Count != 1 && Take.TakeLeftVar == 1 && !progression(n.RightOpInfo))
-        GEN(std::string("take") + call_letter() + "(" + n.ResultName + ", " + n.RightArrayText + ", r0, " +
-            n.RightLenText + ", " + first_count() + ");");
-    else
-        element_loops(count, sign);
+    // Constant counts with a 0 have no element to write.  (The dead nest
+    // would index the one-element array that declares an empty fixed-size
+    // result, which the C compiler refuses.)
+    if (c < 0 || shape.Count != 0)
+        move_elements(count, sign, corner);
     if (Take.TakeTargetFixed)
         return {};
     return {.GenReturn = UPDATEAZ(shape).front()};
