@@ -47,8 +47,8 @@ std::string fill_text() { return Naming.RightOpTypes == TypeChar ? "' '" : "0"; 
 std::string first_count()
 {
     const NamingState& n = Naming;
-    if (Take.TakeLeftVar == 0 && !Take.TakeCounts.empty())
-        return c_number_text(Take.TakeCounts[0]);
+    if (TakeCall.TakeLeftVar == 0 && !TakeCall.TakeCounts.empty())
+        return c_number_text(TakeCall.TakeCounts[0]);
     if (n.LeftOpInfo.Count == 1)
         return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     return c8(n.LeftOpInfo, "L0");
@@ -58,8 +58,8 @@ std::string first_count()
 // the (integer) left operand.
 std::string axis_count(int k)
 {
-    if (Take.TakeLeftVar == 0)
-        return c_number_text(Take.TakeCounts[k]);
+    if (TakeCall.TakeLeftVar == 0)
+        return c_number_text(TakeCall.TakeCounts[k]);
     if (Naming.LeftOpInfo.Count == 1)
         return first_count();
     return c8(Naming.LeftOpInfo, "L" + num(k));
@@ -110,16 +110,16 @@ void test_one_count()
 // lengths in fresh NCVTAIL slots; r0 gets the count.
 NewValueShape constant_shape(int c)
 {
-    Take.TakeCounts = constant_values(c);
-    Take.TakeAbsCounts.clear();
+    TakeCall.TakeCounts = constant_values(c);
+    TakeCall.TakeAbsCounts.clear();
     double count = 1;
-    for (double v : Take.TakeCounts) {
-        Take.TakeAbsCounts.push_back(std::fabs(v));
+    for (double v : TakeCall.TakeCounts) {
+        TakeCall.TakeAbsCounts.push_back(std::fabs(v));
         count *= std::fabs(v);
     }
     if (count > MaxCount)
         ERROR("LENGTH ERROR IN TAKE");
-    const std::vector<double>& a = Take.TakeAbsCounts;
+    const std::vector<double>& a = TakeCall.TakeAbsCounts;
     const int k = static_cast<int>(a.size());
     double more = -1;
     if (k >= 2) {
@@ -317,12 +317,12 @@ void scalar_at_corner()
         GENV(1, "r0");
         GEN(n.ResultStoreText + fill_text() + ";");
     }
-    if (Take.TakeLeftVar == 0) {
+    if (TakeCall.TakeLeftVar == 0) {
         double corner = 0, stride = 1;
-        for (int k = static_cast<int>(Take.TakeCounts.size()) - 1; k >= 0; --k) {
-            if (Take.TakeCounts[k] < 0)
-                corner += stride * (Take.TakeAbsCounts[k] - 1);
-            stride *= Take.TakeAbsCounts[k];
+        for (int k = static_cast<int>(TakeCall.TakeCounts.size()) - 1; k >= 0; --k) {
+            if (TakeCall.TakeCounts[k] < 0)
+                corner += stride * (TakeCall.TakeAbsCounts[k] - 1);
+            stride *= TakeCall.TakeAbsCounts[k];
         }
         GEN("  r1=" + real_text(corner) + ";");
     } else {
@@ -342,7 +342,7 @@ void scalar_at_corner()
 int common_sign()
 {
     bool negative = false, positive = false;
-    for (double v : Take.TakeCounts)
+    for (double v : TakeCall.TakeCounts)
         (v < 0 ? negative : positive) = true;
     if (negative && positive)
         return 0;
@@ -360,7 +360,7 @@ void move_elements(const std::string& count, int sign, bool corner)
         scalar_at_corner();
     else if (n.TargetTypes == TypeBool)
         boolean_vector(sign);
-    else if (n.RightOpInfo.Count != 1 && Take.TakeLeftVar == 1 && !progression(n.RightOpInfo))
+    else if (n.RightOpInfo.Count != 1 && TakeCall.TakeLeftVar == 1 && !progression(n.RightOpInfo))
         GEN(std::string("take") + call_letter() + "(" + n.ResultName + ", " + n.RightArrayText + ", r0, " +
             n.RightLenText + ", " + first_count() + ");");
     else
@@ -369,10 +369,10 @@ void move_elements(const std::string& count, int sign, bool corner)
 
 // ---- array take: the texts of one axis ---------------------------------
 
-std::string abs_count(int k) { return num(static_cast<long long>(Take.TakeAbsCounts[k])); }
+std::string abs_count(int k) { return num(static_cast<long long>(TakeCall.TakeAbsCounts[k])); }
 // The result length of axis k: a number into a fixed-size target.
-std::string result_length(int k) { return Take.TakeTargetFixed ? abs_count(k) : "cad[" + num(k + 2) + "]"; }
-std::string take_fill() { return Take.TakeCharSource ? "' '" : " 0 "; }
+std::string result_length(int k) { return TakeCall.TakeTargetFixed ? abs_count(k) : "cad[" + num(k + 2) + "]"; }
+std::string take_fill() { return TakeCall.TakeCharSource ? "' '" : " 0 "; }
 
 void fill_statement()
 {
@@ -405,10 +405,10 @@ GenResult PFTAKE(const GenRequest&)
 {
     NamingState& n = Naming;
     GENCOM("PFTAKE");
-    Take.TakeLeftVar = n.LeftOpInfo.IsConstant != 1 ? 1 : 0;
+    TakeCall.TakeLeftVar = n.LeftOpInfo.IsConstant != 1 ? 1 : 0;
     const int c = Expr.Saved.LeftOpConst;
     if (c >= 0)
-        Take.TakeLeftVar = 0;
+        TakeCall.TakeLeftVar = 0;
     SETNAMES(1, 0);
     // Counts are read as integers, not as words of bits.
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1) {
@@ -426,7 +426,7 @@ GenResult PFTAKE(const GenRequest&)
         scalar_element();
         return {};
     }
-    Take.TakeTargetFixed = fixed_target(T);
+    TakeCall.TakeTargetFixed = fixed_target(T);
     const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(T, tested);
     UPDATEAD(shape);
     const std::string count = c >= 0 ? real_text(shape.Count) : "r0";
@@ -437,7 +437,7 @@ GenResult PFTAKE(const GenRequest&)
     // result, which the C compiler refuses.)
     if (c < 0 || shape.Count != 0)
         move_elements(count, sign, corner);
-    if (Take.TakeTargetFixed)
+    if (TakeCall.TakeTargetFixed)
         return {};
     return {.GenReturn = UPDATEAZ(shape).front()};
 }
@@ -447,11 +447,11 @@ GenResult PFTAKE(const GenRequest&)
 void MDTAKE(const OperandInfo& source)
 {
     const NamingState& n = Naming;
-    Take.TakeSourceInfo = source;
+    TakeCall.TakeSourceInfo = source;
     GETDIMS(source);
     GETDIMC(source);
     const int R = n.RRANK;
-    Take.TakeRank = R;
+    TakeCall.TakeRank = R;
     GEN("  tdl[" + num(R - 1) + "] = t = 1;");
     const bool packed = n.TargetTypes == TypeBool;
     TargetIndexText.clear();
@@ -466,8 +466,8 @@ void MDTAKE(const OperandInfo& source)
         TargetIndexText.resize(TargetIndexText.size() - 3);
         SourceIndexText.resize(SourceIndexText.size() - 3);
     }
-    Take.TakeLowerAsIs = 1;
-    Take.TakeCharSource = n.RightOpTypes == TypeChar;
+    TakeCall.TakeLowerAsIs = 1;
+    TakeCall.TakeCharSource = n.RightOpTypes == TypeChar;
     for (int k = R - 2; k >= 0; --k)
         GEN(" t= tdl[" + num(k) + "] = t*" + result_length(k + 1) + ";");
     for (int k = 0; k < R; ++k)
@@ -487,7 +487,7 @@ void MDTAKE(const OperandInfo& source)
         PRINTDIMB(0);
         return;
     }
-    if (Take.TakeLeftVar == 1 && R == 2 && source.Count != 1 && !progression(source)) {
+    if (TakeCall.TakeLeftVar == 1 && R == 2 && source.Count != 1 && !progression(source)) {
         auto bare = [](std::string s) {
             std::erase(s, ' ');
             return s;
@@ -518,15 +518,15 @@ void PRINTDIM(int mode, int K)
         GEN("  }");
         return;
     }
-    const bool run_time = Take.TakeLeftVar == 1;
+    const bool run_time = TakeCall.TakeLeftVar == 1;
     std::string fill_bound = len + "-" + d;
     if (run_time)
         GEN("if (" + axis_count(K) + ">=0) {");
-    if (run_time || Take.TakeCounts[K] >= 0) {
+    if (run_time || TakeCall.TakeCounts[K] >= 0) {
         // Copied rows, then the fill rows past the end of X.
         GENF(K, "min(" + d + ", " + len + ")");
         if (inner) {
-            GEN(n.ResultName + "[" + TargetIndexText + "]= " + c8(Take.TakeSourceInfo, "R" + SourceIndexText) + ";");
+            GEN(n.ResultName + "[" + TargetIndexText + "]= " + c8(TakeCall.TakeSourceInfo, "R" + SourceIndexText) + ";");
         } else {
             row_offset(K);
             GEN("    w" + k + "= dl[" + k + "]*u" + k + ";");
@@ -555,13 +555,13 @@ void PRINTDIM(int mode, int K)
         PRINTDIM(0, K + 1);
         GEN("  }");
     }
-    Take.TakeLowerAsIs = 0;
+    TakeCall.TakeLowerAsIs = 0;
     GENT(K, d, len);
-    Take.TakeLowerAsIs = 1;
+    TakeCall.TakeLowerAsIs = 1;
     const std::string close = run_time ? "}" : "";
     if (inner) {
         GEN(n.ResultName + "[" + TargetIndexText + "]= " +
-            c8(Take.TakeSourceInfo, "R" + SourceIndexText + "+s" + k) + ";" + close);
+            c8(TakeCall.TakeSourceInfo, "R" + SourceIndexText + "+s" + k) + ";" + close);
         return;
     }
     row_offset(K);
@@ -573,7 +573,7 @@ void PRINTDIM(int mode, int K)
 void GENT(int axis, const std::string& lower, const std::string& upper)
 {
     const std::string u = "u" + num(axis);
-    const std::string from = Take.TakeLowerAsIs == 0 ? "max(0," + upper + "-" + lower + ")" : lower;
+    const std::string from = TakeCall.TakeLowerAsIs == 0 ? "max(0," + upper + "-" + lower + ")" : lower;
     GEN("  for (" + u + "=" + from + "; " + u + "<" + upper + "; " + u + "++)");
 }
 
@@ -581,7 +581,7 @@ void PRINTDIMB(int K)
 {
     const NamingState& n = Naming;
     const std::string k = num(K);
-    if (K < Take.TakeRank - 1) {
+    if (K < TakeCall.TakeRank - 1) {
         GENt(K, "l" + k + "m" + k);
         row_offset(K);
         GEN("    w" + k + "= dl[" + k + "]*(u" + k + "+s" + k + ");");
@@ -589,7 +589,7 @@ void PRINTDIMB(int K)
         GEN("  }");
         return;
     }
-    const std::string j = num(Take.TakeRank - 1);
+    const std::string j = num(TakeCall.TakeRank - 1);
     const std::string& q = TargetIndexText;
     const std::string& w = SourceIndexText;
     const std::string lead_q = q.empty() ? "" : q + "+";

@@ -20,7 +20,7 @@
 // Reads the expression-list record and the texts of SETNAMES; converts a
 // packed left operand of more than one element to integers; writes
 // NCVTAIL (the further result lengths of a constant L), DimText and the
-// index texts beside it, and the take state below; leaves lines in
+// index texts beside it, and the take state (TakeCall) below; leaves lines in
 // CodeLines.  Stops with "LENGTH ERROR IN TAKE" (counts that do not fit
 // the rank of X, or a result too large for an int), "STOFMT ERROR" and
 // "RANK ERROR" (run-time counts that the target cannot take).
@@ -45,7 +45,7 @@ struct TakeState {
     bool TakeCharSource = false;     // X holds characters: the fill is a blank
     int TakeLowerAsIs = 1;           // 0: GENT writes its lower bound as max(0, upper - lower)
 };
-inline TakeState Take;
+inline TakeState TakeCall;
 
 // The take of the operation in hand into Naming.TARG.  Its GenReturn is
 // what UPDATEAZ returns, -1 for a C scalar or a fixed-size target.
@@ -58,7 +58,7 @@ void MDTAKE(const OperandInfo& source);
 // characters: mode 1 inside copied rows, 0 inside fill rows.
 void PRINTDIM(int mode, int axis);
 // "  for (u<axis>=<lower>; u<axis><<upper>; u<axis>++)"; with
-// Take.TakeLowerAsIs at 0 the lower bound is max(0,<upper>-<lower>).
+// TakeCall.TakeLowerAsIs at 0 the lower bound is max(0,<upper>-<lower>).
 void GENT(int axis, const std::string& lower, const std::string& upper);
 // The nest of a packed-boolean take from axis `axis` on: loops over the
 // copied rows, one bitsmov1 per row.
