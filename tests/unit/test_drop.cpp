@@ -12,7 +12,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/drop.h"
 #include "codegen/result_shape.h"
-#include "result_binding_fixture.h"
+#include "takedrop_fixture.h"
 #include "tables/primitives.h"
 
 using namespace kav;
@@ -24,22 +24,6 @@ using Lines = std::vector<std::string>;
 
 const std::string Comment = "/*   PFDROP generates the following code */";
 
-::testing::AssertionResult in_order(const Lines& lines, const Lines& want)
-{
-    std::size_t at = 0;
-    for (const std::string& w : want) {
-        while (at < lines.size() && lines[at] != w)
-            ++at;
-        if (at == lines.size()) {
-            std::string all;
-            for (const std::string& l : lines)
-                all += l + "\n";
-            return ::testing::AssertionFailure() << "missing [" << w << "] in order in:\n" << all;
-        }
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 bool holds(const Lines& lines, const std::string& part)
 {
@@ -51,23 +35,9 @@ struct DropFixture : testing::Test {
 
     int drop(int lc, int lv, int lt, int rc, int rv, int rt, int z, int node_shape)
     {
-        compile_node(is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z], node_shape);
-        Expr.Saved.ExprOpCodes = code(Prim::Drop);
-        set_left(lc, lv, lt);
-        set_right(rc, rv, rt);
-        Expr.Saved.LeftOpRef = {lc, lv, lt};
-        Expr.Saved.RightOpRef = {static_cast<double>(rc), static_cast<double>(rv), static_cast<double>(rt)};
-        Naming.TARG = z;
-        Naming.TargetTypes = is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z];
-        return PFDROP(request_in_hand()).GenReturn;
+        return apply(PFDROP, Prim::Drop, lc, lv, lt, rc, rv, rt, z, node_shape);
     }
-    int counts(const std::vector<double>& values)
-    {
-        const int c = make_number(values[0], TypeInt, static_cast<double>(values.size()),
-                                  make_shape(1, static_cast<double>(values.size())));
-        ConstStep[c] = put_reals(std::vector<double>(values.begin() + 1, values.end()));
-        return c;
-    }
+    int counts(const std::vector<double>& values) { return count_constant(values); }
 };
 
 // An integer vector of open length, a count in a scalar, a descriptor

@@ -14,7 +14,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/take.h"
 #include "codegen/result_shape.h"
-#include "result_binding_fixture.h"
+#include "takedrop_fixture.h"
 #include "tables/primitives.h"
 
 using namespace kav;
@@ -26,24 +26,6 @@ using Lines = std::vector<std::string>;
 
 const std::string Comment = "/*   PFTAKE generates the following code */";
 
-// Whether `want` stands in `lines` in this order, each line whole.
-::testing::AssertionResult in_order(const Lines& lines, const Lines& want)
-{
-    std::size_t at = 0;
-    for (const std::string& w : want) {
-        while (at < lines.size() && lines[at] != w)
-            ++at;
-        if (at == lines.size()) {
-            std::string all;
-            for (const std::string& l : lines)
-                all += l + "\n";
-            return ::testing::AssertionFailure() << "missing [" << w << "] in order in:\n" << all;
-        }
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Z<-L^.X: L and X each a constant row or a variable, Z a variable or a
 // scratch buffer; the node has the result's shape.
 struct TakeFixture : testing::Test {
@@ -51,24 +33,10 @@ struct TakeFixture : testing::Test {
 
     int take(int lc, int lv, int lt, int rc, int rv, int rt, int z, int node_shape)
     {
-        compile_node(is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z], node_shape);
-        Expr.Saved.ExprOpCodes = code(Prim::Take);
-        set_left(lc, lv, lt);
-        set_right(rc, rv, rt);
-        Expr.Saved.LeftOpRef = {lc, lv, lt};
-        Expr.Saved.RightOpRef = {static_cast<double>(rc), static_cast<double>(rv), static_cast<double>(rt)};
-        Naming.TARG = z;
-        Naming.TargetTypes = is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z];
-        return PFTAKE(request_in_hand()).GenReturn;
+        return apply(PFTAKE, Prim::Take, lc, lv, lt, rc, rv, rt, z, node_shape);
     }
     // A constant of several counts, its values after the first in NCVTAIL.
-    int counts(const std::vector<double>& values)
-    {
-        const int c = make_number(values[0], TypeInt, static_cast<double>(values.size()),
-                                  make_shape(1, static_cast<double>(values.size())));
-        ConstStep[c] = put_reals(std::vector<double>(values.begin() + 1, values.end()));
-        return c;
-    }
+    int counts(const std::vector<double>& values) { return count_constant(values); }
     CallOutcome stop_of(int lc, int lv, int lt, int rc, int rv, int rt, int z, int node_shape)
     {
         return outcome_of([&] { take(lc, lv, lt, rc, rv, rt, z, node_shape); });

@@ -65,6 +65,27 @@ std::string element_at_count()
     return c8(r, "Rmax(0,n)");
 }
 
+// The one element of an array drop into a C scalar: along each axis the
+// position after the dropped ones, the first for a negative count.
+std::string array_element()
+{
+    const NamingState& n = Naming;
+    const OperandInfo& r = n.RightOpInfo;
+    if (r.Count == 1)
+        return single_value(r, n.RightOpTypes, n.RightElemText);
+    GETDIMC(r);
+    std::string p = "(0";
+    for (int k = 0; k < n.RRANK; ++k) {
+        p += "+max(0," + count_text(k) + ")";
+        for (int j = k + 1; j < n.RRANK; ++j)
+            p += "*" + DimText[j];
+    }
+    p += ")";
+    if (r.Type == TypeBool)
+        return "(int)(((unsigned)" + n.RightArrayText + "[" + p + ">>5]<<(" + p + "&msk))>>31)";
+    return c8(r, "R" + p);
+}
+
 // The two copy loops: the first r0 elements for n < 0, else those from n.
 void copy_loops()
 {
@@ -74,7 +95,7 @@ void copy_loops()
     GEN(n.ResultStoreText + n.RightElemText + ";");
     GEN("  else");
     GENV(1, "r0");
-    GEN(n.ResultStoreText + c8(n.RightOpInfo, "Rn+v1") + ";");
+    GEN(n.ResultStoreText + source_element(n.RightOpInfo, "n+v1") + ";");
 }
 
 // The moves of a vector drop of r0 elements from n.
@@ -139,6 +160,10 @@ GenResult PFDROP(const GenRequest&)
         GEN("if (" + n.LeftLenText + "!= 1)");
         GENLE();
     }
+    if (n.RightOpInfo.Rank >= 2 && scalar_target(n.TARG)) {
+        GEN(n.ResultStoreText + array_element() + ";");
+        return {};
+    }
     if (n.RightOpInfo.Rank >= 2) {
         MDDROP(n.RightOpInfo);
         if (fixed_target(n.TARG))
@@ -175,6 +200,7 @@ void MDDROP(const OperandInfo& source)
     if (packed) {
         GEN("  qw= qi= 0;");
         CLEANSLATE();
+        word_of_single_bit();
     }
     const std::string braces(R - 1, '}');
     for (int k = 0; k < R; ++k) {
@@ -196,9 +222,9 @@ void MDDROP(const OperandInfo& source)
             TargetIndexText += "+u" + K;
             const std::string& T = TargetIndexText;
             GEN("  if (0>" + e + ")");
-            GEN("  " + n.ResultName + "[" + T + "] = " + c8(source, "R" + S + "+u" + K) + ";");
+            GEN("  " + n.ResultName + "[" + T + "] = " + source_element(source, S + "+u" + K) + ";");
             GEN("   else");
-            GEN("  " + n.ResultName + "[" + T + "]=" + c8(source, "R" + S + "+(u" + K + "+" + e + ")") + ";" +
+            GEN("  " + n.ResultName + "[" + T + "]=" + source_element(source, S + "+(u" + K + "+" + e + ")") + ";" +
                 braces);
             return;
         }

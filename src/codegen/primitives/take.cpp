@@ -168,6 +168,23 @@ NewValueShape run_time_shape(int T, bool tested)
 
 // ---- a plain scalar target ---------------------------------------------
 
+// The flat index of the element an array X gives a take of one element:
+// along each axis the last position for a negative count, the first
+// otherwise.
+std::string corner_of_array(const std::vector<double>& counts)
+{
+    GETDIMC(Naming.RightOpInfo);
+    std::string index = "0";
+    for (std::size_t k = 0; k < counts.size() && k < DimText.size(); ++k) {
+        if (counts[k] >= 0)
+            continue;
+        index += "+(" + DimText[k] + "-1)";
+        for (std::size_t j = k + 1; j < counts.size() && j < DimText.size(); ++j)
+            index += "*" + DimText[j];
+    }
+    return index;
+}
+
 // The one element a C scalar target takes: the first of X, the last for
 // the constant count -1, the fill when X is empty.
 void scalar_element()
@@ -190,7 +207,13 @@ void scalar_element()
     // No word of an empty X is read: the element lines are the else part.
     if (open)
         GEN("if (0==" + m + ") " + store + (n.RightOpTypes == TypeChar ? "' '" : " 0 ") + "; else {");
-    if (n.RightOpTypes == TypeBool) {
+    if (c >= 0 && r.Rank >= 2) {
+        const std::string p = "(" + corner_of_array(constant_values(c)) + ")";
+        if (n.RightOpTypes == TypeBool)
+            GEN(store + "(int)(((unsigned)" + n.RightArrayText + "[" + p + ">>5]<<(" + p + "&msk))>>31);");
+        else
+            GEN(store + c8(r, "R" + p) + ";");
+    } else if (n.RightOpTypes == TypeBool) {
         if (last) {
             GEN("t= " + n.RightArrayText + "[(" + m + "-1)>>5];");
             GEN("tl= (" + m + "-1)&msk;");
@@ -401,6 +424,24 @@ std::string single_value(const OperandInfo& info, int type, const std::string& e
     return single_bit_in_word(info, type) ? word_bit_text(first) : first;
 }
 
+std::string source_element(const OperandInfo& source, const std::string& index)
+{
+    const NamingState& n = Naming;
+    if (source.Count == 1)
+        return single_value(source, n.RightOpTypes, n.RightElemText);
+    return c8(source, "R" + index);
+}
+
+void word_of_single_bit()
+{
+    NamingState& n = Naming;
+    const OperandInfo& r = n.RightOpInfo;
+    if (r.Count != 1 || n.RightOpTypes != TypeBool || single_bit_in_word(r, n.RightOpTypes))
+        return;
+    GEN("  t= (int)((unsigned)(" + at_first(n.RightElemText) + ")<<31);");
+    n.RightArrayText = "&t";
+}
+
 GenResult PFTAKE(const GenRequest&)
 {
     NamingState& n = Naming;
@@ -484,6 +525,7 @@ void MDTAKE(const OperandInfo& source)
         }
         GEN("    qw= qi= 0;");
         CLEANSLATE();
+        word_of_single_bit();
         PRINTDIMB(0);
         return;
     }
@@ -526,7 +568,7 @@ void PRINTDIM(int mode, int K)
         // Copied rows, then the fill rows past the end of X.
         GENF(K, "min(" + d + ", " + len + ")");
         if (inner) {
-            GEN(n.ResultName + "[" + TargetIndexText + "]= " + c8(TakeCall.TakeSourceInfo, "R" + SourceIndexText) + ";");
+            GEN(n.ResultName + "[" + TargetIndexText + "]= " + source_element(TakeCall.TakeSourceInfo, SourceIndexText) + ";");
         } else {
             row_offset(K);
             GEN("    w" + k + "= dl[" + k + "]*u" + k + ";");
@@ -561,7 +603,7 @@ void PRINTDIM(int mode, int K)
     const std::string close = run_time ? "}" : "";
     if (inner) {
         GEN(n.ResultName + "[" + TargetIndexText + "]= " +
-            c8(TakeCall.TakeSourceInfo, "R" + SourceIndexText + "+s" + k) + ";" + close);
+            source_element(TakeCall.TakeSourceInfo, SourceIndexText + "+s" + k) + ";" + close);
         return;
     }
     row_offset(K);

@@ -73,5 +73,12 @@ std::vector<double> constant_values(int c);
 // A one-element operand's value, from its element text: element 0, a
 // packed one read as its bit.
 std::string single_value(const OperandInfo& info, int type, const std::string& element);
+// Element `index` of X (`source`, the right operand): its one element
+// for an X of one element, whatever the index.  Shared with drop.
+std::string source_element(const OperandInfo& source, const std::string& index);
+// A packed X of one element held as a value (0 or 1), not in a word:
+// its bit is put into the top of t, and the source of the row moves
+// becomes t's address.  Shared with drop.
+void word_of_single_bit();
 
 }  // namespace kav
