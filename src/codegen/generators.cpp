@@ -6,6 +6,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/drop.h"
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/iota.h"
@@ -16,6 +17,7 @@
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
 #include "codegen/primitives/shape.h"
+#include "codegen/primitives/take.h"
 #include "codegen/primitives/transpose.h"
 #include "tables/diagnostics.h"
 
@@ -51,8 +53,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFDECODE, "PFDECODE", "10 decode", nullptr},
     {Gen::PFENCODE, "PFENCODE", "11 encode", nullptr},
     {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},
-    {Gen::PFTAKE, "PFTAKE", "3 take", nullptr},
-    {Gen::PFDROP, "PFDROP", "4 drop", nullptr},
+    {Gen::PFTAKE, "PFTAKE", "3 take", PFTAKE},
+    {Gen::PFDROP, "PFDROP", "4 drop", PFDROP},
     {Gen::PFTAKRHO, "PFTAKRHO", "1 or -1 take of a shape", nullptr},
     {Gen::PFDRPRHO, "PFDRPRHO", "1 or -1 drop of a shape", nullptr},
     {Gen::GENRORO, "GENRORO", "the shape of a shape", nullptr},

@@ -87,6 +87,11 @@ void MODLTHS(const std::vector<int>& nodes);
 // and rank 0 gives its count in row 0.
 inline constexpr int MaxDimRows = 7;
 inline std::array<std::string, MaxDimRows> DimText;
+// The flat result and source offsets at the innermost level of an array
+// generator's loop nest ("q0+q1+u2", "w0+w1+u2"), which it writes for its
+// own loops.
+inline std::string TargetIndexText;
+inline std::string SourceIndexText;
 void GETDIMS(const OperandInfo& operand);
 void GETDIMC(const OperandInfo& operand);
 
