@@ -101,7 +101,7 @@ GenResult PFENCODE(const GenRequest& request)
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
     UPDATEAD(shape);
     GENV(1, "r0");
-    GEN(n.ResultStoreText + "0;");
+    GEN("  " + n.ResultStoreText + "0;");
 
     const bool columns = n.LRANK >= 2;
     const bool elements = n.RightOpInfo.Count != 1;
