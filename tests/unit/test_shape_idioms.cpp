@@ -123,15 +123,18 @@ void expect_run_time(const Outcome& out, const std::string& line_after_target, c
     EXPECT_EQ(VarType[T], TypeInt) << what;
 }
 
+// An idiom of a known length: its count, X, the lines and the length.
+struct KnownRow {
+    const char* what;
+    double count;
+    MakeX x;
+    Lines lines;
+    double v;
+};
+
 TEST(TakeOfAShape, KnownLengths)
 {
-    const struct {
-        const char* what;
-        double count;
-        MakeX x;
-        Lines lines;
-        double v;
-    } rows[] = {
+    const KnownRow rows[] = {
         {"first of a constant 3 4", 1, constant(Matrix3By4), {Take, "  c6=3;"}, 3},
         {"last of a constant 3 4", -1, constant(Matrix3By4), {Take, "  c6=4;"}, 4},
         {"first of a buffer 3 4", 1, buffer(2, 3, {4}, 12), {Take, "  c6=3;"}, 3},
@@ -167,13 +170,7 @@ TEST(TakeOfAShape, OpenLengthsAreReadAtRunTime)
 
 TEST(DropOfAShape, ByCountAndResidence)
 {
-    const struct {
-        const char* what;
-        double count;
-        MakeX x;
-        Lines lines;
-        double v;
-    } known[] = {
+    const KnownRow known[] = {
         {"1 of a constant 3 4: the last", 1, constant(Matrix3By4), {Drop, "  c6=4;"}, 4},
         {"-1 of a constant 3 4: the first", -1, constant(Matrix3By4), {Drop, "  c6=3;"}, 3},
         {"1 of a buffer 3 4", 1, buffer(2, 3, {4}, 12), {Drop, "  c6=4;"}, 4},
