@@ -19,52 +19,58 @@ namespace kav {
 
 namespace {
 
-constexpr int RealBufferVar = FirstScratchVar + TypeReal;
-
 [[noreturn]] void not_square() { ERROR("ROP must be a square matrix for inversion."); }
 
-// The two lengths of a matrix operand: their C texts, and whether both
-// are known at compile time (the texts are then their digits).
+// The two lengths of a matrix operand: their values when both are known
+// at compile time, else the C texts that hold them at run time.
 struct MatrixLengths {
-    std::string first, second;
-    bool known = false;
+    double first = -1, second = -1;
+    std::string first_text, second_text;
+    bool known() const { return first >= 0 && second >= 0; }
 };
 
-MatrixLengths known_lengths(int shape)
+MatrixLengths known_lengths(double first, double more)
 {
-    const double f = ShapeFirstLength[shape];
-    const int more = ShapeMoreLengths[shape];
-    if (f < 0 || more < 0)
-        return {};
-    const double s = NCVTAIL[more];
-    if (s < 0)
-        return {};
-    return {real_text(f), real_text(s), true};
+    MatrixLengths m;
+    if (first >= 0 && more >= 0 && NCVTAIL[real_to_int(more)] >= 0) {
+        m.first = first;
+        m.second = NCVTAIL[real_to_int(more)];
+        m.first_text = real_text(m.first);
+        m.second_text = real_text(m.second);
+    }
+    return m;
 }
 
 MatrixLengths lengths_of(const OperandInfo& info)
 {
     const int v = info.Number;
-    if (info.IsConstant == 1)
-        return known_lengths(ConstShape[v]);
-    if (v == RealBufferVar) {
-        const int t = TypeReal;
-        const double f = Expr.Saved.BufferFirstLength[t];
-        const double more = Expr.Saved.BufferMoreLengths[t];
-        if (Naming.BufferLen[t] >= 0 && f >= 0 && more >= 0 && NCVTAIL[real_to_int(more)] >= 0)
-            return {real_text(f), real_text(NCVTAIL[real_to_int(more)]), true};
-        return {"cad[" + std::to_string(cad_slot::var_length(v, 0)) + "]",
-                "cad[" + std::to_string(cad_slot::var_length(v, 1)) + "]", false};
+    if (info.IsConstant == 1) {
+        const int s = ConstShape[v];
+        return known_lengths(ShapeFirstLength[s], ShapeMoreLengths[s]);
     }
-    if (MatrixLengths k = known_lengths(VarShape[v]); k.known)
-        return k;
-    return {var_name(v) + ".dims[0]", var_name(v) + ".dims[1]", false};
+    if (is_scratch_buffer(v)) {
+        const int t = v - FirstScratchVar;
+        MatrixLengths m;
+        if (Naming.BufferLen[t] >= 0)
+            m = known_lengths(Expr.Saved.BufferFirstLength[t], Expr.Saved.BufferMoreLengths[t]);
+        if (!m.known()) {
+            m.first_text = "cad[" + std::to_string(cad_slot::var_length(v, 0)) + "]";
+            m.second_text = "cad[" + std::to_string(cad_slot::var_length(v, 1)) + "]";
+        }
+        return m;
+    }
+    MatrixLengths m = known_lengths(ShapeFirstLength[VarShape[v]], ShapeMoreLengths[VarShape[v]]);
+    if (!m.known()) {
+        m.first_text = var_name(v) + ".dims[0]";
+        m.second_text = var_name(v) + ".dims[1]";
+    }
+    return m;
 }
 
-// Known lengths must agree; the order is the first length.
+// Known lengths must agree.
 void check_square(const MatrixLengths& m)
 {
-    if (m.known && !tolerant_equal(std::stod(m.first), std::stod(m.second)))
+    if (m.known() && !tolerant_equal(m.first, m.second))
         not_square();
 }
 
@@ -125,14 +131,15 @@ GenResult PFINVERT(const GenRequest&)
     } else {
         SETNAMES(0, 2);
     }
-    if (!order.known) {
+    // Open lengths are read where the call's operand now holds them.
+    if (!order.known()) {
         order = lengths_of(n.RightOpInfo);
-        if (!order.known) {
-            GEN("  if (" + order.first + "!=" + order.second + ")");
+        if (!order.known()) {
+            GEN("  if (" + order.first_text + "!=" + order.second_text + ")");
             GENLE();
         }
     }
-    GEN("mat_inverse(" + n.RightArrayText + ", " + n.ResultName + ", " + order.first + ");");
+    GEN("mat_inverse(" + n.RightArrayText + ", " + n.ResultName + ", " + order.first_text + ");");
     return {.GenReturn = shape_code};
 }
 
