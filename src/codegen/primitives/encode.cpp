@@ -6,6 +6,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/naming.h"
+#include "codegen/primitives/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/primitives.h"
@@ -70,6 +71,8 @@ std::string radix_lines()
     const NamingState& n = Naming;
     if (n.LRANK <= 1) {
         GEN("j= " + n.LeftLenText + ";");
+        if (n.LeftOpInfo.Count == 1)
+            return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
         return n.LeftElemText;
     }
     GETDIMC(n.LeftOpInfo);
@@ -106,7 +109,9 @@ GenResult PFENCODE(const GenRequest& request)
     const bool columns = n.LRANK >= 2;
     const bool elements = n.RightOpInfo.Count != 1;
     const std::string L = radix_lines();
-    std::string R = n.RightElemText;
+    // One element of B is its value (a packed one's bit, which no
+    // conversion widened).
+    std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     if (elements) {
         R = c8(n.RightOpInfo, "Rv2");
         GEN("for (v2=0; v2<" + n.RightLenText + "; v2++) {");

@@ -10,7 +10,7 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/boolean.h"
+#include "codegen/primitives/single_value.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -74,18 +74,6 @@ void check_square(const MatrixLengths& m)
         not_square();
 }
 
-// The value of a one-element operand: a packed one is the top bit of its
-// word.
-std::string one_value()
-{
-    const NamingState& n = Naming;
-    std::string e = n.RightElemText;
-    e.erase(e.find_last_not_of(' ') + 1);
-    if (e.ends_with("[v1]"))
-        e.replace(e.size() - 4, 4, "[0]");
-    return single_bit_in_word(n.RightOpInfo, n.RightOpTypes) ? word_bit_text(e) : e;
-}
-
 // The reciprocal of one element, through the runtime's inverse of order 1.
 void single_inverse()
 {
@@ -93,7 +81,8 @@ void single_inverse()
     std::string store = n.ResultStoreText;
     if (store.ends_with("[v1] = "))
         store.replace(store.size() - 7, 7, "[0] = ");
-    GEN("  d=" + one_value() + "; mat_inverse(&d, &d, 1); " + store + "d;");
+    const std::string value = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
+    GEN("  d=" + value + "; mat_inverse(&d, &d, 1); " + store + "d;");
 }
 
 // Stores the value `from` (constant or -1, variable, type) into `into` and
