@@ -226,7 +226,10 @@ WalkStep ListWalk::shape_family()
     const int pe = p >= 0 ? NodeLink[p] : -1;
     if (pe >= 0 && OpClass[pe] != OpClassCode::Defined) {
         const int pc = OpCode[pe];
-        if (pc == Prim::Take || pc == Prim::Drop) {
+        // Take of a shape has one element for X of rank 1 or more, drop of
+        // a shape only for a matrix.
+        const int rank = Naming.RightOpInfo.Rank;
+        if ((pc == Prim::Take && rank >= 1) || (pc == Prim::Drop && rank == 2)) {
             const int k = OpLeft[pe];
             Naming.ExprLeftNodes = {k};
             const int v = NodeValue[k];
@@ -257,8 +260,7 @@ WalkStep ListWalk::shape_family()
             set_current_node(p);
             e.ExprOps = pe;
             e.ExprOpCodes = pc;
-            monadic(Gen::GENRORO);
-            e.RightOpConst = OneVectorConst;
+            e.RightOpConst = monadic(Gen::GENRORO).RightOpConst;
             targ = -1;
             Naming.RightOpTypes = TypeInt;
             return WalkStep::HandOver;

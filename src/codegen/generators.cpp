@@ -7,8 +7,11 @@
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/drop.h"
+#include "codegen/primitives/encode.h"
 #include "codegen/primitives/format.h"
+#include "codegen/primitives/grade.h"
 #include "codegen/primitives/inner.h"
+#include "codegen/primitives/inverse.h"
 #include "codegen/primitives/iota.h"
 #include "codegen/primitives/outer.h"
 #include "codegen/primitives/ravel.h"
@@ -17,6 +20,7 @@
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
 #include "codegen/primitives/shape.h"
+#include "codegen/primitives/shape_idioms.h"
 #include "codegen/primitives/take.h"
 #include "codegen/primitives/transpose.h"
 #include "tables/diagnostics.h"
@@ -43,21 +47,21 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
     {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
-    {Gen::PFGRADE, "PFGRADE", "23, 24 grade", nullptr},
+    {Gen::PFGRADE, "PFGRADE", "23, 24 grade", PFGRADE},
     {Gen::PFFORMAT, "PFFORMAT", "40 format", PFFORMAT},
-    {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", nullptr},
+    {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", PFINVERT},
     {Gen::PFMEMBSP, "PFMEMBSP", "9 membership", nullptr},
     {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
     {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", nullptr},
     {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", nullptr},
     {Gen::PFDECODE, "PFDECODE", "10 decode", nullptr},
-    {Gen::PFENCODE, "PFENCODE", "11 encode", nullptr},
+    {Gen::PFENCODE, "PFENCODE", "11 encode", PFENCODE},
     {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},
     {Gen::PFTAKE, "PFTAKE", "3 take", PFTAKE},
     {Gen::PFDROP, "PFDROP", "4 drop", PFDROP},
-    {Gen::PFTAKRHO, "PFTAKRHO", "1 or -1 take of a shape", nullptr},
-    {Gen::PFDRPRHO, "PFDRPRHO", "1 or -1 drop of a shape", nullptr},
-    {Gen::GENRORO, "GENRORO", "the shape of a shape", nullptr},
+    {Gen::PFTAKRHO, "PFTAKRHO", "1 or -1 take of a shape", PFTAKRHO},
+    {Gen::PFDRPRHO, "PFDRPRHO", "1 or -1 drop of a shape", PFDRPRHO},
+    {Gen::GENRORO, "GENRORO", "the shape of a shape", GENRORO},
     {Gen::PFREVERS, "PFREVERS", "34, 38, 89 to 93 reverse", nullptr},
     {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", nullptr},
     {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", nullptr},

@@ -392,8 +392,15 @@ TEST_F(ShapeFamily, ALengthOrTheRankIsProducedDirectly)
     EXPECT_EQ(HandedValues, (Refs{{nv, {OneVectorConst, -1, TypeInt}}}));
     EXPECT_EQ(Expr.Saved.ThirdOpConst, OneVectorConst);
 
-    // The shape of the shape: the rank in constant row 6, no target.
+    // The shape of the shape: the rank in the constant row GENRORO
+    // answers, no target.
+    const int RankRow = iNCX('C');
+    ConstValue[RankRow] = 2;
+    ConstType[RankRow] = TypeInt;
+    ConstLength[RankRow] = 1;
+    ConstShape[RankRow] = OneElementShape;
     RecordedGenerators::clear();
+    RecordedGenerators::answer(GENRORO, {.RightOpConst = RankRow});
     HandedValues.clear();
     std::tie(status, out) = walk_line(9);
     EXPECT_EQ(status, -1) << out;
@@ -401,7 +408,7 @@ TEST_F(ShapeFamily, ALengthOrTheRankIsProducedDirectly)
     EXPECT_EQ(GenCalls[0].node, right_of(9, 1));  // the outer shape
     ASSERT_EQ(HandedValues.size(), 1u);
     EXPECT_EQ(HandedValues[0].target, nv);
-    EXPECT_EQ(HandedValues[0].ref[0], OneVectorConst);
+    EXPECT_EQ(HandedValues[0].ref[0], RankRow);
     EXPECT_EQ(HandedValues[0].ref[2], TypeInt);
 }
 

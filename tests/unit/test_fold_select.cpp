@@ -164,13 +164,17 @@ const Case DecodeEncodeCases[] = {
     {"decode_lengths_differ", fn(Prim::Decode), NV({2, 2}), NV({1, 0, 1}), stop(LengthError)},
     {"decode_matrix_left_declined", fn(Prim::Decode), NA({2, 2}, {2, 2, 2, 2}), NV({1, 0}), declined()},
     {"decode_characters_declined", fn(Prim::Decode), NV({2, 2}), S("AB"), declined()},
-    {"encode_binary", fn(Prim::Encode), NV({2, 2, 2}), N({5}), num(TypeInt, {3, 1}, {1, 0, 1})},
-    {"encode_zero_radix_takes_the_rest", fn(Prim::Encode), NV({0, 10}), N({123}), num(TypeInt, {2, 1}, {12, 3})},
+    {"encode_binary", fn(Prim::Encode), NV({2, 2, 2}), N({5}), num(TypeInt, {3}, {1, 0, 1})},
+    {"encode_zero_radix_takes_the_rest", fn(Prim::Encode), NV({0, 10}), N({123}), num(TypeInt, {2}, {12, 3})},
     {"encode_radix_axis_first", fn(Prim::Encode), NV({2, 2}), NV({1, 2, 3}), num(TypeInt, {2, 3}, {0, 1, 1, 1, 0, 1})},
     // -5 is 3 modulo 8.
-    {"encode_negative_value", fn(Prim::Encode), NV({2, 2, 2}), N({-5}), num(TypeInt, {3, 1}, {0, 1, 1})},
-    {"encode_negative_radix", fn(Prim::Encode), NV({-2, -2}), N({5}), num(TypeInt, {2, 1}, {-1, -1})},
-    {"encode_truncates", fn(Prim::Encode), NV({10, 10}), N({12.7}), num(TypeReal, {2, 1}, {1, 2})},
+    {"encode_negative_value", fn(Prim::Encode), NV({2, 2, 2}), N({-5}), num(TypeInt, {3}, {0, 1, 1})},
+    {"encode_negative_radix", fn(Prim::Encode), NV({-2, -2}), N({5}), num(TypeInt, {2}, {-1, -1})},
+    // The result has the shape of A followed by the shape of B.
+    {"encode_scalar_radix", fn(Prim::Encode), N({10}), NV({17, 25}), num(TypeInt, {2}, {7, 5})},
+    // Digits of a fraction are the generated program's (gmod's tolerance).
+    {"encode_of_a_fraction_declined", fn(Prim::Encode), NV({10, 10}), N({12.7}), declined()},
+    {"encode_fractional_radix_declined", fn(Prim::Encode), NV({1.5, 1}), N({4}), declined()},
     {"encode_matrix_right_declined", fn(Prim::Encode), NV({2, 2}), NA({2, 2}, {0, 1, 2, 3}), declined()},
     {"encode_characters_declined", fn(Prim::Encode), S("AB"), N({5}), declined()},
 };

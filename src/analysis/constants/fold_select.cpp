@@ -73,11 +73,15 @@ FoldAnswer fold_decode(FoldContext& ctx)
 }
 
 // The digits of v in the radixes L, last radix first; false when v is too
-// large for exact digits.  A radix of 0 takes the whole rest.
+// large for exact digits, or when v or a radix is not a whole number (the
+// generated program takes those digits with the tolerant residue).  A
+// radix of 0 takes the whole rest.
 bool encode_one(const std::vector<double>& L, double v, std::vector<double>& out, long long j, long long count)
 {
-    v = std::trunc(v);
-    if (!(std::fabs(v) < ExactIntegerLimit))
+    for (double r : L)
+        if (r != std::trunc(r))
+            return false;
+    if (v != std::trunc(v) || !(std::fabs(v) < ExactIntegerLimit))
         return false;
     for (long long k = static_cast<long long>(L.size()) - 1; k >= 0; --k) {
         const double r = L[k];
@@ -94,8 +98,8 @@ bool encode_one(const std::vector<double>& L, double v, std::vector<double>& out
     return true;
 }
 
-// L encode R: a matrix with one row per radix and one column per element
-// of R.
+// L encode R: the shape of L followed by the shape of R, one row of
+// digits per radix and one column per element of R.
 FoldAnswer fold_encode(FoldContext& ctx)
 {
     // The row-and-column layout holds the digits of a scalar or a vector;
@@ -110,7 +114,11 @@ FoldAnswer fold_encode(FoldContext& ctx)
     for (long long j = 0; j < count; ++j)
         if (!encode_one(ctx.FoldLeftValues, ctx.FoldRightValues[j], ctx.FoldValues, j, count))
             return no_fold();
-    ctx.FoldResultShape = {static_cast<int>(radixes), static_cast<int>(count)};
+    ctx.FoldResultShape.clear();
+    if (ctx.left.rank == 1)
+        ctx.FoldResultShape.push_back(static_cast<int>(radixes));
+    if (ctx.right.rank == 1)
+        ctx.FoldResultShape.push_back(static_cast<int>(count));
     return store_numeric(ctx, larger_type(ctx), shape_of_result(ctx.FoldResultShape));
 }
 

@@ -1,0 +1,41 @@
+// Matrix inverse: #.M, the inverse of a square real matrix.
+//
+// PFINVERT makes one call of the runtime's mat_inverse, which reads a copy
+// of its first argument and may write the inverse over it: the operand is
+// never changed, and an operand that is also the target needs no copy
+// beyond the one the result's bookkeeping makes (TRANSFAD).  The result
+// takes the operand's shape.  An integer or boolean operand is first
+// stored as reals into the real matrix temporary FirstTempVar + 3
+// (InverseTempVar), which the call then reads.
+// Squareness is checked on the operand as it stands before a conversion:
+// lengths known at compile time that differ stop with "ROP must be a
+// square matrix for inversion.", as a vector or an array of higher rank
+// does; open lengths are compared by the generated program before the
+// call, which stops with the length error when they differ.  The order
+// is the first length: its digits when known, else the descriptor's
+// dims[0] or the real buffer's first length slot.  The inverse of one
+// element (a scalar or a 1 by 1 matrix) is its reciprocal, through the
+// same call in the real register d, so that 0 stops as "Singular matrix".
+//
+// The matrix divide calls the PFINVERT slot with the target
+// FirstTempVar + 3 and its right operand (B) as the dispatch prepared it:
+// afterwards that temporary holds the inverse of B (elements, reall,
+// dims), InverseTempVar is FirstTempVar + 3, B's own values are as they
+// were, and the expression list's result (Expr.Saved.ListResult) is
+// untouched.
+//
+// Reads the expression-list record and the texts of SETNAMES; leaves
+// lines in CodeLines, InverseTempVar and the rewritten right operand.
+#pragma once
+
+#include "codegen/generators.h"
+
+namespace kav {
+
+// The real matrix temporary, once an inverse has used it: FirstTempVar + 3.
+inline int InverseTempVar = -1;
+
+// The inverse of the right operand in hand into Naming.TARG.
+GenResult PFINVERT(const GenRequest& request);
+
+}  // namespace kav
