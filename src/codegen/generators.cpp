@@ -5,10 +5,12 @@
 #include "codegen/consttext.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/primitives/catenate.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/iota.h"
+#include "codegen/primitives/laminate.h"
 #include "codegen/primitives/outer.h"
 #include "codegen/primitives/ravel.h"
 #include "codegen/primitives/reduce.h"
@@ -35,8 +37,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", PFRAVEL},
     {Gen::GENRHO, "GENRHO", "28 shape", GENRHO},
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", nullptr},
-    {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
-    {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
+    {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", PFCATENA},
+    {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", PFLAMI},
     {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
     {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
