@@ -5,6 +5,7 @@
 
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
+#include "codegen/exprstate.h"
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/catenate.h"
@@ -220,11 +221,15 @@ GenResult PFLAMI(const GenRequest& request)
         return {};
     }
     const bool packed = n.TargetTypes == TypeBool;
+    // The conversion's store names its own target: the result's rank is
+    // taken before.
+    const double rank = n.TargetRank;
     if (!packed && (n.LeftOpInfo.Type == TypeBool || n.RightOpInfo.Type == TypeBool))
         integer_copies(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
+    n.TargetRank = rank;
     c.LeftIsSingleton = n.LeftOpInfo.Count == 1;
     c.RightIsSingleton = n.RightOpInfo.Count == 1;
-    c.Rank = real_to_int(n.TargetRank);
+    c.Rank = real_to_int(rank);
     if (c.Rank == 1) {
         vector_result();
         const NewValueShape shape{1, 2, -1, -1};
@@ -239,6 +244,9 @@ GenResult PFLAMI(const GenRequest& request)
     GEN("  r0 = cad[1]= 2*r8;");
     const NewValueShape shape{n.TargetRank, c.ResultCount, -1, -1};
     UPDATEAD(shape);
+    // The copy of an operand that is the target counts its words in r8.
+    if (Expr.Saved.LeftIsTarget == 1 || Expr.Saved.RightIsTarget == 1)
+        GEN("  r8= r0/2;");
     const bool both_single = c.LeftIsSingleton && c.RightIsSingleton;
     if (packed) {
         if (both_single)
