@@ -140,4 +140,30 @@ inline bool has_line(const Lines& lines, const std::string& line)
 inline std::string lemsg() { return "  LEMSG(" + std::to_string(Naming.ExprNodes.front()) + "," + std::to_string(GenLine) + ");"; }
 
 
+// A row of a table: its name, the statement, the blocks of lines it must
+// write; "LEMSG" in a block stands for the statement's length stop.
+struct JoinRow {
+    const char* name;
+    Join c;
+    std::vector<std::vector<std::string>> blocks;
+};
+
+// Compiles each row by the generator (with the code `op` when it is
+// given) and checks that it writes its blocks and does not stop.
+inline void check_rows(const std::vector<JoinRow>& rows, kav::Generator generator, int op = -1)
+{
+    for (JoinRow row : rows) {
+        SCOPED_TRACE(row.name);
+        if (op >= 0)
+            row.c.op = op;
+        const CallOutcome got = compile_join(row.c, generator);
+        EXPECT_FALSE(got.stopped) << got.output;
+        for (std::vector<std::string>& b : row.blocks)
+            for (std::string& l : b)
+                if (l == "LEMSG")
+                    l = lemsg();
+        EXPECT_TRUE(has_blocks(got.lines, row.blocks));
+    }
+}
+
 }  // namespace kavtest

@@ -45,11 +45,7 @@ TEST(Catenate, TwoKnownVectorsStepByStep)
 // The routes of a vector result, by operand kind and type.
 TEST(Catenate, VectorRoutes)
 {
-        const struct {
-        const char* name;
-        Join c;
-        Blocks blocks;
-    } rows[] = {
+        std::vector<JoinRow> rows = {
         {"a scalar then a vector: element 0, then the right part from 1",
          {.left = {TypeInt, Scalar, StoreScalar}, .right = {TypeInt, OpenVector}},
          {{"  r0 = cad[1]= 1+v19.reall;"}, {"   p1[0] = v18;", "j= 1;", "  for (v1=0; v1<v19.reall; v1++)"}}},
@@ -81,14 +77,10 @@ TEST(Catenate, VectorRoutes)
         {"integers then a one-element packed vector", {.left = {TypeInt, OpenVector}, .right = {TypeBool, vec(1)}},
          {{"   p1[v18.reall]= ((int)((unsigned)ro0[0]>>31));"}}},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const CallOutcome got = catenate(row.c);
-        EXPECT_FALSE(got.stopped) << got.output;
-        EXPECT_TRUE(has_blocks(got.lines, row.blocks));
-        // The right part of two packed vectors needs no tail clearing.
-        EXPECT_FALSE(has_line(got.lines, "if ((i= r0&msk) != 0)"));
-    }
+    check_rows(rows, PFCATENA, code(Prim::Catenate));
+    // The right part of a vector needs no tail clearing.
+    for (const JoinRow& row : rows)
+        EXPECT_FALSE(has_line(catenate(row.c).lines, "if ((i= r0&msk) != 0)")) << row.name;
 }
 
 // A C scalar target takes the one element of the operand that is not
@@ -157,11 +149,7 @@ TEST(Catenate, FirstAxisOfRank3TestsEveryOtherAxis)
 // beside an array of rank 3; a vector's count is checked against a row.
 TEST(Catenate, FirstAxisSingletonsAndVectors)
 {
-    const struct {
-        const char* name;
-        Join c;
-        Blocks blocks;
-    } rows[] = {
+    std::vector<JoinRow> rows = {
         {"M,.S", {.shape = OpenMatrix, .left = {TypeInt, OpenMatrix}, .right = {TypeInt, Scalar, StoreScalar}},
          {{"cad[3]=v18.dims[1];", "cad[2]=v18.dims[0]+1;"}, {"j= v18.reall;", "  for (v1=0; v1<cad[3]; v1++)", "      p1[v1+j]= v19;"}}},
         {"S,.M", {.shape = OpenMatrix, .left = {TypeInt, Scalar, StoreScalar}, .right = {TypeInt, OpenMatrix}},
@@ -182,18 +170,7 @@ TEST(Catenate, FirstAxisSingletonsAndVectors)
            " {for (v1=0; v1<th; v1++)", "   p0[v1] =  0xffffffff;", "  if ((i=cad[3]&msk)!= 0)",
            "   p0[v1-1]= ((unsigned) p0[v1-1]>>32-i)<<32-i;}", "  if( th == 0 && r0 != 0 )"}}},
     };
-    for (auto row : rows) {
-        SCOPED_TRACE(row.name);
-        row.c.op = code(Prim::CatenateFirst);
-        const CallOutcome got = catenate(row.c);
-        EXPECT_FALSE(got.stopped) << got.output;
-        Blocks want = row.blocks;
-        for (Lines& b : want)
-            for (std::string& l : b)
-                if (l == "LEMSG")
-                    l = lemsg();
-        EXPECT_TRUE(has_blocks(got.lines, want));
-    }
+    check_rows(rows, PFCATENA, code(Prim::CatenateFirst));
 }
 
 // ---- the last axis ----------------------------------------------------------
@@ -228,11 +205,7 @@ TEST(Catenate, LastAxisOfRank7)
 // vector or a singleton giving one element per row.
 TEST(Catenate, LastAxisRows)
 {
-    const struct {
-        const char* name;
-        Join c;
-        Blocks blocks;
-    } rows[] = {
+    std::vector<JoinRow> rows = {
         {"packed rows", {.type = TypeBool, .shape = OpenMatrix, .left = {TypeBool, OpenMatrix}, .right = {TypeBool, OpenMatrix}},
          {{"  j=n=i=0;", "  qw= qi= 0; i= -v19.dims[1];"},
           {"  for (u0=0; u0<tl; u0++)", "  {", "  sw= n>>5; si= n&msk; i+=v19.dims[1];",
@@ -262,17 +235,7 @@ TEST(Catenate, LastAxisRows)
         {"S,M", {.shape = OpenMatrix, .left = {TypeInt, Scalar, StoreScalar}, .right = {TypeInt, OpenMatrix}},
          {{" p1[j]=v18;", "  j++;"}}},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const CallOutcome got = catenate(row.c);
-        EXPECT_FALSE(got.stopped) << got.output;
-        Blocks want = row.blocks;
-        for (Lines& b : want)
-            for (std::string& l : b)
-                if (l == "LEMSG")
-                    l = lemsg();
-        EXPECT_TRUE(has_blocks(got.lines, want));
-    }
+    check_rows(rows, PFCATENA, code(Prim::Catenate));
 }
 
 TEST(Catenate, ArraysOfTwoRanksStop)

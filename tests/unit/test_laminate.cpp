@@ -24,26 +24,7 @@ CallOutcome laminate(const Join& c) { return compile_join(c, PFLAMI); }
 
 int lam(int position) { return code(Prim::Laminate0) + position; }
 
-struct Row {
-    const char* name;
-    Join c;
-    Blocks blocks;
-};
-
-void check_rows(const std::vector<Row>& rows)
-{
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const CallOutcome got = laminate(row.c);
-        EXPECT_FALSE(got.stopped) << got.output;
-        Blocks want = row.blocks;
-        for (Lines& b : want)
-            for (std::string& l : b)
-                if (l == "LEMSG")
-                    l = lemsg();
-        EXPECT_TRUE(has_blocks(got.lines, want));
-    }
-}
+void check_rows(const std::vector<JoinRow>& rows) { kavtest::check_rows(rows, PFLAMI); }
 
 const Shape Pair{1, 2};
 

@@ -168,23 +168,37 @@ void operand_lengths(CatenateContext& c, bool strides)
     }
 }
 
+// The rank of the result; arrays of two ranks stop with `stop`.
+int joined_rank(const char* stop)
+{
+    const int lrank = Naming.LeftOpInfo.Rank, rrank = Naming.RightOpInfo.Rank;
+    if (!is_vector_rank(lrank) && !is_vector_rank(rrank) && lrank != rrank)
+        ERROR(stop);
+    return std::max(lrank, rrank);
+}
+
+// The result lengths of axes first .. last, the right operand's (or the
+// array's); two arrays are checked to agree there at run time.
+void axis_lines(const CatenateContext& c, int first, int last, bool both_arrays)
+{
+    for (int k = first; k <= last; ++k) {
+        GEN("cad[" + num(k + 2) + "]=" + DimText[k] + ";");
+        if (both_arrays) {
+            GEN("  if (" + DimText[k] + "!=" + c.LeftDimText[k] + ")");
+            GENLE();
+        }
+    }
+}
+
 // The last-axis catenate of a result of rank 2 or more.
 GenResult MDCATENA(CatenateContext& c)
 {
     NamingState& n = Naming;
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
-    if (!left_vector && !right_vector && lrank != rrank)
-        ERROR("RANK ERROR IN A,B.");
-    const int R = std::max(lrank, rrank);
+    const int R = joined_rank("RANK ERROR IN A,B.");
     operand_lengths(c, true);
-    for (int k = 0; k <= R - 2; ++k) {
-        GEN("cad[" + num(k + 2) + "]=" + DimText[k] + ";");
-        if (!left_vector && !right_vector) {
-            GEN("  if (" + DimText[k] + "!=" + c.LeftDimText[k] + ")");
-            GENLE();
-        }
-    }
+    axis_lines(c, 0, R - 2, !left_vector && !right_vector);
     if (!left_vector && !right_vector)
         GEN("cad[" + num(R + 1) + "]=" + DimText[R - 1] + "+" + c.LeftDimText[R - 1] + ";");
     else
@@ -217,17 +231,9 @@ void MDCATENA0(CatenateContext& c)
     const NamingState& n = Naming;
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
-    if (!left_vector && !right_vector && lrank != rrank)
-        ERROR("RANK ERROR IN A,[0]B.");
-    const int R = std::max(lrank, rrank);
+    const int R = joined_rank("RANK ERROR IN A,[0]B.");
     operand_lengths(c, false);
-    for (int k = 1; k <= R - 1; ++k) {
-        GEN("cad[" + num(k + 2) + "]=" + DimText[k] + ";");
-        if (!left_vector && !right_vector) {
-            GEN("  if (" + DimText[k] + "!=" + c.LeftDimText[k] + ")");
-            GENLE();
-        }
-    }
+    axis_lines(c, 1, R - 1, !left_vector && !right_vector);
     if (left_vector || right_vector)
         GEN("cad[2]=" + DimText[0] + "+1;");
     else
