@@ -1,7 +1,8 @@
 // Catenate and laminate statements as the tests make them: two operand
 // variables of the given types, shapes and storage, a target, the node,
 // compiled by the generator; and the check that blocks of lines appear,
-// each contiguous, in order.
+// each contiguous, in order.  Its own namespace keeps its names (Shape,
+// vec) apart from the other fixtures'.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 #include "codegen/generators.h"
 #include "result_binding_fixture.h"
 
-namespace kavtest {
+namespace kavtest::join {
 
 using namespace kav;
 
@@ -166,4 +167,4 @@ inline void check_rows(const std::vector<JoinRow>& rows, kav::Generator generato
     }
 }
 
-}  // namespace kavtest
+}  // namespace kavtest::join

@@ -17,6 +17,7 @@
 
 using namespace kav;
 using namespace kavtest;
+using namespace kavtest::join;
 
 namespace {
 

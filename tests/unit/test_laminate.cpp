@@ -17,6 +17,7 @@
 
 using namespace kav;
 using namespace kavtest;
+using namespace kavtest::join;
 
 namespace {
 
@@ -24,7 +25,7 @@ CallOutcome laminate(const Join& c) { return compile_join(c, PFLAMI); }
 
 int lam(int position) { return code(Prim::Laminate0) + position; }
 
-void check_rows(const std::vector<JoinRow>& rows) { kavtest::check_rows(rows, PFLAMI); }
+void check_rows(const std::vector<JoinRow>& rows) { join::check_rows(rows, PFLAMI); }
 
 const Shape Pair{1, 2};
 
