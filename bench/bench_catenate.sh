@@ -22,7 +22,7 @@ for type in I E B; do
 @.Z<-A CAT B
 Z<-A,B
 @.
-&LPARM C 1 7
+&LPARM C 1 6
 'CAT $type$type'
 &
 &RPARM I 1 5
