@@ -5,6 +5,7 @@
 #include "codegen/consttext.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/primitives/catenate.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/drop.h"
 #include "codegen/primitives/encode.h"
@@ -13,6 +14,7 @@
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/inverse.h"
 #include "codegen/primitives/iota.h"
+#include "codegen/primitives/laminate.h"
 #include "codegen/primitives/outer.h"
 #include "codegen/primitives/ravel.h"
 #include "codegen/primitives/reduce.h"
@@ -42,8 +44,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFRAVEL, "PFRAVEL", "30 ravel", PFRAVEL},
     {Gen::GENRHO, "GENRHO", "28 shape", GENRHO},
     {Gen::PFTRANSP, "PFTRANSP", "36, 37 transpose", PFTRANSP},
-    {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", nullptr},
-    {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", nullptr},
+    {Gen::PFCATENA, "PFCATENA", "31, 66 catenate; 67 to 71 along the last axis", PFCATENA},
+    {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", PFLAMI},
     {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
     {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
