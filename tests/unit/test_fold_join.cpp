@@ -63,7 +63,10 @@ const ArrayCase Cases[] = {
     {"two_scalars_at_0", Prim::Laminate0, N({7}), N({8}), num(TypeInt, {2}, {7, 8})},
     {"two_scalars_at_1", Prim::Laminate1, N({7}), N({8}), num(TypeInt, {2}, {7, 8})},
     {"scalar_and_one_element_vector", Prim::Laminate1, N({7}), NV({8}), num(TypeInt, {1, 2}, {7, 8})},
-    {"scalar_and_vector_stop", Prim::Laminate0, N({7}), NV({1, 2, 3}), stop(LengthError)},
+    // A scalar stands for each element of a vector, as the generated
+    // code has it for a variable.
+    {"scalar_and_vector_at_0", Prim::Laminate0, N({7}), NV({1, 2, 3}), num(TypeInt, {2, 3}, {7, 7, 7, 1, 2, 3})},
+    {"vector_and_scalar_at_1", Prim::Laminate1, NV({1, 2, 3}), N({7}), num(TypeInt, {3, 2}, {1, 7, 2, 7, 3, 7})},
     {"vectors_of_other_lengths_stop", Prim::Laminate1, NV({1, 2}), NV({1, 2, 3}), stop(LengthError)},
     {"matrices_at_0", Prim::Laminate0, A, B, num(TypeInt, {2, 2, 2}, {1, 2, 3, 4, 5, 6, 7, 8})},
     {"matrices_at_1", Prim::Laminate1, A, B, num(TypeInt, {2, 2, 2}, {1, 2, 5, 6, 3, 4, 7, 8})},

@@ -98,9 +98,16 @@ CntvalOutcome laminate(FoldContext& ctx, FoldElements<T> e, std::vector<int> com
         return CntvalOutcome::NoFold;
     e.result.clear();
     e.result.reserve(2 * outer * inner);
+    // A scalar beside a vector stands for each of its elements.
+    const auto take = [&](const std::vector<T>& side, long long o) {
+        if (side.size() == 1 && outer * inner > 1)
+            e.result.insert(e.result.end(), static_cast<size_t>(inner), side.front());
+        else
+            e.result.insert(e.result.end(), side.begin() + o * inner, side.begin() + (o + 1) * inner);
+    };
     for (long long o = 0; o < outer; ++o) {
-        e.result.insert(e.result.end(), e.left.begin() + o * inner, e.left.begin() + (o + 1) * inner);
-        e.result.insert(e.result.end(), e.right.begin() + o * inner, e.right.begin() + (o + 1) * inner);
+        take(e.left, o);
+        take(e.right, o);
     }
     common.insert(common.begin() + p, 2);
     ctx.FoldResultShape = common;
@@ -122,10 +129,12 @@ CntvalOutcome fold_laminate(FoldContext& ctx, int numeric, int code)
     const int p = laminate_position(code);
     std::vector<int> common;
     if (p < 2 && cntexp(ctx, 0)) {
-        if (ctx.left.count != ctx.right.count)
+        // A scalar extends to the other operand's length.
+        const bool left_scalar = ctx.left.rank == 0, right_scalar = ctx.right.rank == 0;
+        if (ctx.left.count != ctx.right.count && !left_scalar && !right_scalar)
             fold_length_error();
         if (ctx.left.rank == 1 || ctx.right.rank == 1)
-            common = {ctx.right.count};
+            common = {ctx.right.rank == 1 ? ctx.right.count : ctx.left.count};
     } else if (cntexp(ctx, 3)) {
         if (ctx.FoldLeftShape != ctx.FoldOperandShape)
             fold_length_error();
