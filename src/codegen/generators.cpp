@@ -5,7 +5,9 @@
 #include "codegen/consttext.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/primitives/compress.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/expand.h"
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/iota.h"
@@ -45,8 +47,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", nullptr},
     {Gen::PFMEMBSP, "PFMEMBSP", "9 membership", nullptr},
     {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
-    {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", nullptr},
-    {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", nullptr},
+    {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", PFCOMPRE},
+    {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", PFEXPAND},
     {Gen::PFDECODE, "PFDECODE", "10 decode", nullptr},
     {Gen::PFENCODE, "PFENCODE", "11 encode", nullptr},
     {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},
