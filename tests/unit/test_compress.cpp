@@ -153,7 +153,7 @@ TEST_F(CompressFixture, ProgressionElementsAtThePosition)
 }
 
 // One element of L: the empty result or R, no length test; the empty one
-// shaped from R along the axis of the code.
+// shaped from R along the axis of the code, in the target's own block.
 TEST_F(CompressFixture, OneElementMaskChoosesAllOrNothing)
 {
     const int z = descriptor(TypeInt, OpenVectorShape);
@@ -161,21 +161,36 @@ TEST_F(CompressFixture, OneElementMaskChoosesAllOrNothing)
     const int r = descriptor(TypeInt, OpenVectorShape);
     compress(-1, l, TypeBool, -1, r, TypeInt, z);
     const Lines lines = code_lines();
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 8), (Lines{
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 9), (Lines{
                                                            Comment,
                                                            "ro1 = (  int  *) v20.valp;",
                                                            "if (v19==0) {",
+                                                           "  cad0 = v18.valp;",
                                                            "/* UPDATEAZ generates the following code: */",
                                                            "  r0=0;",
                                                            "  cad[1]= 0;",
                                                            "  v18.valp = cad0;",
                                                            "  v18.reall= cad[1];",
                                                        }));
-    EXPECT_EQ(lines[8], "   } else {");
+    EXPECT_EQ(lines[9], "   } else {");
     EXPECT_EQ(lines.back(), "  }");
     EXPECT_FALSE(holds(lines, "LEMSG"));
     EXPECT_FALSE(holds(lines, "no_of_ones"));
+}
+
+// Into a scratch buffer the two branches leave values of counts the
+// compiler cannot tell apart: the count is set after them, and read from
+// its slot from then on.
+TEST_F(CompressFixture, OneElementMaskIntoAScratchBufferSetsTheCount)
+{
+    const int l = make_variable(TypeBool, StoreScalar, ScalarShape);
+    const int r = make_variable(TypeInt, StoreFixedArray, TripleShape);
+    compress(-1, l, TypeBool, -1, r, TypeInt, FirstScratchVar + TypeInt);
+    const Lines lines = code_lines();
+    EXPECT_EQ(lines.back(), "  cad[21]= (v18==0) ? 0 : 3;");
+    EXPECT_EQ(Naming.BufferLen[TypeInt], -1);
+    EXPECT_EQ(Naming.REGRNK[TypeInt], 1);
 }
 
 // Codes 5 and 6 on a vector and a mask of more than one element: the

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -75,16 +76,57 @@ OperandInfo right_as_vector()
     return r;
 }
 
+// A scratch buffer holds one of two values after the choice of a
+// one-element L, which the compiler cannot tell apart: its count and
+// lengths are open, set at run time after both branches (the compressed
+// axis 0 when L is 0).
+void bind_either_in_buffer(const std::string& bit)
+{
+    NamingState& n = Naming;
+    const int t = n.TARG - FirstScratchVar;
+    const OperandInfo r = right_as_vector();
+    GETDIMC(r);
+    const std::string N = operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo);
+    GEN("  cad[" + std::to_string(cad_slot::buffer_count(t)) + "]= (" + bit + "==0) ? 0 : " + N + ";");
+    const bool first = Expr.Saved.ExprOpCodes == code(Prim::CompressFirst);
+    if (r.Rank >= 2)
+        for (int k = 0; k < r.Rank; ++k) {
+            const std::string length = trimmed(DimText[static_cast<std::size_t>(k)]);
+            const bool compressed = k == (first ? 0 : r.Rank - 1);
+            GEN("  cad[" + std::to_string(cad_slot::buffer_length(t, k)) +
+                "]= " + (compressed ? "(" + bit + "==0) ? 0 : " + length : length) + ";");
+        }
+    n.REGRNK[t] = r.Rank;
+    n.BufferLen[t] = -1;
+    Expr.Saved.BufferFirstLength[t] = -1;
+    Expr.Saved.BufferMoreLengths[t] = -1;
+}
+
+// The empty result of an L of one 0, or of none: no block is reserved
+// for it, so a descriptor target keeps its own, which the binding reads
+// from cad0 (stale otherwise, and reused by the target's next value up
+// to its maxl).
+void bind_empty()
+{
+    const int T = Naming.TARG;
+    if (T >= FirstScalarTempVar && (VSTOFMT[T] == StoreVectorDescriptor || VSTOFMT[T] == StoreArrayDescriptor))
+        GEN("  cad0 = " + var_name(T) + ".valp;");
+    UPDATEA0(Expr.Saved.ExprOpCodes, right_as_vector());
+}
+
 // L of one element: all of R, or R empty along the compressed axis.
 GenResult one_element_mask()
 {
     const NamingState& n = Naming;
-    GEN("if (" + trimmed(n.LeftElemText) + "==0) {");
-    UPDATEA0(Expr.Saved.ExprOpCodes, right_as_vector());
+    const std::string bit = trimmed(n.LeftElemText);
+    GEN("if (" + bit + "==0) {");
+    bind_empty();
     GEN("   } else {");
     const OperandRef& r = Expr.Saved.RightOpRef;
     GENSTORE({Naming.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
     GEN("  }");
+    if (is_scratch_buffer(n.TARG))
+        bind_either_in_buffer(bit);
     return {.GenReturn = bound_code()};
 }
 
@@ -237,7 +279,7 @@ GenResult PFCOMPRE(const GenRequest&)
     }
     length_test();
     if (n.LeftOpInfo.Count == 0) {
-        UPDATEA0(Expr.Saved.ExprOpCodes, right_as_vector());
+        bind_empty();
         return {.GenReturn = bound_code()};
     }
     const bool single = fused && single_comparison();

@@ -141,22 +141,22 @@ void store_text_and_bound()
 // ---- the bodies ------------------------------------------------------------
 
 // The fill of the current position, then the copy of X's next slice.
-void fill_and_copy(const std::string& fill_lead, const std::string& copy_lead)
+void fill_and_copy()
 {
     const NamingState& n = Naming;
     GEN("      if ( t >= 0) ");
     if (Ex.ExpandRightIsVector == 0)
         GENF(0, Ex.ExpandLoopLenText);
-    GEN(fill_lead + n.ResultStoreText + Ex.FillText + ";");
+    GEN("     " + n.ResultStoreText + Ex.FillText + ";");
     GEN("      else {");
     if (Ex.ExpandRightIsVector == 0)
         GENF(0, Ex.ExpandLoopLenText);
-    GEN(copy_lead + n.ResultStoreText + source_text() + ";");
+    GEN("      " + n.ResultStoreText + source_text() + ";");
 }
 
 void element_body()
 {
-    fill_and_copy("     ", "      ");
+    fill_and_copy();
     if (Ex.ExpandRightIsVector != 0) {
         GEN("      n++; } ++i; t=(unsigned)t<<1; } }");
     } else if (!Ex.ExpandFirstAxis) {
@@ -213,7 +213,7 @@ void TLEXPAND()
         n.ResultStoreText = n.ResultName + "[r2+v1]=";
     }
     GEN("    for (v1=0; v1<tl; v1++) {");
-    fill_and_copy("     ", "      ");
+    fill_and_copy();
     if (Ex.ExpandRightIsVector != 0) {
         GEN("      n++; }");
     } else if (!Ex.ExpandFirstAxis) {
