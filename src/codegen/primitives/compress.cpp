@@ -24,15 +24,6 @@ namespace kav {
 
 namespace {
 
-// How GEN0C finds R's count: a constant's length, a scratch buffer's slot,
-// or a variable's descriptor or size.
-int count_source(const OperandInfo& r)
-{
-    if (r.IsConstant == 1)
-        return CountOfConstant;
-    return is_scratch_buffer(r.Number) ? CountOfBuffer : CountOfVariable;
-}
-
 // R's element at the C index `index`: the one element of R at every
 // position, a progression's value there, or the element in memory.
 std::string right_element_at(const std::string& index)
@@ -52,7 +43,7 @@ void scalar_target()
     const NamingState& n = Naming;
     std::string conditions = "  if (" + mask_count_text() + "!=1 || " + mask_bit_text() + "==0";
     if (n.RightOpInfo.Count != 1)
-        conditions += " || " + operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo) + "!=1";
+        conditions += " || " + right_count_text() + "!=1";
     GEN(conditions + ")");
     GENLE();
     const std::string value = n.RightOpInfo.Count == 1 ? right_single_value() : right_first_value();
@@ -76,32 +67,6 @@ OperandInfo right_as_vector()
     return r;
 }
 
-// A scratch buffer holds one of two values after the choice of a
-// one-element L, which the compiler cannot tell apart: its count and
-// lengths are open, set at run time after both branches (the compressed
-// axis 0 when L is 0).
-void bind_either_in_buffer(const std::string& bit)
-{
-    NamingState& n = Naming;
-    const int t = n.TARG - FirstScratchVar;
-    const OperandInfo r = right_as_vector();
-    GETDIMC(r);
-    const std::string N = operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo);
-    GEN("  cad[" + std::to_string(cad_slot::buffer_count(t)) + "]= (" + bit + "==0) ? 0 : " + N + ";");
-    const bool first = Expr.Saved.ExprOpCodes == code(Prim::CompressFirst);
-    if (r.Rank >= 2)
-        for (int k = 0; k < r.Rank; ++k) {
-            const std::string length = trimmed(DimText[static_cast<std::size_t>(k)]);
-            const bool compressed = k == (first ? 0 : r.Rank - 1);
-            GEN("  cad[" + std::to_string(cad_slot::buffer_length(t, k)) +
-                "]= " + (compressed ? "(" + bit + "==0) ? 0 : " + length : length) + ";");
-        }
-    n.REGRNK[t] = r.Rank;
-    n.BufferLen[t] = -1;
-    Expr.Saved.BufferFirstLength[t] = -1;
-    Expr.Saved.BufferMoreLengths[t] = -1;
-}
-
 // The empty result of an L of one 0, or of none: no block is reserved
 // for it, so a descriptor target keeps its own, which the binding reads
 // from cad0 (stale otherwise, and reused by the target's next value up
@@ -114,19 +79,61 @@ void bind_empty()
     UPDATEA0(Expr.Saved.ExprOpCodes, right_as_vector());
 }
 
+// A scratch buffer holds one of two values after the choice of a
+// one-element L, which the compiler cannot tell apart: its count and
+// lengths (R's, taken before the branches change the buffer's state)
+// are set at run time after both, the compressed axis 0 when L is 0.
+struct EitherInBuffer {
+    std::string count;
+    std::vector<std::string> lengths;
+};
+
+EitherInBuffer right_lengths()
+{
+    const OperandInfo r = right_as_vector();
+    EitherInBuffer e{right_count_text(), {}};
+    if (r.Rank >= 2) {
+        GETDIMC(r);
+        for (int k = 0; k < r.Rank; ++k)
+            e.lengths.push_back(trimmed(DimText[static_cast<std::size_t>(k)]));
+    }
+    return e;
+}
+
+void bind_either_in_buffer(const std::string& bit, const EitherInBuffer& e)
+{
+    NamingState& n = Naming;
+    const int t = n.TARG - FirstScratchVar;
+    const int rank = right_as_vector().Rank;
+    GEN("  cad[" + std::to_string(cad_slot::buffer_count(t)) + "]= (" + bit + "==0) ? 0 : " + e.count + ";");
+    const bool first = Expr.Saved.ExprOpCodes == code(Prim::CompressFirst);
+    for (int k = 0; k < static_cast<int>(e.lengths.size()); ++k) {
+        const std::string& length = e.lengths[static_cast<std::size_t>(k)];
+        const bool compressed = k == (first ? 0 : rank - 1);
+        GEN("  cad[" + std::to_string(cad_slot::buffer_length(t, k)) +
+            "]= " + (compressed ? "(" + bit + "==0) ? 0 : " + length : length) + ";");
+    }
+    n.REGRNK[t] = rank;
+    n.BufferLen[t] = -1;
+    Expr.Saved.BufferFirstLength[t] = -1;
+    Expr.Saved.BufferMoreLengths[t] = -1;
+}
+
 // L of one element: all of R, or R empty along the compressed axis.
 GenResult one_element_mask()
 {
     const NamingState& n = Naming;
     const std::string bit = trimmed(n.LeftElemText);
+    const bool buffer = is_scratch_buffer(n.TARG);
+    const EitherInBuffer either = buffer ? right_lengths() : EitherInBuffer{};
     GEN("if (" + bit + "==0) {");
     bind_empty();
     GEN("   } else {");
     const OperandRef& r = Expr.Saved.RightOpRef;
     GENSTORE({Naming.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
     GEN("  }");
-    if (is_scratch_buffer(n.TARG))
-        bind_either_in_buffer(bit);
+    if (buffer)
+        bind_either_in_buffer(bit, either);
     return {.GenReturn = bound_code()};
 }
 
@@ -138,7 +145,7 @@ void length_test()
     const NamingState& n = Naming;
     if (n.RightOpInfo.Count == 1)
         return;
-    const std::string N = operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo);
+    const std::string N = right_count_text();
     GEN("  if (r0!=" + N + " && r0!=1 && " + N + "!=1)");
     GENLE();
 }
@@ -152,7 +159,7 @@ bool single_comparison()
     const NamingState& n = Naming;
     if (n.LeftOpInfo.Count >= 0 || n.RightOpInfo.Count == 1)
         return false;
-    const std::string N = operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo);
+    const std::string N = right_count_text();
     GEN("  j= 0;");
     GEN("  if (r0==1 && " + N + "!=1) {v1=0; r0= (" + Statement.PendingCompareText + ") ? " + N + " : 0; j= 1;}");
     return true;
@@ -167,7 +174,7 @@ void widen_mask()
     NamingState& n = Naming;
     if (n.LeftOpInfo.Count >= 0 || n.RightOpInfo.Count == 1)
         return;
-    const std::string N = operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo);
+    const std::string N = right_count_text();
     const std::string& L = n.LeftArrayText;
     GEN("  if (r0==1 && " + N + "!=1) {");
     if (is_scratch_buffer(n.LeftOpInfo.Number)) {

@@ -33,13 +33,6 @@ ExpandGenState Ex;
 std::string num(int k) { return std::to_string(k); }
 std::string dim(int k) { return trimmed(DimText[static_cast<std::size_t>(k)]); }
 
-int count_source(const OperandInfo& r)
-{
-    if (r.IsConstant == 1)
-        return CountOfConstant;
-    return is_scratch_buffer(r.Number) ? CountOfBuffer : CountOfVariable;
-}
-
 // X's element at the index template of the case ("Rn", "Rn+u0*" the last
 // length, "Rn+u0"): its value when it holds one element.
 std::string source_text()
@@ -65,7 +58,7 @@ void scalar_target()
     if (n.LeftOpInfo.Count != 1)
         test = mask_count_text() + "!=1";
     if (n.RightOpInfo.Count != 1) {
-        const std::string N = operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo);
+        const std::string N = right_count_text();
         test += (test.empty() ? "" : " || ") + std::string("(") + bit + "!=" + N + " && " + N + "!=1)";
     }
     if (!test.empty()) {
@@ -87,7 +80,7 @@ void count_and_extents()
     if (R == 1) {
         if (n.RightOpInfo.Count == 1)
             return;
-        const std::string N = operand_count_text(count_source(n.RightOpInfo), n.RightOpInfo);
+        const std::string N = right_count_text();
         GEN("if (n!=" + N + " && " + N + "!=1)");
         GENLE();
         widen_right_side(n.RightElemText);

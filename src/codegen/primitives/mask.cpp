@@ -10,6 +10,7 @@
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/compare_text.h"
+#include "codegen/primitives/conform.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
 
@@ -94,6 +95,17 @@ std::string mask_bit_text()
     if (n.LeftOpInfo.Count == 1)
         return one_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     return word_bit_text(n.LeftArrayText + "[0]");
+}
+
+std::string right_count_text()
+{
+    const OperandInfo& r = Naming.RightOpInfo;
+    CountSource source = CountOfVariable;
+    if (r.IsConstant == 1)
+        source = CountOfConstant;
+    else if (is_scratch_buffer(r.Number))
+        source = CountOfBuffer;
+    return operand_count_text(source, r);
 }
 
 std::string right_single_value()

@@ -31,6 +31,11 @@ void mask_in_words();
 std::string mask_count_text();
 std::string mask_bit_text();
 
+// R's count as the length tests read it: a constant's length, a scratch
+// buffer's slot (or its known count), a descriptor's reall or a
+// fixed-size array's size.
+std::string right_count_text();
+
 // R's value when it holds one element; its element 0 otherwise (a packed
 // one read as its bit).
 std::string right_single_value();
