@@ -37,6 +37,12 @@ bool holds(const Lines& lines, const std::string& text)
 
 struct CompressFixture : testing::Test {
     void SetUp() override { fresh_binding_state(); }
+    // The comparison hand-over lives outside the store: left as found.
+    void TearDown() override
+    {
+        LoopLenText.clear();
+        Statement = StatementState{};
+    }
 
     // Z<-L/R (or L/.R for `first`), the node of the result's shape.
     int compress(int lc, int lv, int lt, int rc, int rv, int rt, int z, bool first = false)
