@@ -6,9 +6,11 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/catenate.h"
+#include "codegen/primitives/compress.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/drop.h"
 #include "codegen/primitives/encode.h"
+#include "codegen/primitives/expand.h"
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/grade.h"
 #include "codegen/primitives/inner.h"
@@ -54,8 +56,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", PFINVERT},
     {Gen::PFMEMBSP, "PFMEMBSP", "9 membership", nullptr},
     {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
-    {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", nullptr},
-    {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", nullptr},
+    {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", PFCOMPRE},
+    {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", PFEXPAND},
     {Gen::PFDECODE, "PFDECODE", "10 decode", nullptr},
     {Gen::PFENCODE, "PFENCODE", "11 encode", PFENCODE},
     {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},

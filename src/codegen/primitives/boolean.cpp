@@ -180,7 +180,11 @@ void note_compress_fusion(int c)
     if (OpClass[e] == OpClassCode::Defined)
         return;
     const bool compress = OpCode[e] == Prim::Compress || OpCode[e] == Prim::CompressFirst;
-    bool fused = compress && NodeType[OpRight[e]] != TypeBool &&
+    // Only the element-wise form leaves its text: a C scalar target (or
+    // none yet, which names one) stores its one value.
+    const int T = Naming.TARG;
+    const bool scalar_form = T == 0 || (T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar);
+    bool fused = compress && !scalar_form && NodeType[OpRight[e]] != TypeBool &&
                  Naming.LeftOpInfo.Type + Naming.RightOpInfo.Type != 0;
     // A fused comparison is always written as the plain C comparison.
     if (equal_kind(c) && any_real())
@@ -393,14 +397,16 @@ GenResult PFCOMPB(const GenRequest& request)
     if (n.LeftOpInfo.Type == TypeBool || n.RightOpInfo.Type == TypeBool)
         BOOL2INT(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
     read_single_bits();
+    // A side of one element at run time is widened before the loop reads
+    // it at every position, the compress's loop too.
+    if (!names_preset())
+        widen_single_sides(n.LeftElemText, n.RightElemText);
     if (!n.PendingCompare.empty() && n.PendingCompare.front() == 1) {
         Statement.PendingCompareText = n.LeftElemText + op + n.RightElemText;
         if (n.LeftOpInfo.Count == 1)
             n.LeftLen = n.RightOpInfo.Count;
         return {};
     }
-    if (!names_preset())
-        widen_single_sides(n.LeftElemText, n.RightElemText);
     compare_elements(c, op);
     return {};
 }

@@ -671,6 +671,8 @@ void GENR0(int type, int, int number, int count)
         GEN("r0= cad[" + num(cad_slot::buffer_count(type)) + "];");
 }
 
+std::string operand_count_text(int source, const OperandInfo& info) { return count_text(source, info, false); }
+
 void GEN0C(int source, const OperandInfo& info)
 {
     const std::string singleton_clause = Naming.LeftOpInfo.Rank < 2 ? " && r0!=1" : "";

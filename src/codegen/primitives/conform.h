@@ -27,6 +27,7 @@
 // TARG.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "codegen/generators.h"
@@ -55,6 +56,8 @@ enum CountSource : int {
 // "  if (r0!=" the count of `info` ")", letting a count of 1 in r0 pass
 // while the left operand (LeftOpInfo) has rank 0 or 1.
 void GEN0C(int source, const OperandInfo& info);
+// The C text of that count, as GEN0C writes it, without its blank.
+std::string operand_count_text(int source, const OperandInfo& info);
 
 // Axis `axis` of the result (TARG in `var`, a scratch buffer when
 // in_buffer is nonzero) takes `value` when known is nonzero, else axis

@@ -193,6 +193,15 @@ void widen_stream_sides()
 
 void clear_stream_sides() { StreamWideSides.clear(); }
 
+void widen_right_side(const std::string& right_elem)
+{
+    const NamingState& n = Naming;
+    const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
+                         Expr.Saved.RightIsTarget != 0};
+    if (may_be_single(right, n.LeftOpInfo))
+        widen(right);
+}
+
 void widen_single_sides(const std::string& left_elem, const std::string& right_elem)
 {
     widen_sides(left_elem, right_elem);

@@ -15,6 +15,11 @@ namespace kav {
 // wait for the stream's last count test.
 void widen_single_sides(const std::string& left_elem, const std::string& right_elem);
 
+// The right side alone, for a generator whose r0 counts the positions of
+// its left operand (compress): a vector of open length that holds one
+// element at run time while r0 counts more is widened to r0 elements.
+void widen_right_side(const std::string& right_elem);
+
 // The same for the sides of the node in hand (PFSCALAR's own entry).
 void widen_sides(const std::string& left_elem, const std::string& right_elem);
 // Inside a fused stream: the copies that wait for the stream's last count

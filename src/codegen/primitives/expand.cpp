@@ -1,0 +1,265 @@
+#include "codegen/primitives/expand.h"
+
+#include <string>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/naming.h"
+#include "codegen/primitives/boolean.h"
+#include "codegen/primitives/conform.h"
+#include "codegen/primitives/mask.h"
+#include "codegen/primitives/scalar_widen.h"
+#include "codegen/result_binding.h"
+#include "codegen/result_shape.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+// The generator's state while PFEXPAND is active.
+struct ExpandGenState {
+    bool ExpandFirstAxis = false;        // code 8: along the first axis
+    int ExpandRightIsVector = 0;         // X has rank 1 (or 0)
+    std::string ExpandLoopLenText;       // bound of the u0 loop: rows (last axis) or slice size
+    std::string ExpandLastDimText;       // X's last length (last axis)
+    int Rank = 1;                        // X's rank, 1 for a scalar
+    std::string FillText;                // "0" or "' '"
+};
+ExpandGenState Ex;
+
+std::string num(int k) { return std::to_string(k); }
+std::string dim(int k) { return trimmed(DimText[static_cast<std::size_t>(k)]); }
+
+// X's element at the index template of the case ("Rn", "Rn+u0*" the last
+// length, "Rn+u0"): its value when it holds one element.
+std::string source_text()
+{
+    const NamingState& n = Naming;
+    if (n.RightOpInfo.Count == 1)
+        return right_single_value();
+    if (Ex.ExpandRightIsVector != 0)
+        return c8(n.RightOpInfo, "Rn");
+    return c8(n.RightOpInfo, Ex.ExpandFirstAxis ? "Rn+u0" : "Rn+u0*" + Ex.ExpandLastDimText);
+}
+
+// ---- a C scalar target ---------------------------------------------------
+
+// X's element when L is one 1 bit, the fill when it is one 0 bit; L of
+// another count, or X of a count that the bit does not select, is the
+// length error.
+void scalar_target()
+{
+    const NamingState& n = Naming;
+    const std::string bit = mask_bit_text();
+    std::string test;
+    if (n.LeftOpInfo.Count != 1)
+        test = mask_count_text() + "!=1";
+    if (n.RightOpInfo.Count != 1) {
+        const std::string N = right_count_text();
+        test += (test.empty() ? "" : " || ") + std::string("(") + bit + "!=" + N + " && " + N + "!=1)";
+    }
+    if (!test.empty()) {
+        GEN("  if (" + test + ")");
+        GENLE();
+    }
+    const std::string x = n.RightOpInfo.Count == 1 ? right_single_value() : right_first_value();
+    GEN(n.ResultStoreText + "(" + bit + " ? " + x + " : " + Ex.FillText + ");");
+}
+
+// ---- the count, the length test, the extents -----------------------------
+
+void count_and_extents()
+{
+    const NamingState& n = Naming;
+    const int R = Ex.Rank;
+    GEN("  r0 =" + n.LeftLenText + ";");
+    GEN("  n = no_of_ones(r0," + n.LeftArrayText + ");");
+    if (R == 1) {
+        if (n.RightOpInfo.Count == 1)
+            return;
+        const std::string N = right_count_text();
+        GEN("if (n!=" + N + " && " + N + "!=1)");
+        GENLE();
+        widen_right_side(n.RightElemText);
+        return;
+    }
+    GETDIMC(n.RightOpInfo);
+    const int a = Ex.ExpandFirstAxis ? 0 : R - 1;
+    GEN("if (n!=" + dim(a) + ")");
+    GENLE();
+    GEN("cad[" + num(a + 2) + "]=r0;");
+    for (int b = 0; b < R; ++b) {
+        if (b == a)
+            continue;
+        GEN("cad[" + num(b + 2) + "]=" + dim(b) + ";");
+        GENCOUNT("r0", "r0", "cad[" + num(b + 2) + "]");
+    }
+}
+
+// The store text of the case and the bound of its u0 loop.
+void store_text_and_bound()
+{
+    NamingState& n = Naming;
+    const int R = Ex.Rank;
+    if (R == 1) {
+        n.ResultStoreText = n.ResultName + "[i+u0]=";
+        return;
+    }
+    if (!Ex.ExpandFirstAxis) {
+        n.ResultStoreText = n.ResultName + "[i+u0*cad[" + num(R + 1) + "] ]=";
+        Ex.ExpandLastDimText = dim(R - 1);
+        if (R == 2) {
+            Ex.ExpandLoopLenText = dim(0);
+            return;
+        }
+        GEN("r8=1;");
+        for (int k = 0; k <= R - 2; ++k)
+            GEN("r8= r8*" + dim(k) + ";");
+    } else {
+        n.ResultStoreText = n.ResultName + "[i+u0]=";
+        if (R == 2) {
+            Ex.ExpandLoopLenText = dim(1);
+            return;
+        }
+        GEN("  r8= " + dim(1) + ";");
+        for (int k = 2; k <= R - 1; ++k)
+            GEN("r8= r8*" + dim(k) + ";");
+    }
+    Ex.ExpandLoopLenText = "r8";
+}
+
+// ---- the bodies ------------------------------------------------------------
+
+// The fill of the current position, then the copy of X's next slice.
+void fill_and_copy()
+{
+    const NamingState& n = Naming;
+    GEN("      if ( t >= 0) ");
+    if (Ex.ExpandRightIsVector == 0)
+        GENF(0, Ex.ExpandLoopLenText);
+    GEN("     " + n.ResultStoreText + Ex.FillText + ";");
+    GEN("      else {");
+    if (Ex.ExpandRightIsVector == 0)
+        GENF(0, Ex.ExpandLoopLenText);
+    GEN("      " + n.ResultStoreText + source_text() + ";");
+}
+
+void element_body()
+{
+    fill_and_copy();
+    if (Ex.ExpandRightIsVector != 0) {
+        GEN("      n++; } ++i; t=(unsigned)t<<1; } }");
+    } else if (!Ex.ExpandFirstAxis) {
+        GEN("      n++; } ++i;");
+        GEN("      t=(unsigned)t<<1; } }");
+    } else {
+        GEN("      n+=" + Ex.ExpandLoopLenText + "; }");
+        GEN("      i += " + Ex.ExpandLoopLenText + "; ");
+        GEN("      t=(unsigned)t<<1; } }");
+    }
+    GEN("  if (0!=(tl=(unsigned)" + Naming.LeftLenText + "<<27))");
+    GEN("  { tl>>=27;");
+    TLEXPAND();
+    GEN("  }");
+}
+
+void bit_body()
+{
+    NamingState& n = Naming;
+    const int R = Ex.Rank;
+    GEN("       if (t==0) break;");
+    GEN("       else if ( t< 0) {");
+    if (Ex.ExpandRightIsVector == 0)
+        GENF(0, Ex.ExpandLoopLenText);
+    if (Ex.ExpandFirstAxis && R >= 2)
+        GEN("  {w0= (v3+v1)*" + Ex.ExpandLoopLenText + "+u0;");
+    else
+        GEN("  {w0= v3+v1+u0*cad[" + num(R + 1) + "];");
+    GEN("   q0= w0>>5;");
+    if (R == 1)
+        GEN("    j = n+u0;");
+    else if (!Ex.ExpandFirstAxis)
+        GEN("    j = n+u0*" + Ex.ExpandLastDimText + ";");
+    else
+        GEN("    j = n*" + Ex.ExpandLoopLenText + "+u0;");
+    if (n.RightOpInfo.Count == 1 && !single_bit_in_word(n.RightOpInfo, n.RightOpTypes))
+        GEN("   if (" + trimmed(n.RightElemText) + ")");
+    else
+        GEN("   if (((unsigned)" + n.RightArrayText + "[j>>5]<<(j&0x0000001f))&lfb)");
+    n.ResultStoreText = n.ResultName + "[q0]";
+    GEN(n.ResultStoreText + "= " + n.ResultStoreText + "|(0x80000000>>(w0&0x0000001f));}");
+    GEN("     n++;}");
+    GEN("     t=(unsigned)t<<1;}}");
+}
+
+}  // namespace
+
+void TLEXPAND()
+{
+    NamingState& n = Naming;
+    GEN("    t = " + n.LeftElemText);
+    if (Ex.ExpandRightIsVector != 0) {
+        GEN("r2=r1<<5;");
+        n.ResultStoreText = n.ResultName + "[r2+v1]=";
+    }
+    GEN("    for (v1=0; v1<tl; v1++) {");
+    fill_and_copy();
+    if (Ex.ExpandRightIsVector != 0) {
+        GEN("      n++; }");
+    } else if (!Ex.ExpandFirstAxis) {
+        GEN("      n++; }");
+        GEN("      i++;");
+    } else {
+        GEN("      n+=" + Ex.ExpandLoopLenText + ";}");
+        GEN("      i+=" + Ex.ExpandLoopLenText + ";");
+    }
+    GEN("      t=(unsigned)t<<1; }");
+}
+
+GenResult PFEXPAND(const GenRequest&)
+{
+    NamingState& n = Naming;
+    GEN("/*  EXPAND GENERATES FOLLOWIND CODE   */");
+    SETNAMES(1, 0);
+    if (n.LeftOpTypes != TypeBool)
+        pack_mask();
+    Ex = ExpandGenState{};
+    Ex.Rank = n.RRANK < 1 ? 1 : n.RRANK;
+    Ex.FillText = n.TargetTypes == TypeChar ? "' '" : "0";
+    if (n.TargetIsScalar) {
+        scalar_target();
+        return {};
+    }
+    mask_in_words();
+    Ex.ExpandFirstAxis = Expr.Saved.ExprOpCodes == code(Prim::ExpandFirst);
+    Ex.ExpandRightIsVector = Ex.Rank == 1 ? 1 : 0;
+    count_and_extents();
+    const NewValueShape shape{static_cast<double>(Ex.Rank), -1, -1, -1};
+    UPDATEAD(shape);
+    const bool packed = n.TargetTypes == TypeBool;
+    if (packed) {
+        GEN("r1= (31+r0)>>5;");
+        GENV(1, "r1");
+        GEN(n.ResultStoreText + " 0;");
+    }
+    store_text_and_bound();
+    n.LeftElemText = n.LeftArrayText + "[v2];";
+    GEN("  n = i= u0 = 0;");
+    if (packed)
+        GEN("  r1= (" + n.LeftLenText + "+31)>>5;");
+    else
+        GEN("  r1= " + n.LeftLenText + ">>5;");
+    GENV(2, "r1");
+    GEN("         { t = " + n.LeftElemText + " v3= v2<<5;");
+    GEN("    for (v1=0; v1<32; v1++) {");
+    if (packed)
+        bit_body();
+    else
+        element_body();
+    return {.GenReturn = UPDATEAZ(shape).front()};
+}
+
+}  // namespace kav
