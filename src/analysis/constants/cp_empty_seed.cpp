@@ -55,6 +55,12 @@ bool drops_everything(int n)
     return tolerantly_at_most(ShapeFirstLength[s], std::fabs(ConstValue[c]));
 }
 
+bool defined_call(int n)
+{
+    const int op = NodeLink[n];
+    return op >= 0 && op < static_cast<int>(OpClass.size()) && OpClass[op] == OpClassCode::Defined;
+}
+
 void empty_applications(CPropState& cp)
 {
     for (int n : cp.AllNodes)
@@ -65,7 +71,7 @@ void empty_applications(CPropState& cp)
     // its lines may print or assign globals, so an empty result does not
     // make it a constant.
     for (int n : cp.AppNodes)
-        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1 && OpClass[NodeLink[n]] != OpClassCode::Defined) {
+        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1 && !defined_call(n)) {
             NodeValue[n] = EmptyConst;
             cp.EmptyAppNodes.push_back(n);
         }

@@ -72,7 +72,9 @@ void GLBCOPY(int node, int row)
 void COPYLS2N()
 {
     const int X = WalkCurrentNode;
-    if (X == WalkStopNode || X < 0)
+    // The re-walk's node as it stands may be one of a node table since
+    // made afresh.
+    if (X == WalkStopNode || X < 0 || X >= static_cast<int>(LineRoot.size()))
         return;
     const int P = LineRoot[X];
     if (P == -1 || is_assignment(NodeLink[P]))
