@@ -112,6 +112,13 @@ void packed_rows(CatenateContext& c)
         GEN("  bitsmov1(" + n.ResultName + "," + n.RightArrayText + ", sw, si," + c.RightRowLenText + ");}");
 }
 
+// The element of an array operand's row at the offset: an operand of one
+// element is its value (its bit when a word holds it), not its array.
+std::string row_element(const OperandInfo& info, std::string_view at, const std::string& value)
+{
+    return info.Count == 1 ? value : c8(info, at);
+}
+
 void numeric_rows(CatenateContext& c)
 {
     NamingState& n = Naming;
@@ -121,12 +128,12 @@ void numeric_rows(CatenateContext& c)
         vector_row_part(c.LeftBoolConvert == 1, n.LeftArrayText, left_value(), false);
     else
         array_row_part(c.LeftBoolConvert == 1, c.LeftConstLiteral == 1, n.LeftArrayText, n.LeftElemText,
-                       c8(n.LeftOpInfo, "Ln+u1"), "n", c.LeftRowLenText, false);
+                       row_element(n.LeftOpInfo, "Ln+u1", left_value()), "n", c.LeftRowLenText, false);
     if (is_vector_rank(n.RightOpInfo.Rank))
         vector_row_part(c.RightBoolConvert == 1, n.RightArrayText, right_value(), true);
     else
         array_row_part(c.RightBoolConvert == 1, c.RightConstLiteral == 1, n.RightArrayText, n.RightElemText,
-                       c8(n.RightOpInfo, "Ri+u1"), "i", c.RightRowLenText, true);
+                       row_element(n.RightOpInfo, "Ri+u1", right_value()), "i", c.RightRowLenText, true);
 }
 
 // A vector operand beside an array gives one element to each row (last
