@@ -401,7 +401,7 @@ void scalar_result()
         GEN(n.ResultStoreText + right_value() + ";  ");
 }
 
-// An operand known to be empty: the other one is the result.
+// An operand known to be an empty vector: the other one is the result.
 void other_operand_result(const GenRequest& request)
 {
     const OperandRef& r = Naming.LeftOpInfo.Count == 0 ? request.RightOpRef : request.LeftOpRef;
@@ -431,7 +431,10 @@ GenResult PFCATENA(const GenRequest& request)
         scalar_result();
         return {};
     }
-    if (n.LeftOpInfo.Count == 0 || n.RightOpInfo.Count == 0) {
+    // An empty vector adds nothing; an empty array may still add its
+    // length along the axis (2 4 0 joined with 2 4 0 along the first axis
+    // is 4 4 0), so it takes the general path.
+    if ((n.LeftOpInfo.Count == 0 || n.RightOpInfo.Count == 0) && n.TargetRank <= 1) {
         other_operand_result(request);
         return {};
     }
