@@ -52,6 +52,19 @@ inline void set_left(int c, int v, int type)
     left_operand(c, v, type);
 }
 
+// The operands of Z<-L f R in hand, each a constant row (c) or a
+// variable (v) of its type, and the target z: a variable or a scratch
+// buffer.
+inline void hand_dyadic(int lc, int lv, int lt, int rc, int rv, int rt, int z)
+{
+    set_left(lc, lv, lt);
+    set_right(rc, rv, rt);
+    kav::Expr.Saved.LeftOpRef = {lc, lv, lt};
+    kav::Expr.Saved.RightOpRef = {static_cast<double>(rc), static_cast<double>(rv), static_cast<double>(rt)};
+    kav::Naming.TARG = z;
+    kav::Naming.TargetTypes = kav::is_scratch_buffer(z) ? z - kav::FirstScratchVar : kav::VarType[z];
+}
+
 // A descriptor variable of the type with the given shape row.
 inline int descriptor(int type, int shape)
 {

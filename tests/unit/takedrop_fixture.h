@@ -42,12 +42,7 @@ inline int apply(kav::Generator g, kav::Prim op, int lc, int lv, int lt, int rc,
     using namespace kav;
     compile_node(is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z], node_shape);
     Expr.Saved.ExprOpCodes = code(op);
-    set_left(lc, lv, lt);
-    set_right(rc, rv, rt);
-    Expr.Saved.LeftOpRef = {lc, lv, lt};
-    Expr.Saved.RightOpRef = {static_cast<double>(rc), static_cast<double>(rv), static_cast<double>(rt)};
-    Naming.TARG = z;
-    Naming.TargetTypes = is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z];
+    hand_dyadic(lc, lv, lt, rc, rv, rt, z);
     return g(request_in_hand()).GenReturn;
 }
 

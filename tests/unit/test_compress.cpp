@@ -49,12 +49,7 @@ struct CompressFixture : testing::Test {
     {
         compile_node(rt, OpenVectorShape);
         Expr.Saved.ExprOpCodes = code(first ? Prim::CompressFirst : Prim::Compress);
-        set_left(lc, lv, lt);
-        set_right(rc, rv, rt);
-        Expr.Saved.LeftOpRef = {lc, lv, lt};
-        Expr.Saved.RightOpRef = {static_cast<double>(rc), static_cast<double>(rv), static_cast<double>(rt)};
-        Naming.TARG = z;
-        Naming.TargetTypes = is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z];
+        hand_dyadic(lc, lv, lt, rc, rv, rt, z);
         return PFCOMPRE(request_in_hand()).GenReturn;
     }
 };

@@ -48,12 +48,7 @@ struct ExpandFixture : testing::Test {
     {
         compile_node(rt, node_shape);
         Expr.Saved.ExprOpCodes = code(first ? Prim::ExpandFirst : Prim::Expand);
-        set_left(-1, lv, lt);
-        set_right(-1, rv, rt);
-        Expr.Saved.LeftOpRef = {-1, lv, lt};
-        Expr.Saved.RightOpRef = {-1, static_cast<double>(rv), static_cast<double>(rt)};
-        Naming.TARG = z;
-        Naming.TargetTypes = is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z];
+        hand_dyadic(-1, lv, lt, -1, rv, rt, z);
         return PFEXPAND(request_in_hand()).GenReturn;
     }
 };

@@ -33,12 +33,7 @@ struct ReshapeFixture : testing::Test {
     {
         compile_node(rt, node_shape);
         Expr.Saved.ExprOpCodes = code(Prim::Reshape);
-        set_left(lc, lv, lt);
-        set_right(rc, rv, rt);
-        Expr.Saved.LeftOpRef = {lc, lv, lt};
-        Expr.Saved.RightOpRef = {static_cast<double>(rc), static_cast<double>(rv), static_cast<double>(rt)};
-        Naming.TARG = z;
-        Naming.TargetTypes = is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z];
+        hand_dyadic(lc, lv, lt, rc, rv, rt, z);
         return GENRESHP(request_in_hand()).GenReturn;
     }
     // The integer vector 2 3, its 3 in NCVTAIL: no progression.

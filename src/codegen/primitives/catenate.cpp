@@ -12,6 +12,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/primitives/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
@@ -412,14 +413,7 @@ void other_operand_result(const GenRequest& request)
 
 std::string operand_value(const OperandInfo& info, int type, const std::string& element)
 {
-    if (info.Count != 1)
-        return element;
-    std::string first = element;
-    first.erase(first.find_last_not_of(' ') + 1);
-    const std::size_t k = first.rfind("[v1]");
-    if (k != std::string::npos)
-        first.replace(k, 4, "[0]");
-    return single_bit_in_word(info, type) ? word_bit_text(first) : first;
+    return info.Count != 1 ? element : single_value(info, type, element);
 }
 
 GenResult PFCATENA(const GenRequest& request)

@@ -9,6 +9,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/primitives/single_value.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -22,25 +23,6 @@ bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFi
 
 // The element that stands in for a missing one: 0, or a blank.
 std::string fill_text() { return Naming.TargetTypes == TypeChar ? "' '" : "0"; }
-
-// An element text named for the loop counter, at element 0 instead;
-// without trailing blanks, since it is pasted into longer texts.
-std::string at_first(std::string element)
-{
-    element.erase(element.find_last_not_of(' ') + 1);
-    const std::size_t k = element.rfind("[v1]");
-    if (k == std::string::npos)
-        return element;
-    return element.substr(0, k) + "[0]" + element.substr(k + 4);
-}
-
-// The value of a one-element operand: a packed one is the top bit of
-// its word; any other is read at element 0.
-std::string one_element_value(const OperandInfo& info, int type, const std::string& element)
-{
-    const std::string first = at_first(element);
-    return single_bit_in_word(info, type) ? word_bit_text(first) : first;
-}
 
 // Element 0 of R as a value, for a C scalar target.
 std::string first_value()
@@ -113,7 +95,7 @@ NewValueShape run_time_shape(int T)
     if (vector) {
         if (n.LeftOpInfo.Count != 1)
             ERROR("RANK ERROR");
-        GEN("  r0=" + one_element_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText) + ";");
+        GEN("  r0=" + single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText) + ";");
         GEN("  if (r0<0)");
         GENDE();
         return {1, -1, -1, -1};
@@ -239,7 +221,7 @@ GenResult GENRESHP(const GenRequest&)
     SETNAMES(1, 0);
     const int T = n.TARG;
     if (n.RightOpInfo.Count == 1)
-        n.RightElemText = one_element_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
+        n.RightElemText = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     if (scalar_target(T)) {
         GEN(n.ResultStoreText + first_value() + ";");
         return {};

@@ -12,6 +12,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/primitives/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
@@ -28,16 +29,6 @@ bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFi
 
 // The largest element count of a value.
 constexpr double MaxCount = 2147483647.0;
-
-// An element text named for the loop counter, at element 0 instead.
-std::string at_first(std::string element)
-{
-    element.erase(element.find_last_not_of(' ') + 1);
-    const std::size_t k = element.rfind("[v1]");
-    if (k == std::string::npos)
-        return element;
-    return element.substr(0, k) + "[0]" + element.substr(k + 4);
-}
 
 // The fill of the result: a blank for characters, 0 otherwise.
 std::string fill_text() { return Naming.RightOpTypes == TypeChar ? "' '" : "0"; }
@@ -416,12 +407,6 @@ std::vector<double> constant_values(int c)
     for (int j = 1; j < n; ++j)
         values.push_back(ConstIsProgression[c] ? ConstValue[c] + j * ConstStep[c] : NCVTAIL[more + j - 1]);
     return values;
-}
-
-std::string single_value(const OperandInfo& info, int type, const std::string& element)
-{
-    const std::string first = at_first(element);
-    return single_bit_in_word(info, type) ? word_bit_text(first) : first;
 }
 
 std::string source_element(const OperandInfo& source, const std::string& index)
