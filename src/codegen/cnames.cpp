@@ -15,12 +15,12 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 641> ReservedCNames = {
+constexpr std::array<std::string_view, 643> ReservedCNames = {
     "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "DOMSG", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
     "HUGE_VAL", "HUGE_VALF", "HUGE_VALL", "Hflt", "IDMSG", "INCHEAPP3",
-    "INCHEAPPH", "INFINITY", "IVBFLE", "KAV3LIB_H", "KAVMACROS_H", "LEMSG",
+    "INCHEAPPH", "INFINITY", "IVBFLE", "KAV3LIB_H", "KAVMACROS_H", "KAV_TOLERANCE", "LEMSG",
     "L_tmpnam", "MATH_ERREXCEPT", "MATH_ERRNO", "MB_CUR_MAX", "NAN", "NODESTOP", "NULL",
     "QDCT", "QDPP", "QDRL", "RAND_MAX", "SEEK_CUR", "SEEK_END",
     "SEEK_SET", "STOFM2", "STOFM3", "TMP_MAX", "TotalBytes", "_Alignas",
@@ -113,7 +113,7 @@ constexpr std::array<std::string_view, 641> ReservedCNames = {
     "tak2c", "tak2d", "tak2i", "tak2m", "takec", "taked",
     "takei", "takem", "tan", "tanf", "tanh", "tanhf",
     "tanhl", "tanl", "tdl", "tgamma", "tgammaf", "tgammal",
-    "th", "time1", "time2", "tl", "tmpfile", "tmpnam",
+    "th", "time1", "time2", "tl", "tmpfile", "tmpnam", "tol_equal",
     "trunc", "truncf", "truncl", "ttl", "twp", "typedef",
     "u0", "u1", "u2", "u3", "u4", "u5",
     "u6", "ungetc", "union", "unsigned", "vdl", "vfprintf",

@@ -302,6 +302,13 @@ void rotatfxm(double *dst, const int *amounts, const int *src, int rows, int col
  * bits zero.  Negative lengths act as 0.
  */
 
+/* Relative tolerance of real equality, the value of the generated files'
+ * QDCT: a and b are equal when |a - b| <= KAV_TOLERANCE * max(|a|, |b|). */
+#define KAV_TOLERANCE 1e-13
+/* That equality, as generated code writes it: a NaN equals nothing and an
+ * infinity nothing but by the same test (inf - inf is a NaN). */
+int tol_equal(double a, double b);
+
 /* ---- membership: bit i of dst = A[i] occurs in B; (nA + 31) / 32 words -- */
 
 /* int A in int B. */

@@ -25,6 +25,7 @@
  */
 #include "kav3lib.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -80,6 +81,11 @@ static inline void put_word(int *dst, int k, uint32_t w)
 static inline int small(int nA, int nB, long long limit)
 {
     return (long long)nA * nB <= limit || nA == 1 || nB == 1;
+}
+
+int tol_equal(double a, double b)
+{
+    return fabs(a - b) <= KAV_TOLERANCE * fmax(fabs(a), fabs(b));
 }
 
 /* ---- hashing ----------------------------------------------------------- */

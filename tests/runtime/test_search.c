@@ -512,9 +512,36 @@ static void test_negative_lengths(void)
     ASSERT(1, d[1]);
 }
 
+/* The equality every tolerant search shares: relative to the larger
+ * magnitude, symmetric, never true of a NaN. */
+static void test_tolerant_equality(void)
+{
+    static const struct {
+        double a, b;
+        int equal;
+    } rows[] = {
+        {0.1 + 0.2, 0.3, 1},
+        {1.0, 1.0 + 1e-12, 0},
+        {1.0, 1.0 + 5e-14, 1},
+        {-1e300, -1e300 * (1 + 5e-14), 1},
+        {1e-300, 2e-300, 0},
+        {0.0, -0.0, 1},
+        {0.0, 1e-320, 0},
+        {NAN, NAN, 0},
+        {NAN, 1.0, 0},
+        {INFINITY, INFINITY, 0},
+        {1.0, -1.0, 0},
+    };
+    for (size_t k = 0; k < sizeof rows / sizeof rows[0]; k++) {
+        ASSERT(rows[k].equal, tol_equal(rows[k].a, rows[k].b));
+        ASSERT(rows[k].equal, tol_equal(rows[k].b, rows[k].a));
+    }
+}
+
 int main(void)
 {
     init_real_pool();
+    test_tolerant_equality();
     test_cases();
     test_first_position();
     test_reals_3000();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kav3lib.h"
 #include "tables/static_tables.h"
 
 using namespace kav;
@@ -234,6 +235,14 @@ TEST(StaticTables, NamedCodesAndDerivedCodes)
     EXPECT_EQ(rotate_axis_code(0), 39);
     EXPECT_EQ(rotate_axis_code(1), 94);
     EXPECT_EQ(reverse_axis_code(5), 93);
+}
+
+// The runtime's tolerant searches and the generated files' comparisons
+// share one tolerance.
+TEST(StaticTables, RuntimeToleranceIsTheGeneratedFilesOne)
+{
+    EXPECT_EQ(KAV_TOLERANCE, QDCTValue);
+    EXPECT_EQ(std::stod(std::string(QDCT)), QDCTValue);
 }
 
 }  // namespace
