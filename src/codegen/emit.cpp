@@ -157,6 +157,9 @@ void gen_node_stop(std::string_view stop)
 
 void GENLE() { gen_node_stop("LEMSG"); }
 void GENDE() { gen_node_stop("DOMSG"); }
+void GENIDXE() { gen_node_stop("IDMSG"); }
+
+void GENEXIT(int k) { put_row("if (r0==0) goto " + label_name(k) + ";"); }
 
 int NEXTLB() { return ++NextLabel; }
 

@@ -88,6 +88,12 @@ void GENCOM(std::string_view generator);          // "/*   S generates the follo
 void GENLE();
 // "  DOMSG(N,L);": the same place, for a value outside the primitive's domain.
 void GENDE();
+// "  IDMSG(N,L);": the same place, for an index outside its axis; the body
+// of the guarding "if (" line written before it.
+void GENIDXE();
+// "if (r0==0) goto lK;" in a row of its own, unsplit: the jump over the
+// element loops of a value with no elements.
+void GENEXIT(int k);
 // A new internal label number.
 int NEXTLB();
 

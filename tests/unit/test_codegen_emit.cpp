@@ -129,6 +129,7 @@ TEST_F(Emit, RunTimeStopsNameTheFirstNodeAndTheSourceLine)
     } cases[] = {
         {GENLE, {"  LEMSG(12,7);", "  LEMSG(3,140);"}},
         {GENDE, {"  DOMSG(12,7);", "  DOMSG(3,140);"}},
+        {GENIDXE, {"  IDMSG(12,7);", "  IDMSG(3,140);"}},
     };
     for (const auto& c : cases) {
         create_code_lines();
@@ -140,6 +141,14 @@ TEST_F(Emit, RunTimeStopsNameTheFirstNodeAndTheSourceLine)
         c.emit();
         EXPECT_EQ(rows(), c.lines);
     }
+}
+
+// The empty-result jump is one row with no leading blanks.
+TEST_F(Emit, EmptyResultExitJumpsToItsLabel)
+{
+    GENEXIT(7);
+    GENEXIT(123);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"if (r0==0) goto l7;", "if (r0==0) goto l123;"}));
 }
 
 // A fixed line too long for its row goes through the split: nothing is
