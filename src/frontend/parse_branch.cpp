@@ -157,8 +157,11 @@ void selection(const Branch& b)
             BranchInfo[b.row][1] = targets[0];
     }
     if (n > 2) {
-        // The root picks the position of the index among 1..n, with the
-        // code of the monadic drop used dyadically.
+        // The root compares the positions IO .. IO+n-1 with the index:
+        // the branch takes target i when element i is 1 and falls through
+        // when none is (the branch's vector test).  The comparison is a
+        // primitive every later phase knows, so a constant index folds to
+        // the selected target and a variable one is tested at run time.
         int c = iNCX('C');
         ConstValue[c] = IndexOrigin;
         ConstLength[c] = n;
@@ -166,15 +169,20 @@ void selection(const Branch& b)
         ConstIsProgression.set(c);
         ConstType[c] = TypeInt;
         ConstShape[c] = sHAPE({static_cast<double>(n)});
-        int pick = new_apply(OpClassCode::Primitive, code(Prim::MonadicDrop));
         int values = new_node(NodeKindCode::NumConst);
+        int pick = new_apply(OpClassCode::Primitive, code(Prim::Equal));
         NodeLink[values] = NodeValue[values] = c;
         NodeShape[values] = ConstShape[c];
         NodeType[values] = ConstType[c];
         set_left(pick, values);
-        set_right(pick, indexing);
+        set_right(pick, OpRight[op_of(indexing)]);
         P.ParseStack = {pick};
-        P.CurItem = pick;
+        // The walks of the line start at its first leaf: the index's
+        // rightmost one.
+        int first = pick;
+        while (NodeKind[first] == NodeKindCode::Apply && OpRight[op_of(first)] != -1)
+            first = OpRight[op_of(first)];
+        P.CurItem = first;
     } else if (n == 2) {
         int index = OpRight[op_of(indexing)];
         LineRoot[index] = -1;

@@ -12,7 +12,9 @@ using namespace kavtest;
 namespace {
 
 const std::string Mixed = framed(ErrorMessages(35));
-const std::string NotImplemented = codegen_error("primitive function for const not implemented.");
+// A code the array evaluator does not implement: a plain notice, and the
+// generated program computes the value.
+const std::string NotImplemented = "primitive function for const not implemented.\n";
 
 const ArrayCase Cases[] = {
     // 1 take of the predefined empty vector: the predefined vector (0) or (' ').
@@ -27,11 +29,11 @@ const ArrayCase Cases[] = {
     {"first_axis_catenate_mixed_stops", Prim::CatenateFirst, NV({1, 2}), S("AB"), stop(Mixed)},
     {"laminate_mixed_stops", Prim::Laminate1, NV({1, 2}), S("AB"), stop(Mixed)},
     {"catenate_axis_2_mixed_stops", Prim::CatenateAxis2, NV({1, 2}), S("AB"), stop(Mixed)},
-    {"catenate_axis_2_not_implemented", Prim::CatenateAxis2, NV({1, 2}), NV({3}), stop(NotImplemented)},
-    {"laminate_3_not_implemented", Prim::Laminate3, NV({1, 2}), NV({3, 4}), stop(NotImplemented)},
-    {"rotate_axis_1_not_implemented", Prim::RotateAxis1, N({1}), NV({3, 4}), stop(NotImplemented)},
-    {"first_axis_compress_not_implemented", Prim::CompressFirst, N({1}), NV({3, 4}), stop(NotImplemented)},
-    {"dyadic_format_not_implemented", Prim::DyadicFormat, N({1}), NV({3, 4}), stop(NotImplemented)},
+    {"catenate_axis_2_not_implemented", Prim::CatenateAxis2, NV({1, 2}), NV({3}), declined(NotImplemented)},
+    {"laminate_3_not_implemented", Prim::Laminate3, NV({1, 2}), NV({3, 4}), declined(NotImplemented)},
+    {"rotate_axis_1_not_implemented", Prim::RotateAxis1, N({1}), NV({3, 4}), declined(NotImplemented)},
+    {"first_axis_compress_not_implemented", Prim::CompressFirst, N({1}), NV({3, 4}), declined(NotImplemented)},
+    {"dyadic_format_not_implemented", Prim::DyadicFormat, N({1}), NV({3, 4}), declined(NotImplemented)},
     // Catenations take the larger type of the two operands.
     {"integer_catenate_real_is_real", Prim::Catenate, NV({1, 2}), N({0.5}), num(TypeReal, {3}, {1, 2, 0.5})},
     {"boolean_catenate_boolean_is_boolean", Prim::Catenate, NV({1, 0}), NV({0, 1}), num(TypeBool, {4}, {1, 0, 0, 1})},

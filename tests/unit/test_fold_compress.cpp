@@ -10,8 +10,9 @@ using namespace kavtest;
 
 namespace {
 
-const std::string BeyondOne = codegen_error("both const rank <= 1");
-const std::string BeyondTwo = codegen_error("both const rank <= 2");
+// Ranks the evaluator does not take: a plain notice, and no fold.
+const std::string BeyondOne = "both const rank <= 1\n";
+const std::string BeyondTwo = "both const rank <= 2\n";
 
 const MakeOperand M2 = NA({2, 2}, {1, 2, 3, 4});
 const MakeOperand CharM2 = SA({2, 2}, "ABCD");
@@ -31,21 +32,21 @@ const ArrayCase Cases[] = {
     {"mask_on_one_element_vector_mismatch_stops", Prim::Compress, NV({1, 0}), NV({5}), stop(LengthError)},
     {"mask_of_two_declined", Prim::Compress, NV({2, 0, 1}), NV({5, 6, 7}), declined()},
     {"character_mask_declined", Prim::Compress, S("1"), NV({5}), declined()},
-    {"compress_of_a_matrix", Prim::Compress, NV({1, 0}), M2, stop(BeyondOne)},
-    {"compress_by_a_matrix", Prim::Compress, NA({1, 2}, {1, 0}), NV({5, 6}), stop(BeyondOne)},
-    // expand stops after its rank check, at the line of its case
-    {"expand_vectors_stop", Prim::Expand, NV({1, 0, 1}), NV({5, 6}), stop(missing_line("mox182.cpp", 5750))},
-    {"expand_characters_stop", Prim::Expand, NV({1, 0, 1}), S("AB"), stop(missing_line("mox182.cpp", 5666))},
-    {"expand_matrix_stop", Prim::Expand, NV({1, 0, 1}), M2, stop(missing_line("mox182.cpp", 6051))},
-    {"expand_character_matrix_stop", Prim::Expand, NV({1, 0, 1}), CharM2, stop(missing_line("mox182.cpp", 5883))},
+    {"compress_of_a_matrix", Prim::Compress, NV({1, 0}), M2, declined(BeyondOne)},
+    {"compress_by_a_matrix", Prim::Compress, NA({1, 2}, {1, 0}), NV({5, 6}), declined(BeyondOne)},
+    // expand is left to the generated program after its rank check
+    {"expand_vectors_not_folded", Prim::Expand, NV({1, 0, 1}), NV({5, 6}), declined()},
+    {"expand_characters_not_folded", Prim::Expand, NV({1, 0, 1}), S("AB"), declined()},
+    {"expand_matrix_not_folded", Prim::Expand, NV({1, 0, 1}), M2, declined()},
+    {"expand_character_matrix_not_folded", Prim::Expand, NV({1, 0, 1}), CharM2, declined()},
     {"first_axis_expand_vectors_stop", Prim::ExpandFirst, NV({1, 0, 1}), NV({5, 6}),
-     stop(missing_line("mox182.cpp", 6286))},
+     declined()},
     {"first_axis_expand_characters_stop", Prim::ExpandFirst, NV({1, 0, 1}), S("AB"),
-     stop(missing_line("mox182.cpp", 6205))},
-    {"first_axis_expand_matrix_stop", Prim::ExpandFirst, NV({1, 0, 1}), M2, stop(missing_line("mox182.cpp", 6589))},
+     declined()},
+    {"first_axis_expand_matrix_stop", Prim::ExpandFirst, NV({1, 0, 1}), M2, declined()},
     {"first_axis_expand_character_matrix_stop", Prim::ExpandFirst, NV({1, 0, 1}), CharM2,
-     stop(missing_line("mox182.cpp", 6419))},
-    {"expand_by_a_matrix", Prim::Expand, NA({1, 2}, {1, 0}), NV({5, 6}), stop(BeyondTwo)},
+     declined()},
+    {"expand_by_a_matrix", Prim::Expand, NA({1, 2}, {1, 0}), NV({5, 6}), declined(BeyondTwo)},
     {"expand_by_characters_declined", Prim::Expand, S("10"), NV({5, 6}), declined()},
     // index-of
     {"index_of_origin_0", Prim::IndexOf, NV({5, 6, 7}), NV({7, 5, 9}), num(TypeInt, {3}, {2, 0, 3})},
@@ -59,8 +60,8 @@ const ArrayCase Cases[] = {
     {"characters_in_numbers_found_nowhere", Prim::IndexOf, NV({1, 2, 3}), S("AB"), num(TypeInt, {2}, {4, 4}), 1},
     // Exact: 0.1 + 0.2 is not 0.3, although the two are tolerantly equal.
     {"compares_exactly", Prim::IndexOf, NV({0.3, 0.1 + 0.2}), NV({0.1 + 0.2}), num(TypeInt, {1}, {1})},
-    {"index_of_in_a_matrix", Prim::IndexOf, M2, NV({1}), stop(BeyondOne)},
-    {"index_of_a_matrix", Prim::IndexOf, NV({1}), M2, stop(BeyondOne)},
+    {"index_of_in_a_matrix", Prim::IndexOf, M2, NV({1}), declined(BeyondOne)},
+    {"index_of_a_matrix", Prim::IndexOf, NV({1}), M2, declined(BeyondOne)},
 };
 
 class CompressIndexOf : public testing::TestWithParam<ArrayCase> {};

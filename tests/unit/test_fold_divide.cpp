@@ -10,22 +10,22 @@ using namespace kavtest;
 
 namespace {
 
-const std::string BeyondTwo = codegen_error("both const rank <= 2");
+const std::string BeyondTwo = "both const rank <= 2\n";
 
 // 4 7 / 2 6, which has an inverse.
 const MakeOperand Square = NA({2, 2}, {4, 7, 2, 6});
 
 const ArrayCase Cases[] = {
-    {"vector_by_matrix_stops", Prim::MatrixDivide, NV({1, 2}), Square, stop(missing_line("mox182.cpp", 4328))},
-    {"matrix_by_matrix_stops", Prim::MatrixDivide, NA({2, 1}, {1, 2}), Square, stop(missing_line("mox182.cpp", 4518))},
+    {"vector_by_matrix_not_folded", Prim::MatrixDivide, NV({1, 2}), Square, declined()},
+    {"matrix_by_matrix_not_folded", Prim::MatrixDivide, NA({2, 1}, {1, 2}), Square, declined()},
     {"vector_of_other_length_stops", Prim::MatrixDivide, NV({1, 2, 3}), Square, stop(LengthError)},
     {"matrix_of_other_row_count_stops", Prim::MatrixDivide, NA({3, 1}, {1, 2, 3}), Square, stop(LengthError)},
     // Not square: nothing is inverted, the checks go on.
     {"by_three_rows_two_columns", Prim::MatrixDivide, NV({1, 2}), NA({3, 2}, {1, 2, 3, 4, 5, 6}),
-     stop(missing_line("mox182.cpp", 4328))},
-    {"matrix_by_vector", Prim::MatrixDivide, Square, NV({1, 2}), stop(BeyondTwo)},
-    {"vector_by_vector", Prim::MatrixDivide, NV({1, 2}), NV({1, 2}), stop(BeyondTwo)},
-    {"by_rank_3", Prim::MatrixDivide, NV({1}), NA({1, 1, 1}, {1}), stop(BeyondTwo)},
+     declined()},
+    {"matrix_by_vector", Prim::MatrixDivide, Square, NV({1, 2}), declined(BeyondTwo)},
+    {"vector_by_vector", Prim::MatrixDivide, NV({1, 2}), NV({1, 2}), declined(BeyondTwo)},
+    {"by_rank_3", Prim::MatrixDivide, NV({1}), NA({1, 1, 1}, {1}), declined(BeyondTwo)},
     {"character_matrix_declined", Prim::MatrixDivide, NV({1, 2}), SA({2, 2}, "ABCD"), declined()},
     {"character_vector_declined", Prim::MatrixDivide, S("AB"), Square, declined()},
 };

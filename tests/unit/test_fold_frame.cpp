@@ -367,26 +367,33 @@ TEST(FoldFrame, RollAndDealAreNeverFolded)
 
 // ---- the array evaluator's entry -----------------------------------------------
 
-TEST(FoldFrame, CodesTheArrayEvaluatorDoesNotImplementStop)
+// The codes the array evaluator does not implement are left to the
+// generated program: a plain notice, no stop, and no fold.
+TEST(FoldFrame, CodesTheArrayEvaluatorDoesNotImplementAreLeftToRunTime)
 {
-    const std::string report = "Error generating code in one function -- do more things -- \n"
-                               "primitive function for const not implemented.\n"
-                               "one KAV line is missing. (stop at mox287, line 40).\n";
-    // Directly, and through COMPUTE2 for the codes it hands over.
+    const std::string notice = "primitive function for const not implemented.\n";
     for (int c : {6, 9, 41, 67, 71, 85, 87, 94, 98, 100}) {
         fresh_tables();
         FoldContext ctx;
-        auto [status, out] = run_captured([&] { cntval(ctx, 1, c); });
-        EXPECT_EQ(status, ExitCompile) << c;
-        EXPECT_EQ(out, report) << c;
+        bool left = false;
+        auto [status, out] = run_captured([&] {
+            try {
+                cntval(ctx, 1, c);
+            } catch (const NotEvaluated&) {
+                left = true;
+            }
+        });
+        EXPECT_TRUE(left) << c;
+        EXPECT_EQ(out, notice) << c;
     }
     for (int c : {6, 41, 67, 85, 94}) {
         fresh_tables();
         const int l = num_vector({1, 0});
         const int r = num_vector({5, 6});
-        auto [status, out] = run_captured([&] { COMPUTE2(c, {1, 1, l, r}); });
-        EXPECT_EQ(status, ExitCompile) << c;
-        EXPECT_EQ(out, report) << c;
+        FoldAnswer answer{};
+        auto [status, out] = run_captured([&] { answer = COMPUTE2(c, {1, 1, l, r}); });
+        EXPECT_EQ(answer[1], NoFoldRow) << c;
+        EXPECT_EQ(out, notice) << c;
     }
 }
 

@@ -10,7 +10,7 @@ using namespace kavtest;
 
 namespace {
 
-const std::string BeyondTwo = codegen_error("both const rank <= 2");
+const std::string BeyondTwo = "both const rank <= 2\n";
 const std::string AxisMessage = framed("LAMINATE NEW AXIS MUST BE <=1+RANK(ARG)<=7.");
 
 // 1 2 / 3 4, 5 6 / 7 8, 1 2 3 / 4 5 6
@@ -38,7 +38,7 @@ const ArrayCase Cases[] = {
     {"matrices_of_other_row_counts_stop", Prim::Catenate, A, NA({3, 2}, {1, 2, 3, 4, 5, 6}), stop(LengthError)},
     {"column_of_other_length_stops", Prim::Catenate, A, NV({9, 8, 7}), stop(LengthError)},
     {"one_element_column_of_other_length_stops", Prim::Catenate, NV({9}), A, stop(LengthError)},
-    {"rank_3_stops", Prim::Catenate, NV({1}), Rank3, stop(BeyondTwo)},
+    {"rank_3_not_folded", Prim::Catenate, NV({1}), Rank3, declined(BeyondTwo)},
     {"over_the_limit_declined", Prim::Catenate, Half, Half, declined()},
     // catenate along the first axis
     {"first_axis_vectors", Prim::CatenateFirst, NV({1, 2}), NV({3, 4, 5}), num(TypeInt, {5}, {1, 2, 3, 4, 5})},
@@ -54,7 +54,7 @@ const ArrayCase Cases[] = {
     {"first_axis_characters", Prim::CatenateFirst, S("AB"), S("C"), str({3}, "ABC")},
     {"matrices_of_other_column_counts_stop", Prim::CatenateFirst, A, M23, stop(LengthError)},
     {"row_of_other_length_stops", Prim::CatenateFirst, M23, NV({7, 8}), stop(LengthError)},
-    {"first_axis_rank_3_stops", Prim::CatenateFirst, Rank3, NV({1}), stop(BeyondTwo)},
+    {"first_axis_rank_3_not_folded", Prim::CatenateFirst, Rank3, NV({1}), declined(BeyondTwo)},
     // A scalar repeated along a row of 100000 columns: more than the limit.
     {"repeated_scalar_over_the_limit_declined", Prim::CatenateFirst, NA({0, 100000}, {}), N({1}), declined()},
     // laminate
@@ -74,8 +74,8 @@ const ArrayCase Cases[] = {
     {"matrices_at_1_of_2_by_3", Prim::Laminate1, M23, NA({2, 3}, {7, 8, 9, 10, 11, 12}),
      num(TypeInt, {2, 2, 3}, {1, 2, 3, 7, 8, 9, 4, 5, 6, 10, 11, 12})},
     {"matrices_of_other_shapes_stop", Prim::Laminate0, A, M23, stop(LengthError)},
-    {"vectors_at_2", Prim::Laminate2, NV({1, 2}), NV({3, 4}), stop(BeyondTwo)},
-    {"vector_and_matrix", Prim::Laminate0, NV({1, 2}), A, stop(BeyondTwo)},
+    {"vectors_at_2", Prim::Laminate2, NV({1, 2}), NV({3, 4}), declined(BeyondTwo)},
+    {"vector_and_matrix", Prim::Laminate0, NV({1, 2}), A, declined(BeyondTwo)},
     {"empty_vectors", Prim::Laminate0, Row(EmptyConst), Row(EmptyConst), num(TypeBool, {2, 0}, {})},
     {"character_vectors", Prim::Laminate1, S("AB"), S("CD"), str({2, 2}, "ACBD")},
     {"booleans_with_integers", Prim::Laminate0, NV({1, 0}), NV({2, 3}), num(TypeInt, {2, 2}, {1, 0, 2, 3})},

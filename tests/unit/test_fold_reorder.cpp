@@ -11,7 +11,7 @@ using namespace kavtest;
 namespace {
 
 const std::string RankError = codegen_error("const rank error");
-const std::string BeyondTwo = codegen_error("both const rank <= 2");
+const std::string BeyondTwo = "both const rank <= 2\n";
 
 const MakeOperand V5 = NV({1, 2, 3, 4, 5});
 // 1 2 3 / 4 5 6, and 1 2 / 3 4 / 5 6
@@ -43,8 +43,8 @@ const ArrayCase Cases[] = {
     {"amounts_not_one_per_column_stop", Prim::RotateFirst, NV({1, 2, 3}), M32, stop(LengthError)},
     {"two_amounts_for_a_vector_stop", Prim::Rotate, NV({1, 2}), NV({1, 2, 3}), stop(LengthError)},
     {"no_amount_for_a_vector_stops", Prim::Rotate, Row(EmptyConst), NV({1, 2, 3}), stop(LengthError)},
-    {"rotate_by_a_matrix", Prim::Rotate, NA({1, 1}, {1}), V5, stop(BeyondTwo)},
-    {"rotate_of_rank_3", Prim::RotateFirst, N({1}), Rank3, stop(BeyondTwo)},
+    {"rotate_by_a_matrix", Prim::Rotate, NA({1, 1}, {1}), V5, declined(BeyondTwo)},
+    {"rotate_of_rank_3", Prim::RotateFirst, N({1}), Rank3, declined(BeyondTwo)},
     {"character_amount_declined", Prim::Rotate, S("1"), V5, declined()},
     {"fractional_amount_declined", Prim::Rotate, N({1.5}), V5, declined()},
     // dyadic transpose
@@ -65,7 +65,7 @@ const ArrayCase Cases[] = {
     {"character_axes_declined", Prim::DyadicTranspose, S("AB"), M23, declined()},
     {"two_axes_for_a_vector", Prim::DyadicTranspose, NV({0, 1}), NV({4, 5, 6}), stop(RankError)},
     {"one_axis_for_a_matrix", Prim::DyadicTranspose, N({0}), M23, stop(RankError)},
-    {"transpose_of_rank_3", Prim::DyadicTranspose, NV({0, 1, 2}), Rank3, stop(BeyondTwo)},
+    {"transpose_of_rank_3", Prim::DyadicTranspose, NV({0, 1, 2}), Rank3, declined(BeyondTwo)},
 };
 
 class Reorder : public testing::TestWithParam<ArrayCase> {};

@@ -30,11 +30,6 @@ struct Case {
 const std::string NotNumeric = framed(ErrorMessages(32));
 const std::string NotIntegral = framed(ErrorMessages(40));
 
-std::string missing_line(int line)
-{
-    return "one KAV line is missing. (stop at mox121.cpp, line " + std::to_string(line) + ").\n";
-}
-
 MakeOperand empty_str() { return [] { return Operand{0, EmptyStrConst}; }; }
 
 // A numeric list that keeps its progression form, of these lengths.
@@ -80,7 +75,8 @@ const Case ReshapeCases[] = {
     {"1_takes_the_first_element", fn(Prim::Reshape), Row(TrueConst), NV({4, 5, 6}), num(TypeInt, {1}, {4})},
     {"1_of_characters", fn(Prim::Reshape), Row(TrueConst), S("xyz"), str({1}, "x")},
     {"empty_vector_gives_a_scalar", fn(Prim::Reshape), Row(EmptyConst), NV({4, 5, 6}), num(TypeInt, {}, {4})},
-    {"empty_vector_of_characters_stops", fn(Prim::Reshape), Row(EmptyConst), S("AB"), stop(missing_line(5518))},
+    {"empty_vector_of_characters_gives_a_scalar", fn(Prim::Reshape), Row(EmptyConst), S("AB"), str({}, "A")},
+    {"empty_vector_of_no_characters_gives_a_blank", fn(Prim::Reshape), Row(EmptyConst), empty_str(), str({}, " ")},
     {"one_value_is_a_progression", fn(Prim::Reshape), N({5}), N({7}), prog(TypeInt, {7, 7, 7, 7, 7})},
     {"one_character_is_repeated", fn(Prim::Reshape), NV({2, 3}), S("x"), str({2, 3}, "xxxxxx")},
     {"same_count_keeps_the_elements", fn(Prim::Reshape), NV({2, 3}), NV({1, 2, 3, 4, 5, 6}),
@@ -96,7 +92,7 @@ const Case ReshapeCases[] = {
     {"empty_right_fills_zeros", fn(Prim::Reshape), N({3}), Row(EmptyConst), num(TypeBool, {3}, {0, 0, 0})},
     {"empty_right_fills_blanks", fn(Prim::Reshape), N({2}), empty_str(), str({2}, "  ")},
     {"rank_4_with_a_new_count_stops", fn(Prim::Reshape), NV({2, 2, 2, 2}), NV({1, 2, 3}),
-     stop(framed("general # is not for const"))},
+     declined("general # is not for const\n")},
     {"real_left_stops", fn(Prim::Reshape), N({2.5}), NV({1, 2}), stop(NotNumeric)},
     {"character_left_stops", fn(Prim::Reshape), S("AB"), NV({1, 2}), stop(NotNumeric)},
     {"negative_left_stops", fn(Prim::Reshape), NV({2, -1}), NV({1, 2}), stop(NotIntegral)},
@@ -196,8 +192,8 @@ const Case IndexCases[] = {
     {"empty_index", fn(Prim::Index), NV({10, 20}), Row(EmptyConst), row(EmptyConst)},
     {"empty_index_of_characters", fn(Prim::Index), S("ABC"), Row(EmptyConst), row(EmptyStrConst)},
     {"empty_matrix_index_keeps_its_shape", fn(Prim::Index), NV({10, 20}), NA({0, 3}, {}), num(TypeInt, {0, 3}, {})},
-    {"empty_matrix_index_of_characters", fn(Prim::Index), S("ABC"), NA({0, 3}, {}), row(EmptyStrConst)},
-    {"characters_indexed_stop", fn(Prim::Index), S("ABC"), N({1}), stop(missing_line(1563)), 1},
+    {"empty_matrix_index_of_characters_keeps_its_shape", fn(Prim::Index), S("ABC"), NA({0, 3}, {}), str({0, 3}, "")},
+    {"characters_indexed_not_folded", fn(Prim::Index), S("ABC"), N({1}), declined(), 1},
     {"matrix_declined", fn(Prim::Index), NA({2, 3}, {1, 2, 3, 4, 5, 6}), N({4}), declined()},
     {"past_the_end_declined", fn(Prim::Index), NV({10, 20, 30}), N({4}), declined(), 1},
     {"before_the_origin_declined", fn(Prim::Index), NV({10, 20, 30}), N({0}), declined(), 1},

@@ -11,7 +11,7 @@ using namespace kavtest;
 namespace {
 
 const std::string RankError = codegen_error("const rank error");
-const std::string BeyondTwo = codegen_error("both const rank <= 2");
+const std::string BeyondTwo = "both const rank <= 2\n";
 
 // 1 2 3 / 4 5 6 / 7 8 9
 const MakeOperand M3 = NA({3, 3}, {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -50,8 +50,8 @@ const ArrayCase Cases[] = {
     {"two_counts_for_a_vector", Prim::Take, NV({1, 2}), NV({5, 6}), stop(RankError)},
     {"one_count_for_a_matrix", Prim::Drop, N({1}), M2, stop(RankError)},
     {"no_count_for_a_vector", Prim::Take, Row(EmptyConst), NV({5, 6}), stop(RankError)},
-    {"matrix_of_counts", Prim::Take, NA({1, 1}, {1}), NV({5, 6}), stop(BeyondTwo)},
-    {"right_rank_3", Prim::Drop, NV({1, 1}), NA({2, 1, 1}, {1, 2}), stop(BeyondTwo)},
+    {"matrix_of_counts", Prim::Take, NA({1, 1}, {1}), NV({5, 6}), declined(BeyondTwo)},
+    {"right_rank_3", Prim::Drop, NV({1, 1}), NA({2, 1, 1}, {1, 2}), declined(BeyondTwo)},
     // counts the type analysis rejects
     {"character_count_declined", Prim::Drop, S("1"), NV({5, 6}), declined()},
     {"fractional_count_declined", Prim::Take, N({2.5}), NV({5, 6}), declined()},

@@ -203,11 +203,11 @@ CntvalOutcome cntright(Fold1Context& ctx, int numeric, int code)
     const auto c = std::find_if(Cases.begin(), Cases.end(), [code](const Case& k) { return code == k.code; });
     if (c == Cases.end()) {
         if (code == Prim::ReverseAxis1)
-            ERRMSG("$[1] error");
+            not_evaluated("$[1] error");
         const_not_implemented();
     }
     if (ctx.operand.rank > c->max_rank && (numeric || !c->numeric_only_limit))
-        ERRMSG(c->beyond);
+        not_evaluated(c->beyond);
     // A scalar's result is a scalar, unless the evaluation gives a shape.
     if (ctx.operand.rank == 0)
         ctx.Fold1ResultShape.clear();

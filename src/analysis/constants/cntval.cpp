@@ -1,6 +1,7 @@
 // cntval: the array evaluator of the dyadic fold, for operands of rank at
 // most 2.  It records the operands' ranks and hands the code to the
-// handler of its group; the codes it does not implement stop the run.
+// handler of its group; the codes it does not implement are left to the
+// generated program.
 #include "analysis/constants/fold_context.h"
 #include "tables/primitives.h"
 

@@ -174,7 +174,11 @@ FoldAnswer COMPUTE2(int fn, const std::array<int, 4>& args)
     ctx.FoldLeftFirstZero = ctx.left.numeric && !ctx.FoldLeftValues.empty() && ctx.FoldLeftValues[0] == 0;
     ctx.split = DERIVEDDFN(fn);
     ctx.FoldDerivedParts = {ctx.split[1], ctx.split[2]};
-    return dispatch2(ctx);
+    try {
+        return dispatch2(ctx);
+    } catch (const NotEvaluated&) {
+        return no_fold();
+    }
 }
 
 FoldAnswer COMPUTE1(int fn, const std::array<int, 2>& args)
@@ -186,7 +190,11 @@ FoldAnswer COMPUTE1(int fn, const std::array<int, 2>& args)
     ctx.empty = ctx.operand.numeric && !ConstIsProgression[ctx.operand.row] && ctx.operand.count == 0;
     ctx.Fold1ResultShape = ctx.Fold1OperandShape;
     ctx.split = DERIVEDFN(fn);
-    return dispatch1(ctx);
+    try {
+        return dispatch1(ctx);
+    } catch (const NotEvaluated&) {
+        return no_fold();
+    }
 }
 
 }  // namespace kav

@@ -7,9 +7,11 @@
 // named by a numeric flag (1: a NumConstTable row, 0: a StrConstTable row)
 // and its row.  The answer names the new or predefined constant that
 // replaces the application, or row -1 (NoFoldRow) when the application is
-// left to the generated program.  Errors of the program itself and the
-// cases not implemented stop the run with their reports; the derived
-// functions that are not evaluated print a line and answer row -1.
+// left to the generated program.  Errors of the program itself (domain,
+// length, rank and index errors on constants) stop the run with their
+// reports.  A case the evaluator does not implement is no error: it
+// prints its notice, where it has one, as a plain line and answers row -1,
+// and the generated program computes the value.
 //
 // Reads the constant tables, the shape table and, for the length error
 // stop, LineRoot and the stored tree blocks.  Writes new NumConstTable,

@@ -104,7 +104,7 @@ int right_axes_one_value_each(const FoldContext& ctx)
     return axes;
 }
 
-void ranks_beyond_two() { ERROR("both const rank <= 2"); }
-void ranks_beyond_one() { ERROR("both const rank <= 1"); }
+void ranks_beyond_two() { not_evaluated("both const rank <= 2"); }
+void ranks_beyond_one() { not_evaluated("both const rank <= 1"); }
 
 }  // namespace kav

@@ -1,6 +1,6 @@
 // Compress, expand and index-of on constants.  Compress keeps the elements
-// of a vector that a boolean mask selects; expand is not evaluated and
-// stops after its rank check; index-of finds each right element among the
+// of a vector that a boolean mask selects; expand is left to the
+// generated program after its rank check; index-of finds each right element among the
 // left ones, exactly as the runtime's index-of routines compare.
 #include <algorithm>
 #include <array>
@@ -53,30 +53,6 @@ CntvalOutcome fold_compress(FoldContext& ctx, int numeric)
     return on_elements(ctx, numeric, [&](auto e) { return compress(ctx, e); });
 }
 
-// Where expand stops: its code, whether the right operand is a matrix, and
-// the stop line for numeric and for character operands.
-struct ExpandStop {
-    Prim code;
-    bool matrix;
-    int numeric_line;
-    int character_line;
-};
-
-constexpr std::array<ExpandStop, 4> ExpandStops = {{
-    {Prim::Expand, false, 5750, 5666},
-    {Prim::Expand, true, 6051, 5883},
-    {Prim::ExpandFirst, false, 6286, 6205},
-    {Prim::ExpandFirst, true, 6589, 6419},
-}};
-
-[[noreturn]] void expand_stop(const FoldContext& ctx, int numeric, int code)
-{
-    const bool matrix = right_axes(ctx) == 2;
-    const auto& s = *std::find_if(ExpandStops.begin(), ExpandStops.end(),
-                                  [&](const ExpandStop& x) { return code == x.code && x.matrix == matrix; });
-    StopLine("mox182.cpp", numeric ? s.numeric_line : s.character_line);
-}
-
 }  // namespace
 
 CntvalOutcome fold_compress_expand(FoldContext& ctx, int numeric, int code)
@@ -86,7 +62,9 @@ CntvalOutcome fold_compress_expand(FoldContext& ctx, int numeric, int code)
         return CntvalOutcome::NoFold;
     if (code == Prim::Compress)
         return fold_compress(ctx, numeric);
-    expand_stop(ctx, numeric, code);
+    // Expand is not evaluated: the generated program computes it.
+    right_axes(ctx);
+    not_evaluated();
 }
 
 CntvalOutcome fold_index_of(FoldContext& ctx, int, int)

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "analysis/constants/evaluate.h"
@@ -126,8 +127,9 @@ enum class CntvalOutcome {
 };
 // Computes the values of code on the operands of ctx (numeric: the right
 // operand's flag); the handler also leaves the result's shape vector in
-// FoldResultShape.  Stops on a code it does not implement and on ranks or
-// lengths that its handler does not take.
+// FoldResultShape.  A code it does not implement, and ranks its handler
+// does not take, are not evaluated (not_evaluated); lengths that do not
+// conform stop the run.
 CntvalOutcome cntval(FoldContext& ctx, int numeric, int code);
 // The rank combination k of cntval's operands: 0 both ranks at most 1,
 // 1 a matrix and a vector, 2 a vector and a matrix, 3 two matrices.
@@ -137,7 +139,15 @@ bool cntexp(const FoldContext& ctx, int k);
 
 // " length error at <node> line <line>. (in <function> line <line>)", 99.
 [[noreturn]] void fold_length_error();
-// "primitive function for const not implemented." through ERROR.
+// A case that the evaluator does not implement.  Folding is only an
+// optimisation, so such an application is left to the generated program:
+// not_evaluated prints the notice (when there is one) as a plain line and
+// throws NotEvaluated from wherever the case is found; COMPUTE1 and COMPUTE2
+// catch it and answer no fold.  A handler may have made a table row by
+// then; it stays unused.
+struct NotEvaluated {};
+[[noreturn]] void not_evaluated(std::string_view notice = {});
+// The notice "primitive function for const not implemented.".
 [[noreturn]] void const_not_implemented();
 
 // ---- handlers of the dispatch --------------------------------------------

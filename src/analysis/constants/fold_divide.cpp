@@ -1,7 +1,7 @@
 // Matrix divide on constants is not evaluated: after its rank check, the
 // inversion of the right matrix (whose own stops, a singular matrix or
-// one of too high an order, end the run) and its length check, it stops
-// with the line of its case.
+// one of too high an order, end the run) and its length check, it is left
+// to the generated program.
 #include <vector>
 
 #include "analysis/constants/fold_elements.h"
@@ -15,12 +15,8 @@ CntvalOutcome fold_matrix_divide(FoldContext& ctx, int numeric, int)
     // Matrix divide takes numbers only; the type analysis reports others.
     if (!numeric || !ctx.left.numeric)
         return CntvalOutcome::NoFold;
-    int line = 0;
-    if (cntexp(ctx, 2))
-        line = 4328;  // a vector divided by a matrix
-    else if (cntexp(ctx, 3))
-        line = 4518;  // a matrix divided by a matrix
-    else
+    // A vector or a matrix divided by a matrix.
+    if (!cntexp(ctx, 2) && !cntexp(ctx, 3))
         ranks_beyond_two();
     const MatrixView m = matrix_of(ctx.FoldOperandShape);
     // Only a square matrix holds the n x n elements that the inversion reads.
@@ -30,7 +26,7 @@ CntvalOutcome fold_matrix_divide(FoldContext& ctx, int numeric, int)
     }
     if (ctx.FoldLeftLength != m.cols)
         fold_length_error();
-    StopLine("mox182.cpp", line);
+    not_evaluated();
 }
 
 }  // namespace kav

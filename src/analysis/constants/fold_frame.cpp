@@ -369,6 +369,13 @@ void fold_length_error()
     stop_run(ExitCompile);
 }
 
-void const_not_implemented() { ERROR("primitive function for const not implemented."); }
+void not_evaluated(std::string_view notice)
+{
+    if (!notice.empty())
+        print_line80(notice);
+    throw NotEvaluated{};
+}
+
+void const_not_implemented() { not_evaluated("primitive function for const not implemented."); }
 
 }  // namespace kav

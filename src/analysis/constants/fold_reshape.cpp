@@ -147,18 +147,17 @@ FoldAnswer fold_reshape(FoldContext& ctx)
         return numeric ? type_numeric_result(ctx, EmptyConst) : FoldAnswer{0, EmptyStrConst};
     if (left.row == TrueConst)
         return first_element_as(ctx, OneElementShape);
-    if (left.row == EmptyConst) {
-        if (!numeric)
-            StopLine("mox121.cpp", 5518);
+    // The empty left operand: a scalar of the first element (0 or a blank
+    // for an empty right operand).
+    if (left.row == EmptyConst)
         return first_element_as(ctx, ScalarShape);
-    }
 
     const long long n = element_count(lengths);
     if (n < 0)
         return no_fold();
     const int rank = static_cast<int>(lengths.size());
     if (rank > MaxBuiltRank && n != ctx.right.count)
-        ERRMSG("general # is not for const");
+        not_evaluated("general # is not for const");
     if (rank > MaxRank)
         return no_fold();
     const int shape = sHAPE(lengths);

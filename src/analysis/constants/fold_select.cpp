@@ -139,10 +139,13 @@ FoldAnswer fold_index(FoldContext& ctx)
         return no_fold();
     if (I.count == 0 && ctx.FoldOperandShape.size() == 1)
         return L.numeric ? type_numeric_result(ctx, EmptyConst) : FoldAnswer{0, EmptyStrConst};
+    // Characters are selected at run time; an empty index selects nothing,
+    // in the index's shape.
     if (!L.numeric) {
         if (I.count > 0)
-            StopLine("mox121.cpp", 1563);
-        return {0, EmptyStrConst};
+            not_evaluated();
+        ctx.FoldCharResult.clear();
+        return store_character(ctx, I.shape);
     }
     // A character or real index, and a matrix indexed by one list, are
     // reported by the analysis.
