@@ -114,6 +114,26 @@ void restricted_format(const Branch& b)
     record_root();
 }
 
+// The root of a selection: constant c = index, whose elements say which
+// target is taken.
+void compare_with(int index, int c)
+{
+    int values = new_node(NodeKindCode::NumConst);
+    int pick = new_apply(OpClassCode::Primitive, code(Prim::Equal));
+    NodeLink[values] = NodeValue[values] = c;
+    NodeShape[values] = ConstShape[c];
+    NodeType[values] = ConstType[c];
+    set_left(pick, values);
+    set_right(pick, index);
+    P.ParseStack = {pick};
+    // The walks of the line start at its first leaf: the index's
+    // rightmost one.
+    int first = pick;
+    while (NodeKind[first] == NodeKindCode::Apply && OpRight[op_of(first)] != -1)
+        first = OpRight[op_of(first)];
+    P.CurItem = first;
+}
+
 // "->(T1,...,Tn)[I]".
 void selection(const Branch& b)
 {
@@ -156,6 +176,7 @@ void selection(const Branch& b)
         if (n == 1)
             BranchInfo[b.row][1] = targets[0];
     }
+    const int index = OpRight[op_of(indexing)];
     if (n > 2) {
         // The root compares the positions IO .. IO+n-1 with the index:
         // the branch takes target i when element i is 1 and falls through
@@ -169,22 +190,17 @@ void selection(const Branch& b)
         ConstIsProgression.set(c);
         ConstType[c] = TypeInt;
         ConstShape[c] = sHAPE({static_cast<double>(n)});
-        int values = new_node(NodeKindCode::NumConst);
-        int pick = new_apply(OpClassCode::Primitive, code(Prim::Equal));
-        NodeLink[values] = NodeValue[values] = c;
-        NodeShape[values] = ConstShape[c];
-        NodeType[values] = ConstType[c];
-        set_left(pick, values);
-        set_right(pick, OpRight[op_of(indexing)]);
-        P.ParseStack = {pick};
-        // The walks of the line start at its first leaf: the index's
-        // rightmost one.
-        int first = pick;
-        while (NodeKind[first] == NodeKindCode::Apply && OpRight[op_of(first)] != -1)
-            first = OpRight[op_of(first)];
-        P.CurItem = first;
+        compare_with(index, c);
+    } else if (n == 2 && IndexOrigin != 0) {
+        // The branch takes T2 when its condition is not 0: the index is
+        // compared with the second position, IO+1.
+        int c = iNCX('C');
+        ConstValue[c] = IndexOrigin + 1;
+        ConstLength[c] = 1;
+        ConstType[c] = TypeInt;
+        ConstShape[c] = ScalarShape;
+        compare_with(index, c);
     } else if (n == 2) {
-        int index = OpRight[op_of(indexing)];
         LineRoot[index] = -1;
         P.ParseStack = {index};
     }

@@ -427,14 +427,17 @@ TEST(Parse, BranchForms)
          4, 1, 5, 1, {2, 3}, "C"},
         {"an indexed condition", {"L:A<-1", "->A[2]/L", "B<-2"}, 2, 1, 3, 1, {}, "1(A,{2})"},
         {"an indexed function result", {"L:A<-1", "->SUB[I]/L", "B<-2"}, 2, 1, 3, 1, {}, "1(fn1(),I)"},
-        {"select of two", {"L1:A<-1", "L2:B<-2", "->(L1,L2)[I]"}, 3, 1, 1, 2, {}, "I"},
+        // In origin 1 the second target is taken for I = 2: I is compared
+        // with 2; in origin 0, I itself is the condition.
+        {"select of two", {"L1:A<-1", "L2:B<-2", "->(L1,L2)[I]"}, 3, 1, 1, 2, {}, "21({2},I)"},
+        {"select of two, origin 0", {"L1:A<-1", "L2:B<-2", "->(L1,L2)[I]"}, 3, 0, 1, 2, {}, "I"},
         {"select of three",
          {"L1:A<-1", "L2:B<-2", "L3:C<-3", "->(L1,L2,L3)[I]"},
          4, 1, 0, 1, {2, 3}, "21({1 2 3},I)"},
         {"select of three, origin 0",
          {"L1:A<-1", "L2:B<-2", "L3:C<-3", "->(L1,L2,L3)[I]", "D<-1"},
          4, 0, 5, 1, {2, 3}, "21({0 1 2},I)"},
-        {"select with 0", {"L1:A<-1", "->(0,L1)[I]"}, 2, 1, 0, 1, {}, "I"},
+        {"select with 0", {"L1:A<-1", "->(0,L1)[I]"}, 2, 1, 0, 1, {}, "21({2},I)"},
     };
     for (const BranchCase& c : cases) {
         SCOPED_TRACE(c.what);
