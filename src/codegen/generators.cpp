@@ -8,6 +8,7 @@
 #include "codegen/primitives/catenate.h"
 #include "codegen/primitives/compress.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/decode.h"
 #include "codegen/primitives/drop.h"
 #include "codegen/primitives/encode.h"
 #include "codegen/primitives/expand.h"
@@ -58,7 +59,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
     {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", PFCOMPRE},
     {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", PFEXPAND},
-    {Gen::PFDECODE, "PFDECODE", "10 decode", nullptr},
+    {Gen::PFDECODE, "PFDECODE", "10 decode", PFDECODE},
     {Gen::PFENCODE, "PFENCODE", "11 encode", PFENCODE},
     {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},
     {Gen::PFTAKE, "PFTAKE", "3 take", PFTAKE},
