@@ -9,6 +9,7 @@
 #include "codegen/primitives/compress.h"
 #include "codegen/primitives/conform.h"
 #include "codegen/primitives/decode.h"
+#include "codegen/primitives/divide.h"
 #include "codegen/primitives/drop.h"
 #include "codegen/primitives/encode.h"
 #include "codegen/primitives/expand.h"
@@ -61,7 +62,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", PFEXPAND},
     {Gen::PFDECODE, "PFDECODE", "10 decode", PFDECODE},
     {Gen::PFENCODE, "PFENCODE", "11 encode", PFENCODE},
-    {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},
+    {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", PFDIVIDE},
     {Gen::PFTAKE, "PFTAKE", "3 take", PFTAKE},
     {Gen::PFDROP, "PFDROP", "4 drop", PFDROP},
     {Gen::PFTAKRHO, "PFTAKRHO", "1 or -1 take of a shape", PFTAKRHO},
