@@ -14,6 +14,7 @@
 #include "codegen/primitives/encode.h"
 #include "codegen/primitives/expand.h"
 #include "codegen/primitives/format.h"
+#include "codegen/primitives/functext.h"
 #include "codegen/primitives/grade.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/inverse.h"
@@ -52,7 +53,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", PFLAMI},
     {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
-    {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
+    {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", PFQDCR},
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", PFGRADE},
     {Gen::PFFORMAT, "PFFORMAT", "40 format", PFFORMAT},
     {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", PFINVERT},
