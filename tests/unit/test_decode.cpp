@@ -14,6 +14,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/decode.h"
 #include "result_binding_fixture.h"
+#include "takedrop_fixture.h"
 #include "tables/primitives.h"
 
 using namespace kav;
@@ -38,23 +39,16 @@ int count_holding(const Lines& lines, const std::string& part)
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; }));
 }
 
-// Whether `want` stands in `lines` in this order; "LEMSG" stands for the
-// length stop of the node in hand.
-bool in_order(const Lines& lines, const Lines& want)
-{
-    auto at = lines.begin();
-    for (std::string line : want) {
-        if (line == "LEMSG")
-            line = "  LEMSG(" + std::to_string(Naming.ExprNodes.front()) + "," + std::to_string(GenLine) + ");";
-        at = std::find(at, lines.end(), line);
-        if (at == lines.end())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
 std::string length_stop() { return "  LEMSG(" + std::to_string(Naming.ExprNodes.front()) + "," + std::to_string(GenLine) + ");"; }
+
+// The lines with "LEMSG" standing for the length stop of the node in hand.
+Lines with_length_stop(Lines lines)
+{
+    for (std::string& line : lines)
+        if (line == "LEMSG")
+            line = length_stop();
+    return lines;
+}
 
 struct DecodeFixture : testing::Test {
     void SetUp() override { fresh_binding_state(); }
@@ -288,7 +282,7 @@ TEST_F(DecodeFixture, LinesByOperands)
     for (const auto& row : rows) {
         fresh_binding_state();
         const Lines lines = row.run(*this);
-        EXPECT_TRUE(in_order(lines, row.must)) << row.what << "\n" << testing::PrintToString(lines);
+        EXPECT_TRUE(in_order(lines, with_length_stop(row.must))) << row.what << "\n" << testing::PrintToString(lines);
         for (const std::string& part : row.never)
             EXPECT_FALSE(any_holds(lines, part)) << row.what << ": " << part;
     }

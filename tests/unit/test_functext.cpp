@@ -14,6 +14,7 @@
 #include "consttables_fixture.h"
 #include "driver/workspace.h"
 #include "result_binding_fixture.h"
+#include "takedrop_fixture.h"
 #include "tables/primitives.h"
 
 using namespace kav;
@@ -25,19 +26,6 @@ using Lines = std::vector<std::string>;
 
 const std::string Comment = "/*     PFQDCR Generates the following instructions: */";
 const std::string DomainStop = "DOMAIN ERROR: Right side must be a vector char for PFQUCR";
-
-// Whether `want` stands in `lines` in this order.
-bool in_order(const Lines& lines, const Lines& want)
-{
-    auto at = lines.begin();
-    for (const std::string& line : want) {
-        at = std::find(at, lines.end(), line);
-        if (at == lines.end())
-            return false;
-        ++at;
-    }
-    return true;
-}
 
 struct FunctionTextFixture : testing::Test {
     void SetUp() override
