@@ -101,9 +101,9 @@ TEST_F(DecodeFixture, MatrixOfRadixesByAMatrixOfDigits)
                          "     t = 1;  for (v2 = 0; v2 < q1; v2++)",
                          "     v20[v1+v2]= ro1[v19.reall-q1+v2];",
                          "      for (u0= q0-2; u0>=0; u0--) {",
-                         "             t *= lo1[(u0+1)*r1+j];",
+                         "             t = (int)((unsigned)t*lo1[(u0+1)*r1+j]);",
                          "      for (v2 = 0; v2 < q1; v2++)",
-                         "         v20[v1+v2]+= t*ro1[u0*q1+v2];",
+                         "         v20[v1+v2]= (int)((unsigned)t*ro1[u0*q1+v2]+v20[v1+v2]);",
                          "      } /* end u0 loop */",
                          "    j += w0; v1 += q1;} /* end v3 loop */",
                          " } /* end else */",
@@ -130,8 +130,8 @@ TEST_F(DecodeFixture, TwoVectorsIntoAScalar)
                                                          "     t = 1;",
                                                          "     v20 = ro1[v19.reall-1];",
                                                          "      for (u0= q0-2; u0>=0; u0--) {",
-                                                         "             t *= lo1[(u0+1)*r1];",
-                                                         "         v20 += t*ro1[u0];",
+                                                         "             t = (int)((unsigned)t*lo1[(u0+1)*r1]);",
+                                                         "         v20= (int)((unsigned)t*ro1[u0]+v20);",
                                                          "      } /* end u0 loop */",
                                                          " } /* end else */",
                                                      }));
@@ -326,7 +326,8 @@ TEST_F(DecodeFixture, BooleanOperands)
         if (row.right_single) {
             const std::string bit = "((int)((unsigned)ro0[0]>>31))";
             EXPECT_TRUE(has(lines, "     v" + std::to_string(z) + " = " + bit + ";")) << testing::PrintToString(lines);
-            EXPECT_TRUE(has(lines, "         v" + std::to_string(z) + " += t*" + bit + ";"));
+            const std::string Z = "v" + std::to_string(z);
+            EXPECT_TRUE(has(lines, "         " + Z + "= (int)((unsigned)t*" + bit + "+" + Z + ");"));
         }
     }
 }

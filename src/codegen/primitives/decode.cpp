@@ -151,11 +151,24 @@ void weight_loops(bool counted)
     GEN("     " + store + last + ";");
     GEN("      for (u0= q0-2; u0>=0; u0--) {");
     const std::string radix = L.Count == 1 ? left_single : c8(L, std::string("L(u0+1)*r1") + (rows ? "+j" : ""));
-    GEN("             " + W + " *= " + radix + ";");
-    if (columns)
-        GEN("    " + column_loop);
     const std::string digit = R.Count == 1 ? right_single : c8(R, std::string("Ru0") + (columns ? "*q1+v2" : ""));
-    GEN("         " + store.substr(0, store.size() - 2) + "+= " + W + "*" + digit + ";");
+    std::string element = store.substr(0, store.size() - 2);
+    if (W == "d") {
+        GEN("             d *= " + radix + ";");
+        if (columns)
+            GEN("    " + column_loop);
+        GEN("         " + element + "+= d*" + digit + ";");
+    } else {
+        // The weight of a leading digit may leave the int range although
+        // the value does not (a digit of 0 under a long run of radices):
+        // weight and sum are taken modulo 2^32, which gives every value
+        // that an int holds exactly.
+        GEN("             t = (int)((unsigned)t*" + radix + ");");
+        if (columns)
+            GEN("    " + column_loop);
+        element.erase(element.find_last_not_of(' ') + 1);
+        GEN("         " + element + "= (int)((unsigned)t*" + digit + "+" + element + ");");
+    }
     GEN("      } /* end u0 loop */");
     if (rows)
         GEN(std::string("    j += w0; v1 += ") + (columns ? "q" : "") + "1;} /* end v3 loop */");

@@ -13,7 +13,9 @@
 // other disagreement of w0 and q0 stops the program with the length
 // error.  An empty decoded axis gives zeros.  A boolean operand is read
 // as integers (BOOL2INT), one of one element as its bit.  The running
-// weight is d for a real target, t otherwise.
+// weight is d for a real target, t otherwise; t and the integer sum are
+// taken modulo 2^32, so that a weight beyond the int range (which the
+// value need not be) is no overflow.
 //
 // Reads the expression-list record and the texts of SETNAMES; leaves
 // lines in CodeLines.  The expression list's own result is left alone.
