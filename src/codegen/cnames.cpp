@@ -15,7 +15,7 @@ namespace {
 // kavmacros.h; the defines and runtime globals of the file head; the
 // locals of main() and of every segment.  The numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 643> ReservedCNames = {
+constexpr std::array<std::string_view, 649> ReservedCNames = {
     "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "DOMSG", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
@@ -58,7 +58,7 @@ constexpr std::array<std::string_view, 643> ReservedCNames = {
     "for", "fpclassify", "fpl", "fpos_t", "fpr", "fprintf",
     "fputc", "fputs", "fread", "free", "freopen", "fretc",
     "fretcp", "fretf", "fretfp", "freti", "fretip", "frexp",
-    "frexpf", "frexpl", "fscanf", "fseek", "fsetpos", "ftell",
+    "frexpf", "frexpl", "fscanf", "fseek", "fsetpos", "ftable", "ftell", "ftext_cpy", "ftext_entry", "ftot",
     "fwrite", "getc", "getchar", "getenv", "gmod", "goto",
     "gscan20m", "gscan20v", "heap", "heap_exhausted", "heap_lower", "hypot", "hypotf", "hypotl",
     "i", "id0", "id1", "id2", "id3", "id4",
@@ -67,7 +67,7 @@ constexpr std::array<std::string_view, 643> ReservedCNames = {
     "imod", "inchp0", "inchp1", "inchp2", "inchp3", "initf",
     "inline", "int", "isfinite", "isgreater", "isgreaterequal", "isinf",
     "isless", "islessequal", "islessgreater", "isnan", "isnormal", "isunordered",
-    "ivbf", "ivbfcap", "j", "kc", "l0", "l1", "l2", "l3",
+    "ivbf", "ivbfcap", "j", "kavftext", "kc", "l0", "l1", "l2", "l3",
     "l4", "l5", "l6", "labs", "ldexp", "ldexpf",
     "ldexpl", "ldiv", "ldiv_t", "lf1", "lfb", "lgamma",
     "lgammaf", "lgammal", "llabs", "lldiv", "lldiv_t", "lleng",
@@ -90,7 +90,7 @@ constexpr std::array<std::string_view, 643> ReservedCNames = {
     "pi", "pow", "powf", "powl", "printf", "prntbool",
     "putc", "putchar", "puts", "q0", "q1", "q2",
     "q3", "q4", "q5", "q6", "qcompIndx", "qi",
-    "qsort", "quick_exit", "qw", "r0", "r1", "r15",
+    "qsort", "query_len", "quick_exit", "qw", "r0", "r1", "r15",
     "r2", "r8", "rand", "randomn", "realloc", "register",
     "remainder", "remainderf", "remainderl", "remove", "remquo", "remquof",
     "remquol", "rename", "restrict", "return", "reversc", "reversd",
@@ -126,8 +126,9 @@ static_assert(std::is_sorted(ReservedCNames.begin(), ReservedCNames.end()));
 
 // The prefixes that, followed by digits only, name the generated
 // program's variables (v), constant tables (c, h), main()'s argument
-// variables (g), parameter pointers (p, pp) and operand pointers (lo, ro).
-constexpr std::array<std::string_view, 8> NumberedPrefixes = {"c", "g", "h", "p", "pp", "v", "lo", "ro"};
+// variables (g), parameter pointers (p, pp), operand pointers (lo, ro)
+// and the line arrays of the function texts (kavfl).
+constexpr std::array<std::string_view, 9> NumberedPrefixes = {"c", "g", "h", "p", "pp", "v", "lo", "ro", "kavfl"};
 
 bool numbered_name(std::string_view id)
 {

@@ -11,6 +11,7 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
+#include "codegen/primitives/functext.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"
@@ -68,6 +69,8 @@ std::vector<double> numeric_elements(int N)
     return values;
 }
 
+}  // namespace
+
 std::string characters(int N)
 {
     const int length = std::max(StrLength[N], 0);
@@ -83,6 +86,8 @@ std::string characters(int N)
         s.append(CharPool.begin() + start, CharPool.begin() + start + length - 1);
     return s;
 }
+
+namespace {
 
 // "   int cN" or "   double cN".
 std::string declarator(int N)
@@ -274,19 +279,22 @@ std::vector<std::string> numeric_table_lines(int N)
     return ConstType[N] == TypeBool ? boolean_lines(N, values) : number_lines(N, values);
 }
 
+std::vector<std::string> character_table_lines(int N)
+{
+    return string_literal_lines("   char " + char_const_name(N) + "[] = \"", characters(N), "\";");
+}
+
 // A long string: its first line puts the text after column 19, every line
 // but the last ends with a backslash that continues the literal, and no
 // line is cut inside an escape.
-std::vector<std::string> character_table_lines(int N)
+std::vector<std::string> string_literal_lines(const std::string& prefix, const std::string& s, const std::string& end)
 {
-    const std::string s = characters(N);
     const std::vector<std::string> pieces = string_pieces(s);
-    const std::string prefix = "   char " + char_const_name(N) + "[] = \"";
     if (s.size() <= static_cast<size_t>(FirstStringPiece)) {
         std::string line = prefix;
         for (const std::string& p : pieces)
             line += p;
-        return {line + "\";"};
+        return {line + end};
     }
     size_t next = 0;
     size_t left = 0;  // text length of the pieces not yet written
@@ -303,7 +311,7 @@ std::vector<std::string> character_table_lines(int N)
     std::vector<std::string> lines = {std::string(pad, ' ') + prefix + take(FirstStringPiece) + "\\"};
     while (left > static_cast<size_t>(StringPiece))
         lines.push_back(take(StringPiece) + "\\");
-    lines.push_back(take(left) + "\";");
+    lines.push_back(take(left) + end);
     return lines;
 }
 
@@ -348,6 +356,9 @@ void write_constant_tables()
             lines.push_back(std::move(line));
     for (int N : character)
         for (std::string& line : character_table_lines(N))
+            lines.push_back(std::move(line));
+    if (ConstTables.function_texts)
+        for (std::string& line : function_text_tables())
             lines.push_back(std::move(line));
     insert_code_lines(ConstTables.row, lines);
     ConstTables = ConstTablePlan{};

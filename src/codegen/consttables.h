@@ -14,6 +14,8 @@
 // right after "   int c2[2];": by then they also declare every other row
 // that the code named c<N> or h<N> (codegen/emit.h), so a constant made
 // while the segments were generated is never left undeclared.
+// A file whose code asks for a function's text gets the workspace's
+// function texts after them (codegen/primitives/functext.h).
 //
 // Every element is written exactly: booleans as 32-bit words, the first
 // element in the most significant bit; numbers with 16 significant digits,
@@ -40,6 +42,7 @@ struct ConstTablePlan {
     std::vector<int> numeric;    // numeric rows to declare, in output order
     std::vector<int> character;  // character rows to declare, in output order
     int row = -1;                // the code-line row the lines go in front of; -1 none
+    bool function_texts = false; // the file asks for function texts: their tables follow
 };
 inline ConstTablePlan ConstTables;
 
@@ -66,5 +69,11 @@ std::vector<std::string> numeric_table_lines(int N);
 std::vector<std::string> character_table_lines(int N);
 // The text as it stands inside a C string literal.
 std::string NEWSTR(std::string_view text);
+// The characters of character constant N.
+std::string characters(int N);
+// The lines of a string literal that opens `prefix` and closes `end`
+// (both holding the quotes), long texts cut over lines as the character
+// tables are.
+std::vector<std::string> string_literal_lines(const std::string& prefix, const std::string& s, const std::string& end);
 
 }  // namespace kav

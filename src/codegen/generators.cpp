@@ -8,10 +8,13 @@
 #include "codegen/primitives/catenate.h"
 #include "codegen/primitives/compress.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/decode.h"
+#include "codegen/primitives/divide.h"
 #include "codegen/primitives/drop.h"
 #include "codegen/primitives/encode.h"
 #include "codegen/primitives/expand.h"
 #include "codegen/primitives/format.h"
+#include "codegen/primitives/functext.h"
 #include "codegen/primitives/grade.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/inverse.h"
@@ -50,7 +53,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFLAMI, "PFLAMI", "82 to 88 laminate", PFLAMI},
     {Gen::GENRESHP, "GENRESHP", "29 reshape", GENRESHP},
     {Gen::PFIOTA, "PFIOTA", "32 index generator", PFIOTA},
-    {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", nullptr},
+    {Gen::PFQDCR, "PFQDCR", "FunctionText, the function text", PFQDCR},
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", PFGRADE},
     {Gen::PFFORMAT, "PFFORMAT", "40 format", PFFORMAT},
     {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", PFINVERT},
@@ -58,9 +61,9 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
     {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", PFCOMPRE},
     {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", PFEXPAND},
-    {Gen::PFDECODE, "PFDECODE", "10 decode", nullptr},
+    {Gen::PFDECODE, "PFDECODE", "10 decode", PFDECODE},
     {Gen::PFENCODE, "PFENCODE", "11 encode", PFENCODE},
-    {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", nullptr},
+    {Gen::PFDIVIDE, "PFDIVIDE", "43 matrix divide", PFDIVIDE},
     {Gen::PFTAKE, "PFTAKE", "3 take", PFTAKE},
     {Gen::PFDROP, "PFDROP", "4 drop", PFDROP},
     {Gen::PFTAKRHO, "PFTAKRHO", "1 or -1 take of a shape", PFTAKRHO},

@@ -429,6 +429,32 @@ void prntbool(const int *bits, int n);
  * ends the program with status 1. */
 void passparmb(FILE *stream, int n, int *dst);
 
+/* ==== function texts: the text of a defined function as a character
+ * matrix, one row per line (the header first), as wide as its longest
+ * line.
+ *
+ * A generated file holds the texts as an array of entries and points
+ * ftable at it (ftot the last index) before it calls query_len.
+ */
+struct ftext_entry {
+    const char *name;                /* the function's name, NUL-terminated */
+    int nlines;                      /* its lines, the header included */
+    const char *const *lines;        /* each NUL-terminated */
+    void (*cpy)(char *dst, int width);  /* writes the text found last */
+};
+extern const struct ftext_entry *ftable;
+extern int ftot;
+/* Finds the first entry 0 .. ftot whose name is the `length` characters
+ * of name, whole (a name that is only a prefix of it does not match).
+ * Found: cad[2] its line count, cad[3] its longest line's length, cad[1]
+ * their product; returns the index.  Not found: cad[1] to cad[3] 0,
+ * returns -1. */
+int query_len(const char *name, int length, int *cad);
+/* Writes each line of the entry the last query_len found into its row of
+ * width characters of dst, cut to width and blank-filled; nothing when
+ * that query_len found none. */
+void ftext_cpy(char *dst, int width);
+
 #ifdef __cplusplus
 }
 #endif
