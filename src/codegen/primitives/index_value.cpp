@@ -421,11 +421,21 @@ GenResult GENINDEXV(const GenRequest& request)
             StopLine();
         return plain_store(c);
     }
+    // First takes the element at the origin; the walk hands it as the
+    // constant row of that number, which holds the origin only for 0 and 1.
+    const bool first = request.Code == code(Prim::MonadicTake);
+    const bool first_elsewhere =
+        first && !tolerant_equal(ConstValue[whole(Expr.Saved.ThirdOpConst)], IndexOrigin);
     if (c.source.Count == 1)
-        return one_element_source(c);
+        return first_elsewhere ? plain_store(c) : one_element_source(c);
     if (n.LRANK >= 2)
         return array_value(c);
     const int k = GETINDEX();
+    if (first_elsewhere) {
+        IndexTables& t = Indices;
+        t.IndexAxisText[0] = index_row("0");
+        t.AxisUnchecked[0] = t.AxisLength[0] > 0;
+    }
     IndexValue.IndexLoopCount = IndexValue.IndexResultAxisCount = k;
     if (k == 0)
         return single_element_of_vector(c);
