@@ -402,7 +402,7 @@ GenResult GENINDEXV(const GenRequest& request)
     c.source = request.LeftOpInfo;
     c.node = n.ExprNodes.empty() ? -1 : n.ExprNodes.back();
     GEN("/* INDEXV generates the following code */");
-    Indices.IndexUnitVectorFlags.clear();
+    Indices = IndexTables{};
     const int S = c.node >= 0 ? NodeShape[c.node] : -1;
     if (c.T >= FirstScalarTempVar && VSTOFMT[c.T] == StoreVectorDescriptor &&
         (S == ScalarShape || S == OneElementShape)) {

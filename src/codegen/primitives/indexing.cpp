@@ -37,9 +37,6 @@ std::string vector_text(const std::string& x) { return IndexOrigin == 0 ? x : x 
 
 // ---- integer copies of boolean and real indices ----------------------------
 
-// The integer places that indices of this walk were copied into.
-std::vector<int> UsedPlaces;
-
 // A free integer place for a copy of rank `rank`: the array temporary of
 // that rank first, then the other one, then the integer buffer; never the
 // target, the indexed array or a place an earlier index took.
@@ -49,7 +46,7 @@ int integer_place(int rank)
     const int second = array_temp(rank >= 2 ? IntVectorTemp : IntMatrixTemp);
     for (int p : {first, second, FirstScratchVar + TypeInt}) {
         const bool taken = p == Naming.TARG || p == Naming.LeftOpInfo.Number ||
-                           std::find(UsedPlaces.begin(), UsedPlaces.end(), p) != UsedPlaces.end() ||
+                           std::find(Indices.IntegerCopies.begin(), Indices.IntegerCopies.end(), p) != Indices.IntegerCopies.end() ||
                            (p == FirstScratchVar + TypeInt && buffer_held(TypeInt));
         if (!taken)
             return p;
@@ -107,7 +104,7 @@ void integer_index()
         whole_number_check(x);
     const int natural = array_temp(x.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
     const int P = integer_place(x.Rank);
-    UsedPlaces.push_back(P);
+    Indices.IntegerCopies.push_back(P);
     if (x.Type == TypeBool && P == natural) {
         BOOL2INT('I');
         return;
@@ -280,7 +277,7 @@ int GETINDEX()
     t.AxisUnchecked = {};
     t.IndexResultRank = 0;
     t.IndexVectorCount = 0;
-    UsedPlaces.clear();
+    Indices.IntegerCopies.clear();
     int s = 0;
     const int rank = Naming.LRANK;
     for (int k = 0;; ++k) {

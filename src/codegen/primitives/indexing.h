@@ -57,6 +57,10 @@ struct IndexTables {
     std::array<double, MaxIndexAxes> AxisLength{};
     std::array<bool, MaxIndexAxes> AxisUnchecked{};
 
+    // The integer places that boolean and real indices of this list were
+    // copied into.
+    std::vector<int> IntegerCopies;
+
     // IDXNAMES' answer for the index in hand.
     std::string IndexNameText;
     std::string IndexLenText;
