@@ -424,8 +424,7 @@ GenResult GENINDEXV(const GenRequest& request)
     // First takes the element at the origin; the walk hands it as the
     // constant row of that number, which holds the origin only for 0 and 1.
     const bool first = request.Code == code(Prim::MonadicTake);
-    const bool first_elsewhere =
-        first && !tolerant_equal(ConstValue[whole(Expr.Saved.ThirdOpConst)], IndexOrigin);
+    const bool first_elsewhere = first && IndexOrigin != 0 && IndexOrigin != 1;
     if (c.source.Count == 1)
         return first_elsewhere ? plain_store(c) : one_element_source(c);
     if (n.LRANK >= 2)

@@ -329,32 +329,27 @@ void index_check(const std::string& x, const std::string& n)
     GENIDXE();
 }
 
-void single_index_check(int s)
+namespace {
+
+// The axis whose index is the r-th single-element one (single) or the
+// r-th multi-element one, checked against its length unless it needs no
+// check; x is that index's row.
+void check_row(bool single, int r, const std::string& x)
 {
     const IndexTables& t = Indices;
-    for (int k = 0, r = 0; k < MaxIndexAxes; ++k) {
-        if (!t.IndexAxisFlags[k])
-            continue;
-        if (r++ != s)
+    for (int k = 0, seen = 0; k < Naming.LRANK && k < MaxIndexAxes; ++k) {
+        if (t.IndexAxisFlags[k] != single || seen++ != r)
             continue;
         if (!t.AxisUnchecked[k])
-            index_check(t.IndexAxisText[s], t.AxisLengthText[k]);
+            index_check(x, t.AxisLengthText[k]);
         return;
     }
 }
 
-void vector_index_check(int j)
-{
-    const IndexTables& t = Indices;
-    for (int k = 0, r = 0; k < MaxIndexAxes; ++k) {
-        if (t.IndexAxisFlags[k] || k >= Naming.LRANK)
-            continue;
-        if (r++ != j)
-            continue;
-        if (!t.AxisUnchecked[k])
-            index_check(t.IndexVectorText[j], t.AxisLengthText[k]);
-        return;
-    }
-}
+}  // namespace
+
+void single_index_check(int s) { check_row(true, s, Indices.IndexAxisText[s]); }
+
+void vector_index_check(int j) { check_row(false, j, Indices.IndexVectorText[j]); }
 
 }  // namespace kav
