@@ -161,7 +161,7 @@ bool is_descriptor(int format) { return format == StoreVectorDescriptor || forma
 
 // The value of a variable index of one element: read at element 0 (the
 // loop counters of the multi-element axes do not run yet), its bit when
-// it is a packed boolean.
+// it is a packed boolean, a boolean value as an int.
 std::string single_index_text(const OperandInfo& x)
 {
     const int N = x.Number;
@@ -177,7 +177,10 @@ std::string single_index_text(const OperandInfo& x)
         element = "((int *)" + V + ".valp)[0]";
     else
         StopLine("mox58", 201);
-    return single_bit_in_word(x, x.Type) ? word_bit_text(element) : element;
+    if (single_bit_in_word(x, x.Type))
+        return word_bit_text(element);
+    // A boolean held as a value is a char in C: no subscript of that type.
+    return x.Type == TypeBool ? "(int)" + element : element;
 }
 
 }  // namespace
