@@ -115,6 +115,9 @@ void one_element_axis()
 {
     const OperandInfo& x = Naming.ThirdOpInfo;
     const bool constant = x.IsConstant == 1;
+    // An elided index takes the one element as it is.
+    if (!constant && x.Number == 0 && x.Count != 1)
+        return;
     if (x.Count != 1) {
         if (constant)
             ERROR("Compier restriction: no multi-index into one element vector.");
