@@ -128,7 +128,7 @@ void one_element_axis()
         GEN("  exit(99);}");
     }
     if (constant) {
-        if (!tolerant_equal(ConstValue[whole(Expr.Saved.ThirdOpConst + 1e-13)], IndexOrigin))
+        if (!tolerant_equal(ConstValue[x.Number], IndexOrigin))
             ERROR("Index error into one element vector at line " + num(GenLine) + ".");
         return;
     }
