@@ -296,6 +296,8 @@ int GETINDEX()
         else
             t.IndexNameText = "v0[u" + num(t.IndexVectorCount) + "]";
         const OperandInfo& x = Naming.ThirdOpInfo;
+        if (!is_constant(x))
+            t.IntegerCopies.push_back(x.Number);
         t.AxisUnchecked[k] = t.IndexAxisElided[k] || inside_known_axis(x, t.AxisLength[k]);
         if (single) {
             t.IndexAxisText[s++] = index_row(single_text(t.IndexNameText));

@@ -57,8 +57,8 @@ struct IndexTables {
     std::array<double, MaxIndexAxes> AxisLength{};
     std::array<bool, MaxIndexAxes> AxisUnchecked{};
 
-    // The integer places that boolean and real indices of this list were
-    // copied into.
+    // The variables that the indices of this list named so far, and the
+    // integer places their copies took: a later copy goes elsewhere.
     std::vector<int> IntegerCopies;
 
     // IDXNAMES' answer for the index in hand.
