@@ -1,6 +1,7 @@
 // The set-up of an operation whose target is chosen: monadic and dyadic
 // entry, the index-list step, the operand descriptions, and the stores
 // and output that end an assignment.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -220,6 +221,10 @@ WalkStep ListWalk::indexed_value()
     const int seam = e.ExprOpCodes == Prim::MonadicTake ? -1 : code(Prim::Index);
     // The indexing generator works in the record; the target and the two
     // operand descriptors are the walk's again afterwards.
+    // The ';' list's parts were gathered from the last axis back; the
+    // generator takes them in axis order.
+    std::reverse(e.IndexPart1.begin(), e.IndexPart1.end());
+    std::reverse(e.IndexPart2.begin(), e.IndexPart2.end());
     const auto index_into = [&](int t) {
         const int kept_targ = targ;
         const OperandInfo right = Naming.RightOpInfo, left = Naming.LeftOpInfo;

@@ -1,0 +1,448 @@
+#include "codegen/primitives/index_value.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/typeshape/shapes.h"
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/genstore.h"
+#include "codegen/naming.h"
+#include "codegen/primitives/indexing.h"
+#include "codegen/result_binding.h"
+#include "codegen/result_shape.h"
+#include "codegen/temps.h"
+#include "driver/command.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+std::string num(long long n) { return std::to_string(n); }
+int whole(double x) { return real_to_int(x); }
+std::string braces(int k) { return std::string(static_cast<size_t>(std::max(k, 0)), '}'); }
+
+bool fixed_target(int T) { return T >= FirstScalarTempVar && VSTOFMT[T] == StoreFixedArray; }
+bool scalar_target(int T) { return T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar; }
+
+// The generation of one index node: the target asked for and the one used.
+struct Call {
+    int given = -1;         // the target of the request
+    int T = -1;             // the target written: given, or the temporary of a one-element result
+    OperandInfo source;     // A
+    bool retargeted = false;
+    int node = -1;
+};
+
+// The array text of A for a subscript: a progression constant's table.
+std::string source_array() { return operand_array(Naming.LeftOpInfo, Naming.LeftArrayText); }
+
+bool boolean_source() { return Naming.LeftOpTypes == TypeBool; }
+bool boolean_target() { return Naming.TargetTypes == TypeBool; }
+
+// A one-element result built in the temporary goes on to the target asked for.
+GenResult finish_single(const Call& c)
+{
+    if (c.retargeted) {
+        GENSTORE({c.given}, {-1, static_cast<double>(c.T), static_cast<double>(NodeType[c.node])});
+        return {.TARG = c.given};
+    }
+    return {.TARG = c.T};
+}
+
+// The plain store of A, for a scalar A or one of one element.
+GenResult plain_store(const Call& c)
+{
+    const std::array<int, 3>& r = Expr.Saved.LeftOpRef;
+    GENSTORE({c.T}, {static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2])});
+    return finish_single(c);
+}
+
+// ---- the packed-boolean reads ---------------------------------------------
+
+// The bit r1 of A into the result element at `offset`, inside the loops;
+// `closes` braces end the line (those of the loop levels and of the
+// element block).
+void bit_in_loop(const std::string& offset, int closes)
+{
+    const NamingState& n = Naming;
+    GEN("  t = " + n.LeftArrayText + "[r1>>5];");
+    GEN("  t = (unsigned)t<<(r1&msk);");
+    GEN("  if (t<0) ");
+    if (!boolean_target()) {
+        GEN("    " + n.ResultName + "[" + offset + "] = 1;");
+        GEN("  else " + n.ResultName + "[" + offset + "]= 0;" + braces(closes));
+        return;
+    }
+    GEN("  {j= (" + offset + ")>>5;");
+    GEN("  " + n.ResultName + "[j] = " + n.ResultName + "[j]|(lfb>>((" + offset + ")&msk));" + braces(closes + 1));
+}
+
+// The single bit r1 of A into the result.
+void single_bit()
+{
+    const NamingState& n = Naming;
+    index_check("r1", n.LeftLenText);
+    GEN("  t = " + n.LeftArrayText + "[r1>>5];");
+    GEN("  t = (unsigned)t<<(r1&msk);");
+    GEN("  if (t<0) " + n.ResultStoreText + " 1;");
+    GEN("  else " + n.ResultStoreText + " 0;");
+}
+
+// The words of a packed result cleared, r0 bits of them.
+void clear_words(int level_line)
+{
+    const NamingState& n = Naming;
+    if (level_line == 0) {
+        GEN("r1=(r0+31)>>5;");
+        GENV(1, "r1");
+        GEN(n.ResultStoreText + "0;");
+        return;
+    }
+    GENV(1, "(r0+31)>>5");
+    GEN("    " + n.ResultStoreText + "0;");
+}
+
+// ---- one-element A ---------------------------------------------------------
+
+// The index in hand against a one-element axis: at most one element
+// (the restriction), and its value the origin.
+void one_element_axis()
+{
+    const OperandInfo& x = Naming.ThirdOpInfo;
+    const bool constant = x.IsConstant == 1;
+    // An elided index takes the one element as it is.
+    if (!constant && x.Number == 0 && x.Count != 1)
+        return;
+    if (x.Count != 1) {
+        if (constant)
+            ERROR("Compier restriction: no multi-index into one element vector.");
+        Indices.IndexVectorCount = 0;
+        IDXNAMES();
+        GEN("  if (1!=  " + Indices.IndexLenText + ")");
+        GEN("{printf(\"Restriction: no multi-index into 1 ele-vector at line " + num(GenLine) + ".\\n\");");
+        GEN("  exit(99);}");
+    }
+    if (constant) {
+        if (!tolerant_equal(ConstValue[x.Number], IndexOrigin))
+            ERROR("Index error into one element vector at line " + num(GenLine) + ".");
+        return;
+    }
+    // After the restriction the index has one element: its first.
+    OperandInfo first = Naming.ThirdOpInfo;
+    first.Count = 1;
+    const OperandInfo kept = Naming.ThirdOpInfo;
+    Naming.ThirdOpInfo = first;
+    Indices.IndexVectorCount = 0;
+    IDXNAMES();
+    Naming.ThirdOpInfo = kept;
+    GEN(" if (" + num(IndexOrigin) + "!=" + Indices.IndexNameText + ")");
+    GENIDXE();
+}
+
+GenResult one_element_source(const Call& c)
+{
+    for (int k = 0; k < std::max(Naming.LRANK, 1); ++k) {
+        if (k > 0)
+            next_index_operand();
+        one_element_axis();
+    }
+    return plain_store(c);
+}
+
+// ---- vectors ---------------------------------------------------------------
+
+GenResult single_element_of_vector(const Call& c)
+{
+    const NamingState& n = Naming;
+    const std::string& R0 = Indices.IndexAxisText[0];
+    if (boolean_source()) {
+        GEN("  r1=" + R0 + ";");
+        single_bit();
+        return finish_single(c);
+    }
+    single_index_check(0);
+    GEN(n.ResultStoreText + source_array() + "[" + R0 + "];");
+    return finish_single(c);
+}
+
+// The end of the loops: the label of the empty result, the binding.
+GenResult end_of_loops(const Call& c, bool bound)
+{
+    if (fixed_target(c.T))
+        return {.TARG = c.T};
+    GENNOP(IndexValue.EndLabel);
+    if (!bound)
+        UPDATEAZ({static_cast<double>(Indices.IndexResultRank), -1, -1, -1});
+    return {.TARG = c.T};
+}
+
+void open_exit()
+{
+    IndexValue.EndLabel = NEXTLB();
+    GENEXIT(IndexValue.EndLabel);
+}
+
+GenResult vector_of_vector(const Call& c)
+{
+    NamingState& n = Naming;
+    const IndexTables& t = Indices;
+    const std::string& L0 = t.IndexLengthText[0];
+    const std::string& V0 = t.IndexVectorText[0];
+    const bool fix = fixed_target(c.T);
+    const bool index_array = n.ThirdOpInfo.Rank > 1;
+    if (!fix || (boolean_source() && boolean_target()))
+        GEN("  r0=" + L0 + ";");
+    if (!fix) {
+        if (index_array) {
+            TRANSFAD('R');
+            n.TARG = c.T;
+            n.LeftOpInfo = c.source;
+            SETNAMES(0, 2);
+        } else {
+            Indices.IndexResultRank = IndexValue.IndexResultAxisCount;
+            UPDATEAD({static_cast<double>(Indices.IndexResultRank), -1, -1, -1});
+        }
+        open_exit();
+    }
+    const bool checked = !t.AxisUnchecked[0];
+    if (!boolean_source()) {
+        GENF(0, L0);
+        const std::string element = n.ResultName + "[u0]=" + source_array() + "[" + V0 + "];";
+        if (checked) {
+            GEN("  {");
+            vector_index_check(0);
+            GEN(element + "}");
+        } else {
+            GEN(element);
+        }
+        return end_of_loops(c, !fix && index_array);
+    }
+    if (boolean_target())
+        clear_words(0);
+    GENF(0, L0);
+    GEN("  {r1=" + V0 + ";");
+    vector_index_check(0);
+    IndexValue.ResultOffsetText = "u0";
+    bit_in_loop("u0", IndexValue.IndexLoopCount);
+    return end_of_loops(c, !fix && index_array);
+}
+
+// ---- arrays ------------------------------------------------------------------
+
+// The result's count into r0 and the strides of its positions into tdl:
+// tdl[s] the product of the lengths of the non-scalar indices after s
+// (a one-element vector counts 1), checked.
+void result_strides()
+{
+    const IndexTables& t = Indices;
+    const std::vector<int>& F = t.IndexUnitVectorFlags;
+    const int R = static_cast<int>(F.size());
+    const int loops = IndexValue.IndexLoopCount;
+    const auto L = [&](int j) { return t.IndexLengthText[static_cast<size_t>(j)]; };
+    IndexValue.StrideStepCounter = 0;
+    if (R == 1) {
+        GEN(F[0] == 1 ? "  r0=1;" : "  r0=" + L(0) + ";");
+        return;
+    }
+    if (R == 2) {
+        if (F[1] == 1)
+            GEN("  tdl[0] = 1;");
+        else
+            GEN("  tdl[0] =" + L(F[0] == 1 ? 0 : 1) + ";");
+    } else {
+        GEN("  t=1;");
+        int Z = 0;
+        for (int i = 0; i <= R - 2; ++i, ++IndexValue.StrideStepCounter) {
+            const int s = R - 2 - i;
+            if (F[static_cast<size_t>(R - 1 - i)] == 1) {
+                GEN("  t= tdl[" + num(s) + "] = t;");
+                continue;
+            }
+            GENCOUNT("tdl[" + num(s) + "]", "t", L(loops - 1 - Z), "  t= ");
+            ++Z;
+        }
+    }
+    if (F[0] == 1)
+        GEN("  r0= tdl[0];");
+    else
+        GENCOUNT("r0", "tdl[0]", L(0));
+}
+
+void append(std::string& text, const std::string& term)
+{
+    if (!text.empty())
+        text += "+";
+    text += term;
+}
+
+// A constant A whose elements are all one value: read without a subscript.
+bool uniform_constant()
+{
+    const OperandInfo& a = Naming.LeftOpInfo;
+    if (a.IsConstant != 1)
+        return false;
+    const int c = whole(a.Number + 1e-13);
+    if (a.Type == TypeChar)
+        return StrFlag[c];
+    return ConstIsProgression[c] && ConstStep[c] == 0;
+}
+
+// Its one value.
+std::string uniform_value()
+{
+    const int c = whole(Naming.LeftOpInfo.Number + 1e-13);
+    return Naming.LeftOpInfo.Type == TypeChar ? HHVAL1(c) : CCVAL1(c);
+}
+
+GenResult array_value(const Call& c)
+{
+    NamingState& n = Naming;
+    IndexTables& t = Indices;
+    IndexValueState& s = IndexValue;
+    GETDIMS(n.LeftOpInfo);
+    s.IndexLoopCount = GETINDEX();
+    s.SourceOffsetText.clear();
+    s.ResultOffsetText.clear();
+    std::vector<int> P, M;
+    for (int k = 0; k < n.LRANK; ++k)
+        (t.IndexAxisFlags[k] ? P : M).push_back(k);
+    if (t.IndexScalarCount != 0) {
+        GEN("  n=0;");
+        for (int r = 0; r < t.IndexScalarCount; ++r) {
+            single_index_check(r);
+            GEN("  n += dl[" + num(P[r]) + "]*" + t.IndexAxisText[r] + ";");
+        }
+        s.SourceOffsetText = "n";
+    }
+    s.IndexResultAxisCount = static_cast<int>(t.IndexUnitVectorFlags.size());
+    if (scalar_target(c.T)) {
+        if (boolean_source()) {
+            GEN("  r1= n;");
+            single_bit();
+        } else {
+            GEN(n.ResultStoreText + source_array() + "[n];");
+        }
+        return finish_single(c);
+    }
+    if (s.IndexResultAxisCount == 0)
+        GEN("  r0=1;");
+    else
+        result_strides();
+    const bool fix = fixed_target(c.T);
+    if (!fix) {
+        UPDATEAD({static_cast<double>(t.IndexResultRank), -1, -1, -1});
+        open_exit();
+    }
+    if (boolean_source())
+        clear_words(1);
+    // The stride of each loop's own result position.
+    std::vector<int> position;
+    for (int i = 0; i < static_cast<int>(t.IndexUnitVectorFlags.size()); ++i)
+        if (t.IndexUnitVectorFlags[static_cast<size_t>(i)] == 0)
+            position.push_back(i);
+    const int loops = s.IndexLoopCount;
+    bool last_checked = false;
+    for (int k = 0; k < loops; ++k) {
+        const int a = M[static_cast<size_t>(k)];
+        const std::string K = num(k), A = num(a);
+        const bool checked = !t.AxisUnchecked[a];
+        const std::string term = t.IndexAxisElided[a] ? "dl[" + A + "]*u" + K
+                                                       : "dl[" + A + "]*(" + t.IndexVectorText[k] + ")";
+        GENF(k, t.IndexLengthText[k]);
+        if (k + 1 < loops) {
+            if (checked) {
+                GEN("  {");
+                vector_index_check(k);
+                GEN("  w" + K + "= " + term + ";");
+            } else if (t.IndexAxisElided[a]) {
+                GEN(" {w" + K + " = " + term + ";");
+            } else {
+                GEN(" {w" + K + "= " + term + ";");
+            }
+            append(s.SourceOffsetText, "w" + K);
+            GEN("  q" + K + " = tdl[" + num(position[static_cast<size_t>(k)]) + "]*u" + K + ";");
+            append(s.ResultOffsetText, "q" + K);
+            continue;
+        }
+        append(s.SourceOffsetText, term);
+        append(s.ResultOffsetText, "u" + K);
+        last_checked = checked;
+    }
+    if (loops == 0) {
+        s.ResultOffsetText = "0";
+        if (s.SourceOffsetText.empty())
+            s.SourceOffsetText = "0";
+    }
+    if (boolean_source()) {
+        GEN("  {r1=" + s.SourceOffsetText + ";");
+        if (last_checked)
+            vector_index_check(loops - 1);
+        bit_in_loop(s.ResultOffsetText, std::max(loops, 1));
+        return end_of_loops(c, false);
+    }
+    if (last_checked) {
+        GEN("  {");
+        vector_index_check(loops - 1);
+    }
+    const std::string read = uniform_constant() ? uniform_value() : source_array() + "[" + s.SourceOffsetText + "]";
+    GEN("  " + n.ResultName + "[" + s.ResultOffsetText + "] = " + read + ";" + braces(loops - 1 + (last_checked ? 1 : 0)));
+    return end_of_loops(c, false);
+}
+
+}  // namespace
+
+GenResult GENINDEXV(const GenRequest& request)
+{
+    NamingState& n = Naming;
+    Call c;
+    c.given = request.TARG;
+    c.T = request.TARG;
+    c.source = request.LeftOpInfo;
+    c.node = n.ExprNodes.empty() ? -1 : n.ExprNodes.back();
+    GEN("/* INDEXV generates the following code */");
+    Indices = IndexTables{};
+    const int S = c.node >= 0 ? NodeShape[c.node] : -1;
+    if (c.T >= FirstScalarTempVar && VSTOFMT[c.T] == StoreVectorDescriptor &&
+        (S == ScalarShape || S == OneElementShape)) {
+        c.T = GETTARG(S == OneElementShape ? 1 : 0, NodeType[c.node]);
+        c.retargeted = true;
+    }
+    n.TARG = c.T;
+    n.LeftOpInfo = c.source;
+    SETNAMES(1, 3);
+    // No target yet (0): naming chose one.
+    c.T = n.TARG;
+    if (!c.retargeted)
+        c.given = c.T;
+    if (n.LRANK == 0) {
+        if (request.Code != code(Prim::MonadicTake))
+            StopLine();
+        return plain_store(c);
+    }
+    // First takes the element at the origin; the walk hands it as the
+    // constant row of that number, which holds the origin only for 0 and 1.
+    const bool first = request.Code == code(Prim::MonadicTake);
+    const bool first_elsewhere = first && IndexOrigin != 0 && IndexOrigin != 1;
+    if (c.source.Count == 1)
+        return first_elsewhere ? plain_store(c) : one_element_source(c);
+    if (n.LRANK >= 2)
+        return array_value(c);
+    const int k = GETINDEX();
+    if (first_elsewhere) {
+        IndexTables& t = Indices;
+        t.IndexAxisText[0] = index_row("0");
+        t.AxisUnchecked[0] = t.AxisLength[0] > 0;
+    }
+    IndexValue.IndexLoopCount = IndexValue.IndexResultAxisCount = k;
+    if (k == 0)
+        return single_element_of_vector(c);
+    IndexValue.ResultOffsetText = "u0";
+    return vector_of_vector(c);
+}
+
+}  // namespace kav
