@@ -13,6 +13,7 @@
 #include "codegen/primitives/expand.h"
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/grade.h"
+#include "codegen/primitives/index_of.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/inverse.h"
 #include "codegen/primitives/iota.h"
@@ -70,7 +71,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", nullptr},
     {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", nullptr},
     {Gen::GENINDEXV, "GENINDEXV", "1 indexing, 99 first", nullptr},
-    {Gen::GENIDXOF, "GENIDXOF", "33 index of", nullptr},
+    {Gen::GENIDXOF, "GENIDXOF", "33 index of", GENIDXOF},
 }};
 
 constexpr bool rows_in_order()
