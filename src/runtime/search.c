@@ -465,6 +465,17 @@ TOLERANT_INDEX(index_dd, double, double)
 TOLERANT_INDEX(index_id, int, double)
 TOLERANT_INDEX(index_di, double, int)
 
+/* The pages of a new table stay mapped to the zero page until written:
+ * a probe that reads a slot first faults twice on its page, on the read
+ * and on the first write.  Writing one byte of each page first faults
+ * each once, in order. */
+static void touch_pages(void *p, size_t bytes)
+{
+    volatile unsigned char *b = p;
+    for (size_t k = 0; k < bytes; k += 4096)
+        b[k] = 0;
+}
+
 /* Lazily built map from the int values of A to their first positions. */
 typedef struct {
     imap_tab tab;
@@ -546,6 +557,7 @@ static void tmap_open(tmap *h, int n)
     while (h->bits < 32 && (h->mask >> h->bits) != 0)
         h->bits++;
     h->t = table_alloc((size_t)h->mask + 1, sizeof(rpair), 1);
+    touch_pages(h->t, ((size_t)h->mask + 1) * sizeof(rpair));
     h->zero = h->posinf = h->neginf = h->finite = -1;
     h->next = 0;
     h->n = n;
@@ -669,6 +681,7 @@ void idxofi(int *dst, const int *A, int nA, const int *B, int nB, int origin)
     }
     imap h = {0};
     imap_tab_open(&h.tab, dvz, nA);
+    touch_pages(h.tab.t, ((size_t)h.tab.mask + 1) * sizeof *h.tab.t);
     h.n = nA;
     h.origin = origin;
     h.A = A;

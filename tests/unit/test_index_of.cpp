@@ -72,7 +72,8 @@ Lines numbered(Lines lines, const Side& L, const Side& R, int z)
 {
     const int c = L.c >= 0 ? L.c : R.c;
     for (std::string& l : lines)
-        for (const auto& [key, n] : {std::pair{"{L}", L.v}, std::pair{"{R}", R.v}, std::pair{"{Z}", z}, std::pair{"{c}", c}})
+        for (const auto& [key, n] :
+             {std::pair{"{L}", L.v}, std::pair{"{R}", R.v}, std::pair{"{Z}", z}, std::pair{"{c}", c}})
             for (std::size_t at = l.find(key); at != std::string::npos; at = l.find(key))
                 l.replace(at, 3, std::to_string(n));
     return lines;

@@ -23,7 +23,10 @@ std::string origin() { return std::to_string(IndexOrigin); }
 bool single(const OperandInfo& d) { return d.Count == 1; }
 
 // The predefined empty vector, or a vector known to have no elements.
-bool known_empty(const OperandInfo& d) { return (d.IsConstant == 1 && d.Number == EmptyConst) || (d.Rank == 1 && d.Count == 0); }
+bool known_empty(const OperandInfo& d)
+{
+    return (d.IsConstant == 1 && d.Number == EmptyConst) || (d.Rank == 1 && d.Count == 0);
+}
 
 bool flagged_string(const OperandInfo& d) { return d.IsConstant == 1 && d.Type == TypeChar && StrFlag[d.Number]; }
 bool numeric_constant(const OperandInfo& d) { return d.IsConstant == 1 && d.Type != TypeChar; }
