@@ -57,6 +57,15 @@ std::string right_value()
     return single_value(n.RightOpInfo, n.RightOpInfo.Type, n.RightElemText);
 }
 
+// The left element at the C index `at` of a left operand of several
+// elements, from its descriptor: the element text that SETNAMES gives is
+// named for an operand of the result's shape, which the left one is not.
+std::string left_at(const char* at)
+{
+    const OperandInfo& L = Naming.LeftOpInfo;
+    return flagged_string(L) ? Naming.LeftElemText : c8(L, std::string("L") + at);
+}
+
 // The store of the one result element of a right operand of one element.
 std::string single_store() { return at_first(Naming.ResultStoreText) + " "; }
 
@@ -77,7 +86,7 @@ void single_search()
     const NamingState& n = Naming;
     GEN("t=" + origin() + ";");
     GENV(1, n.LeftLenText);
-    GEN(found_test(right_value(), single(n.LeftOpInfo) ? left_value() : n.LeftElemText));
+    GEN(found_test(right_value(), single(n.LeftOpInfo) ? left_value() : left_at("v1")));
     GENBR();
     GEN("t++;}");
     GEN("   " + single_store() + " t;");
@@ -87,10 +96,7 @@ void single_search()
 void nested_search()
 {
     const NamingState& n = Naming;
-    const OperandInfo& L = n.LeftOpInfo;
-    std::string left = left_value();
-    if (!single(L))
-        left = flagged_string(L) ? n.LeftElemText : c8(L, "Lu1");
+    const std::string left = single(n.LeftOpInfo) ? left_value() : left_at("u1");
     GENV(1, n.RightLenText);
     GEN("  {t=" + origin() + ";");
     GENF(1, n.LeftLenText);
@@ -188,11 +194,12 @@ GenResult GENIDXOF(const GenRequest&)
         return {};
     }
     // A packed boolean of several elements beside one element of another
-    // type is searched as integers.
+    // type is searched as integers.  The copy's store moves the result
+    // pointer, which the naming after it binds to the target again.
     if (n.LeftOpInfo.Type == TypeBool && !single(n.LeftOpInfo))
-        integer_copies('L');
+        BOOL2INT('L');
     else if (n.RightOpInfo.Type == TypeBool && !single(n.RightOpInfo))
-        integer_copies('R');
+        BOOL2INT('R');
     const OperandInfo& L = n.LeftOpInfo;
     const OperandInfo& R = n.RightOpInfo;
     if (known_empty(L))
