@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/collisions.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
 #include "codegen/fusion.h"
@@ -97,6 +98,20 @@ int widen_to_integers(const OperandRef& from, const OperandInfo& packed, const O
     return place;
 }
 
+// Z<-Z!B with Z in a descriptor: the result's block and count (B's) would
+// replace Z's before the search has read Z.  The result goes to a
+// temporary, which the end of the operation stores into Z.
+void index_of_apart_from_left()
+{
+    ExprListSaved& s = Expr.Saved;
+    const int t = Naming.TARG;
+    if (Expr.Unsaved.KeepTemps == 1 || s.LeftOpConst >= 0 || s.LeftOpVar != t || t < FirstProgramVar ||
+        VSTOFMT[t] < StoreVectorDescriptor)
+        return;
+    s.TargetTypeClash = 1;
+    CHANGETARG();
+}
+
 }  // namespace
 
 // The indexed assignment stops as the dispatch of '[' until its
@@ -142,6 +157,7 @@ WalkStep ListWalk::dyadic_dispatch()
     if (c == Prim::IndexSep)
         return WalkStep::EndOfOperation;
     if (c == Prim::IndexOf) {
+        index_of_apart_from_left();
         TRANSFAD('R');
         const int t = Naming.TARG;
         if (t > 10000 && (t >= static_cast<int>(VarShape.size()) || VarShape[t] < 0))

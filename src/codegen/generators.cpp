@@ -16,6 +16,7 @@
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/functext.h"
 #include "codegen/primitives/grade.h"
+#include "codegen/primitives/index_of.h"
 #include "codegen/primitives/index_value.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/inverse.h"
@@ -74,7 +75,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", nullptr},
     {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", nullptr},
     {Gen::GENINDEXV, "GENINDEXV", "1 indexing, 99 first", GENINDEXV},
-    {Gen::GENIDXOF, "GENIDXOF", "33 index of", nullptr},
+    {Gen::GENIDXOF, "GENIDXOF", "33 index of", GENIDXOF},
 }};
 
 constexpr bool rows_in_order()

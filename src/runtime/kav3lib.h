@@ -297,7 +297,9 @@ void rotatfxm(double *dst, const int *amounts, const int *src, int rows, int col
  * Type letters of the searches: i int, d double, c char; n an int left and
  * a double right argument, m a double left and an int right argument (the
  * int side is converted to double before it is compared).  Equality is
- * exact; -0.0 equals 0.0; a NaN equals nothing, itself included.
+ * exact, but for the reals of index-of, which are equal within the
+ * tolerance (tol_equal); -0.0 equals 0.0; a NaN equals nothing, itself
+ * included.
  * Membership results are packed booleans, most significant bit first, tail
  * bits zero.  Negative lengths act as 0.
  */
@@ -322,8 +324,9 @@ void membspm(int *dst, const double *A, int nA, const int *B, int nB);
 /* char A in char B. */
 void membspc(int *dst, const char *A, int nA, const char *B, int nB);
 
-/* ---- index-of: dst[j] = origin + first i with A[i] == B[j], else
- * origin + nA; nB results ------------------------------------------------- */
+/* ---- index-of: dst[j] = origin + the first i with A[i] equal to B[j],
+ * else origin + nA; nB results.  The real forms (d, n, m) take the first i
+ * with tol_equal(A[i], B[j]), through their tables as by a plain search -- */
 
 /* int A, int B. */
 void idxofi(int *dst, const int *A, int nA, const int *B, int nB, int origin);

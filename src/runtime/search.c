@@ -229,11 +229,6 @@ NUM_TABLE_FIND(rset_tab, double, PLAIN_KEY, REAL_HOME, real_mixed_home)
 NUM_TABLE_PREFETCH(rset_tab, double, REAL_HOME, real_mixed_home)
 NUM_TABLE_REMIX(rset_tab, double, PLAIN_KEY)
 
-NUM_TABLE_TYPE(rmap_tab, rpair)
-NUM_TABLE_FIND(rmap_tab, double, PAIR_KEY, REAL_HOME, real_mixed_home)
-NUM_TABLE_PREFETCH(rmap_tab, double, REAL_HOME, real_mixed_home)
-NUM_TABLE_REMIX(rmap_tab, rpair, PAIR_KEY)
-
 /* Character table: the code's slot, probing by 119 past slots taken by
  * other codes. */
 typedef struct {
@@ -452,10 +447,34 @@ void membspc(int *dst, const char *A, int nA, const char *B, int nB)
     }
 
 DIRECT_INDEX(index_ii, int, int, int)
-DIRECT_INDEX(index_dd, double, double, double)
-DIRECT_INDEX(index_id, int, double, double)
-DIRECT_INDEX(index_di, double, int, double)
 DIRECT_INDEX(index_cc, char, char, char)
+
+/* The same for reals, tolerantly: origin + the first k with A[k] within
+ * the tolerance of b. */
+#define TOLERANT_INDEX(name, TA, TB)                                                 \
+    static inline int name(const TA *A, int n, TB b, int origin)                     \
+    {                                                                                \
+        double x = (double)b;                                                        \
+        int k = 0;                                                                   \
+        while (k < n && !tol_equal((double)A[k], x))                                 \
+            k++;                                                                     \
+        return add_pos(origin, k);                                                   \
+    }
+
+TOLERANT_INDEX(index_dd, double, double)
+TOLERANT_INDEX(index_id, int, double)
+TOLERANT_INDEX(index_di, double, int)
+
+/* The pages of a new table stay mapped to the zero page until written:
+ * a probe that reads a slot first faults twice on its page, on the read
+ * and on the first write.  Writing one byte of each page first faults
+ * each once, in order. */
+static void touch_pages(void *p, size_t bytes)
+{
+    volatile unsigned char *b = p;
+    for (size_t k = 0; k < bytes; k += 4096)
+        b[k] = 0;
+}
 
 /* Lazily built map from the int values of A to their first positions. */
 typedef struct {
@@ -493,45 +512,137 @@ static inline int imap_pos(imap *h, uint32_t b)
     return add_pos(h->origin, h->n);
 }
 
-/* The same for double values, A of element type TA. */
-#define REAL_MAP(name, TA)                                                           \
-    typedef struct {                                                                 \
-        rmap_tab tab;                                                                \
-        int haszero, zeropos, next, n, origin;                                       \
-        const TA *A;                                                                 \
-    } name;                                                                          \
-    static inline int name##_pos(name *h, double b)                                  \
+/* Tolerant map of the real values of A to their first positions.  The bit
+ * patterns of two reals of one sign within the tolerance, read as
+ * integers, differ by fewer than 2^10 (the tolerance is about 900 units in
+ * the last place), so with their low 11 bits cut (the key) they are equal
+ * or neighbours: every distinct nonzero
+ * finite value is kept under its key, and a search walks the chains of
+ * the sought key and of its two neighbours, taking the first position of
+ * a tolerantly equal value there.  Tolerance is not transitive, so no
+ * value stands for another.  Beside the table are the first positions of
+ * the values the test treats apart: 0 equals only 0; an infinity equals
+ * every finite value and the infinity of the other sign (inf - inf is a
+ * NaN, inf + inf is not); a NaN equals nothing.  Values are inserted
+ * lazily, in order, while a sought value is still missing. */
+typedef struct {
+    rpair *t; /* slots 0 .. mask, v 0 when free */
+    uint32_t mask;
+    int bits;
+    int zero, posinf, neginf, finite; /* first positions among the inserted, -1 none */
+    int next, n;                      /* A[next] .. A[n - 1] are not inserted yet */
+} tmap;
+
+enum { KEY_CUT = 11 };
+
+/* The magnitude's bits cut by KEY_CUT, then the sign: the neighbours of a
+ * key are key - 2 and key + 2. */
+static inline uint64_t tol_key(double x)
+{
+    uint64_t u;
+    memcpy(&u, &x, sizeof u);
+    return ((u & 0x7fffffffffffffffu) >> KEY_CUT) << 1 | u >> 63;
+}
+
+static inline uint32_t tmap_home(const tmap *h, uint64_t key)
+{
+    return (uint32_t)((key * 0x9e3779b97f4a7c15u) >> (64 - h->bits)) & h->mask;
+}
+
+static void tmap_open(tmap *h, int n)
+{
+    int shift;
+    h->mask = choose_mask(dvs, n, &shift);
+    h->bits = 0;
+    while (h->bits < 32 && (h->mask >> h->bits) != 0)
+        h->bits++;
+    h->t = table_alloc((size_t)h->mask + 1, sizeof(rpair), 1);
+    touch_pages(h->t, ((size_t)h->mask + 1) * sizeof(rpair));
+    h->zero = h->posinf = h->neginf = h->finite = -1;
+    h->next = 0;
+    h->n = n;
+}
+
+/* The earlier of two positions, -1 standing for none. */
+static inline int earlier(int p, int q)
+{
+    return p < 0 ? q : (q < 0 || p < q) ? p : q;
+}
+
+/* The first position, or best, of a value tolerantly equal to b in the
+ * chain that starts at the home slot of key. */
+static inline int tmap_chain(const tmap *h, uint64_t key, double b, int best)
+{
+    for (uint32_t s = tmap_home(h, key);; s = (s + 1) & h->mask) {
+        const rpair *e = &h->t[s];
+        if (e->v == 0.0)
+            return best;
+        if ((best < 0 || e->pos < best) && tol_equal(e->v, b))
+            best = e->pos;
+    }
+}
+
+/* The first position of a value tolerantly equal to b (not a NaN) among
+ * the inserted ones, -1 none. */
+static inline int tmap_known(const tmap *h, double b)
+{
+    const int inf = earlier(h->posinf, h->neginf);
+    if (b == 0.0)
+        return earlier(h->zero, inf);
+    if (isinf(b))
+        return earlier(h->finite, b > 0 ? h->neginf : h->posinf);
+    const uint64_t k = tol_key(b);
+    int best = tmap_chain(h, k, b, inf);
+    best = tmap_chain(h, k - 2, b, best);
+    return tmap_chain(h, k + 2, b, best);
+}
+
+/* Inserts a at position p; a value already held keeps its first position. */
+static inline void tmap_insert(tmap *h, double a, int p)
+{
+    if (a != a)
+        return;
+    int *first = a == 0.0 ? &h->zero : !isinf(a) ? NULL : a > 0 ? &h->posinf : &h->neginf;
+    if (first != NULL) {
+        if (*first < 0)
+            *first = p;
+        if (a == 0.0 && h->finite < 0)
+            h->finite = p;
+        return;
+    }
+    if (h->finite < 0)
+        h->finite = p;
+    uint32_t s = tmap_home(h, tol_key(a));
+    while (h->t[s].v != 0.0) {
+        if (h->t[s].v == a)
+            return;
+        s = (s + 1) & h->mask;
+    }
+    h->t[s].v = a;
+    h->t[s].pos = p;
+}
+
+/* The first position of b in A (of element type TA), or n. */
+#define TOLERANT_POS(name, TA)                                                       \
+    static int name(tmap *h, const TA *A, double b)                                  \
     {                                                                                \
-        uint32_t s;                                                                  \
-        if (b == 0.0) {                                                              \
-            if (h->haszero)                                                          \
-                return h->zeropos;                                                   \
-        } else if (b != b)                                                           \
-            return add_pos(h->origin, h->n);                                         \
-        else if (rmap_tab_find(&h->tab, b, &s))                                      \
-            return h->tab.t[s].pos;                                                  \
+        if (b != b)                                                                  \
+            return h->n;                                                             \
+        const int p = tmap_known(h, b);                                              \
+        if (p >= 0)                                                                  \
+            return p;                                                                \
         while (h->next < h->n) {                                                     \
-            if (h->next + AHEAD < h->n)                                              \
-                rmap_tab_prefetch(&h->tab, (double)h->A[h->next + AHEAD]);           \
-            double a = (double)h->A[h->next];                                        \
-            int p = add_pos(h->origin, h->next++);                                   \
-            if (a == 0.0) {                                                          \
-                if (!h->haszero) {                                                   \
-                    h->haszero = 1;                                                  \
-                    h->zeropos = p;                                                  \
-                }                                                                    \
-            } else if (a == a && !rmap_tab_find(&h->tab, a, &s)) {                   \
-                h->tab.t[s].v = a;                                                   \
-                h->tab.t[s].pos = p;                                                 \
-            }                                                                        \
-            if (a == b)                                                              \
-                return p;                                                            \
+            const int i = h->next++;                                                 \
+            const double a = (double)A[i];                                           \
+            tmap_insert(h, a, i);                                                    \
+            if (tol_equal(a, b))                                                     \
+                return i;                                                            \
         }                                                                            \
-        return add_pos(h->origin, h->n);                                             \
+        return h->n;                                                                 \
     }
 
-REAL_MAP(dmap, double)
-REAL_MAP(nmap, int)
+TOLERANT_POS(dmap_pos, double)
+TOLERANT_POS(nmap_pos, int)
 
 /* The same for characters. */
 typedef struct {
@@ -570,6 +681,7 @@ void idxofi(int *dst, const int *A, int nA, const int *B, int nB, int origin)
     }
     imap h = {0};
     imap_tab_open(&h.tab, dvz, nA);
+    touch_pages(h.tab.t, ((size_t)h.tab.mask + 1) * sizeof *h.tab.t);
     h.n = nA;
     h.origin = origin;
     h.A = A;
@@ -582,7 +694,7 @@ void idxofi(int *dst, const int *A, int nA, const int *B, int nB, int origin)
 }
 
 /* The double and mixed forms. */
-#define INDEX_REAL(name, TA, TB, MAP, DIRECT)                                        \
+#define INDEX_REAL(name, TA, TB, POS, DIRECT)                                        \
     void name(int *dst, const TA *A, int nA, const TB *B, int nB, int origin)        \
     {                                                                                \
         if (nA < 0)                                                                  \
@@ -592,22 +704,16 @@ void idxofi(int *dst, const int *A, int nA, const int *B, int nB, int origin)
                 dst[j] = DIRECT(A, nA, B[j], origin);                                \
             return;                                                                  \
         }                                                                            \
-        MAP h = {0};                                                                 \
-        rmap_tab_open(&h.tab, dvs, nA);                                              \
-        h.n = nA;                                                                    \
-        h.origin = origin;                                                           \
-        h.A = A;                                                                     \
-        for (int j = 0; j < nB; j++) {                                               \
-            if (j + AHEAD < nB)                                                      \
-                rmap_tab_prefetch(&h.tab, (double)B[j + AHEAD]);                     \
-            dst[j] = MAP##_pos(&h, (double)B[j]);                                    \
-        }                                                                            \
-        free(h.tab.t);                                                               \
+        tmap h;                                                                      \
+        tmap_open(&h, nA);                                                           \
+        for (int j = 0; j < nB; j++)                                                 \
+            dst[j] = add_pos(origin, POS(&h, A, (double)B[j]));                      \
+        free(h.t);                                                                   \
     }
 
-INDEX_REAL(idxofd, double, double, dmap, index_dd)
-INDEX_REAL(idxofn, int, double, nmap, index_id)
-INDEX_REAL(idxofm, double, int, dmap, index_di)
+INDEX_REAL(idxofd, double, double, dmap_pos, index_dd)
+INDEX_REAL(idxofn, int, double, nmap_pos, index_id)
+INDEX_REAL(idxofm, double, int, dmap_pos, index_di)
 
 void idxofc(int *dst, const char *A, int nA, const char *B, int nB, int origin)
 {

@@ -106,6 +106,18 @@ static int check_member(int r, const void *A, int nA, const void *B, int nB)
     return bad;
 }
 
+/* Index-of compares reals tolerantly, through the one equality. */
+static int ref_index(int ta, const void *A, int nA, int tb, const void *B, int j)
+{
+    if (ta != TD && tb != TD)
+        return ref_find(ta, A, nA, tb, B, j);
+    double b = value(tb, B, j);
+    for (int i = 0; i < nA; i++)
+        if (tol_equal(value(ta, A, i), b))
+            return i;
+    return nA;
+}
+
 static int check_index(int r, const void *A, int nA, const void *B, int nB, int origin)
 {
     int *dst = malloc((size_t)(nB + 1) * sizeof *dst);
@@ -113,7 +125,7 @@ static int check_index(int r, const void *A, int nA, const void *B, int nB, int 
     call_index(r, dst, A, nA, B, nB, origin);
     int bad = 0;
     for (int j = 0; j < nB; j++)
-        bad += dst[j] != origin + ref_find(routines[r].ta, A, nA, routines[r].tb, B, j);
+        bad += dst[j] != origin + ref_index(routines[r].ta, A, nA, routines[r].tb, B, j);
     bad += dst[nB] != -77;
     free(dst);
     return bad;
@@ -538,6 +550,102 @@ static void test_tolerant_equality(void)
     }
 }
 
+/* Tolerant index-of of reals, worked by hand, searched directly and through
+ * the table: the left values stand first, 600 far-off fillers after them
+ * make the search hashed, and the last filler, sought first, has the
+ * table hold every value.  Positions in origin 0; -1 stands for not found
+ * (the left count). */
+static void test_tolerant_index(void)
+{
+    enum { MAXA = 4, FILL = 600 };
+    static const struct {
+        const char *what;
+        int nA;
+        double A[MAXA];
+        double b;
+        int want;
+    } rows[] = {
+        {"0.1+0.2 is found at 0.3", 1, {0.3}, 0.1 + 0.2, 0},
+        {"1 is not found at 1+1e-12", 1, {1.0 + 1e-12}, 1.0, -1},
+        {"a value beside a power of two, the other side", 2, {1.0 - 4e-14, 1.0 + 4e-14}, 1.0 + 4e-14, 0},
+        {"the power of two itself", 2, {1.0 + 4e-14, 1.0 - 4e-14}, 1.0, 0},
+        /* 1-6e-14 and 1+6e-14 differ by 1.2e-13: each equals 1, not the
+         * other. */
+        {"the first equal one, not the exact one", 4, {5.0, 1.0 + 6e-14, 1.0 - 6e-14, 1.0}, 1.0, 1},
+        {"no value stands for another", 4, {5.0, 1.0 + 6e-14, 1.0 - 6e-14, 1.0}, 1.0 - 6e-14, 2},
+        {"-0.0 is 0", 3, {1e-320, -0.0, 0.0}, 0.0, 1},
+        {"a tiny value is not 0", 3, {0.0, 1e-320, 0.0}, 1e-320, 1},
+        {"the sign counts", 2, {-2.0, 2.0}, 2.0 * (1 + 5e-14), 1},
+        {"large magnitudes", 2, {-1e300, 1e300 * (1 + 5e-14)}, 1e300, 1},
+        {"a NaN is found nowhere", 2, {NAN, 1.0}, NAN, -1},
+        {"past a NaN", 2, {NAN, 1.0}, 1.0, 1},
+    };
+    double A[MAXA + FILL], B[2];
+    int d[2];
+    for (size_t k = 0; k < sizeof rows / sizeof rows[0]; k++)
+        for (int hashed = 0; hashed < 2; hashed++) {
+            const int nA = rows[k].nA + (hashed ? FILL : 0);
+            for (int i = 0; i < nA; i++)
+                A[i] = i < rows[k].nA ? rows[k].A[i] : 1000.0 + i;
+            /* The last filler first: the table then holds all of A. */
+            B[0] = 1000.0 + nA - 1;
+            B[1] = rows[k].b;
+            idxofd(d, A, nA, B, 2, 0);
+            const int want = rows[k].want < 0 ? nA : rows[k].want;
+            if (d[1] != want)
+                printf("%s (%s): %d, not %d\n", rows[k].what, hashed ? "hashed" : "direct", d[1], want);
+            ASSERT(hashed ? nA - 1 : nA, d[0]);
+            ASSERT(want, d[1]);
+        }
+    /* The mixed forms: an int among reals, a real among ints. */
+    static const int ia[] = {3, 1, 2};
+    static const double db[] = {1.0 + 5e-14, 2.0 - 3e-13, 3.0};
+    idxofn(d, ia, 3, db, 2, 1);
+    ASSERT(2, d[0]);
+    ASSERT(4, d[1]);
+    static const double da[] = {7.0, 2.0 + 1e-13};
+    static const int ib[] = {2, 7};
+    idxofm(d, da, 2, ib, 2, 0);
+    ASSERT(1, d[0]);
+    ASSERT(0, d[1]);
+}
+
+/* Clusters of distinct reals within the tolerance of each other (and some
+ * just outside it), on both sides of a power of two and of zero, searched
+ * directly and through the table: every result is the first tolerantly
+ * equal position. */
+static void test_tolerant_clusters(void)
+{
+    static const double bases[] = {1.0, 0.3, 1024.0, -7.5, 1e-200, 3e250, -1.0};
+    static const int sizes_t[][2] = {{20, 20}, {700, 700}, {3000, 500}};
+    enum { MAXN = 3000 };
+    double *A = malloc(MAXN * sizeof *A), *B = malloc(MAXN * sizeof *B);
+    int *iA = malloc(MAXN * sizeof *iA);
+    for (size_t s = 0; s < sizeof sizes_t / sizeof sizes_t[0]; s++) {
+        const int nA = sizes_t[s][0], nB = sizes_t[s][1];
+        for (int pass = 0; pass < 4; pass++) {
+            for (int i = 0; i < nA; i++) {
+                double base = bases[next_rand() % (sizeof bases / sizeof bases[0])];
+                A[i] = base * (1.0 + ((int)(next_rand() % 13) - 6) * 3e-14);
+                iA[i] = (int)(next_rand() % 9) - 4;
+            }
+            for (int j = 0; j < nB; j++) {
+                double base = bases[next_rand() % (sizeof bases / sizeof bases[0])];
+                B[j] = base * (1.0 + ((int)(next_rand() % 17) - 8) * 3e-14);
+                if (pass == 3 && j % 5 == 0)
+                    B[j] = (int)(next_rand() % 9) - 4 + ((int)(next_rand() % 5) - 2) * 2e-13;
+            }
+            int bad = check_index(1, A, nA, B, nB, pass & 1) + check_index(2, iA, nA, B, nB, 0);
+            if (bad)
+                printf("tolerant clusters %d x %d pass %d: %d wrong\n", nA, nB, pass, bad);
+            ASSERT(0, bad);
+        }
+    }
+    free(A);
+    free(B);
+    free(iA);
+}
+
 int main(void)
 {
     init_real_pool();
@@ -552,5 +660,7 @@ int main(void)
     test_no_full_table();
     test_clustered();
     test_negative_lengths();
+    test_tolerant_index();
+    test_tolerant_clusters();
     return CHECK_DONE();
 }

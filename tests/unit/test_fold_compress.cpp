@@ -58,8 +58,10 @@ const ArrayCase Cases[] = {
     {"characters", Prim::IndexOf, S("ABCA"), S("AZ"), num(TypeInt, {2}, {1, 5}), 1},
     {"numbers_in_characters_found_nowhere", Prim::IndexOf, S("AB"), NV({1, 2}), num(TypeInt, {2}, {2, 2})},
     {"characters_in_numbers_found_nowhere", Prim::IndexOf, NV({1, 2, 3}), S("AB"), num(TypeInt, {2}, {4, 4}), 1},
-    // Exact: 0.1 + 0.2 is not 0.3, although the two are tolerantly equal.
-    {"compares_exactly", Prim::IndexOf, NV({0.3, 0.1 + 0.2}), NV({0.1 + 0.2}), num(TypeInt, {1}, {1})},
+    // Tolerant, as the compiled search: 0.1 + 0.2 is found at 0.3, and 1 is
+    // not found at 1 + 1e-12.
+    {"compares_tolerantly", Prim::IndexOf, NV({5, 0.3, 0.1 + 0.2}), NV({0.1 + 0.2}), num(TypeInt, {1}, {1})},
+    {"beyond_the_tolerance", Prim::IndexOf, NV({1 + 1e-12, 1}), NV({1}), num(TypeInt, {1}, {1})},
     {"index_of_in_a_matrix", Prim::IndexOf, M2, NV({1}), declined(BeyondOne)},
     {"index_of_a_matrix", Prim::IndexOf, NV({1}), M2, declined(BeyondOne)},
 };
