@@ -312,7 +312,10 @@ GenResult PFREVERS(const GenRequest&)
         return boolean_reverse(code);
     GEN("  r0=" + n.RightLenText + ";");
     call.TypeSuffix = type_suffix();
-    if (R <= 0)
+    // A rank open at compile time fits no road.
+    if (R < 0)
+        StopLine();
+    if (R == 0)
         return {.GenReturn = ReverseResult};
     if (R == 1)
         vector_reverse(call);

@@ -59,6 +59,12 @@ void element_size()
 // The size factor of a byte count: "4*", nothing for single units.
 std::string size_factor() { return RotateNode.ElemSizeText == "1" ? "" : RotateNode.ElemSizeText + "*"; }
 
+// The move of `count` bits from the source cursor sw, si to the result's.
+std::string bit_move(const std::string& lead, const std::string& count)
+{
+    return lead + "bitsmov1(" + Naming.ResultName + ", " + Naming.RightArrayText + ", sw, si, " + count + ");";
+}
+
 // The count r0 of a fixed-size target, to which TRANSFAD writes none.
 void fixed_target_count()
 {
@@ -148,9 +154,9 @@ void last_axis_moves()
     row_split(C);
     GEN("  v3+= q2;");
     GEN("  sw= v3+w1>>5; si= v3+w1&msk;");
-    GEN("  bitsmov1(" + n.ResultName + ", " + n.RightArrayText + ", sw, si, w2);");
+    GEN(bit_move("  ", "w2"));
     GEN("  sw= v3>>5; si= v3&msk;");
-    GEN("  bitsmov1(" + n.ResultName + ", " + n.RightArrayText + ", sw, si, w1);");
+    GEN(bit_move("  ", "w1"));
     GEN("  }");
 }
 
@@ -185,9 +191,9 @@ void first_axis_blocks()
     GEN("   for (v1=0; v1<1; v1++) {");
     GEN("   sw= w1>>5;");
     GEN("   si= w1&msk;");
-    GEN("  bitsmov1(" + n.ResultName + ", " + n.RightArrayText + ", sw, si, w2);");
+    GEN(bit_move("  ", "w2"));
     GEN("  sw= si= 0;");
-    GEN("  bitsmov1(" + n.ResultName + ", " + n.RightArrayText + ", sw, si, w1);");
+    GEN(bit_move("  ", "w1"));
     GEN("  }");
 }
 
@@ -297,9 +303,9 @@ void last_axis_rows()
     }
     GEN("  v3+= r8;");
     GEN("  sw= v3+w6>>5; si= v3+w6&msk;");
-    GEN("  bitsmov1(" + n.ResultName + ", " + n.RightArrayText + ", sw, si, q6);");
+    GEN(bit_move("  ", "q6"));
     GEN("sw= v3>>5; si= v3&msk;");
-    GEN("  bitsmov1(" + n.ResultName + ", " + n.RightArrayText + ", sw, si, w6);");
+    GEN(bit_move("  ", "w6"));
     GEN("   " + braces);
 }
 
@@ -470,9 +476,9 @@ void MDROTATE0()
         const std::string once = k == 0 ? "for (s3=0; s3<1; s3++) {" : "";
         GEN("   " + once + "v3+= " + W + ";");
         GEN("sw= v3+s1>>5; si= v3+s1&msk;");
-        GEN("bitsmov1(" + R + ", " + A + ", sw, si, s2);");
+        GEN(bit_move("", "s2"));
         GEN("sw= v3>>5; si= v3&msk;");
-        GEN("bitsmov1(" + R + ", " + A + ", sw, si, s1);");
+        GEN(bit_move("", "s1"));
         GEN("   " + std::string(static_cast<std::size_t>(std::max(1, k)), '}'));
         return;
     }
