@@ -65,11 +65,14 @@ std::string bit_move(const std::string& lead, const std::string& count)
     return lead + "bitsmov1(" + Naming.ResultName + ", " + Naming.RightArrayText + ", sw, si, " + count + ");";
 }
 
-// The count r0 of a fixed-size target, to which TRANSFAD writes none.
-void fixed_target_count()
+// The count r0 where TRANSFAD writes none: a fixed-size target, and a
+// vector of known count in a scratch buffer.  The clearing of packed
+// words, the jump past the moves and the row splits read it.
+void missing_count_line()
 {
     const NamingState& n = Naming;
-    if (is_scratch_buffer(n.TARG) || VSTOFMT[n.TARG] != StoreFixedArray)
+    const bool known_in_buffer = is_scratch_buffer(n.TARG) && n.RightOpInfo.Count >= 0 && n.RightOpInfo.Rank <= 1;
+    if (!known_in_buffer && (is_scratch_buffer(n.TARG) || VSTOFMT[n.TARG] != StoreFixedArray))
         return;
     if (n.RightOpInfo.Count >= 0)
         GEN0(1, n.RightOpInfo.Count);
@@ -328,7 +331,7 @@ void MDROTATE()
     rotate_left_lengths();
     element_size();
     TRANSFAD('R');
-    fixed_target_count();
+    missing_count_line();
     if (code == Prim::RotateFirst)
         s.RotateAxis = 0;
     else if (code == Prim::Rotate)
@@ -380,7 +383,7 @@ GenResult PFROTATE(const GenRequest&)
     if (RotateNode.LeftIsSingle == 0 && (n.RRANK == 1 || n.LRANK < 1))
         stop_case_not_implemented();
     const int result = TRANSFAD('R');
-    fixed_target_count();
+    missing_count_line();
     if (RotateNode.LeftIsSingle == 0) {
         rotate_left_lengths();
         CHECKDMSR(first_axis ? 0 : 1);
