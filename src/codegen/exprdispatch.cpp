@@ -142,7 +142,6 @@ WalkStep ListWalk::monadic_dispatch()
             in_buffer = true;
         }
         if (c == Prim::Reverse && Naming.RightOpInfo.Type == TypeBool) {
-            TRANSFAD('R');
             monadic(Gen::PFREVERS);
             return WalkStep::EndOfOperation;
         }

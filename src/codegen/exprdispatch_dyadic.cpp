@@ -175,6 +175,19 @@ WalkStep ListWalk::dyadic_dispatch()
         dyadic(Gen::PFCATENA);
         return WalkStep::EndOfOperation;
     }
+    // An integer rotate aimed at a real program variable is built in the
+    // integer buffer, whose store into the variable converts it.
+    const bool rotate = c == Prim::Rotate || c == Prim::RotateFirst || is_rotate_axis(c);
+    if (rotate && Naming.RightOpTypes == TypeInt && Naming.RightOpInfo.Count != 1 && targ >= FirstProgramVar &&
+        VarType[targ] == TypeReal) {
+        const int real = targ;
+        targ = IntBufferVar;
+        dyadic(Gen::PFROTATE);
+        targ = real;
+        e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
+        ListStore({targ}, {-1, static_cast<double>(IntBufferVar), TypeInt});
+        return WalkStep::EndOfOperation;
+    }
     for (const PlainRow& row : PlainRows) {
         if (!row.matches(c))
             continue;

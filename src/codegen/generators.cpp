@@ -26,6 +26,8 @@
 #include "codegen/primitives/ravel.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/reshape.h"
+#include "codegen/primitives/reverse.h"
+#include "codegen/primitives/rotate.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/primitives/scan.h"
 #include "codegen/primitives/shape.h"
@@ -71,8 +73,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFTAKRHO, "PFTAKRHO", "1 or -1 take of a shape", PFTAKRHO},
     {Gen::PFDRPRHO, "PFDRPRHO", "1 or -1 drop of a shape", PFDRPRHO},
     {Gen::GENRORO, "GENRORO", "the shape of a shape", GENRORO},
-    {Gen::PFREVERS, "PFREVERS", "34, 38, 89 to 93 reverse", nullptr},
-    {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", nullptr},
+    {Gen::PFREVERS, "PFREVERS", "34, 38, 89 to 93 reverse", PFREVERS},
+    {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", PFROTATE},
     {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", nullptr},
     {Gen::GENINDEXV, "GENINDEXV", "1 indexing, 99 first", GENINDEXV},
     {Gen::GENIDXOF, "GENIDXOF", "33 index of", GENIDXOF},

@@ -29,8 +29,11 @@
  * difference and a test joined by "|" without inner parentheses, a store
  * guarded by an "if" with a further statement on its line, and X=X of an
  * integer scalar, which compares a value with itself; the warnings about
- * parentheses, indentation and self-comparison say nothing about them.  No
- * other warning is touched. */
+ * parentheses, indentation and self-comparison say nothing about them.  The
+ * byte cursors of rotate, pTarg and pSrc, are file-level pointers that may
+ * still point into a function's fixed-size local array when it returns; each
+ * use sets them again first, so the warning about dangling pointers says
+ * nothing about them either.  No other warning is touched. */
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wunused-variable"
 #pragma clang diagnostic ignored "-Wunused-label"
@@ -51,6 +54,9 @@
 #pragma GCC diagnostic ignored "-Wmisleading-indentation"
 #pragma GCC diagnostic ignored "-Wparentheses"
 #pragma GCC diagnostic ignored "-Wtautological-compare"
+#if __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 #endif
 
 /* Descriptor of a vector whose length is open at compile time.  maxl is the

@@ -1,0 +1,331 @@
+#include "codegen/primitives/reverse.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "analysis/typeshape/shapes.h"
+#include "codegen/bookkeeping.h"
+#include "codegen/consttext.h"
+#include "driver/command.h"
+#include "codegen/emit.h"
+#include "codegen/exprlist.h"
+#include "codegen/exprstate.h"
+#include "codegen/genstore.h"
+#include "codegen/head.h"
+#include "codegen/naming.h"
+#include "codegen/primitives/axis_lengths.h"
+#include "codegen/result_binding.h"
+#include "codegen/temps.h"
+#include "tables/diagnostics.h"
+#include "tables/primitives.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+constexpr int ReverseResult = -1;
+constexpr int NoIndex = 0;  // the variable of an elided axis's index
+
+// What one call works with.
+struct ReverseCall {
+    std::string ReverseAxisText = " ";  // the length of the reversed axis
+    std::string WorkText;               // a block length under construction
+    bool IsTargetBuffer = false;
+    int AxisFromCode = -1;  // code - 88: the axis of $[k], negative for $ and $.
+    bool AxisForm = false;  // $. or $[k]
+    char TypeSuffix = 'i';
+};
+
+// The axis the code names, 0-origin; the last one for $.
+int reversed_axis(int code, int R)
+{
+    if (code == Prim::Reverse)
+        return R - 1;
+    if (code == Prim::ReverseFirst)
+        return 0;
+    return code - kav::code(Prim::ReverseAxis1) + 1;
+}
+
+// "iidc" by the target type, 'm' for integers into a real target.
+char type_suffix()
+{
+    const NamingState& n = Naming;
+    if (n.TargetTypes != n.RightOpTypes)
+        return 'm';
+    return "iidc"[std::clamp(n.TargetTypes, 0, 3)];
+}
+
+// The lengths of the value reversed: the target buffer's slots, which
+// TRANSFAD filled with the operand's shape, or the operand's own.
+AxisLengths reversed_lengths(const ReverseCall& call)
+{
+    OperandInfo of = Naming.RightOpInfo;
+    if (call.IsTargetBuffer) {
+        of.IsConstant = 0;
+        of.Number = Naming.TARG;
+    }
+    return axis_lengths(of);
+}
+
+// The operand's elements for a routine that reads them.
+std::string source_array() { return operand_array(Naming.RightOpInfo, Naming.RightArrayText); }
+
+void vector_reverse(const ReverseCall& call)
+{
+    const NamingState& n = Naming;
+    GEN("brevers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + ", " + source_array() + ", r0);");
+}
+
+// Each row of the last axis: the pairs swapped, the middle element of an
+// odd row copied.
+void last_axis_reverse(const ReverseCall& call)
+{
+    const NamingState& n = Naming;
+    const int R = n.RRANK;
+    const AxisLengths lengths = reversed_lengths(call);
+    const std::string W = lengths.texts[R - 1];
+    GEN((lengths.where == AxisLengths::Where::Buffer ? "  r1= " : "  r1=") + W + ";");
+    GEN("  v3 =" + W + "-1;");
+    GEN("  tl=r1; tl<<=31; tl>>=31; r1>>=1;");
+    GEN("for (v1=0; v1<r0; v1+=" + W + ") {");
+    GENF(1, "r1");
+    GEN("  {" + n.ResultName + "[v1+u1] =" + c8(n.RightOpInfo, "Rv1+v3-u1") + ";");
+    GEN("   " + n.ResultName + "[v1+v3-u1] =" + c8(n.RightOpInfo, "Rv1+u1") + ";}");
+    GEN("  if (tl!=0)");
+    GEN("   " + n.ResultName + "[v1+r1] =" + c8(n.RightOpInfo, "Rv1+r1") + ";");
+    GEN("  }     ");
+}
+
+// r8 := the product of the lengths from the last axis down to axis
+// `down_to`, one line per factor; WorkText names it.
+void run_time_block(ReverseCall& call, const AxisLengths& lengths, int down_to)
+{
+    const int R = Naming.RRANK;
+    GEN("r8= " + lengths.texts[R - 1] + ";");
+    call.WorkText = "r8";
+    for (int k = R - 2; k >= down_to; --k)
+        GEN("r8= r8*" + lengths.texts[k] + ";");
+}
+
+void first_axis_reverse(ReverseCall& call)
+{
+    const NamingState& n = Naming;
+    const int R = n.RRANK;
+    const AxisLengths lengths = reversed_lengths(call);
+    if (lengths.known()) {
+        call.ReverseAxisText = lengths.texts[0];
+        call.WorkText = length_digits(length_product(lengths.values, 1, R));
+    } else {
+        if (lengths.where == AxisLengths::Where::Buffer) {
+            GEN("  r1= " + lengths.texts[0] + ";");
+            call.ReverseAxisText = "r1";
+        } else {
+            call.ReverseAxisText = lengths.texts[0];
+        }
+        call.WorkText = lengths.texts[R - 1];
+        if (R > 2)
+            run_time_block(call, lengths, 1);
+    }
+    if (call.ReverseAxisText.find_first_not_of(' ') != std::string::npos)
+        GEN("r1= " + call.ReverseAxisText + ";");
+    else
+        call.ReverseAxisText = "r1";
+    GEN("  v3 =" + call.WorkText + "*(r1-1);");
+    GEN("  tl=r1; tl<<=31; tl>>=31; r1>>=1;");
+    GEN("revers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + "," + source_array() + ", v3,0, r1, " +
+        call.WorkText + ", tl);");
+}
+
+// Axis a of 1 .. R-1: the planes before it, its length, the blocks after
+// it.  The plane size r0/r2 divides by the plane count, which an empty
+// value may make 0: the call is jumped over then.
+void inner_axis_reverse(ReverseCall& call, int a)
+{
+    const NamingState& n = Naming;
+    const int R = n.RRANK;
+    const AxisLengths lengths = reversed_lengths(call);
+    GEN("  r2= 1;");
+    if (lengths.known()) {
+        GEN("  r2= " + length_digits(length_product(lengths.values, 0, a)) + ";");
+        call.ReverseAxisText = lengths.texts[a];
+        call.WorkText = length_digits(length_product(lengths.values, a + 1, R));
+    } else {
+        for (int k = a - 1; k >= 0; --k)
+            GEN("  r2= r2*" + lengths.texts[k] + ";");
+        call.ReverseAxisText = lengths.texts[a];
+        call.WorkText = lengths.texts[R - 1];
+        if (a == R - 1)
+            call.WorkText = "1";
+        else if (a < R - 2)
+            run_time_block(call, lengths, a + 1);
+    }
+    const bool may_be_empty = n.RightOpInfo.Count <= 0;
+    const int exit = may_be_empty ? NEXTLB() : -1;
+    if (may_be_empty)
+        GENEXIT(exit);
+    GEN("arevers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + "," + source_array() + ", r0/r2, " +
+        call.ReverseAxisText + ",r2, " + call.WorkText + ");");
+    if (may_be_empty)
+        GENNOP(exit);
+}
+
+// ---- packed booleans: reversed by indexing ---------------------------
+
+// The length temporary v<N> and its line: the length of the reversed axis.
+int axis_length_temp(int code, int R)
+{
+    const NamingState& n = Naming;
+    std::string length = n.RightLenText;
+    if (R >= 2) {
+        GETDIMC(n.RightOpInfo);
+        length = DimText[code == Prim::Reverse ? R - 1 : std::max(0, code - 88)];
+    }
+    const int N = GETTARG(ScalarShape, TypeInt);
+    GEN("v" + std::to_string(N) + "= " + length + ";");
+    return N;
+}
+
+// The index vector of the axis in the integer vector temporary: iota
+// of v<N>, then v<N> (the largest index) minus each index.
+void index_vector(int N)
+{
+    NamingState& n = Naming;
+    ExprListSaved& e = Expr.Saved;
+    const int vector = FirstTempVar;
+    n.RightOpTypes = n.LeftOpTypes = n.TargetTypes = TypeInt;
+    n.RightOpInfo = OperandInfo{TypeInt, 0, 0, N, 1};
+    n.LeftOpInfo = n.RightOpInfo;
+    SavedTARG = n.TARG;
+    n.TARG = vector;
+    e.ExprOpCodes = kav::code(Prim::Iota);
+    e.RightOpConst = -1;
+    e.RightOpVar = N;
+    e.RightOpRef = {-1, static_cast<double>(N), TypeInt};
+    GenRequest iota = request_in_hand();
+    generate(Gen::PFIOTA, iota.into(vector), -1);
+
+    e.ExprOpCodes = kav::code(Prim::Minus);
+    GEN("v" + std::to_string(N) + (IndexOrigin != 0 ? "++;" : "--;"));
+    n.ExprLeftNodes = {0};
+    Expr.Unsaved.KeepTemps = 0;
+    const OperandInfo& l = n.LeftOpInfo;
+    print_line80(std::to_string(l.Type) + " " + std::to_string(l.Rank) + " " + std::to_string(l.IsConstant) + " " +
+                 std::to_string(l.Number) + " " + std::to_string(l.Count) + " ");
+
+    const storetmp keep(storetmp::SearchFields);
+    e.ThirdOpVar = vector;
+    n.ThirdOpInfo = OperandInfo{TypeInt, 1, 0, vector, -1};
+    n.RightOpInfo = n.ThirdOpInfo;
+    e.RightOpVar = vector;
+    e.RightOpRef = {-1, static_cast<double>(vector), TypeInt};
+    n.TARG = vector;
+    generate(Gen::PFSCALAR, request_in_hand(), -1);
+    keep.restore();
+}
+
+// The index of every axis as bracket indexing reads it: the index vector
+// on the reversed axis a, every other axis elided.
+void index_lists(const OperandInfo& array, int a)
+{
+    NamingState& n = Naming;
+    ExprListSaved& e = Expr.Saved;
+    const int vector = FirstTempVar;
+    const int R = array.Rank;
+    e.RightOpVar = 0;
+    n.LeftOpTypes = array.Type;
+    e.ThirdOpConst = -1;
+    const OperandInfo index{TypeInt, 1, 0, vector, -1};
+    const OperandInfo elided{TypeInt, -1, 0, NoIndex, -1};
+    n.ThirdOpInfo = a == 0 ? index : elided;
+    e.ThirdOpVar = a == 0 ? vector : NoIndex;
+    e.IndexPart1.assign(static_cast<std::size_t>(std::max(R - 1, 0)), NoIndex);
+    e.IndexPart2.assign(static_cast<std::size_t>(std::max(R - 1, 0)), -1);
+    if (a >= 1)
+        e.IndexPart1[a - 1] = vector;
+}
+
+GenResult boolean_reverse(int code)
+{
+    NamingState& n = Naming;
+    const OperandInfo array = n.RightOpInfo;  // the array reversed, for bracket indexing
+    const int R = array.Rank;
+    const int a = R <= 1 ? 0 : reversed_axis(code, R);
+    const int N = axis_length_temp(code, R);
+    index_vector(N);
+    index_lists(array, a);
+    // The indexing reads the operand's copy, when the result overwrites it.
+    n.CopiedOperands[1] = n.CopiedOperands[0];
+    n.TARG = SavedTARG;
+    GenRequest request = request_in_hand().into(n.TARG);
+    request.LeftOpInfo = array;
+    n.LeftOpInfo = array;
+    return {.GenReturn = generate(Gen::GENINDEXV, request, -1).GenReturn, .TARG = n.TARG};
+}
+
+// A value of one element, or no target: nothing to reverse.
+bool single_value_stored()
+{
+    NamingState& n = Naming;
+    const ExprListSaved& e = Expr.Saved;
+    const std::vector<double> ref = {e.RightOpRef.ConstNumber, e.RightOpRef.VarNumber, e.RightOpRef.ElemType};
+    if (n.TARG == 0) {
+        if (n.RightOpInfo.IsConstant == 1) {
+            const int node = node_in_hand();
+            const int shape = node >= 0 && NodeShape[node] == ScalarShape ? ScalarShape : OneElementShape;
+            const int v = GETTARG(shape, n.RightOpInfo.Type);
+            GENSTORE({v}, ref);
+            n.TARG = v;
+        } else {
+            n.TARG = e.RightOpVar;
+        }
+        return true;
+    }
+    if (n.RightOpInfo.Count == 1) {
+        GENSTORE({n.TARG}, ref);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+GenResult PFREVERS(const GenRequest&)
+{
+    GENCOM("REVERSE");
+    ReverseCall call;
+    NamingState& n = Naming;
+    if (single_value_stored())
+        return {.GenReturn = ReverseResult, .TARG = n.TARG};
+    const int code = Expr.Saved.ExprOpCodes;
+    call.AxisFromCode = code - 88;
+    call.AxisForm = code == Prim::ReverseFirst || call.AxisFromCode > 0;
+    if (call.AxisFromCode > n.RightOpInfo.Rank - 1)
+        ERROR("Axis specification wrong, may due to []IO=1.");
+    SETNAMES(1, 1);
+    print_line80(" " + std::to_string(TRANSFAD('R')));
+    SETNAMES(0, 2);
+    const int R = n.RRANK;
+    call.IsTargetBuffer = is_scratch_buffer(n.TARG);
+    if (n.RightOpInfo.Type == TypeBool)
+        return boolean_reverse(code);
+    GEN("  r0=" + n.RightLenText + ";");
+    call.TypeSuffix = type_suffix();
+    // A rank open at compile time fits no road.
+    if (R < 0)
+        StopLine();
+    if (R == 0)
+        return {.GenReturn = ReverseResult};
+    if (R == 1)
+        vector_reverse(call);
+    else if (!call.AxisForm)
+        last_axis_reverse(call);
+    else if (code == Prim::ReverseFirst)
+        first_axis_reverse(call);
+    else
+        inner_axis_reverse(call, call.AxisFromCode);
+    return {.GenReturn = ReverseResult};
+}
+
+}  // namespace kav
