@@ -1,0 +1,104 @@
+#include "codegen/primitives/deal.h"
+
+#include <string>
+
+#include "codegen/driver.h"
+#include "codegen/emit.h"
+#include "codegen/genstate.h"
+#include "codegen/naming.h"
+#include "codegen/primitives/single_value.h"
+#include "codegen/result_binding.h"
+#include "driver/command.h"
+#include "tables/diagnostics.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+// Both operands are scalars of one element, boolean or integer.
+void check_operands()
+{
+    const NamingState& n = Naming;
+    if (n.RightOpInfo.Count != 1 || n.LeftOpInfo.Count != 1)
+        ERROR("RANK ERROR IN DEAL FUNCTION.");
+    if (n.RightOpInfo.Type >= TypeReal || n.LeftOpInfo.Type >= TypeReal)
+        ERROR("DOMAIN ERROR IN DEAL FUNCTION.");
+}
+
+// The origin added to a value 0 .. R-1: nothing in origin 0.
+std::string plus_origin()
+{
+    if (IndexOrigin == 0)
+        return "";
+    return "+" + std::to_string(IndexOrigin);
+}
+
+// The first, largest, index of the shuffle: R-1+IO.
+std::string largest_index(const std::string& R)
+{
+    if (IndexOrigin == 0)
+        return R + "-1";
+    if (IndexOrigin == 1)
+        return R;
+    return R + "+" + std::to_string(IndexOrigin - 1);
+}
+
+void domain_test(const std::string& L, const std::string& R)
+{
+    GEN("if (" + L + "<0||" + R + "<1||" + L + ">" + R + ")");
+    GEN("   {printf(\"domain error in deal fn line " + std::to_string(GenLine) + " in " + Segment.GenFnCName +
+        Backslash + "n\");");
+    GEN("    exit(99);}");
+}
+
+// L draws, each repeated one drawn again.
+void rejection(const std::string& L, const std::string& R, int k)
+{
+    const NamingState& n = Naming;
+    const std::string again = "linner" + std::to_string(k);
+    GEN("   for (v1=0; v1<" + L + "; v1++)  {");
+    GEN(again + ": i= randomn(" + R + ")" + plus_origin() + ";");
+    GENF(0, "v1");
+    GEN("     if (i == " + n.ResultName + "[u0]) goto " + again + ";");
+    GEN("   " + n.ResultStoreText + " i;}");
+}
+
+// All R indices, descending, then swapped at random.
+void shuffle(const std::string& R)
+{
+    const NamingState& n = Naming;
+    const std::string& store = n.ResultStoreText;
+    GEN("else { i= " + largest_index(R) + ";");
+    GENV(1, R);
+    GEN("  {" + store + " i; i--;}");
+    GENV(1, R);
+    GEN("  {j= v1+randomn(" + R + "-v1);");
+    GEN("   t= " + store.substr(0, store.size() - 2) + "; " + store + n.ResultName + "[j]; " + n.ResultName +
+        "[j]= t;}}");
+}
+
+}  // namespace
+
+GenResult PFDEAL(const GenRequest&)
+{
+    NamingState& n = Naming;
+    check_operands();
+    SETNAMES(0, 0);
+    const std::string L = single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
+    const std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
+    domain_test(L, R);
+    GEN("if (" + L + "<(" + R + ">>4)) r0= " + L + "; else r0= " + R + ";");
+    const NewValueShape shape{1, -1, -1, -1};
+    UPDATEAD(shape);
+    const int k = NEXTLB();
+    GENJUMP("r0", k);
+    GEN("if (" + L + "<(" + R + ">>4))");
+    rejection(L, R, k);
+    shuffle(R);
+    GENNOP(k);
+    GEN("cad[1]=" + L + ";");
+    return {.GenReturn = UPDATEAZ(shape).front()};
+}
+
+}  // namespace kav
