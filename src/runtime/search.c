@@ -331,6 +331,50 @@ static inline int cset_has(cset *h, unsigned a)
     return hit;
 }
 
+/* The rest of A from element i on, once every element of B is in the
+ * table: the same probes as iset_has with the table's state held in
+ * locals, so that the stores into dst do not make the compiler reload it.
+ * w holds the bits of the word in progress. */
+static void iset_probe_rest(iset *h, int *dst, const int *A, int i, int nA, uint32_t w)
+{
+    const uint32_t mask = h->tab.mask;
+    const int bits = h->tab.bits, zero = h->zero;
+    uint32_t *t = h->tab.t;
+    int mixed = h->tab.mixed;
+    long long credit = h->tab.credit;
+    for (; i < nA; i++) {
+        if (credit < 0 && !mixed) {
+            h->tab.credit = credit;
+            iset_tab_remix(&h->tab);
+            t = h->tab.t;
+            mixed = 1;
+        }
+        if (i + AHEAD < nA) {
+            uint32_t y = (uint32_t)A[i + AHEAD];
+            PREFETCH(&t[mixed ? int_mixed_home(y, bits) : y & mask]);
+        }
+        uint32_t x = (uint32_t)A[i];
+        uint32_t hit = (uint32_t)zero;
+        if (x != 0) {
+            uint32_t s = mixed ? int_mixed_home(x, bits) : x & mask;
+            credit += PROBE_CREDIT;
+            uint32_t y;
+            while ((y = t[s]) != x && y != 0) {
+                s = (s + PROBE) & mask;
+                credit--;
+            }
+            hit = y != 0;
+        }
+        w = (w << 1) | hit;
+        if ((i & 31) == 31) {
+            put_word(dst, i >> 5, w);
+            w = 0;
+        }
+    }
+    if (nA & 31)
+        put_word(dst, nA >> 5, w << (32 - (nA & 31)));
+}
+
 void membspi(int *dst, const int *A, int nA, const int *B, int nB)
 {
     if (nA < 0)
@@ -345,9 +389,19 @@ void membspi(int *dst, const int *A, int nA, const int *B, int nB)
     iset_tab_open(&h.tab, dvz, nB);
     h.n = nB;
     h.B = B;
-    GATHER_BITS(dst, nA,
-                (i + AHEAD < nA ? iset_tab_prefetch(&h.tab, (uint32_t)A[i + AHEAD]) : (void)0,
-                 iset_has(&h, (uint32_t)A[i])));
+    /* While part of B is not yet in the table. */
+    int i = 0;
+    uint32_t w = 0;
+    for (; i < nA && h.next < h.n; i++) {
+        if (i + AHEAD < nA)
+            iset_tab_prefetch(&h.tab, (uint32_t)A[i + AHEAD]);
+        w = (w << 1) | (uint32_t)iset_has(&h, (uint32_t)A[i]);
+        if ((i & 31) == 31) {
+            put_word(dst, i >> 5, w);
+            w = 0;
+        }
+    }
+    iset_probe_rest(&h, dst, A, i, nA, w);
     free(h.tab.t);
 }
 
