@@ -4,6 +4,7 @@
 // compile-time refusals of operands that are not one boolean or integer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,39 @@ TEST_F(DealFixture, SinglePackedOperandIsItsBit)
     ASSERT_GE(o.lines.size(), 2u) << o.output;
     const std::string L = "((int)((unsigned)v4[0]>>31))";
     EXPECT_EQ(o.lines[1], "if (" + L + "<0||v18<1||" + L + ">v18)");
+}
+
+// A target of fixed size has room for L elements only: the deal is built
+// in the integer buffer, where the shuffle's R fit, and stored from there;
+// with the buffer held by an enclosing operation, in the integer vector
+// temporary.  The node's known count, L, does not size the place.
+TEST_F(DealFixture, FixedSizeTargetsTakeTheDealFromTheBuffer)
+{
+    for (const bool held : {false, true}) {
+        SetUp();
+        make_array_temps();
+        if (held)
+            HeldBufferLists[TypeInt] = 1;
+        const int L = scalar(TypeInt), R = scalar(TypeInt);
+        const int z = make_variable(TypeInt, StoreFixedArray, make_shape(1, 3));
+        compile_node(TypeInt, make_shape(1, 3), ScalarShape, ScalarShape);
+        Expr.Saved.ExprOpCodes = code(Prim::Deal);
+        hand_dyadic(-1, L, TypeInt, -1, R, TypeInt, z);
+        const CallOutcome o = outcome_of([] { PFDEAL(request_in_hand()); });
+        HeldBufferLists[TypeInt] = 0;
+        ASSERT_FALSE(o.stopped) << o.output;
+        const std::string place = held ? " p1" : "v5";
+        const auto has = [&](const std::string& line) {
+            return std::find(o.lines.begin(), o.lines.end(), line) != o.lines.end();
+        };
+        EXPECT_TRUE(has("  {" + place + "[v1] =  i; i--;}")) << held;
+        EXPECT_FALSE(has("  {v" + std::to_string(z) + "[v1] =  i; i--;}")) << held;
+        // The place is sized by r0, not by the node's count 3.
+        EXPECT_TRUE(has("cad[1]=r0;")) << held;
+        EXPECT_FALSE(has("  cad[1] =r0 =3;")) << held;
+        const std::string last = o.lines.back();
+        EXPECT_NE(last.find("v" + std::to_string(z)), std::string::npos) << last;
+    }
 }
 
 // Each operand must be one boolean or integer element.

@@ -4,9 +4,13 @@
 
 #include "codegen/driver.h"
 #include "codegen/emit.h"
+#include "codegen/exprstate.h"
 #include "codegen/genstate.h"
+#include "codegen/genstore.h"
+#include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/single_value.h"
+#include "analysis/typeshape/shapes.h"
 #include "codegen/result_binding.h"
 #include "driver/command.h"
 #include "tables/diagnostics.h"
@@ -78,19 +82,31 @@ void shuffle(const std::string& R)
         "[j]= t;}}");
 }
 
-}  // namespace
+// The block (or the buffer's room) for the r0 elements of the draw: L, or
+// R for the shuffle.  The node's count, L when it is known, must not size
+// it: the node's shape is open while the block is reserved.
+void reserve_for_r0(const NewValueShape& shape)
+{
+    const int node = node_in_hand();
+    const int known = node >= 0 ? NodeShape[node] : -1;
+    if (node >= 0)
+        NodeShape[node] = OpenVectorShape;
+    UPDATEAD(shape);
+    if (node >= 0)
+        NodeShape[node] = known;
+}
 
-GenResult PFDEAL(const GenRequest&)
+// The deal into Naming.TARG, which has room for R elements.
+int deal_lines()
 {
     NamingState& n = Naming;
-    check_operands();
     SETNAMES(0, 0);
     const std::string L = single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     const std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     domain_test(L, R);
     GEN("if (" + L + "<(" + R + ">>4)) r0= " + L + "; else r0= " + R + ";");
     const NewValueShape shape{1, -1, -1, -1};
-    UPDATEAD(shape);
+    reserve_for_r0(shape);
     const int k = NEXTLB();
     GENJUMP("r0", k);
     GEN("if (" + L + "<(" + R + ">>4))");
@@ -98,7 +114,36 @@ GenResult PFDEAL(const GenRequest&)
     shuffle(R);
     GENNOP(k);
     GEN("cad[1]=" + L + ";");
-    return {.GenReturn = UPDATEAZ(shape).front()};
+    return UPDATEAZ(shape).front();
+}
+
+// A target of fixed size (a C scalar or array) has room for the L
+// elements of the result only, and the shuffle fills R: the deal is then
+// built in the integer buffer (or, when that holds an operand still to
+// be read, in the integer vector temporary) and stored from there.
+bool fixed_size(int target) { return !is_scratch_buffer(target) && VSTOFMT[target] <= StoreFixedArray; }
+
+int place_of_any_size()
+{
+    const int buffer = FirstScratchVar + TypeInt;
+    return buffer_held(TypeInt) ? array_temp(IntVectorTemp) : buffer;
+}
+
+}  // namespace
+
+GenResult PFDEAL(const GenRequest&)
+{
+    NamingState& n = Naming;
+    check_operands();
+    const int target = n.TARG;
+    if (!fixed_size(target))
+        return {.GenReturn = deal_lines()};
+    const int place = place_of_any_size();
+    n.TARG = place;
+    deal_lines();
+    n.TARG = target;
+    GENSTORE({target}, {-1, static_cast<double>(place), static_cast<double>(TypeInt)});
+    return {.GenReturn = 24};
 }
 
 }  // namespace kav

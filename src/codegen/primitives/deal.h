@@ -6,7 +6,9 @@
 // one of two draws.  A small L (L < R>>4) is drawn by rejection: each
 // randomn draw that repeats an earlier one is drawn again, and only L
 // elements are reserved.  Any other L shuffles all R indices and keeps
-// the first L.  Both operands are scalars of boolean or integer type; any
+// the first L; a target of fixed size, which has room for L only, gets
+// the deal through the integer buffer (or vector temporary) and a store.
+// Both operands are scalars of boolean or integer type; any
 // other count or type stops at compile time.  The rejection loop's label
 // takes the deal's own label number, so one function may hold several
 // deals.
