@@ -97,13 +97,9 @@ int main(int argc, char **argv)
     if (argc != 3 || (strcmp(argv[1], "I") != 0 && strcmp(argv[1], "E") != 0))
         return 2;
     const char type = argv[1][0];
-    char path[4096];
+    void *a, *b;
     int na, nb;
-    snprintf(path, sizeof path, "%s.LEF", argv[2]);
-    void *a = read_vector(path, type, &na);
-    snprintf(path, sizeof path, "%s.RIG", argv[2]);
-    void *b = read_vector(path, type, &nb);
-    if (a == NULL || b == NULL)
+    if (!read_operands(argv[2], type, &a, &na, &b, &nb))
         return 1;
     const int t1 = apl_sec();
     int *z = type == 'I' ? integer_members(a, na, b, nb) : real_members(a, na, b, nb);

@@ -146,7 +146,7 @@ TEST_F(MembershipFixture, PackedRightOfManyElements)
                        "  if (0xffffffff != ro0[v1])",
                        "  {n= 1;break;}",
                        "  if (0== n && 0!= " + k + ")",
-                       "    n= ro0[v1]!= (0xffffffff>>(32-" + k + "))<<(32-" + k + ");",
+                       "    n= ro0[v1]!= ~(0xffffffff>>" + k + ");",
                        "  if (t&n) {",
                        "  for (v1=0; v1<(r0+31)>>5; v1++)",
                        "     v18[v1] =  0xffffffff;",

@@ -162,7 +162,9 @@ void packed_loops()
         GEN("  if (0xffffffff != " + word + ")");
         GEN("  {n= 1;break;}");
         GEN("  if (0== n && 0!= " + tail + ")");
-        GEN("    n= " + word + "!= (0xffffffff>>(32-" + tail + "))<<(32-" + tail + ");");
+        // The mask of the k leading bits, with no shift by 32 where the
+        // count is known and k is 0.
+        GEN("    n= " + word + "!= ~(0xffffffff>>" + tail + ");");
         GEN("  if (t&n) {");
         GENV(1, "(r0+31)>>5");
         GEN("     " + n.ResultStoreText + " 0xffffffff;");
