@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/typeshape/shapes.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -10,7 +11,6 @@
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/single_value.h"
-#include "analysis/typeshape/shapes.h"
 #include "codegen/result_binding.h"
 #include "driver/command.h"
 #include "tables/diagnostics.h"
@@ -48,6 +48,8 @@ std::string largest_index(const std::string& R)
     return R + "+" + std::to_string(IndexOrigin - 1);
 }
 
+// L below 0, R below 1 or L above R: the message and status 99.  The
+// tests are joined by ||, as -Wall wants comparisons under | bracketed.
 void domain_test(const std::string& L, const std::string& R)
 {
     GEN("if (" + L + "<0||" + R + "<1||" + L + ">" + R + ")");

@@ -13,7 +13,8 @@
 // side is equal within the tolerance QDCT of the larger magnitude, and
 // integers and characters compare exactly.  A character operand beside a
 // numeric one finds nothing: the result is all zeros.  Words shift as
-// unsigned values.
+// unsigned values; a sum or difference under a shift is bracketed, as
+// -Wall wants it.
 //
 // Reads the operand descriptors and texts of SETNAMES (Naming) and the
 // constant table; the dispatch has already given the target A's shape
