@@ -78,6 +78,14 @@ static inline void put_word(int *dst, int k, uint32_t w)
     memcpy(dst + k, &w, sizeof w);
 }
 
+/* Sets bit i (counted from the top of word 0) of the packed dst. */
+static inline void or_bit(int *dst, int i)
+{
+    uint32_t w;
+    memcpy(&w, dst + (i >> 5), sizeof w);
+    put_word(dst, i >> 5, w | 0x80000000u >> (i & 31));
+}
+
 /* True when the product of the lengths is at most limit or either is 1:
  * then a direct search costs no more than building a table. */
 static inline int small(int nA, int nB, long long limit)
@@ -334,7 +342,7 @@ static inline int cset_has(cset *h, unsigned a)
 /* The rest of A from element i on, once every element of B is in the
  * table: the same probes as iset_has with the table's state held in
  * locals, so that the stores into dst do not make the compiler reload it.
- * w holds the bits of the word in progress. */
+ * w holds the bits of the elements before i in their word. */
 static void iset_probe_rest(iset *h, int *dst, const int *A, int i, int nA, uint32_t w)
 {
     const uint32_t mask = h->tab.mask;
@@ -342,6 +350,13 @@ static void iset_probe_rest(iset *h, int *dst, const int *A, int i, int nA, uint
     uint32_t *t = h->tab.t;
     int mixed = h->tab.mixed;
     long long credit = h->tab.credit;
+    /* The words from element i on start as the bits so far, then zeros;
+     * each element found sets its bit (a store only on a hit is cheaper
+     * than shifting every bit into a word). */
+    if (i < nA || (i & 31))
+        put_word(dst, i >> 5, (i & 31) ? w << (32 - (i & 31)) : 0);
+    for (int k = (i >> 5) + 1; k < (nA + 31) >> 5; k++)
+        put_word(dst, k, 0);
     for (; i < nA; i++) {
         if (credit < 0 && !mixed) {
             h->tab.credit = credit;
@@ -365,14 +380,9 @@ static void iset_probe_rest(iset *h, int *dst, const int *A, int i, int nA, uint
             }
             hit = y != 0;
         }
-        w = (w << 1) | hit;
-        if ((i & 31) == 31) {
-            put_word(dst, i >> 5, w);
-            w = 0;
-        }
+        if (hit)
+            or_bit(dst, i);
     }
-    if (nA & 31)
-        put_word(dst, nA >> 5, w << (32 - (nA & 31)));
 }
 
 void membspi(int *dst, const int *A, int nA, const int *B, int nB)

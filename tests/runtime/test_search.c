@@ -284,6 +284,30 @@ static void test_second_word(void)
     ASSERT(-1, w[2]);
 }
 
+/* Hashed membership where every element of A is found before B is all in
+ * the table (each is B's first element): 64 and 40 results, and the word
+ * after them left alone. */
+static void test_found_before_b_is_hashed(void)
+{
+    int A[64], B[40];
+    for (int i = 0; i < 64; i++)
+        A[i] = 7;
+    for (int i = 0; i < 40; i++)
+        B[i] = 7 + i;
+    int w[3] = {0, 0, 0x5a5a5a5a};
+    membspi(w, A, 64, B, 40);
+    ASSERT(-1, w[0]);
+    ASSERT(-1, w[1]);
+    ASSERT(0x5a5a5a5a, w[2]);
+    A[39] = 3; /* not in B: the rest is searched in the full table */
+    w[1] = 0x5a5a5a5a;
+    w[2] = 0x5a5a5a5a;
+    membspi(w, A, 40, B, 40);
+    ASSERT(-1, w[0]);
+    ASSERT((int)0xfe000000u, w[1]);
+    ASSERT(0x5a5a5a5a, w[2]);
+}
+
 /* ---- property checks ------------------------------------------------------- */
 
 /* Value pools: the table's marks, zeros, extremes, values sharing a home
@@ -629,6 +653,7 @@ int main(void)
     test_reals_3000();
     test_chars_600();
     test_second_word();
+    test_found_before_b_is_hashed();
     test_against_reference();
     test_each_pool_value();
     test_no_full_table();
