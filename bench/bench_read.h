@@ -48,4 +48,16 @@ static inline void *read_vector(const char *path, char type, int *count)
     return read_array(path, type, 1, &length, count);
 }
 
+/* The two vectors of a dyadic program: PREFIX.LEF into *a and PREFIX.RIG
+ * into *b, their counts into *na and *nb; 0 when either cannot be read. */
+static inline int read_operands(const char *prefix, char type, void **a, int *na, void **b, int *nb)
+{
+    char path[4096];
+    snprintf(path, sizeof path, "%s.LEF", prefix);
+    *a = read_vector(path, type, na);
+    snprintf(path, sizeof path, "%s.RIG", prefix);
+    *b = read_vector(path, type, nb);
+    return *a != NULL && *b != NULL;
+}
+
 #endif

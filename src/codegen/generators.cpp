@@ -8,6 +8,7 @@
 #include "codegen/primitives/catenate.h"
 #include "codegen/primitives/compress.h"
 #include "codegen/primitives/conform.h"
+#include "codegen/primitives/deal.h"
 #include "codegen/primitives/decode.h"
 #include "codegen/primitives/divide.h"
 #include "codegen/primitives/drop.h"
@@ -22,6 +23,7 @@
 #include "codegen/primitives/inverse.h"
 #include "codegen/primitives/iota.h"
 #include "codegen/primitives/laminate.h"
+#include "codegen/primitives/membership.h"
 #include "codegen/primitives/outer.h"
 #include "codegen/primitives/ravel.h"
 #include "codegen/primitives/reduce.h"
@@ -61,8 +63,8 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::PFGRADE, "PFGRADE", "23, 24 grade", PFGRADE},
     {Gen::PFFORMAT, "PFFORMAT", "40 format", PFFORMAT},
     {Gen::PFINVERT, "PFINVERT", "42 matrix inverse", PFINVERT},
-    {Gen::PFMEMBSP, "PFMEMBSP", "9 membership", nullptr},
-    {Gen::PFDEAL, "PFDEAL", "27 deal", nullptr},
+    {Gen::PFMEMBSP, "PFMEMBSP", "9 membership", PFMEMBSP},
+    {Gen::PFDEAL, "PFDEAL", "27 deal", PFDEAL},
     {Gen::PFCOMPRE, "PFCOMPRE", "5, 6 compress", PFCOMPRE},
     {Gen::PFEXPAND, "PFEXPAND", "7, 8 expand", PFEXPAND},
     {Gen::PFDECODE, "PFDECODE", "10 decode", PFDECODE},

@@ -297,9 +297,9 @@ void rotatfxm(double *dst, const int *amounts, const int *src, int rows, int col
  * Type letters of the searches: i int, d double, c char; n an int left and
  * a double right argument, m a double left and an int right argument (the
  * int side is converted to double before it is compared).  Equality is
- * exact, but for the reals of index-of, which are equal within the
- * tolerance (tol_equal); -0.0 equals 0.0; a NaN equals nothing, itself
- * included.
+ * exact, but for the reals (d, n, m) of membership and index-of, which are
+ * equal within the tolerance (tol_equal); -0.0 equals 0.0; a NaN equals
+ * nothing, itself included.
  * Membership results are packed booleans, most significant bit first, tail
  * bits zero.  Negative lengths act as 0.
  */
@@ -311,7 +311,9 @@ void rotatfxm(double *dst, const int *amounts, const int *src, int rows, int col
  * infinity nothing but by the same test (inf - inf is a NaN). */
 int tol_equal(double a, double b);
 
-/* ---- membership: bit i of dst = A[i] occurs in B; (nA + 31) / 32 words -- */
+/* ---- membership: bit i of dst = A[i] occurs in B; (nA + 31) / 32 words --
+ * membspd, membspn and membspm find A[i] where tol_equal(A[i], B[k]) for
+ * some k; membspi and membspc where A[i] == B[k]. */
 
 /* int A in int B. */
 void membspi(int *dst, const int *A, int nA, const int *B, int nB);

@@ -5,6 +5,8 @@
  * for index-of): its elements are inserted in order only while a sought
  * value is still missing, so a search that succeeds early never hashes the
  * rest, and the first occurrence of a repeated value is the one kept.
+ * The membership of reals is tolerant and searches a sorted copy of B
+ * instead (see there).
  *
  * Numeric tables hold every nonzero value in slots 0 .. mask, where 0 marks
  * a free slot; the value 0 (or 0.0 and -0.0) lives in a separate zero slot.
@@ -74,6 +76,14 @@ static inline int add_pos(int origin, int k)
 static inline void put_word(int *dst, int k, uint32_t w)
 {
     memcpy(dst + k, &w, sizeof w);
+}
+
+/* Sets bit i (counted from the top of word 0) of the packed dst. */
+static inline void or_bit(int *dst, int i)
+{
+    uint32_t w;
+    memcpy(&w, dst + (i >> 5), sizeof w);
+    put_word(dst, i >> 5, w | 0x80000000u >> (i & 31));
 }
 
 /* True when the product of the lengths is at most limit or either is 1:
@@ -224,11 +234,6 @@ NUM_TABLE_FIND(imap_tab, uint32_t, PAIR_KEY, INT_HOME, int_mixed_home)
 NUM_TABLE_PREFETCH(imap_tab, uint32_t, INT_HOME, int_mixed_home)
 NUM_TABLE_REMIX(imap_tab, ipair, PAIR_KEY)
 
-NUM_TABLE_TYPE(rset_tab, double)
-NUM_TABLE_FIND(rset_tab, double, PLAIN_KEY, REAL_HOME, real_mixed_home)
-NUM_TABLE_PREFETCH(rset_tab, double, REAL_HOME, real_mixed_home)
-NUM_TABLE_REMIX(rset_tab, double, PLAIN_KEY)
-
 /* Character table: the code's slot, probing by 119 past slots taken by
  * other codes. */
 typedef struct {
@@ -280,9 +285,6 @@ static inline int char_find(const ctable *t, unsigned c, unsigned *slot)
     }
 
 DIRECT_MEMBER(member_ii, int, int, int)
-DIRECT_MEMBER(member_dd, double, double, double)
-DIRECT_MEMBER(member_id, int, double, double)
-DIRECT_MEMBER(member_di, double, int, double)
 DIRECT_MEMBER(member_cc, char, char, char)
 
 /* Lazily built set of the int values of B. */
@@ -310,39 +312,6 @@ static inline int iset_has(iset *h, uint32_t a)
     return hit;
 }
 
-/* The same for double values, B of element type TB. */
-#define REAL_SET(name, TB)                                                           \
-    typedef struct {                                                                 \
-        rset_tab tab;                                                                \
-        int zero, next, n;                                                           \
-        const TB *B;                                                                 \
-    } name;                                                                          \
-    static inline int name##_has(name *h, double a)                                  \
-    {                                                                                \
-        uint32_t s;                                                                  \
-        int hit;                                                                     \
-        if (a == 0.0)                                                                \
-            hit = h->zero;                                                           \
-        else if (a != a)                                                             \
-            return 0;                                                                \
-        else                                                                         \
-            hit = rset_tab_find(&h->tab, a, &s);                                     \
-        while (!hit && h->next < h->n) {                                             \
-            if (h->next + AHEAD < h->n)                                              \
-                rset_tab_prefetch(&h->tab, (double)h->B[h->next + AHEAD]);           \
-            double b = (double)h->B[h->next++];                                      \
-            if (b == 0.0)                                                            \
-                h->zero = 1;                                                         \
-            else if (b == b && !rset_tab_find(&h->tab, b, &s))                       \
-                h->tab.t[s] = b;                                                     \
-            hit = b == a;                                                            \
-        }                                                                            \
-        return hit;                                                                  \
-    }
-
-REAL_SET(dset, double)
-REAL_SET(nset, int)
-
 /* The same for characters. */
 typedef struct {
     ctable t;
@@ -365,6 +334,52 @@ static inline int cset_has(cset *h, unsigned a)
     return hit;
 }
 
+/* The rest of A from element i on, once every element of B is in the
+ * table: the same probes as iset_has with the table's state held in
+ * locals, so that the stores into dst do not make the compiler reload it.
+ * w holds the bits of the elements before i in their word. */
+static void iset_probe_rest(iset *h, int *dst, const int *A, int i, int nA, uint32_t w)
+{
+    const uint32_t mask = h->tab.mask;
+    const int bits = h->tab.bits, zero = h->zero;
+    uint32_t *t = h->tab.t;
+    int mixed = h->tab.mixed;
+    long long credit = h->tab.credit;
+    /* The words from element i on start as the bits so far, then zeros;
+     * each element found sets its bit (a store only on a hit is cheaper
+     * than shifting every bit into a word). */
+    if (i < nA || (i & 31))
+        put_word(dst, i >> 5, (i & 31) ? w << (32 - (i & 31)) : 0);
+    for (int k = (i >> 5) + 1; k < (nA + 31) >> 5; k++)
+        put_word(dst, k, 0);
+    for (; i < nA; i++) {
+        if (credit < 0 && !mixed) {
+            h->tab.credit = credit;
+            iset_tab_remix(&h->tab);
+            t = h->tab.t;
+            mixed = 1;
+        }
+        if (i + AHEAD < nA) {
+            uint32_t y = (uint32_t)A[i + AHEAD];
+            PREFETCH(&t[mixed ? int_mixed_home(y, bits) : y & mask]);
+        }
+        uint32_t x = (uint32_t)A[i];
+        uint32_t hit = (uint32_t)zero;
+        if (x != 0) {
+            uint32_t s = mixed ? int_mixed_home(x, bits) : x & mask;
+            credit += PROBE_CREDIT;
+            uint32_t y;
+            while ((y = t[s]) != x && y != 0) {
+                s = (s + PROBE) & mask;
+                credit--;
+            }
+            hit = y != 0;
+        }
+        if (hit)
+            or_bit(dst, i);
+    }
+}
+
 void membspi(int *dst, const int *A, int nA, const int *B, int nB)
 {
     if (nA < 0)
@@ -379,15 +394,97 @@ void membspi(int *dst, const int *A, int nA, const int *B, int nB)
     iset_tab_open(&h.tab, dvz, nB);
     h.n = nB;
     h.B = B;
-    GATHER_BITS(dst, nA,
-                (i + AHEAD < nA ? iset_tab_prefetch(&h.tab, (uint32_t)A[i + AHEAD]) : (void)0,
-                 iset_has(&h, (uint32_t)A[i])));
+    /* While part of B is not yet in the table. */
+    int i = 0;
+    uint32_t w = 0;
+    for (; i < nA && h.next < h.n; i++) {
+        if (i + AHEAD < nA)
+            iset_tab_prefetch(&h.tab, (uint32_t)A[i + AHEAD]);
+        w = (w << 1) | (uint32_t)iset_has(&h, (uint32_t)A[i]);
+        if ((i & 31) == 31) {
+            put_word(dst, i >> 5, w);
+            w = 0;
+        }
+    }
+    iset_probe_rest(&h, dst, A, i, nA, w);
     free(h.tab.t);
 }
 
-/* The double and mixed forms: TA, TB the element types, SET the table type,
- * DIRECT the direct membership test. */
-#define MEMBER_REAL(name, TA, TB, SET, DIRECT)                                       \
+/* ---- tolerant membership of reals --------------------------------------
+ *
+ * A pair with a real side is equal by tol_equal.  For a fixed x,
+ * |x - b| - KAV_TOLERANCE * max(|x|, |b|) grows as b moves away from x on
+ * either side, so when some element of B equals x, one of the two nearest
+ * to it on each side does.  Large arguments therefore search a sorted copy
+ * of B without its NaNs (which equal nothing) and test the two elements
+ * around the place of x.  tol_equal also finds an infinity equal to every
+ * finite number (both sides of its test are infinite); infinities sort to
+ * the ends of the copy, which are tested too when they hold one, so the
+ * answer is always the one of the direct search. */
+
+/* 1 when a equals some of the n elements of B. */
+#define TOLERANT_MEMBER(name, TA, TB)                                                \
+    static inline int name(TA a, const TB *B, int n)                                 \
+    {                                                                                \
+        for (int k = 0; k < n; k++)                                                  \
+            if (tol_equal((double)a, (double)B[k]))                                  \
+                return 1;                                                            \
+        return 0;                                                                    \
+    }
+
+TOLERANT_MEMBER(member_dd, double, double)
+TOLERANT_MEMBER(member_id, int, double)
+TOLERANT_MEMBER(member_di, double, int)
+
+static int compare_reals(const void *p, const void *q)
+{
+    double a = *(const double *)p, b = *(const double *)q;
+    return (a > b) - (a < b);
+}
+
+/* The elements of B, NaNs left out, in ascending order. */
+typedef struct {
+    double *v;
+    int n;
+    int inf_ends; /* the first or the last is an infinity */
+} sorted_reals;
+
+#define SORTED_COPY(name, TB)                                                        \
+    static sorted_reals name(const TB *B, int nB)                                    \
+    {                                                                                \
+        sorted_reals s = {table_alloc((size_t)nB, sizeof(double), 0), 0, 0};         \
+        for (int k = 0; k < nB; k++) {                                               \
+            double b = (double)B[k];                                                 \
+            if (b == b)                                                              \
+                s.v[s.n++] = b;                                                      \
+        }                                                                            \
+        qsort(s.v, (size_t)s.n, sizeof(double), compare_reals);                      \
+        s.inf_ends = s.n > 0 && (isinf(s.v[0]) || isinf(s.v[s.n - 1]));              \
+        return s;                                                                    \
+    }
+
+SORTED_COPY(sorted_of_reals, double)
+SORTED_COPY(sorted_of_ints, int)
+
+static inline int sorted_has(const sorted_reals *s, double x)
+{
+    const double *v = s->v;
+    int n = s->n;
+    if (n == 0 || x != x)
+        return 0;
+    if (s->inf_ends && (tol_equal(x, v[0]) || tol_equal(x, v[n - 1])))
+        return 1;
+    /* p: the first place whose element is not below x (n when none). */
+    const double *base = v;
+    for (int len = n; len > 1; len -= len >> 1)
+        base = base[len >> 1] < x ? base + (len >> 1) : base;
+    int p = (int)(base - v) + (*base < x);
+    return (p < n && tol_equal(x, v[p])) || (p > 0 && tol_equal(x, v[p - 1]));
+}
+
+/* The real and mixed forms: TA, TB the element types, SORTED the sorted
+ * copy of B, DIRECT the direct membership test. */
+#define MEMBER_REAL(name, TA, TB, SORTED, DIRECT)                                    \
     void name(int *dst, const TA *A, int nA, const TB *B, int nB)                    \
     {                                                                                \
         if (nA < 0)                                                                  \
@@ -398,21 +495,14 @@ void membspi(int *dst, const int *A, int nA, const int *B, int nB)
             GATHER_BITS(dst, nA, DIRECT(A[i], B, nB));                               \
             return;                                                                  \
         }                                                                            \
-        SET h = {0};                                                                 \
-        rset_tab_open(&h.tab, dvs, nB);                                              \
-        h.n = nB;                                                                    \
-        h.B = B;                                                                     \
-        GATHER_BITS(dst, nA,                                                         \
-                    (i + AHEAD < nA                                                  \
-                         ? rset_tab_prefetch(&h.tab, (double)A[i + AHEAD])           \
-                         : (void)0,                                                  \
-                     SET##_has(&h, (double)A[i])));                                  \
-        free(h.tab.t);                                                               \
+        sorted_reals s = SORTED(B, nB);                                              \
+        GATHER_BITS(dst, nA, sorted_has(&s, (double)A[i]));                          \
+        free(s.v);                                                                   \
     }
 
-MEMBER_REAL(membspd, double, double, dset, member_dd)
-MEMBER_REAL(membspn, int, double, dset, member_id)
-MEMBER_REAL(membspm, double, int, nset, member_di)
+MEMBER_REAL(membspd, double, double, sorted_of_reals, member_dd)
+MEMBER_REAL(membspn, int, double, sorted_of_reals, member_id)
+MEMBER_REAL(membspm, double, int, sorted_of_ints, member_di)
 
 void membspc(int *dst, const char *A, int nA, const char *B, int nB)
 {

@@ -87,6 +87,19 @@ static int ref_find(int ta, const void *A, int nA, int tb, const void *B, int j)
     return nA;
 }
 
+/* 1 when element i of A is a member of B: by tol_equal when a side is
+ * real, else exactly. */
+static int ref_member(int ta, const void *A, int i, int tb, const void *B, int nB)
+{
+    double a = value(ta, A, i);
+    for (int k = 0; k < nB; k++) {
+        double b = value(tb, B, k);
+        if (ta == TD || tb == TD ? tol_equal(a, b) : a == b)
+            return 1;
+    }
+    return 0;
+}
+
 /* Checks membership of A in B against the reference: every bit, the zero
  * tail, and the word after the result left alone. */
 static int check_member(int r, const void *A, int nA, const void *B, int nB)
@@ -98,7 +111,7 @@ static int check_member(int r, const void *A, int nA, const void *B, int nB)
     call_member(r, dst, A, nA, B, nB);
     int bad = 0;
     for (int i = 0; i < nA; i++)
-        bad += bit(dst, i) != (ref_find(routines[r].tb, B, nB, routines[r].ta, A, i) < nB);
+        bad += bit(dst, i) != ref_member(routines[r].ta, A, i, routines[r].tb, B, nB);
     for (int i = nA; i < 32 * words; i++)
         bad += bit(dst, i);
     bad += dst[words] != 0x5a5a5a5a;
@@ -281,6 +294,30 @@ static void test_second_word(void)
     ASSERT(0x000000ff, w[0]);
     ASSERT(-1, w[1]);
     ASSERT(-1, w[2]);
+}
+
+/* Hashed membership where every element of A is found before B is all in
+ * the table (each is B's first element): 64 and 40 results, and the word
+ * after them left alone. */
+static void test_found_before_b_is_hashed(void)
+{
+    int A[64], B[40];
+    for (int i = 0; i < 64; i++)
+        A[i] = 7;
+    for (int i = 0; i < 40; i++)
+        B[i] = 7 + i;
+    int w[3] = {0, 0, 0x5a5a5a5a};
+    membspi(w, A, 64, B, 40);
+    ASSERT(-1, w[0]);
+    ASSERT(-1, w[1]);
+    ASSERT(0x5a5a5a5a, w[2]);
+    A[39] = 3; /* not in B: the rest is searched in the full table */
+    w[1] = 0x5a5a5a5a;
+    w[2] = 0x5a5a5a5a;
+    membspi(w, A, 40, B, 40);
+    ASSERT(-1, w[0]);
+    ASSERT((int)0xfe000000u, w[1]);
+    ASSERT(0x5a5a5a5a, w[2]);
 }
 
 /* ---- property checks ------------------------------------------------------- */
@@ -644,17 +681,86 @@ static void test_tolerant_clusters(void)
     free(A);
     free(B);
     free(iA);
+
+/* Tolerant membership of reals, each row searched directly (B alone) and
+ * past the direct limit (B among 1100 values far from x, x twice on the
+ * left): a neighbour within the tolerance on either side is found, one
+ * just outside it is not, whatever lies beyond. */
+static void test_tolerant_membership(void)
+{
+    enum { MAXB = 4, FILL = 1100 };
+    static const struct {
+        double x;
+        int n;
+        double b[MAXB];
+        int want;
+    } rows[] = {
+        {0.3, 1, {0.1 + 0.2}, 1},                      /* above x */
+        {0.1 + 0.2, 1, {0.3}, 1},                      /* below x */
+        {1.0, 2, {1.0 - 5e-14, 7.0}, 1},
+        {1.0, 2, {-3.0, 1.0 + 5e-14}, 1},
+        {1.0, 2, {1.0 - 2e-13, 1.0 + 2e-13}, 0},       /* both sides just outside */
+        {1.0, 4, {0.5, 1.0 - 2e-13, 1.0 + 5e-14, 1.5}, 1}, /* the far one of two */
+        {-1.0, 1, {-1.0 - 5e-14}, 1},
+        {-1.0, 2, {1.0, 1.0 - 5e-14}, 0},              /* the other sign */
+        {1e300, 1, {1e300 * (1 - 5e-14)}, 1},
+        {0.0, 1, {-0.0}, 1},
+        {-0.0, 2, {0.0, 3.0}, 1},
+        {0.0, 1, {1e-320}, 0},                         /* nothing is within 0's tolerance */
+        {1.0, 2, {NAN, 1.0}, 1},
+        {1.0, 1, {NAN}, 0},
+        {NAN, 2, {NAN, 1.0}, 0},
+        {2.0, 0, {0}, 0},
+        {2.0, 1, {2.0}, 1},
+    };
+    static double B[MAXB + FILL];
+    for (size_t r = 0; r < sizeof rows / sizeof rows[0]; r++) {
+        double A[2] = {rows[r].x, rows[r].x};
+        int w[1] = {-1};
+        membspd(w, A, 1, rows[r].b, rows[r].n);
+        ASSERT(rows[r].want, bit(w, 0));
+        for (int k = 0; k < FILL; k++)
+            B[k] = (k % 2 ? 1000.0 : -1000.0) - k * 0.37;
+        memcpy(B + FILL, rows[r].b, sizeof rows[r].b);
+        membspd(w, A, 2, B, FILL + rows[r].n);
+        ASSERT(rows[r].want, bit(w, 0));
+        ASSERT(rows[r].want, bit(w, 1));
+    }
+    /* An integer beside reals, and a real beside integers. */
+    static double E[FILL + 1];
+    static int I[FILL + 1];
+    for (int k = 0; k < FILL; k++) {
+        E[k] = 5000.5 + k;
+        I[k] = 5000 + k;
+    }
+    int w[1];
+    static const int ia[2] = {3, 4};
+    E[FILL] = 3.0000000000001; /* within 3e-13 of 3 */
+    membspn(w, ia, 2, E, FILL + 1);
+    ASSERT(1, bit(w, 0));
+    ASSERT(0, bit(w, 1));
+    membspn(w, ia, 1, E + FILL, 1);
+    ASSERT(1, bit(w, 0));
+    static const double da[2] = {3.9999999999999, 4.5};
+    I[FILL] = 4;
+    membspm(w, da, 2, I, FILL + 1);
+    ASSERT(1, bit(w, 0));
+    ASSERT(0, bit(w, 1));
+    membspm(w, da, 1, I + FILL, 1);
+    ASSERT(1, bit(w, 0));
 }
 
 int main(void)
 {
     init_real_pool();
     test_tolerant_equality();
+    test_tolerant_membership();
     test_cases();
     test_first_position();
     test_reals_3000();
     test_chars_600();
     test_second_word();
+    test_found_before_b_is_hashed();
     test_against_reference();
     test_each_pool_value();
     test_no_full_table();

@@ -13,6 +13,7 @@
 #include "codegen/branch.h"
 #include "codegen/output.h"
 #include "codegen/segment.h"
+#include "generator_slots.h"
 #include "scan_fixture.h"
 #include "segment_fixture.h"
 #include "tables/primitives.h"
@@ -204,7 +205,9 @@ TEST(Branch, ExpressionsGoToTheExpressionList)
     for (int otherwise : {6, -1}) {
         setup();
         // A deal, which the expression list takes to the dispatch of
-        // dyadic primitives, where its generator is not yet.
+        // dyadic primitives, where its generator's slot is emptied.
+        GeneratorSlotGuard slots;
+        slots.set(Gen::PFDEAL, nullptr);
         const int n = compile_node(TypeBool, 3);
         const int e = NodeLink[n];
         OpCode[e] = code(Prim::Deal);

@@ -133,7 +133,12 @@ const Case MembershipCases[] = {
     {"vector", fn(Prim::Member), NV({1, 5, 2, 7}), NV({2, 1}), num(TypeBool, {4}, {1, 0, 1, 0})},
     {"keeps_the_left_matrix_shape", fn(Prim::Member), NA({2, 2}, {1, 5, 2, 7}), NV({2, 1}),
      num(TypeBool, {2, 2}, {1, 0, 1, 0})},
-    {"exact_comparison", fn(Prim::Member), NV({1, 1.00000000000001}), N({1}), num(TypeBool, {2}, {1, 0})},
+    // Reals within 1e-13 of the larger magnitude are equal, as the
+    // program's search finds them: 1e-14 and 5e-14 off 1 are, 1e-12 is not.
+    {"tolerant_comparison", fn(Prim::Member), NV({1, 1.00000000000001, 1.000000000001, 0.3}), NV({1 - 5e-14, 0.1 + 0.2}),
+     num(TypeBool, {4}, {1, 1, 0, 1})},
+    // 0.3?(0.1+0.2): 0.30000000000000004 is 5.6e-17 from 0.3.
+    {"point_three_in_a_tenth_and_a_fifth", fn(Prim::Member), N({0.3}), N({0.1 + 0.2}), row(TrueConst)},
     {"characters", fn(Prim::Member), S("ABCA"), S("AC"), num(TypeBool, {4}, {1, 0, 1, 1})},
     {"numbers_in_characters", fn(Prim::Member), NV({1, 2}), S("AB"), num(TypeBool, {2}, {0, 0})},
     {"characters_in_numbers", fn(Prim::Member), S("AB"), NV({1, 2}), num(TypeBool, {2}, {0, 0})},

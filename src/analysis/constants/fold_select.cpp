@@ -1,8 +1,9 @@
 // Membership, decode, encode, bracket indexing and the index list ';' on
 // constants, which COMPUTE2 computes itself.
 //
-// Membership and index-of compare exactly, as the runtime does, so that a
-// folded value is the one the generated program computes.  A character
+// Membership and index-of compare as the runtime does (reals within the
+// tolerance), so that a folded value is the one the generated program
+// computes.  A character
 // operand of decode or encode, a position outside the indexed constant and
 // an index of several parts are left to the generated program.
 #include <algorithm>
@@ -13,8 +14,10 @@
 #include <vector>
 
 #include "analysis/constants/fold_context.h"
+#include "analysis/constants/fold_elements.h"
 #include "analysis/typeshape/shapes.h"
 #include "driver/command.h"
+#include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -183,10 +186,13 @@ FoldAnswer fold_membership(FoldContext& ctx)
     ctx.FoldValues.clear();
     ctx.FoldValues.reserve(left.count);
     if (left.numeric && ctx.right.numeric) {
-        std::vector<double> in = ctx.FoldRightValues;
-        std::sort(in.begin(), in.end());
-        for (double v : ctx.FoldLeftValues)
-            ctx.FoldValues.push_back(std::binary_search(in.begin(), in.end(), v) ? 1.0 : 0.0);
+        // The runtime's search of the generated program, tolerant for reals.
+        const int m = static_cast<int>(ctx.FoldLeftValues.size());
+        std::vector<int> words(static_cast<std::size_t>(m + 31) / 32 + 1);
+        membspd(words.data(), elements_of(ctx.FoldLeftValues), m, elements_of(ctx.FoldRightValues),
+                static_cast<int>(ctx.FoldRightValues.size()));
+        for (int k = 0; k < m; ++k)
+            ctx.FoldValues.push_back(static_cast<double>((static_cast<unsigned>(words[k >> 5]) >> (31 - (k & 31))) & 1u));
     } else if (!left.numeric && !ctx.right.numeric) {
         std::bitset<UCHAR_MAX + 1> in;
         for (char c : ctx.FoldCharValues)
