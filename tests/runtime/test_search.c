@@ -681,6 +681,7 @@ static void test_tolerant_clusters(void)
     free(A);
     free(B);
     free(iA);
+}
 
 /* Tolerant membership of reals, each row searched directly (B alone) and
  * past the direct limit (B among 1100 values far from x, x twice on the
