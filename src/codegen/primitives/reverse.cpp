@@ -203,6 +203,11 @@ void index_vector(int N)
     e.RightOpConst = -1;
     e.RightOpVar = N;
     e.RightOpRef = {-1, static_cast<double>(N), TypeInt};
+    // The index vector has the reversed axis's length, not the count of
+    // the reverse's node: without a node in hand its binding takes the
+    // count from the iota's operand.
+    const std::vector<int> nodes = n.ExprNodes;
+    n.ExprNodes.clear();
     GenRequest iota = request_in_hand();
     generate(Gen::PFIOTA, iota.into(vector), -1);
 
@@ -223,6 +228,7 @@ void index_vector(int N)
     n.TARG = vector;
     generate(Gen::PFSCALAR, request_in_hand(), -1);
     keep.restore();
+    n.ExprNodes = nodes;
 }
 
 // The index of every axis as bracket indexing reads it: the index vector
@@ -252,11 +258,15 @@ GenResult boolean_reverse(int code)
     const OperandInfo array = n.RightOpInfo;  // the array reversed, for bracket indexing
     const int R = array.Rank;
     const int a = R <= 1 ? 0 : reversed_axis(code, R);
+    // The indexing reads the operand's copy, when the result overwrites
+    // it; the index vector's own operations must not take the copy.
+    const NamingState::CopiedOperand copied = n.CopiedOperands[0];
+    n.CopiedOperands = {};
     const int N = axis_length_temp(code, R);
     index_vector(N);
     index_lists(array, a);
-    // The indexing reads the operand's copy, when the result overwrites it.
-    n.CopiedOperands[1] = n.CopiedOperands[0];
+    n.CopiedOperands = {};
+    n.CopiedOperands[1] = copied;
     n.TARG = SavedTARG;
     GenRequest request = request_in_hand().into(n.TARG);
     request.LeftOpInfo = array;
