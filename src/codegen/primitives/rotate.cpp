@@ -266,7 +266,7 @@ void last_axis_rows()
     const int r = n.RRANK;
     const bool packed = n.RightOpTypes == TypeBool;
     if (!packed) {
-        GEN("   pTarg= (char *) " + n.ResultName + "; pSrc= (char *) " + n.RightArrayText + ";");
+        GEN("   pTarg= (char *) " + n.ResultName + "; pSrc= (char *) " + operand_array(n.RightOpInfo, n.RightArrayText) + ";");
         GEN("   r8= " + s.ElemSizeText + "*" + DimText[r - 1] + ";");
     } else {
         CLEANSLATE();
@@ -418,7 +418,7 @@ void MDROTATE0()
         CLEANSLATE();
     } else if (single) {
         GEN("   pTarg= (char *) " + n.ResultName + ";");
-        GEN("   pSrc= (char *) " + n.RightArrayText + ";");
+        GEN("   pSrc= (char *) " + operand_array(n.RightOpInfo, n.RightArrayText) + ";");
     }
     std::string W;
     if (single) {
