@@ -402,19 +402,22 @@ TEST_F(BooleanReverse, TheIndexVectorStandsOnTheReversedAxisOnly)
 
 // The copy of an operand that is the target is the one the indexing
 // reads: it goes to the left side, where the indexed array is named.
-TEST_F(BooleanReverse, TheIndexingReadsTheCopyOfAnOperandThatIsTheTarget)
+TEST_F(BooleanReverse, AnOperandThatIsTheTargetIsNotWrittenWhileItIsRead)
 {
     fresh_binding_state();
     make_array_temps();
     const int x = descriptor(TypeBool, make_shape(1, 33));
     RecordedGenerators rec({Gen::PFIOTA, Gen::PFSCALAR, Gen::GENINDEXV});
-    static NamingState::CopiedOperand left_copy;
-    left_copy = {};
-    RecordedGenerators::effect(Gen::GENINDEXV, [] { left_copy = Naming.CopiedOperands[1]; });
+    static int indexing_target;
+    indexing_target = -1;
+    RecordedGenerators::effect(Gen::GENINDEXV, [] { indexing_target = Naming.TARG; });
     testing::internal::CaptureStdout();
     reverse(Prim::Reverse, x, TypeBool, x, make_shape(1, 33));
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(left_copy.Pending || !left_copy.Copy.empty()) << "no copy handed to the left side";
+    // The indexing writes a temporary; the end of the operation stores it.
+    EXPECT_NE(indexing_target, x);
+    EXPECT_EQ(ReplacedTARG, x);
+    EXPECT_EQ(Expr.Saved.TargetTypeClash, 1);
 }
 
 // Until bracket indexing is built its empty slot ends the boolean road.

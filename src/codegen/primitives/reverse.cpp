@@ -6,6 +6,7 @@
 
 #include "analysis/typeshape/shapes.h"
 #include "codegen/bookkeeping.h"
+#include "codegen/collisions.h"
 #include "codegen/consttext.h"
 #include "driver/command.h"
 #include "codegen/emit.h"
@@ -252,6 +253,28 @@ void index_lists(const OperandInfo& array, int a)
         e.IndexPart1[a - 1] = vector;
 }
 
+// Bits are reversed by indexing, whose index vector is made after the
+// operand's binding: a target that holds the operand (a buffer, or the
+// variable reversed in place) takes the result in the boolean temporary,
+// which the end of the operation stores into it, so that nothing is
+// written where the operand is still read.
+void result_apart_from_operand()
+{
+    NamingState& n = Naming;
+    Expr.Saved.TargetTypeClash = 1;
+    if (!is_scratch_buffer(n.TARG)) {
+        CHANGETARG();
+        return;
+    }
+    ReplacedTARG = n.TARG;
+    const int shape = NodeShape[node_in_hand()];
+    const double rank = ShapeRank[shape];
+    const bool matrix = rank > 1 || rank < 0;
+    n.TARG = array_temp(BoolVectorTemp) + (matrix ? 1 : 0);
+    if (matrix)
+        VarShape[n.TARG] = shape;
+}
+
 GenResult boolean_reverse(int code)
 {
     NamingState& n = Naming;
@@ -313,6 +336,8 @@ GenResult PFREVERS(const GenRequest&)
     call.AxisForm = code == Prim::ReverseFirst || call.AxisFromCode > 0;
     if (call.AxisFromCode > n.RightOpInfo.Rank - 1)
         ERROR("Axis specification wrong, may due to []IO=1.");
+    if (n.RightOpInfo.Type == TypeBool && n.RightOpInfo.IsConstant == 0 && n.RightOpInfo.Number == n.TARG)
+        result_apart_from_operand();
     SETNAMES(1, 1);
     print_line80(" " + std::to_string(TRANSFAD('R')));
     SETNAMES(0, 2);
