@@ -16,6 +16,7 @@
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/functext.h"
 #include "codegen/primitives/grade.h"
+#include "codegen/primitives/index_assign.h"
 #include "codegen/primitives/index_value.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/inverse.h"
@@ -72,7 +73,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::GENRORO, "GENRORO", "the shape of a shape", GENRORO},
     {Gen::PFREVERS, "PFREVERS", "34, 38, 89 to 93 reverse", nullptr},
     {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", nullptr},
-    {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", nullptr},
+    {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", GENINDEXA},
     {Gen::GENINDEXV, "GENINDEXV", "1 indexing, 99 first", GENINDEXV},
     {Gen::GENIDXOF, "GENIDXOF", "33 index of", nullptr},
 }};
