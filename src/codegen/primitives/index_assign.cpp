@@ -404,6 +404,9 @@ GenResult GENINDEXA(const GenRequest& request)
     CheckLevel = -1;
     Indices = IndexTables{};
     IndexValue = IndexValueState{};
+    // The ';' list's parts were gathered from the last axis back.
+    std::reverse(Expr.Saved.IndexPart1.begin(), Expr.Saved.IndexPart1.end());
+    std::reverse(Expr.Saved.IndexPart2.begin(), Expr.Saved.IndexPart2.end());
     // B that is A itself: the loops read a copy, not the elements they
     // have already overwritten (W[3 1 2]<-W).
     const OperandInfo& b = n.RightOpInfo;
