@@ -66,7 +66,8 @@ std::string as_element(const std::string& value)
 std::string element(const std::string& x) { return S.scalar ? Naming.ResultName : Naming.ResultName + "[" + x + "]"; }
 
 // r0 holds the selection's count: a B of several elements must count as
-// many (one that holds one element at run time is spread to r0 first).
+// many (one of open count that holds one element at run time is spread to
+// r0 elements first).
 void count_check()
 {
     if (S.single)
@@ -74,9 +75,12 @@ void count_check()
     NamingState& n = Naming;
     const OperandInfo kept = n.LeftOpInfo;
     n.LeftOpInfo.Rank = 1;
+    const int before = CodeLineCount;
     widen_right_side(n.RightElemText);
     n.LeftOpInfo = kept;
-    GEN("  if (r0!=" + n.RightLenText + ")");
+    // A spread B keeps its count text: one element is r0 now.
+    const bool spread = CodeLineCount != before;
+    GEN("  if (r0!=" + n.RightLenText + (spread ? " && " + n.RightLenText + "!=1" : "") + ")");
     GENLE();
 }
 
