@@ -37,7 +37,7 @@ struct Store {
 Store S;
 
 // The loop level whose index element is checked inside the block of the
-// bit store (the innermost one), -1 when none.
+// bit store (the innermost one), -1 when none; the bit store takes it.
 int CheckLevel = -1;
 
 bool constant_b(int k)
@@ -364,6 +364,7 @@ void BOOL1A()
     if (CheckLevel >= 0) {
         GEN("  " + open + "r1=" + v.SourceOffsetText + ";");
         vector_index_check(CheckLevel);
+        CheckLevel = -1;
         GEN("  t= " + RN + "[i=r1>>5];");
     } else {
         GEN("  " + open + "r1=" + v.SourceOffsetText + "; t= " + RN + "[i=r1>>5];");
@@ -390,6 +391,7 @@ void BOOL1GA()
     GEN("  {r1=" + v.SourceOffsetText + "; i=r1>>5; t= " + n.RightArrayText + "[(" + v.ResultOffsetText + ")>>5];");
     if (CheckLevel >= 0)
         vector_index_check(CheckLevel);
+    CheckLevel = -1;
     GEN("   t = (unsigned)t<<((" + v.ResultOffsetText + ")&msk);");
     GEN("   if (t<0) " + RN + "[i] = " + RN + "[i]|(lfb>>(r1&msk));");
     GEN("   else " + RN + "[i] = " + RN + "[i]&(~(lfb>>(r1&msk)));" + braces(v.IndexLoopCount));
