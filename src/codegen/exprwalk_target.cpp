@@ -77,7 +77,9 @@ void ListWalk::select_target()
         }
     } else if (n != L && assigns_variable(pe) && !known_everywhere(assigned_variable(pe))) {
         targ = assigned_variable(pe);
-        IsAssignNode = e.ExprOpCodes == 0 && OpClass[e.ExprOps] != OpClassCode::Primitive;
+        // No operation here is an assignment, a call of the main function
+        // (code 0) neither: the call's own store marks it after the call.
+        IsAssignNode = 0;
         e.PlannedTARG = {targ};
         ParentStoreNeeded = 0;
     } else {
