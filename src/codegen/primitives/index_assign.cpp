@@ -229,13 +229,6 @@ void selection_strides()
     GENCOUNT("r0", "tdl[0]", ILT(0));
 }
 
-void append(std::string& text, const std::string& term)
-{
-    if (!text.empty())
-        text += "+";
-    text += term;
-}
-
 void array_store()
 {
     NamingState& n = Naming;
@@ -247,17 +240,7 @@ void array_store()
     v.IndexLoopCount = L;
     v.SourceOffsetText.clear();
     v.ResultOffsetText.clear();
-    std::vector<int> P, Z;
-    for (int k = 0; k < n.LRANK; ++k)
-        (t.IndexAxisFlags[k] ? P : Z).push_back(k);
-    if (t.IndexScalarCount != 0) {
-        GEN("  n=0;");
-        for (int r = 0; r < t.IndexScalarCount; ++r) {
-            single_index_check(r);
-            GEN("  n += dl[" + num(P[static_cast<size_t>(r)]) + "]*" + t.IndexAxisText[r] + ";");
-        }
-        v.SourceOffsetText = "n";
-    }
+    single_offsets(v.SourceOffsetText);
     v.IndexResultAxisCount = static_cast<int>(t.IndexUnitVectorFlags.size());
     if (L == 0) {
         IndexNoLoopFlag = 1;
@@ -274,33 +257,11 @@ void array_store()
     }
     selection_strides();
     count_check();
-    bool last_checked = false;
-    for (int k = 0; k < L; ++k) {
-        const int a = Z[static_cast<size_t>(k)];
-        const std::string K = num(k), A = num(a);
-        const bool checked = !t.AxisUnchecked[a];
-        const std::string term = t.IndexAxisElided[a] ? "dl[" + A + "]*u" + K
-                                                       : "dl[" + A + "]*(" + t.IndexVectorText[k] + ")";
-        GENF(k, t.IndexLengthText[k]);
-        if (k + 1 < L) {
-            if (checked) {
-                GEN("  {");
-                vector_index_check(k);
-                GEN("  w" + K + "= " + term + ";");
-            } else if (t.IndexAxisElided[a]) {
-                GEN("  {w" + K + " = " + term + ";");
-            } else {
-                GEN(" {w" + K + "= " + term + ";");
-            }
-            append(v.SourceOffsetText, "w" + K);
-            GEN("  q" + K + " = tdl[" + K + "]*u" + K + ";");
-            append(v.ResultOffsetText, "q" + K);
-            continue;
-        }
-        append(v.SourceOffsetText, term);
-        append(v.ResultOffsetText, "u" + K);
-        last_checked = checked;
-    }
+    // tdl holds one stride a loop level.
+    std::vector<int> level(static_cast<size_t>(L));
+    for (int k = 0; k < L; ++k)
+        level[static_cast<size_t>(k)] = k;
+    const bool last_checked = index_loops(L, level, v.SourceOffsetText, v.ResultOffsetText, "  {");
     CheckLevel = last_checked ? L - 1 : -1;
     if (S.packed) {
         if (S.single)
