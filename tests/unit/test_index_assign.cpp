@@ -30,6 +30,23 @@ std::string node() { return std::to_string(Naming.ExprNodes.front()); }
 std::string index_report() { return "  IDMSG(" + node() + ",3);"; }
 std::string length_report() { return "  LEMSG(" + node() + ",3);"; }
 
+// B = v19 of open count spread when it holds one element, then its count
+// checked against r0.
+Lines spread_and_count_check()
+{
+    return {"  if (v19.reall==1 && r0!=1) {", "    t = ro1[0]; inchp1 ro1 = (  int  *) &heap[r15];",
+            "  for (v1=0; v1<r0; v1++)", "    ro1[v1] = t;}", "  if (r0!=v19.reall && v19.reall!=1)",
+            length_report()};
+}
+
+Lines joined(std::initializer_list<Lines> parts)
+{
+    Lines all;
+    for (const Lines& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
 // The lines after the first that begins with `head`.
 Lines from(const Lines& lines, const std::string& head)
 {
@@ -77,19 +94,14 @@ TEST_F(IndexAssignFixture, WorkedShapeRankThree)
     const int k = descriptor(TypeInt, OpenVectorShape);
     const int five = make_number(5, TypeInt);
     assign(a, -1, b, TypeInt, -1, i, TypeInt, {double(k), -1}, {-1, double(five)});
-    EXPECT_EQ(from(code_lines(), "  n=0;"), (Lines{
+    EXPECT_EQ(from(code_lines(), "  n=0;"), joined({{
         "  n=0;",
         "  if ((5-1)           <0 || v18.dims[1]<=(5-1)           )",
         index_report(),
         "  n += dl[1]*(5-1)           ;",
         "  tdl[0] =v21.reall       ;",
-        "  r0=countmul(tdl[0],v20.reall       );",
-        "  if (v19.reall==1 && r0!=1) {",
-        "    t = ro1[0]; inchp1 ro1 = (  int  *) &heap[r15];",
-        "  for (v1=0; v1<r0; v1++)",
-        "    ro1[v1] = t;}",
-        "  if (r0!=v19.reall && v19.reall!=1)",
-        length_report(),
+        "  r0=countmul(tdl[0],v20.reall       );"},
+        spread_and_count_check(), {
         "  for (u0=0; u0<v20.reall       ; u0++)",
         "  {",
         "  if (id0[u0]-1       <0 || v18.dims[0]<=id0[u0]-1       )",
@@ -101,7 +113,7 @@ TEST_F(IndexAssignFixture, WorkedShapeRankThree)
         "  if (id1[u1]-1       <0 || v18.dims[2]<=id1[u1]-1       )",
         index_report(),
         "   p1[n+w0+dl[2]*(id1[u1]-1       )] = ro1[q0+u1];}}",
-    }));
+    }}));
 }
 
 // M[2;3]<-X: two scalar axes, no loop: the n lines, each checked, then
@@ -156,20 +168,13 @@ TEST_F(IndexAssignFixture, VectorStores)
     const int b2 = descriptor(TypeInt, OpenVectorShape);
     const int i2 = make_variable(TypeInt, StoreFixedArray, TripleShape);
     assign(a2, -1, b2, TypeInt, -1, i2, TypeInt);
-    EXPECT_EQ(from(code_lines(), "  r0="), (Lines{
-        "  r0=3               ;",
-        "  if (v19.reall==1 && r0!=1) {",
-        "    t = ro1[0]; inchp1 ro1 = (  int  *) &heap[r15];",
-        "  for (v1=0; v1<r0; v1++)",
-        "    ro1[v1] = t;}",
-        "  if (r0!=v19.reall && v19.reall!=1)",
-        length_report(),
+    EXPECT_EQ(from(code_lines(), "  r0="), joined({{"  r0=3               ;"}, spread_and_count_check(), {
         "  for (u0=0; u0<3               ; u0++)",
         "  {",
         "  if (v20[u0]-1       <0 || v18.reall<=v20[u0]-1       )",
         index_report(),
         " p1[v20[u0]-1       ]=ro1[u0];}",
-    }));
+    }}));
 }
 
 // A packed vector A at one element: the word lines around GETS; B the
