@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codegen/consttext.h"
@@ -262,8 +263,8 @@ void array_store()
     for (int k = 0; k < L; ++k)
         level[static_cast<size_t>(k)] = k;
     const bool last_checked = index_loops(L, level, v.SourceOffsetText, v.ResultOffsetText, "  {");
-    CheckLevel = last_checked ? L - 1 : -1;
     if (S.packed) {
+        CheckLevel = last_checked ? L - 1 : -1;
         if (S.single)
             BOOL1A();
         else
@@ -318,14 +319,14 @@ void BOOL1A()
     const IndexValueState& v = IndexValue;
     const std::string& RN = n.ResultName;
     const OperandInfo& b = n.RightOpInfo;
+    const int check = std::exchange(CheckLevel, -1);
     const bool constant = b.IsConstant == 1;
     if (constant && b.Number != 0 && b.Number != 1)
         ERROR("ROP in correct in boolean index assignment.");
     const std::string open = IndexNoLoopFlag == 0 ? "{" : "";
-    if (CheckLevel >= 0) {
+    if (check >= 0) {
         GEN("  " + open + "r1=" + v.SourceOffsetText + ";");
-        vector_index_check(CheckLevel);
-        CheckLevel = -1;
+        vector_index_check(check);
         GEN("  t= " + RN + "[i=r1>>5];");
     } else {
         GEN("  " + open + "r1=" + v.SourceOffsetText + "; t= " + RN + "[i=r1>>5];");
@@ -349,10 +350,10 @@ void BOOL1GA()
     const NamingState& n = Naming;
     const IndexValueState& v = IndexValue;
     const std::string& RN = n.ResultName;
+    const int check = std::exchange(CheckLevel, -1);
     GEN("  {r1=" + v.SourceOffsetText + "; i=r1>>5; t= " + n.RightArrayText + "[(" + v.ResultOffsetText + ")>>5];");
-    if (CheckLevel >= 0)
-        vector_index_check(CheckLevel);
-    CheckLevel = -1;
+    if (check >= 0)
+        vector_index_check(check);
     GEN("   t = (unsigned)t<<((" + v.ResultOffsetText + ")&msk);");
     GEN("   if (t<0) " + RN + "[i] = " + RN + "[i]|(lfb>>(r1&msk));");
     GEN("   else " + RN + "[i] = " + RN + "[i]&(~(lfb>>(r1&msk)));" + braces(v.IndexLoopCount));
