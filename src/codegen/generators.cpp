@@ -17,6 +17,7 @@
 #include "codegen/primitives/format.h"
 #include "codegen/primitives/functext.h"
 #include "codegen/primitives/grade.h"
+#include "codegen/primitives/index_assign.h"
 #include "codegen/primitives/index_of.h"
 #include "codegen/primitives/index_value.h"
 #include "codegen/primitives/inner.h"
@@ -77,7 +78,7 @@ constexpr std::array<GeneratorRow, GenCount> Rows = {{
     {Gen::GENRORO, "GENRORO", "the shape of a shape", GENRORO},
     {Gen::PFREVERS, "PFREVERS", "34, 38, 89 to 93 reverse", PFREVERS},
     {Gen::PFROTATE, "PFROTATE", "35, 39, 94 to 98 rotate", PFROTATE},
-    {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", nullptr},
+    {Gen::GENINDEXA, "GENINDEXA", "indexed assignment", GENINDEXA},
     {Gen::GENINDEXV, "GENINDEXV", "1 indexing, 99 first", GENINDEXV},
     {Gen::GENIDXOF, "GENIDXOF", "33 index of", GENIDXOF},
 }};

@@ -22,7 +22,7 @@ const Workspace Statements = {
 
 class Walk : public testing::Test {
 protected:
-    kavtest::SeamedGenerators seams{kav::Gen::SFSHAPECK};
+    kavtest::SeamedGenerators seams{kav::Gen::SFSHAPECK, kav::Gen::GENINDEXA};
     void SetUp() override
     {
         auto [status, out] = analysed(Statements, "MAIN I", {1, 1, 3});

@@ -27,7 +27,7 @@ const Workspace Indexed = {
 
 class Nested : public testing::Test {
 protected:
-    kavtest::SeamedGenerators seams{kav::Gen::SFSHAPECK};
+    kavtest::SeamedGenerators seams{kav::Gen::SFSHAPECK, kav::Gen::GENINDEXA};
     void SetUp() override
     {
         auto [status, out] = analysed(Indexed, "MAIN I", {1, 1, 3});

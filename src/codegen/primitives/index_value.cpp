@@ -273,13 +273,6 @@ void result_strides()
         GENCOUNT("r0", "tdl[0]", L(0));
 }
 
-void append(std::string& text, const std::string& term)
-{
-    if (!text.empty())
-        text += "+";
-    text += term;
-}
-
 // A constant A whose elements are all one value: read without a subscript.
 bool uniform_constant()
 {
@@ -308,17 +301,7 @@ GenResult array_value(const Call& c)
     s.IndexLoopCount = GETINDEX();
     s.SourceOffsetText.clear();
     s.ResultOffsetText.clear();
-    std::vector<int> P, M;
-    for (int k = 0; k < n.LRANK; ++k)
-        (t.IndexAxisFlags[k] ? P : M).push_back(k);
-    if (t.IndexScalarCount != 0) {
-        GEN("  n=0;");
-        for (int r = 0; r < t.IndexScalarCount; ++r) {
-            single_index_check(r);
-            GEN("  n += dl[" + num(P[r]) + "]*" + t.IndexAxisText[r] + ";");
-        }
-        s.SourceOffsetText = "n";
-    }
+    single_offsets(s.SourceOffsetText);
     s.IndexResultAxisCount = static_cast<int>(t.IndexUnitVectorFlags.size());
     if (scalar_target(c.T)) {
         if (boolean_source()) {
@@ -346,33 +329,7 @@ GenResult array_value(const Call& c)
         if (t.IndexUnitVectorFlags[static_cast<size_t>(i)] == 0)
             position.push_back(i);
     const int loops = s.IndexLoopCount;
-    bool last_checked = false;
-    for (int k = 0; k < loops; ++k) {
-        const int a = M[static_cast<size_t>(k)];
-        const std::string K = num(k), A = num(a);
-        const bool checked = !t.AxisUnchecked[a];
-        const std::string term = t.IndexAxisElided[a] ? "dl[" + A + "]*u" + K
-                                                       : "dl[" + A + "]*(" + t.IndexVectorText[k] + ")";
-        GENF(k, t.IndexLengthText[k]);
-        if (k + 1 < loops) {
-            if (checked) {
-                GEN("  {");
-                vector_index_check(k);
-                GEN("  w" + K + "= " + term + ";");
-            } else if (t.IndexAxisElided[a]) {
-                GEN(" {w" + K + " = " + term + ";");
-            } else {
-                GEN(" {w" + K + "= " + term + ";");
-            }
-            append(s.SourceOffsetText, "w" + K);
-            GEN("  q" + K + " = tdl[" + num(position[static_cast<size_t>(k)]) + "]*u" + K + ";");
-            append(s.ResultOffsetText, "q" + K);
-            continue;
-        }
-        append(s.SourceOffsetText, term);
-        append(s.ResultOffsetText, "u" + K);
-        last_checked = checked;
-    }
+    const bool last_checked = index_loops(loops, position, s.SourceOffsetText, s.ResultOffsetText);
     if (loops == 0) {
         s.ResultOffsetText = "0";
         if (s.SourceOffsetText.empty())

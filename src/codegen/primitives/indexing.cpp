@@ -355,6 +355,67 @@ void check_row(bool single, int r, const std::string& x)
 
 void single_index_check(int s) { check_row(true, s, Indices.IndexAxisText[s]); }
 
+void append_term(std::string& text, const std::string& term)
+{
+    if (!text.empty())
+        text += "+";
+    text += term;
+}
+
+void single_offsets(std::string& source)
+{
+    const IndexTables& t = Indices;
+    if (t.IndexScalarCount == 0)
+        return;
+    GEN("  n=0;");
+    for (int k = 0, r = 0; k < Naming.LRANK && r < t.IndexScalarCount; ++k) {
+        if (!t.IndexAxisFlags[k])
+            continue;
+        single_index_check(r);
+        GEN("  n += dl[" + num(k) + "]*" + t.IndexAxisText[r] + ";");
+        ++r;
+    }
+    source = "n";
+}
+
+bool index_loops(int loops, const std::vector<int>& stride, std::string& source, std::string& result,
+                 const std::string& elided_lead)
+{
+    const IndexTables& t = Indices;
+    std::vector<int> M;
+    for (int k = 0; k < Naming.LRANK; ++k)
+        if (!t.IndexAxisFlags[k])
+            M.push_back(k);
+    bool last_checked = false;
+    for (int k = 0; k < loops; ++k) {
+        const int a = M[static_cast<size_t>(k)];
+        const std::string K = num(k), A = num(a);
+        const bool checked = !t.AxisUnchecked[a];
+        const std::string term = t.IndexAxisElided[a] ? "dl[" + A + "]*u" + K
+                                                       : "dl[" + A + "]*(" + t.IndexVectorText[k] + ")";
+        GENF(k, t.IndexLengthText[k]);
+        if (k + 1 < loops) {
+            if (checked) {
+                GEN("  {");
+                vector_index_check(k);
+                GEN("  w" + K + "= " + term + ";");
+            } else if (t.IndexAxisElided[a]) {
+                GEN(elided_lead + "w" + K + " = " + term + ";");
+            } else {
+                GEN(" {w" + K + "= " + term + ";");
+            }
+            append_term(source, "w" + K);
+            GEN("  q" + K + " = tdl[" + num(stride[static_cast<size_t>(k)]) + "]*u" + K + ";");
+            append_term(result, "q" + K);
+            continue;
+        }
+        append_term(source, term);
+        append_term(result, "u" + K);
+        last_checked = checked;
+    }
+    return last_checked;
+}
+
 void vector_index_check(int j) { check_row(false, j, Indices.IndexVectorText[j]); }
 
 }  // namespace kav

@@ -88,4 +88,20 @@ void single_index_check(int s);
 // IndexVectorText), unless its axis needs none.
 void vector_index_check(int j);
 
+// The offset of the single-element indices into n ("  n=0;", then one
+// checked term a single-element axis, by the strides dl of A), after
+// which `source` is "n"; nothing when there is none.
+void single_offsets(std::string& source);
+// The loops over the multi-element axes of A, one level each, in axis
+// order: the outer levels open a block (with the check of their index)
+// holding their offset term w<k> and their position q<k> = tdl[T]*u<k>,
+// T being stride[k]; the innermost level's terms are left in `source`
+// and `result` for the body.  An elided outer level that needs no check
+// opens its block with `elided_lead` then "w".  Answers whether the
+// innermost index still needs its check in the body.
+bool index_loops(int loops, const std::vector<int>& stride, std::string& source, std::string& result,
+                 const std::string& elided_lead = " {");
+// text, "+" when it was not empty, then term.
+void append_term(std::string& text, const std::string& term);
+
 }  // namespace kav

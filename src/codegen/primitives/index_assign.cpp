@@ -1,0 +1,401 @@
+#include "codegen/primitives/index_assign.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "codegen/consttext.h"
+#include "codegen/emit.h"
+#include "codegen/exprstate.h"
+#include "codegen/heap_lines.h"
+#include "codegen/naming.h"
+#include "codegen/primitives/boolean.h"
+#include "codegen/primitives/index_value.h"
+#include "codegen/primitives/indexing.h"
+#include "codegen/primitives/scalar_widen.h"
+#include "codegen/result_binding.h"
+#include "codegen/result_shape.h"
+#include "driver/command.h"
+#include "tables/diagnostics.h"
+#include "tables/static_tables.h"
+#include "tables/store.h"
+
+namespace kav {
+
+namespace {
+
+std::string num(long long n) { return std::to_string(n); }
+std::string braces(int k) { return std::string(static_cast<size_t>(std::max(k, 0)), '}'); }
+
+// The store in hand.
+struct Store {
+    int A = -1;
+    bool scalar = false;  // A held as a C scalar (one element)
+    bool packed = false;  // A's elements are bits of int words
+    bool single = true;   // B holds one element
+};
+Store S;
+
+// The loop level whose index element is checked inside the block of the
+// bit store (the innermost one), -1 when none; the bit store takes it.
+int CheckLevel = -1;
+
+bool constant_b(int k)
+{
+    const OperandInfo& b = Naming.RightOpInfo;
+    return b.IsConstant == 1 && b.Number == k;
+}
+
+// B's one value: its first element, a bit held at the top of a word read
+// as 0 or 1.
+std::string single_b()
+{
+    const std::string first = c8R("0");
+    return single_bit_in_word(Naming.RightOpInfo, Naming.RightOpTypes) ? word_bit_text(first) : first;
+}
+
+// A value of B as A's element: a real cut tolerantly into an integer.
+std::string as_element(const std::string& value)
+{
+    if (Naming.RightOpTypes == TypeReal && VarType[S.A] != TypeReal)
+        return "rtoi(" + value + ")";
+    return value;
+}
+
+// The element of A at offset x.
+std::string element(const std::string& x) { return S.scalar ? Naming.ResultName : Naming.ResultName + "[" + x + "]"; }
+
+// r0 holds the selection's count: a B of several elements must count as
+// many (one of open count that holds one element at run time is spread to
+// r0 elements first).
+void count_check()
+{
+    if (S.single)
+        return;
+    NamingState& n = Naming;
+    const OperandInfo kept = n.LeftOpInfo;
+    n.LeftOpInfo.Rank = 1;
+    const int before = CodeLineCount;
+    widen_right_side(n.RightElemText);
+    n.LeftOpInfo = kept;
+    // A spread B keeps its count text: one element is r0 now.
+    const bool spread = CodeLineCount != before;
+    GEN("  if (r0!=" + n.RightLenText + (spread ? " && " + n.RightLenText + "!=1" : "") + ")");
+    GENLE();
+}
+
+// The update of bit i of wa by B's one value; in a loop body the lines
+// keep their indent.
+void bit_update(bool in_loop)
+{
+    if (constant_b(0)) {
+        GETS(0);
+        return;
+    }
+    if (constant_b(1)) {
+        GETS(1);
+        GEN("  ");
+        return;
+    }
+    GEN("if (" + single_b() + "==0) {");
+    GETS(0);
+    GEN(in_loop ? " } else {" : "} else {");
+    GETS(1);
+    GEN(in_loop ? "    }" : "  }");
+}
+
+// The word of A that holds bit n loaded into wa, updated and put back.
+void word_store(const std::string& offset, bool in_loop)
+{
+    const std::string& RN = Naming.ResultName;
+    GEN((in_loop ? "{n=" : "n=") + offset + ";");
+    if (in_loop)
+        vector_index_check(0);
+    GEN("i= n&0x0000001f;");
+    GEN("n>>=5;");
+    GEN("wa=" + RN + "[n];");
+    bit_update(in_loop);
+    GEN(RN + "[n]=wa;" + (in_loop ? "}" : ""));
+}
+
+// A copied index (a boolean or a real one becomes integers) may have
+// taken the pointer of A's elements: A's descriptor binds it again.
+void rebind_target(bool copied)
+{
+    if (!copied || S.scalar || VSTOFMT[S.A] == StoreFixedArray)
+        return;
+    GEN(Naming.ResultName + " = (" + std::string(CTypeNames[VarType[S.A]]) + " *) " + var_name(S.A) + ".valp; ");
+}
+
+bool copied_index(const OperandInfo& x) { return x.Type == TypeBool || x.Type == TypeReal; }
+
+// An index that is A itself (A[A]<-B) is read from a copy of A made
+// before the stores, so that no store changes an index still to be read.
+void copy_target_index()
+{
+    const NamingState& n = Naming;
+    GEN("  r8=" + n.LeftLenText + ";");
+    TRANSF(VarType[S.A], 8);
+    GEN("  th= r15-r1;");
+    GEN("  if (th<0) alloc(4);");
+    const bool descriptor = VSTOFMT[S.A] != StoreFixedArray;
+    GEN("  memcpy(&heap[th], " + std::string(descriptor ? "" : "(char *) ") + var_name(S.A) +
+        (descriptor ? ".valp" : "") + ", r8<<2);");
+    GEN("  id0 = (int *) &heap[th];");
+}
+
+// ---- vectors ---------------------------------------------------------------
+
+void vector_store()
+{
+    NamingState& n = Naming;
+    IndexValueState& v = IndexValue;
+    const IndexTables& t = Indices;
+    const OperandInfo x = n.ThirdOpInfo;
+    const int k = GETINDEX();
+    rebind_target(copied_index(x));
+    if (k == 1 && x.IsConstant == 0 && x.Number == S.A && x.Type == TypeInt)
+        copy_target_index();
+    v.IndexLoopCount = v.IndexResultAxisCount = k;
+    const std::string& R0 = t.IndexAxisText[0];
+    const std::string& V0 = t.IndexVectorText[0];
+    const std::string& L0 = t.IndexLengthText[0];
+    if (k == 0) {
+        if (!S.single) {
+            GEN("  r0=1;");
+            count_check();
+        }
+        single_index_check(0);
+        if (S.packed)
+            word_store(R0, false);
+        else
+            GEN(element(R0) + "=" + as_element(single_b()) + ";");
+        return;
+    }
+    if (!S.single) {
+        GEN("  r0=" + L0 + ";");
+        count_check();
+    }
+    GENF(0, L0);
+    if (S.packed && S.single) {
+        word_store(V0, true);
+        return;
+    }
+    if (S.packed) {
+        v.SourceOffsetText = V0;
+        v.ResultOffsetText = "u0";
+        CheckLevel = 0;
+        BOOL1GA();
+        return;
+    }
+    const std::string value = S.single ? single_b() : c8(n.RightOpInfo, "Ru0");
+    const std::string line = element(V0) + "=" + as_element(value) + ";";
+    if (t.AxisUnchecked[0]) {
+        GEN(line);
+        return;
+    }
+    GEN("  {");
+    vector_index_check(0);
+    GEN(line + "}");
+}
+
+// ---- arrays ------------------------------------------------------------------
+
+// r0, the selection's count, and tdl[k], the stride of loop level k in
+// the selection's ravel order (the product of the counts of the later
+// levels); every product checked.
+void selection_strides()
+{
+    const IndexTables& t = Indices;
+    const std::vector<int>& F = t.IndexUnitVectorFlags;
+    const int m = static_cast<int>(F.size());
+    const int L = IndexValue.IndexLoopCount;
+    const auto ILT = [&](int j) { return t.IndexLengthText[static_cast<size_t>(j)]; };
+    if (m == 1 || (L == 1 && m >= 3)) {
+        GEN("  r0=" + ILT(0) + ";");
+        return;
+    }
+    if (m == 2) {
+        GEN(F[0] == 1 || F[1] == 1 ? "  tdl[0] = 1;" : "  tdl[0] =" + ILT(1) + ";");
+    } else {
+        const bool all_vectors = std::count(F.begin(), F.end(), 1) == 0;
+        GEN("  t=1;");
+        for (int i = 0; i <= L - 2; ++i) {
+            if (all_vectors)
+                GEN("  cad[" + num(L - i + 1) + "] = " + ILT(L - 1 - i) + ";");
+            GENCOUNT("tdl[" + num(L - 2 - i) + "]", "t", ILT(L - 1 - i), "  t= ");
+        }
+    }
+    GENCOUNT("r0", "tdl[0]", ILT(0));
+}
+
+void array_store()
+{
+    NamingState& n = Naming;
+    IndexValueState& v = IndexValue;
+    const IndexTables& t = Indices;
+    GETDIMS(n.LeftOpInfo);
+    const int L = GETINDEX();
+    rebind_target(true);
+    v.IndexLoopCount = L;
+    v.SourceOffsetText.clear();
+    v.ResultOffsetText.clear();
+    single_offsets(v.SourceOffsetText);
+    v.IndexResultAxisCount = static_cast<int>(t.IndexUnitVectorFlags.size());
+    if (L == 0) {
+        IndexNoLoopFlag = 1;
+        v.SourceOffsetText = "n";
+        if (!S.single) {
+            GEN("  r0=1;");
+            count_check();
+        }
+        if (S.packed)
+            BOOL1A();
+        else
+            GEN(n.ResultName + "[n]=" + as_element(single_b()) + ";");
+        return;
+    }
+    selection_strides();
+    count_check();
+    // tdl holds one stride a loop level.
+    std::vector<int> level(static_cast<size_t>(L));
+    for (int k = 0; k < L; ++k)
+        level[static_cast<size_t>(k)] = k;
+    const bool last_checked = index_loops(L, level, v.SourceOffsetText, v.ResultOffsetText, "  {");
+    if (S.packed) {
+        CheckLevel = last_checked ? L - 1 : -1;
+        if (S.single)
+            BOOL1A();
+        else
+            BOOL1GA();
+        return;
+    }
+    if (last_checked) {
+        GEN("  {");
+        vector_index_check(L - 1);
+    }
+    const std::string value = S.single ? single_b() : c8(n.RightOpInfo, "R" + v.ResultOffsetText);
+    GEN("  " + n.ResultName + "[" + v.SourceOffsetText + "] = " + as_element(value) + ";" +
+        braces(L - 1 + (last_checked ? 1 : 0)));
+}
+
+// An A of one element of rank two or more, a C scalar: each index must
+// select the origin; the one element takes B's value.
+void scalar_array_store()
+{
+    const NamingState& n = Naming;
+    for (int k = 0; k < n.LRANK; ++k) {
+        if (k > 0)
+            next_index_operand();
+        const OperandInfo& x = n.ThirdOpInfo;
+        // An elided index takes the one element as it is.
+        if (x.IsConstant != 1 && x.Number == 0 && x.Count != 1)
+            continue;
+        Indices.IndexVectorCount = 0;
+        IDXNAMES();
+        if (x.Count == 1) {
+            GEN(" if (" + num(IndexOrigin) + "!=" + Indices.IndexNameText + ")");
+            GENIDXE();
+            continue;
+        }
+        GENF(0, Indices.IndexLenText);
+        GEN(" if (" + num(IndexOrigin) + "!=" + Indices.IndexNameText + ")");
+        GENIDXE();
+    }
+    GEN(n.ResultName + "=" + as_element(single_b()) + ";");
+}
+
+}  // namespace
+
+void GETS(int s)
+{
+    GEN(std::string("  wb=1u<<(31-i); wa") + (s == 0 ? "&=(~" : "|=  ") + "wb" + (s == 0 ? ")" : "") + ";");
+}
+
+void BOOL1A()
+{
+    const NamingState& n = Naming;
+    const IndexValueState& v = IndexValue;
+    const std::string& RN = n.ResultName;
+    const OperandInfo& b = n.RightOpInfo;
+    const int check = std::exchange(CheckLevel, -1);
+    const bool constant = b.IsConstant == 1;
+    if (constant && b.Number != 0 && b.Number != 1)
+        ERROR("ROP in correct in boolean index assignment.");
+    const std::string open = IndexNoLoopFlag == 0 ? "{" : "";
+    if (check >= 0) {
+        GEN("  " + open + "r1=" + v.SourceOffsetText + ";");
+        vector_index_check(check);
+        GEN("  t= " + RN + "[i=r1>>5];");
+    } else {
+        GEN("  " + open + "r1=" + v.SourceOffsetText + "; t= " + RN + "[i=r1>>5];");
+    }
+    const std::string set = "  " + RN + "[i] = " + RN + "[i]|(lfb>>(r1&msk));";
+    const std::string clear = RN + "[i] = " + RN + "[i]&(~(lfb>>(r1&msk)));";
+    if (!constant) {
+        GEN("  if (" + single_b() + "!=0)");
+        GEN(set);
+        GEN("  else " + clear);
+    } else if (b.Number == 0) {
+        GEN("  " + clear);
+    } else {
+        GEN(set);
+    }
+    GEN("   " + braces(v.IndexLoopCount));
+}
+
+void BOOL1GA()
+{
+    const NamingState& n = Naming;
+    const IndexValueState& v = IndexValue;
+    const std::string& RN = n.ResultName;
+    const int check = std::exchange(CheckLevel, -1);
+    GEN("  {r1=" + v.SourceOffsetText + "; i=r1>>5; t= " + n.RightArrayText + "[(" + v.ResultOffsetText + ")>>5];");
+    if (check >= 0)
+        vector_index_check(check);
+    GEN("   t = (unsigned)t<<((" + v.ResultOffsetText + ")&msk);");
+    GEN("   if (t<0) " + RN + "[i] = " + RN + "[i]|(lfb>>(r1&msk));");
+    GEN("   else " + RN + "[i] = " + RN + "[i]&(~(lfb>>(r1&msk)));" + braces(v.IndexLoopCount));
+}
+
+GenResult GENINDEXA(const GenRequest& request)
+{
+    NamingState& n = Naming;
+    const int A = request.TARG;
+    GEN("/* INDEXA generates the following code */");
+    n.TargetTypes = n.LeftOpTypes = VarType[A];
+    n.LeftOpInfo = CONVERT({-1, static_cast<double>(A), static_cast<double>(VarType[A])});
+    n.TARG = A;
+    Expr.Saved.LeftOpVar = A;
+    IndexNoLoopFlag = 0;
+    CheckLevel = -1;
+    Indices = IndexTables{};
+    IndexValue = IndexValueState{};
+    // The ';' list's parts were gathered from the last axis back.
+    std::reverse(Expr.Saved.IndexPart1.begin(), Expr.Saved.IndexPart1.end());
+    std::reverse(Expr.Saved.IndexPart2.begin(), Expr.Saved.IndexPart2.end());
+    // B that is A itself: the loops read a copy, not the elements they
+    // have already overwritten (W[3 1 2]<-W).
+    const OperandInfo& b = n.RightOpInfo;
+    if (b.IsConstant == 0 && b.Number == A && b.Count != 1)
+        TEMPCOPY(0, A);
+    SETNAMES(0, 0);
+    if (A >= FirstProgramVar && VarType[A] != TypeBool && n.RightOpTypes == TypeBool)
+        BOOL2INT('R');
+    S = Store{.A = A,
+              .scalar = VSTOFMT[A] == StoreScalar,
+              .packed = VarType[A] == TypeBool && VSTOFMT[A] != StoreScalar,
+              .single = n.RightOpInfo.Count == 1};
+    if (n.TargetRank < 0.5)
+        ERROR("INDEXING INTO SCALAR");
+    if (S.scalar && n.LRANK >= 2)
+        scalar_array_store();
+    else if (n.LRANK == 1)
+        vector_store();
+    else
+        array_store();
+    return {};
+}
+
+}  // namespace kav

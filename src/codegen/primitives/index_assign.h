@@ -1,0 +1,44 @@
+// The indexed assignment A[I;J;...]<-B, stored in place into the variable
+// A: nothing is allocated and no descriptor is built.
+//
+// GENINDEXA names A (as the left operand and the target) and B, copies B
+// first when it is A itself (the loops would read elements they already
+// overwrote), widens a boolean B into integers for a non-boolean A, then
+// goes by A's rank.  A vector A takes one store at the single-element
+// index or one loop over the multi-element index; an array A takes the
+// strides of its axes (dl), the offset of its single-element indices (n),
+// the strides of the selection's ravel order (tdl) and one loop per
+// multi-element axis.  An A of one element is held as a C scalar: each
+// of its indices must be the origin, and the store assigns the scalar.
+// Every index is checked against its axis before the store, and a B of
+// more than one element must count as many elements as are selected (a
+// B of open count that holds one element is spread first).
+//
+// Packed booleans are stored bit by bit (most significant bit first):
+// BOOL1A stores one value of B, BOOL1GA a bit of a packed B, GETS writes
+// the one-line update of the word loaded into wa.
+//
+// Reads the request (its TARG: A), Naming.RightOpInfo (B), the index
+// operands of the expression-list record and the tables; leaves lines in
+// CodeLines and the state below.
+#pragma once
+
+#include "codegen/generators.h"
+
+namespace kav {
+
+// 1 when the store opens no loop (every index selects one element).
+inline int IndexNoLoopFlag = 0;
+
+GenResult GENINDEXA(const GenRequest& request);
+
+// One value of B (Naming.RightElemText, or a constant 0 or 1) into the bit
+// of A at IndexValue.SourceOffsetText; closes the loop blocks.
+void BOOL1A();
+// The bit of the packed B at IndexValue.ResultOffsetText into the bit of A
+// at SourceOffsetText; closes the loop blocks.
+void BOOL1GA();
+// The line that clears (s = 0) or sets (s = 1) bit i of wa.
+void GETS(int s);
+
+}  // namespace kav
