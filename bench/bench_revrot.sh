@@ -6,9 +6,10 @@
 #     Z<-$M, Z<-$.M, Z<-1$M, Z<-1$.M, Z<-K$.M
 #                            M an integer and a real 3000 x 3000 matrix of
 #                            open lengths, K 3000 counts (rotatfx)
-#     Z<-1$B                 B 10^7 packed bits (the ratio only)
-# The reverse of packed bits goes through bracket indexing by design and is
-# not measured until indexing is built.  All are compiled by the same cc
+#     Z<-1$B, Z<-$B          B 10^7 packed bits (the ratios only: the
+#                            reverse of packed bits goes through bracket
+#                            indexing by design)
+# All are compiled by the same cc
 # with -O2 and time their own work with the runtime's millisecond clock;
 # each runs ten times and the best time is kept.  Run by hand, not a test:
 #     bench/bench_revrot.sh [build]
@@ -83,4 +84,5 @@ for letter in B I; do
 done
 compile brot B 'Z<-1$V' 3 "1 1 -1"
 report "1\$B, $n bits (ratio only)" "./generated REVROT" "./by_hand brot B HAND"
-echo "\$B, $n bits: not measured (the reverse of packed bits goes through bracket indexing, not built yet)"
+compile brev B 'Z<-$V' 3 "1 1 -1"
+report "\$B, $n bits (ratio only)" "./generated REVROT" "./by_hand brev B HAND"

@@ -9,6 +9,7 @@
  *   mrotf I|E prefix      Z<-1$.M   the rows by 1, in two loops
  *   mrotk I|E prefix      Z<-K$.M   column j by K[j] (PREFIX.LEF)
  *   brot  B prefix        Z<-1$B    packed bits by 1, word by word
+ *   brev  B prefix        Z<-$B     packed bits reversed, bit by bit
  *
  * V and M are read from PREFIX.RIG (a type letter, the rank, the lengths,
  * then the values; bits as 0 and 1).  Times the work with the clock the
@@ -126,6 +127,31 @@ int main(int argc, char **argv)
     }
     double keep = 0;
     const int t1 = apl_sec();
+    if (strcmp(what, "brev") == 0) {
+        /* Bits packed 32 to a word, the first in the top bit; bit i of $B
+         * is bit n-1-i of B. */
+        const int *bits = src;
+        const int words = (n + 31) / 32;
+        ALLOC(unsigned, p, words);
+        ALLOC(unsigned, z, words);
+        memset(p, 0, (size_t)words * sizeof *p);
+        for (int i = 0; i < n; i++)
+            p[i >> 5] |= (unsigned)(bits[i] != 0) << (31 - (i & 31));
+        const int t0 = apl_sec();
+        memset(z, 0, (size_t)words * sizeof *z);
+        for (int i = 0; i < n; i++) {
+            const int k = n - 1 - i;
+            if ((p[k >> 5] >> (31 - (k & 31))) & 1u)
+                z[i >> 5] |= 1u << (31 - (i & 31));
+        }
+        const int t2 = apl_sec();
+        printf("hand-written loop in ms %d\n", t2 - t0);
+        printf("word %d: %u\n", words / 2, z[words / 2]);
+        free(p);
+        free(z);
+        free(src);
+        return 0;
+    }
     if (strcmp(what, "brot") == 0) {
         /* Bits packed 32 to a word, the first in the top bit; 1$B shifts the
          * stream left by one and puts the first bit last. */
