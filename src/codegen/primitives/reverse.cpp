@@ -291,6 +291,10 @@ GenResult boolean_reverse(int code)
     n.CopiedOperands = {};
     n.CopiedOperands[1] = copied;
     n.TARG = SavedTARG;
+    // The indexed array is the left operand of the indexing: the
+    // collision check compares its own variable, not an earlier one's.
+    Expr.Saved.LeftOpConst = array.IsConstant == 1 ? array.Number : -1;
+    Expr.Saved.LeftOpVar = array.IsConstant == 1 ? 0 : array.Number;
     GenRequest request = request_in_hand().into(n.TARG);
     request.LeftOpInfo = array;
     n.LeftOpInfo = array;
