@@ -188,7 +188,7 @@ void packed_loops()
 
 // ---- an array target ---------------------------------------------------
 
-// Characters beside numbers: every element is 0.
+// Nothing can be found: every element is 0.
 void no_element_found()
 {
     NamingState& n = Naming;
@@ -239,7 +239,10 @@ GenResult PFMEMBSP(const GenRequest&)
     NamingState& n = Naming;
     GEN(Comment);
     SETNAMES(0, 0);
-    if (is_char(n.LeftOpTypes) != is_char(n.RightOpTypes))
+    // Characters beside numbers, or a right operand known to be empty (a
+    // constant, whose table may be of another type than the search reads).
+    const OperandInfo& r = n.RightOpInfo;
+    if (is_char(n.LeftOpTypes) != is_char(n.RightOpTypes) || (r.IsConstant == 1 && r.Count == 0))
         no_element_found();
     else if (n.TargetIsScalar)
         scalar_target();
