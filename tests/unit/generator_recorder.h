@@ -67,7 +67,7 @@ kav::GenResult recorder(const kav::GenRequest& request)
     const kav::OperandRef& r = e.RightOpRef;
     GenCalls.push_back({static_cast<kav::Gen>(G), request, kav::Naming.TARG, kav::SavedTARG,
                         e.ExprOpCodes, {r.ConstNumber, r.VarNumber, r.ElemType}, kav::Expr.Unsaved.TargetKept,
-                        e.RightHeldTransposed, kav::Naming.CompressOperands, kav::current_node(), kav::CodeLineCount});
+                        e.RightHeldTransposed, kav::Naming.CompressOperands, kav::node_in_hand(), kav::CodeLineCount});
     if (GenEffects[G])
         GenEffects[G]();
     return GenAnswers[G];
