@@ -103,6 +103,15 @@
         else return 2;                                                \
     } while (0)
 
+/* The n values of bits (0 or not) packed 32 to a word, the first in the
+ * top bit. */
+static void pack_bits(unsigned *p, const int *bits, int n)
+{
+    memset(p, 0, (size_t)((n + 31) / 32) * sizeof *p);
+    for (int i = 0; i < n; i++)
+        p[i >> 5] |= (unsigned)(bits[i] != 0) << (31 - (i & 31));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 4)
@@ -134,9 +143,7 @@ int main(int argc, char **argv)
         const int words = (n + 31) / 32;
         ALLOC(unsigned, p, words);
         ALLOC(unsigned, z, words);
-        memset(p, 0, (size_t)words * sizeof *p);
-        for (int i = 0; i < n; i++)
-            p[i >> 5] |= (unsigned)(bits[i] != 0) << (31 - (i & 31));
+        pack_bits(p, bits, n);
         const int t0 = apl_sec();
         memset(z, 0, (size_t)words * sizeof *z);
         for (int i = 0; i < n; i++) {
@@ -159,9 +166,7 @@ int main(int argc, char **argv)
         const int words = (n + 31) / 32;
         ALLOC(unsigned, p, words);
         ALLOC(unsigned, z, words);
-        memset(p, 0, (size_t)words * sizeof *p);
-        for (int i = 0; i < n; i++)
-            p[i >> 5] |= (unsigned)(bits[i] != 0) << (31 - (i & 31));
+        pack_bits(p, bits, n);
         const int t0 = apl_sec();
         for (int w = 0; w < words; w++)
             z[w] = (p[w] << 1) | (w + 1 < words ? p[w + 1] >> 31 : 0);
