@@ -32,27 +32,25 @@ GenResult dyadic(Gen g, const GenRequest& request = request_in_hand(), int code 
 }
 
 // The routines the rows of the dispatch call with no preparation: the
-// code, the generator, whether the routine reads the code (which every
-// request carries).
+// codes a row takes and its generator (every request carries the code).
 struct PlainRow {
     bool (*matches)(int c);
     Gen routine;
-    bool takes_code;
 };
 constexpr PlainRow PlainRows[] = {
-    {[](int c) { return c == Prim::CatenateFirst || c == Prim::Catenate; }, Gen::PFCATENA, false},
-    {[](int c) { return c == Prim::Deal; }, Gen::PFDEAL, false},
-    {[](int c) { return is_outer_product(c); }, Gen::PFOUTERP, true},
-    {[](int c) { return c == Prim::Expand || c == Prim::ExpandFirst; }, Gen::PFEXPAND, false},
-    {[](int c) { return c == Prim::Take; }, Gen::PFTAKE, false},
-    {[](int c) { return c == Prim::Drop; }, Gen::PFDROP, false},
-    {[](int c) { return c == Prim::Decode; }, Gen::PFDECODE, false},
-    {[](int c) { return c == Prim::Encode; }, Gen::PFENCODE, false},
-    {[](int c) { return c == Prim::Reshape; }, Gen::GENRESHP, false},
-    {[](int c) { return c == Prim::Rotate || c == Prim::RotateFirst || is_rotate_axis(c); }, Gen::PFROTATE, false},
-    {[](int c) { return c == Prim::DyadicTranspose; }, Gen::PFTRANSP, false},
-    {[](int c) { return c == Prim::MatrixDivide; }, Gen::PFDIVIDE, false},
-    {[](int c) { return is_laminate(c); }, Gen::PFLAMI, true},
+    {[](int c) { return c == Prim::CatenateFirst || c == Prim::Catenate; }, Gen::PFCATENA},
+    {[](int c) { return c == Prim::Deal; }, Gen::PFDEAL},
+    {[](int c) { return is_outer_product(c); }, Gen::PFOUTERP},
+    {[](int c) { return c == Prim::Expand || c == Prim::ExpandFirst; }, Gen::PFEXPAND},
+    {[](int c) { return c == Prim::Take; }, Gen::PFTAKE},
+    {[](int c) { return c == Prim::Drop; }, Gen::PFDROP},
+    {[](int c) { return c == Prim::Decode; }, Gen::PFDECODE},
+    {[](int c) { return c == Prim::Encode; }, Gen::PFENCODE},
+    {[](int c) { return c == Prim::Reshape; }, Gen::GENRESHP},
+    {[](int c) { return c == Prim::Rotate || c == Prim::RotateFirst || is_rotate_axis(c); }, Gen::PFROTATE},
+    {[](int c) { return c == Prim::DyadicTranspose; }, Gen::PFTRANSP},
+    {[](int c) { return c == Prim::MatrixDivide; }, Gen::PFDIVIDE},
+    {[](int c) { return is_laminate(c); }, Gen::PFLAMI},
 };
 
 bool in_set(int c, const auto& set) { return std::find(std::begin(set), std::end(set), c) != std::end(set); }

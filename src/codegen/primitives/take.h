@@ -33,8 +33,10 @@
 
 namespace kav {
 
-// What PFTAKE leaves for MDTAKE and the loop nests while it is active; a
-// nested expression list keeps the caller's with ActivationSave.
+// What PFTAKE leaves for MDTAKE and the loop nests while it is active.
+// PFTAKE sets what its road reads before a nest reads it (the counts
+// only when they are constants); nothing saves it across a nested
+// expression list.
 struct TakeState {
     int TakeLeftVar = 0;             // 1: the counts are known only at run time
     bool TakeTargetFixed = false;    // the target is a fixed-size C array
