@@ -10,7 +10,7 @@
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/temps.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

@@ -10,7 +10,7 @@
 #include "codegen/segment.h"
 #include "codegen/storage.h"
 #include "codegen/temps.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
 #include "frontend/scan.h"
 #include "kav3lib.h"
 #include "tables/store.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "base/activation.h"
 #include "codegen/naming.h"
-#include "driver/activation.h"
 
 namespace kav {
 

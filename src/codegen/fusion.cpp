@@ -7,10 +7,10 @@
 
 #include "analysis/flow/function_store.h"
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstate.h"
 #include "codegen/naming.h"
-#include "driver/command.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/command.h"
 #include "codegen/bookkeeping.h"
 #include "codegen/cad.h"
 #include "codegen/consttext.h"
@@ -9,7 +10,6 @@
 #include "codegen/emit.h"
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/cad.h"
 #include "codegen/consttables.h"
 #include "codegen/emit.h"
 #include "codegen/mainprog.h"
 #include "codegen/segment.h"
 #include "codegen/storage.h"
-#include "driver/command.h"
 #include "frontend/parse.h"
 #include "frontend/scan.h"
 #include "tables/static_tables.h"

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/command.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
 #include "codegen/head.h"
 #include "codegen/output.h"
 #include "codegen/storage.h"
-#include "driver/command.h"
 #include "frontend/parse.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/flow/function_store.h"
+#include "base/command.h"
 #include "codegen/bookkeeping.h"
 #include "codegen/branch.h"
 #include "codegen/calls.h"
@@ -21,8 +22,7 @@
 #include "codegen/output.h"
 #include "codegen/storage.h"
 #include "codegen/temps.h"
-#include "driver/command.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"

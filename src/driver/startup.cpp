@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/workspace.h"
 #include "driver/compile.h"
 #include "driver/workareas.h"
-#include "driver/workspace.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 

@@ -7,7 +7,7 @@
 #include "analysis/flow/function_store.h"
 #include "analysis/typeshape/postwalk.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/activation.h"
+#include "base/activation.h"
 #include "frontend/parse_dump.h"
 #include "tables/store.h"
 

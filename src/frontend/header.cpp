@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "analysis/flow/function_store.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "frontend/names.h"
 #include "frontend/parse.h"
 #include "frontend/preproc.h"

@@ -1,7 +1,7 @@
 #include "frontend/names.h"
 
-#include "driver/activation.h"
-#include "driver/workspace.h"
+#include "base/activation.h"
+#include "base/workspace.h"
 #include "frontend/scan.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "frontend/names.h"
 #include "frontend/parse_branch.h"
 #include "frontend/parse_core.h"

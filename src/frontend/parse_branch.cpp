@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "frontend/names.h"
 #include "frontend/parse_core.h"
 #include "frontend/preproc.h"

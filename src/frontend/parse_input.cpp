@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "driver/command.h"
+#include "base/command.h"
 #include "frontend/names.h"
 #include "frontend/parse_core.h"
 #include "frontend/scan.h"

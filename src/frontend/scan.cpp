@@ -5,9 +5,9 @@
 #include <numeric>
 
 #include "analysis/flow/dfst.h"
-#include "driver/activation.h"
-#include "driver/command.h"
-#include "driver/workspace.h"
+#include "base/activation.h"
+#include "base/command.h"
+#include "base/workspace.h"
 #include "frontend/parse.h"
 #include "frontend/preproc.h"
 #include "tables/diagnostics.h"

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 

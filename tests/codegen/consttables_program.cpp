@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "consttables_fixture.h"
-#include "file_head.h"
 #include "codegen/consttables.h"
 #include "codegen/emit.h"
 #include "codegen/head.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
+#include "consttables_fixture.h"
+#include "file_head.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

@@ -21,7 +21,7 @@
 #include "analysis/typeshape/shapes.h"
 #include "codegen/emit.h"
 #include "codegen/head.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
 #include "codegen_fixture.h"
 #include "mainprog_fixture.h"
 #include "tables/diagnostics.h"

@@ -15,11 +15,11 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/result_shape.h"
+#include "codegen/writer.h"
 #include "codegen_fixture.h"
-#include "driver/writer.h"
 #include "file_head.h"
-#include "program_check.h"
 #include "genstore_fixture.h"
+#include "program_check.h"
 #include "tables/diagnostics.h"
 
 using namespace kav;

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "base/workspace.h"
 #include "codegen/branch.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
 #include "codegen/head.h"
 #include "codegen/segment.h"
+#include "codegen/writer.h"
 #include "driver/compile.h"
-#include "driver/workspace.h"
-#include "driver/writer.h"
 #include "file_head.h"
 #include "segment_fixture.h"
 #include "tables/diagnostics.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "codegen_fixture.h"
-#include "file_head.h"
-#include "program_check.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
 #include "codegen/temps.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
+#include "codegen_fixture.h"
+#include "file_head.h"
+#include "program_check.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
 #include "codegen/head.h"
 #include "codegen/mainprog.h"
 #include "codegen/output.h"
 #include "codegen/storage.h"
-#include "driver/command.h"
 #include "frontend/parse.h"
 #include "frontend/scan.h"
 #include "tables/store.h"

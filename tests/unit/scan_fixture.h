@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/command.h"
-#include "driver/workspace.h"
+#include "base/command.h"
+#include "base/workspace.h"
 #include "frontend/scan.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/activation.h"
+#include "base/activation.h"
 #include "tables/diagnostics.h"
 
 using namespace kav;

@@ -8,7 +8,7 @@
 #include "analysis/typeshape/callcheck.h"
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "scan_fixture.h"
 
 using namespace kav;

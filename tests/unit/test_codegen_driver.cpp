@@ -14,11 +14,11 @@
 
 #include "analysis/flow/function_store.h"
 #include "analysis_fixture.h"
+#include "base/workspace.h"
 #include "codegen/driver.h"
 #include "codegen/segment.h"
 #include "codegen/temps.h"
-#include "driver/workspace.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
 #include "segment_fixture.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 
 #include "codegen/emit.h"
 #include "codegen/naming.h"
-#include "driver/writer.h"
+#include "codegen/writer.h"
 #include "scan_fixture.h"
 #include "tables/store.h"
 

@@ -7,7 +7,7 @@
 
 #include "analysis/flow/dataflow.h"
 #include "analysis/typeshape/callprep.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "driver/compile.h"
 #include "frontend/names.h"
 #include "frontend/scan.h"

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/activation.h"
+#include "base/command.h"
 #include "codegen/driver.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstate.h"
 #include "codegen/primitives/deal.h"
-#include "driver/activation.h"
-#include "driver/command.h"
 #include "result_binding_fixture.h"
 #include "tables/primitives.h"
 

@@ -4,7 +4,7 @@
 
 #include "analysis/flow/dfst.h"
 #include "analysis/flow/function_store.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "frontend/names.h"
 #include "scan_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "analysis/constants/fold_context.h"
-#include "driver/activation.h"
-#include "driver/command.h"
+#include "base/activation.h"
+#include "base/command.h"
 #include "fold_fixture.h"
 #include "tables/static_tables.h"
 

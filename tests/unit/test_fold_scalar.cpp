@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/constants/fold_context.h"
-#include "driver/activation.h"
+#include "base/activation.h"
 #include "fold_fixture.h"
 #include "tables/static_tables.h"
 

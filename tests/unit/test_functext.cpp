@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/workspace.h"
 #include "codegen/consttables.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/functext.h"
 #include "consttables_fixture.h"
-#include "driver/workspace.h"
 #include "result_binding_fixture.h"
-#include "takedrop_fixture.h"
 #include "tables/primitives.h"
+#include "takedrop_fixture.h"
 
 using namespace kav;
 using namespace kavtest;

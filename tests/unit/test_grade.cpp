@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/activation.h"
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/generators.h"
 #include "codegen/head.h"
 #include "codegen/primitives/grade.h"
-#include "driver/activation.h"
-#include "driver/command.h"
 #include "result_binding_fixture.h"
 #include "tables/primitives.h"
 

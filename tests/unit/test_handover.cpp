@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "codegen/handover.h"
+#include "base/command.h"
 #include "codegen/driver.h"
-#include "driver/command.h"
+#include "codegen/handover.h"
 #include "genstore_fixture.h"
 #include "scan_fixture.h"
 #include "segment_fixture.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/index_assign.h"
 #include "codegen/primitives/index_value.h"
 #include "codegen/primitives/indexing.h"
-#include "driver/command.h"
 #include "result_binding_fixture.h"
 #include "tables/primitives.h"
 

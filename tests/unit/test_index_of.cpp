@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/activation.h"
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/index_of.h"
-#include "driver/activation.h"
-#include "driver/command.h"
 #include "result_binding_fixture.h"
 #include "tables/primitives.h"
 

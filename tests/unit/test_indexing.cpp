@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/indexing.h"
-#include "driver/command.h"
 #include "result_binding_fixture.h"
 
 using namespace kav;

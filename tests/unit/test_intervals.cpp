@@ -5,7 +5,7 @@
 #include "analysis/flow/dfst.h"
 #include "analysis/flow/function_store.h"
 #include "analysis/flow/intervals.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "driver/compile.h"
 #include "frontend/names.h"
 #include "scan_fixture.h"

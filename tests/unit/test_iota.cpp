@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/activation.h"
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/iota.h"
-#include "driver/activation.h"
-#include "driver/command.h"
 #include "exprlist_fixture.h"
 #include "genstore_fixture.h"
 #include "tables/primitives.h"

@@ -7,7 +7,7 @@
 #include "analysis/typeshape/backpush.h"
 #include "analysis/typeshape/joins.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "scan_fixture.h"
 #include "shaperule_fixture.h"
 

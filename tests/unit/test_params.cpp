@@ -8,7 +8,7 @@
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/params.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "frontend/parse.h"
 #include "scan_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/fusion.h"
-#include "driver/command.h"
 #include "exprlist_fixture.h"
 #include "tables/primitives.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/command.h"
+#include "base/command.h"
 #include "tables/diagnostics.h"
 
 namespace {

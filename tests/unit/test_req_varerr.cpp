@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/typeshape/backpush.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "scan_fixture.h"
 
 using namespace kav;

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/activation.h"
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/head.h"
 #include "codegen/primitives/reverse.h"
-#include "driver/activation.h"
-#include "driver/command.h"
 #include "generator_recorder.h"
-#include "takedrop_fixture.h"
 #include "tables/primitives.h"
+#include "takedrop_fixture.h"
 
 using namespace kav;
 using namespace kavtest;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command.h"
+#include "base/command.h"
 #include "shaperule_fixture.h"
 
 using namespace kav;

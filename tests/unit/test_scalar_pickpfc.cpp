@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/scalar.h"
-#include "driver/command.h"
 #include "generator_recorder.h"
 #include "genstore_fixture.h"
 #include "scan_fixture.h"

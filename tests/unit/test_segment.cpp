@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "analysis_fixture.h"
+#include "base/command.h"
 #include "codegen/bookkeeping.h"
 #include "codegen/driver.h"
 #include "codegen/head.h"
 #include "codegen/segment.h"
-#include "driver/command.h"
 #include "exprlist_fixture.h"
 #include "frontend/scan.h"
 #include "segment_fixture.h"

@@ -8,8 +8,8 @@
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/propagate.h"
 #include "analysis/typeshape/rewalks.h"
-#include "driver/activation.h"
-#include "driver/command.h"
+#include "base/activation.h"
+#include "base/command.h"
 #include "rewalk_fixture.h"
 #include "tables/static_tables.h"
 

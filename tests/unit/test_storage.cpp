@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
-#include "codegen_fixture.h"
+#include "base/command.h"
 #include "codegen/storage.h"
-#include "driver/command.h"
+#include "codegen_fixture.h"
 #include "mainprog_fixture.h"
 #include "tables/store.h"
 

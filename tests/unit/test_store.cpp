@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/command.h"
+#include "base/command.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

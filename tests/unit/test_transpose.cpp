@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/exprstate.h"
 #include "codegen/head.h"
 #include "codegen/primitives/transpose.h"
-#include "driver/command.h"
 #include "generator_recorder.h"
 #include "result_binding_fixture.h"
 #include "tables/primitives.h"

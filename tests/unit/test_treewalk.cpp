@@ -7,7 +7,7 @@
 
 #include "analysis/typeshape/primrules.h"
 #include "analysis/typeshape/treewalk.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "propagate_fixture.h"
 #include "tables/static_tables.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/workspace.h"
+#include "base/workspace.h"
 
 namespace fs = std::filesystem;
 

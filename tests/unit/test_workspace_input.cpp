@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/workspace.h"
+#include "base/workspace.h"
 
 namespace {
 

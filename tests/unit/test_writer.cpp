@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/writer.h"
+#include "codegen/writer.h"
 #include "tables/diagnostics.h"
 
 namespace fs = std::filesystem;

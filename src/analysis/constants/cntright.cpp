@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/command.h"
+#include "base/command.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"

@@ -6,7 +6,7 @@
 
 #include "analysis/constants/evaluate.h"
 #include "analysis/flow/dataflow.h"
-#include "driver/activation.h"
+#include "base/activation.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "analysis/constants/fold_elements.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"

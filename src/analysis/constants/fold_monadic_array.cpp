@@ -8,7 +8,7 @@
 #include "analysis/constants/cntright.h"
 #include "analysis/constants/fold_context.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"

@@ -16,7 +16,7 @@
 #include "analysis/constants/fold_context.h"
 #include "analysis/constants/fold_elements.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"

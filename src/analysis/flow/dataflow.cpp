@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "analysis/constants/consflow.h"
-#include "driver/activation.h"
+#include "base/activation.h"
 #include "frontend/names.h"
 #include "tables/primitives.h"
 #include "tables/store.h"

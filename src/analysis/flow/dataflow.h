@@ -15,7 +15,7 @@
 #include "analysis/flow/function_store.h"
 #include "analysis/flow/intervals.h"
 #include "analysis/flow/reach.h"
-#include "driver/command.h"
+#include "base/command.h"
 
 namespace kav {
 

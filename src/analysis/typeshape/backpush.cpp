@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/command.h"
+#include "base/command.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

@@ -2,7 +2,7 @@
 
 #include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/joins.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "tables/store.h"
 
 namespace kav {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "frontend/parse.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "analysis/typeshape/backpush.h"
+#include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/joins.h"
 #include "analysis/typeshape/primrules.h"
 #include "analysis/typeshape/propagate.h"
 #include "analysis/typeshape/rewalks.h"
-#include "analysis/typeshape/callprep.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/activation.h"
-#include "driver/command.h"
+#include "base/activation.h"
+#include "base/command.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
 

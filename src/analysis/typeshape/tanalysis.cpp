@@ -15,7 +15,7 @@
 #include "analysis/typeshape/backpush.h"
 #include "analysis/typeshape/joins.h"
 #include "analysis/typeshape/postwalk.h"
-#include "driver/command.h"
+#include "base/command.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

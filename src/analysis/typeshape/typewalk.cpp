@@ -12,7 +12,7 @@
 #include "analysis/typeshape/primrules.h"
 #include "analysis/typeshape/rewalks.h"
 #include "analysis/typeshape/shapes.h"
-#include "driver/activation.h"
+#include "base/activation.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -12,7 +13,6 @@
 #include "codegen/naming.h"
 #include "codegen/primitives/single_value.h"
 #include "codegen/result_binding.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/workspace.h"
 #include "codegen/consttables.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
 #include "codegen/result_binding.h"
-#include "driver/workspace.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "base/command.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/result_binding.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/command.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -16,7 +17,6 @@
 #include "codegen/primitives/scalar_widen.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"

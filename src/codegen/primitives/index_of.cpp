@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "base/command.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/single_value.h"
 #include "codegen/result_binding.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"

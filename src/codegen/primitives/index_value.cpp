@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -13,7 +14,6 @@
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "codegen/temps.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"

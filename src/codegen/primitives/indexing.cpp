@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/command.h"
+#include "codegen/cad.h"
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprstate.h"
@@ -13,8 +15,6 @@
 #include "codegen/primitives/take.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
-#include "codegen/cad.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

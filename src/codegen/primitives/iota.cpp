@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "codegen/result_binding.h"
+#include "base/command.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "driver/command.h"
+#include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 

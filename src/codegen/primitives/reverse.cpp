@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "codegen/bookkeeping.h"
 #include "codegen/collisions.h"
 #include "codegen/consttext.h"
-#include "driver/command.h"
 #include "codegen/emit.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprstate.h"

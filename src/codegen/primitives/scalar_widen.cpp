@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 
+#include "base/command.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -20,7 +21,6 @@
 #include "codegen/primitives/scalar_common.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
-#include "driver/command.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/typeshape/shaperules/shaperules.h"
+#include "base/command.h"
 #include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
@@ -19,7 +20,6 @@
 #include "codegen/primitives/compare_text.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
-#include "driver/command.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"

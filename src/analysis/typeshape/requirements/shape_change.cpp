@@ -20,10 +20,10 @@
 #include "analysis/typeshape/joins.h"
 #include "analysis/typeshape/propagate.h"
 #include "analysis/typeshape/rewalks.h"
-#include "analysis/typeshape/shapes.h"
 #include "analysis/typeshape/shaperules/shaperules.h"
-#include "driver/activation.h"
-#include "driver/command.h"
+#include "analysis/typeshape/shapes.h"
+#include "base/activation.h"
+#include "base/command.h"
 #include "tables/store.h"
 
 namespace kav {

@@ -16,9 +16,9 @@
 
 #include <cstdio>
 
-#include "analysis/typeshape/shapes.h"
 #include "analysis/typeshape/shaperules/shaperules.h"
-#include "driver/activation.h"
+#include "analysis/typeshape/shapes.h"
+#include "base/activation.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"

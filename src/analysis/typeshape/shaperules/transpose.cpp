@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/typeshape/shapes.h"
 #include "analysis/typeshape/shaperules/shaperules.h"
-#include "driver/command.h"
+#include "analysis/typeshape/shapes.h"
+#include "base/command.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"

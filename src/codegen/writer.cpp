@@ -1,4 +1,4 @@
-#include "driver/writer.h"
+#include "codegen/writer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

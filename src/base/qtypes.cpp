@@ -1,4 +1,4 @@
-#include "driver/command.h"
+#include "base/command.h"
 
 #include "tables/diagnostics.h"
 

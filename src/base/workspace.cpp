@@ -1,4 +1,4 @@
-#include "driver/workspace.h"
+#include "base/workspace.h"
 
 #include <algorithm>
 #include <cerrno>
