@@ -178,7 +178,7 @@ TEST(StreamTables, NoStreamsLeaveTheCountAlone)
 // starts.
 TEST(ExpressionStart, IsTheParsersLastNodeOnTheEndToEndWorkspaces)
 {
-    const fs::path cases = fs::path(__FILE__).parent_path() / ".." / "e2e" / "cases";
+    const fs::path cases = fs::path(__FILE__).parent_path() / ".." / ".." / "e2e" / "cases";
     const fs::path work = fs::temp_directory_path() / ("kavc-spine-" + std::to_string(getpid()) + ".vuk");
     int workspaces = 0, lines = 0;
     for (const auto& entry : fs::directory_iterator(cases)) {

@@ -104,7 +104,7 @@ TEST(SegmentNames, CharactersOutsidePrintableAsciiBecomeLetters)
 // macros, routines, globals and types.
 TEST(SegmentNames, RuntimeHeaderIdentifiersAreReserved)
 {
-    const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "src" / "runtime";
+    const std::filesystem::path dir = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "src" / "runtime";
     const std::regex define(R"(^\s*#\s*define\s+([A-Za-z_]\w*))");
     const std::regex routine(R"(^[A-Za-z_][\w\s\*]*?\b([A-Za-z_]\w*)\s*\()");
     const std::regex type(R"(^\}\s*([A-Za-z_]\w*)\s*;)");
