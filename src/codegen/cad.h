@@ -6,7 +6,8 @@
 // has its count in cad[1] and the length of its axis a in cad[2 + a].
 // Each scratch buffer t (0..3, the variables v4..v7, one per element
 // type) keeps the value it holds in a block of ten slots of its own: its
-// count in cad[11 + 10t], the length of its axis a in cad[12 + 10t + a].
+// count in cad[11 + 10t], the length of its axis a in cad[12 + 10t + a],
+// and in cad[19 + 10t] the count of a value copied out of the buffer.
 // A buffer whose count is known at compile time has the count written
 // as a number where it is read, not taken from its slot.
 //
@@ -38,6 +39,10 @@ constexpr int buffer_count(int t)
     return 11 + BlockSize * t;
 }
 constexpr int buffer_length(int t, int axis) { return buffer_count(t) + 1 + axis; }
+// The count of the value that buffer t held when an operation copied it
+// away to put its own result there: the result's count takes the count
+// slot, while the operation still reads its operand's count here.
+constexpr int copied_count(int t) { return buffer_length(t, MaxRank); }
 
 // The same slots by the buffer's variable number (4..7).  No other
 // variable has slots in cad.
@@ -58,6 +63,7 @@ inline constexpr int ArrayLength = 50;
 // The records do not overlap, and the last one fits.
 static_assert(WorkCount < work_length(0) && work_length(MaxRank - 1) < buffer_count(0));
 static_assert(buffer_length(0, MaxRank - 1) < buffer_count(1));
+static_assert(copied_count(0) < buffer_count(1));
 static_assert(buffer_count(1) - buffer_count(0) == BlockSize);
 static_assert(buffer_length(ScratchBuffers - 1, MaxRank - 1) < ArrayLength);
 // The slot numbers generated programs have always had.

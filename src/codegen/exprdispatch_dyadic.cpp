@@ -130,7 +130,6 @@ WalkStep ListWalk::dyadic_dispatch()
         return WalkStep::IndexedValue;
     }
     if (c == Prim::Member) {
-        TRANSFAD('L');
         dyadic(Gen::PFMEMBSP);
         return WalkStep::EndOfOperation;
     }

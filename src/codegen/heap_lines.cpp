@@ -95,6 +95,13 @@ void TEMPCOPY(int side, int var)
     record.Copy = copy;
     GEN("/* TEMPCOPY Generates the following instructions:  */");
     GEN(count_line(var, type, descriptor));
+    if (buffer && Naming.BufferLen[type] < 0) {
+        // The result is about to take the buffer's count slot; the
+        // operation reads the operand's count from the slot of the copy.
+        record.CountText = "cad[" + std::to_string(cad_slot::copied_count(type)) + "]";
+        GEN("  " + record.CountText + "= r8;");
+        (side == 0 ? Naming.RightLenText : Naming.LeftLenText) = record.CountText;
+    }
     TRANSF(type, 8);
     GEN("  th= r15-r1;");
     // Reals are read as doubles from the copy: keep it on an 8-byte bound.

@@ -16,7 +16,10 @@
 // moved to the copy when the namer has named the side in this operation;
 // a scratch buffer or a fixed-size array is always overwritten in place,
 // so it is copied unconditionally and the operand texts of its side name
-// the copy pointer t<type>.  A generator that names its operands only
+// the copy pointer t<type>.  The copy of a buffer whose count is open
+// keeps that count in the buffer's copied-count slot, and the side's
+// count text names the slot: the result's count takes the buffer's own.
+// A generator that names its operands only
 // after the copy finds the copy recorded in Naming.CopiedOperands, so the
 // namer reads it again (and moves the pointer it binds).  TRANSF turns the
 // element count in register r<k> into a byte count in r1, whole 32-bit

@@ -336,6 +336,8 @@ void read_from_copy(Side& s)
     if (s.elem.starts_with(s.array))
         s.elem = c.Copy + s.elem.substr(s.array.size());
     s.array = c.Copy;
+    if (!c.CountText.empty())
+        s.len_text = c.CountText;
 }
 
 void name_operand(Side s)

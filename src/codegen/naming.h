@@ -130,6 +130,7 @@ struct NamingState {
         bool Descriptor = false;  // the copy exists only when the target kept its block
         std::string Copy;         // the C pointer to the copy
         bool Named = false;       // SETNAMES has named the side in this operation
+        std::string CountText;    // a buffer's open count, kept apart from its slot; else empty
     };
     std::array<CopiedOperand, 2> CopiedOperands;  // [0] right, [1] left
 };

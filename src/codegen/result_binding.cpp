@@ -175,6 +175,10 @@ int TRANSFAD(char side)
     if (buffer) {
         Naming.TargetTypes = t;
         target_count_text = "  cad[" + num(cad_slot::buffer_count(t)) + "] = ";
+        // An operand that the buffer holds is copied while the buffer's
+        // record (its state here, its count and length slots at run time)
+        // still describes it: the lines below make it the result's.
+        overlap_test();
     } else {
         if (VSTOFMT[T] == StoreScalar)
             return TransfadResult;
@@ -225,7 +229,6 @@ int TRANSFAD(char side)
             r0_line(s.N);
             Expr.Saved.BufferFirstLength[t] = s.F;
             Expr.Saved.BufferMoreLengths[t] = s.M;
-            overlap_test();
             return TransfadResult;
         } else if (s.N >= 0) {
             GEN("v" + num(T) + ".dims[0]=" + length_text(s.F) + ";");
@@ -244,9 +247,6 @@ int TRANSFAD(char side)
         Expr.Saved.BufferFirstLength[t] = s.N;
         Naming.BufferLen[t] = s.N;
         Naming.REGRNK[t] = s.R;
-        // The buffer may hold the operand: a known count needs no lines,
-        // but the operand is still copied where the loops overwrite it.
-        overlap_test();
         return TransfadResult;
     } else if (s.N >= 0) {
         r0_line(s.N);
@@ -264,7 +264,9 @@ int TRANSFAD(char side)
         }
         next = Next::Heap;
     }
-    if (next == Next::Heap && !buffer)
+    if (buffer)
+        return TransfadResult;
+    if (next == Next::Heap)
         INCHEAPP(0, T);
     overlap_test();
     return TransfadResult;

@@ -14,7 +14,8 @@
 // (ensure_scratch_capacity): the generated program grows the buffer, right
 // after the count line, when the count exceeds its capacity.  TRANSFAD and UPDATEAD end
 // with the operand collision check, which copies an operand that the
-// loops would overwrite.
+// loops would overwrite; TRANSFAD begins with it for a scratch-buffer
+// target, whose record its lines make the result's.
 //
 // Reads the variable, constant, shape and node tables, PostUpdateList and
 // the expression-list state (codegen/exprstate.h, codegen/naming.h).

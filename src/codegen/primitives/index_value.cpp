@@ -187,6 +187,16 @@ void open_exit()
     GENEXIT(IndexValue.EndLabel);
 }
 
+// A source copied out of the scratch buffer that the result takes is
+// checked against its own count, which the copy keeps: the buffer's
+// count slot holds the result's.
+void check_against_copied_count()
+{
+    const std::string& kept = Naming.CopiedOperands[1].CountText;
+    if (!kept.empty())
+        Indices.AxisLengthText[0] = kept;
+}
+
 GenResult vector_of_vector(const Call& c)
 {
     NamingState& n = Naming;
@@ -200,6 +210,7 @@ GenResult vector_of_vector(const Call& c)
     if (!fix) {
         if (index_array) {
             TRANSFAD('R');
+            check_against_copied_count();
             n.TARG = c.T;
             n.LeftOpInfo = c.source;
             SETNAMES(0, 2);

@@ -200,6 +200,19 @@ void no_element_found()
     CLEANSLATE();
 }
 
+// A packed operand of several elements beside another type is searched
+// as integers.
+void widen_packed_operands()
+{
+    NamingState& n = Naming;
+    if (n.LeftOpTypes == TypeBool && n.RightOpTypes == TypeBool)
+        return;
+    if (n.LeftOpInfo.Count != 1 && n.LeftOpTypes == TypeBool)
+        BOOL2INT('L');
+    if (n.RightOpInfo.Count != 1 && n.RightOpTypes == TypeBool)
+        BOOL2INT('R');
+}
+
 void array_target()
 {
     NamingState& n = Naming;
@@ -210,12 +223,7 @@ void array_target()
         packed_loops();
         return;
     }
-    // A packed operand of several elements beside another type is
-    // searched as integers.
-    if (!left_single && n.LeftOpTypes == TypeBool)
-        BOOL2INT('L');
-    if (!right_single && n.RightOpTypes == TypeBool)
-        BOOL2INT('R');
+    widen_packed_operands();
     if (!left_single && !right_single && !progression(n.LeftOpInfo) && !progression(n.RightOpInfo)) {
         runtime_search();
         return;
@@ -237,6 +245,12 @@ void array_target()
 GenResult PFMEMBSP(const GenRequest&)
 {
     NamingState& n = Naming;
+    // The result goes to the boolean buffer, which may hold a packed
+    // operand: one read as integers is widened while the buffer's record
+    // still describes it, and is then out of the result's way.
+    if (is_scratch_buffer(n.TARG))
+        widen_packed_operands();
+    TRANSFAD('L');
     GEN(Comment);
     SETNAMES(0, 0);
     // Characters beside numbers, or a right operand known to be empty (a

@@ -16,9 +16,13 @@
 // unsigned values; a sum or difference under a shift is bracketed, as
 // -Wall wants it.
 //
+// PFMEMBSP gives the target A's shape itself (TRANSFAD 'L'): a packed
+// operand held in the boolean buffer that the result takes, when it is
+// searched as integers, is widened before the buffer becomes the
+// result's.
+//
 // Reads the operand descriptors and texts of SETNAMES (Naming) and the
-// constant table; the dispatch has already given the target A's shape
-// (TRANSFAD).  Leaves lines in CodeLines, the operand descriptors of a
+// constant table.  Leaves lines in CodeLines, the operand descriptors of a
 // conversion and the element texts of the loops in Naming.
 #pragma once
 

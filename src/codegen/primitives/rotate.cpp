@@ -330,15 +330,17 @@ void MDROTATE()
         stop_counts_not_integer();
     rotate_left_lengths();
     element_size();
-    TRANSFAD('R');
-    missing_count_line();
     if (code == Prim::RotateFirst)
         s.RotateAxis = 0;
     else if (code == Prim::Rotate)
         s.RotateAxis = n.RRANK - 1;
     else
         s.RotateAxis = code - kav::code(Prim::RotateAxis1) + 1;
+    // The counts are checked while their lengths are their own: the
+    // result may go to the buffer that holds them.
     CHECKDMSR(s.RotateAxis);
+    TRANSFAD('R');
+    missing_count_line();
     empty_exit();
     if (!s.RightDimsKnown)
         run_time_strides();
@@ -382,12 +384,14 @@ GenResult PFROTATE(const GenRequest&)
     const bool first_axis = given == Prim::RotateFirst && n.RRANK == 2;
     if (RotateNode.LeftIsSingle == 0 && (n.RRANK == 1 || n.LRANK < 1))
         stop_case_not_implemented();
-    const int result = TRANSFAD('R');
-    missing_count_line();
+    // The counts are checked while their lengths are their own: the
+    // result may go to the buffer that holds them.
     if (RotateNode.LeftIsSingle == 0) {
         rotate_left_lengths();
         CHECKDMSR(first_axis ? 0 : 1);
     }
+    const int result = TRANSFAD('R');
+    missing_count_line();
     empty_exit();
     SETNAMES(0, 2);
     element_size();

@@ -17,7 +17,9 @@
 // so no remainder divides by 0.  CHECKDMSR checks an array of counts (and
 // a count vector on a matrix) against the lengths of X without the
 // rotated axis: known lengths that differ stop with "LENGTH ERROR in
-// A$[" axis "]B ", open ones get a run-time test ending in LEMSG.
+// A$[" axis "]B ", open ones get a run-time test ending in LEMSG.  The
+// check comes before the result takes its shape (TRANSFAD), which may
+// rewrite the lengths of counts held in the buffer the result takes.
 //
 // Compile-time stops: "Left argument for dyadic $ must be boolean or
 // integer" for a count of another type; "Case not implemented, LRANK=" n

@@ -286,3 +286,50 @@ TEST(Transfad, KnownCountWithOpenLengthsIntoABuffer)
 }
 
 }  // namespace
+
+namespace {
+
+// The integer buffer holds the left operand, of open count, and takes a
+// result of the right operand's shape: the left is copied with its own
+// count, which the copy's slot keeps, before the count slot and the
+// buffer state become the result's.
+TEST(Transfad, BufferTargetCopiesTheOperandItHoldsFirst)
+{
+    fresh_binding_state();
+    Naming.REGRNK[TypeInt] = 1;
+    Naming.BufferLen[TypeInt] = -1;
+    set_left(-1, FirstScratchVar + TypeInt, TypeInt);
+    const int right = descriptor(TypeInt, OpenVectorShape);
+    set_right(-1, right, TypeInt);
+    Expr.Saved.ExprOpCodes = code(Prim::IndexOf);
+    Expr.Unsaved.KeepTemps = 0;  // a dyadic operation
+    Naming.TARG = FirstScratchVar + TypeInt;
+    const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+    ASSERT_FALSE(got.stopped) << got.output;
+    const std::vector<std::string> head = {CopyHead, "    r8=cad[21];", "  cad[29]= r8;"};
+    ASSERT_GE(got.lines.size(), head.size() + 3);
+    EXPECT_EQ(std::vector<std::string>(got.lines.begin(), got.lines.begin() + 3), head);
+    const std::vector<std::string> tail = {"  r0 =   v" + std::to_string(right) + ".reall;", "  cad[21] =  r0;",
+                                           "  if (r0 > ivbfcap) a_sgrow(1, r0);"};
+    EXPECT_EQ(std::vector<std::string>(got.lines.end() - 3, got.lines.end()), tail);
+    EXPECT_EQ(Naming.LeftLenText, "cad[29]");
+    EXPECT_EQ(Naming.LeftArrayText, "t1");
+    EXPECT_EQ(Naming.BufferLen[TypeInt], -1);
+
+    // Of known count: the copy takes that count, not the result's 9.
+    fresh_binding_state();
+    Naming.REGRNK[TypeInt] = 1;
+    Naming.BufferLen[TypeInt] = 40;
+    set_left(-1, FirstScratchVar + TypeInt, TypeInt);
+    set_right(make_number(1, TypeInt, 9, make_shape(1, 9)), -1, TypeInt);
+    Expr.Saved.ExprOpCodes = code(Prim::IndexOf);
+    Expr.Unsaved.KeepTemps = 0;
+    Naming.TARG = FirstScratchVar + TypeInt;
+    const CallOutcome known = outcome_of([] { TRANSFAD('R'); });
+    ASSERT_FALSE(known.stopped) << known.output;
+    ASSERT_GE(known.lines.size(), 2u);
+    EXPECT_EQ(known.lines[1], "    r8= 40;");
+    EXPECT_EQ(Naming.BufferLen[TypeInt], 9);
+}
+
+}  // namespace

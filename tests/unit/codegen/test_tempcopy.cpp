@@ -29,6 +29,7 @@ struct CopyRow {
     Lines lines;          // "{V}" stands for the operand's number
     std::string array;    // the side's array text afterwards
     std::string element;  // and its element text
+    std::string count = "";  // its count text, where the copy sets one
 };
 
 // A descriptor operand whose side's texts read `pointer`: the namer's,
@@ -132,13 +133,14 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
           "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);}"},
          "lo2",
          "lo2[v1]"},
-        {"integer buffer of open count, left: count from cad, texts name the copy",
+        {"integer buffer of open count, left: count from cad, kept in the copy's slot, texts name the copy",
          1,
          buffer_of(TypeInt, -1),
-         {Head, "    r8=cad[21];", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+         {Head, "    r8=cad[21];", "  cad[29]= r8;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
           "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], (char *) v5, r8<<2);"},
          "t1",
-         "t1[v1]"},
+         "t1[v1]",
+         "cad[29]"},
         {"integer buffer of known count",
          0,
          buffer_of(TypeInt, 100),
@@ -149,10 +151,12 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
         {"boolean buffer of open count",
          0,
          buffer_of(TypeBool, -1),
-         {Head, "    r8=cad[11];", "  r1=r8+31; r1>>=5; r1<<=2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
-          "  t0 = (  int  *) &heap[th];", " r8=(r8+31)>>5;", "  memcpy(&heap[th], (char *) v4, r8<<2);"},
+         {Head, "    r8=cad[11];", "  cad[19]= r8;", "  r1=r8+31; r1>>=5; r1<<=2;", "  th= r15-r1;",
+          "  if (th<0) alloc(4);", "  t0 = (  int  *) &heap[th];", " r8=(r8+31)>>5;",
+          "  memcpy(&heap[th], (char *) v4, r8<<2);"},
          "t0",
-         "t0[v1]"},
+         "t0[v1]",
+         "cad[19]"},
         {"real buffer of known count",
          0,
          buffer_of(TypeReal, 6),
@@ -163,10 +167,11 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
         {"character buffer of open count: no cast, shift 0",
          1,
          buffer_of(TypeChar, -1),
-         {Head, "    r8=cad[41];", "  r1=r8+3; r1>>=2; r1<<=2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
-          "  t3 = (char   *) &heap[th];", "  memcpy(&heap[th], v7, r8<<0);"},
+         {Head, "    r8=cad[41];", "  cad[49]= r8;", "  r1=r8+3; r1>>=2; r1<<=2;", "  th= r15-r1;",
+          "  if (th<0) alloc(4);", "  t3 = (char   *) &heap[th];", "  memcpy(&heap[th], v7, r8<<0);"},
          "t3",
-         "t3[v1]"},
+         "t3[v1]",
+         "cad[49]"},
         {"fixed-size real array: its declared count, unconditional, texts name the copy",
          0,
          fixed_of(TypeReal, 12),
@@ -211,6 +216,9 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
         EXPECT_EQ(got.lines, want);
         EXPECT_EQ(row.side == 0 ? Naming.RightArrayText : Naming.LeftArrayText, row.array);
         EXPECT_EQ(row.side == 0 ? Naming.RightElemText : Naming.LeftElemText, row.element);
+        if (!row.count.empty()) {
+            EXPECT_EQ(row.side == 0 ? Naming.RightLenText : Naming.LeftLenText, row.count);
+        }
         EXPECT_EQ(row.side == 0 ? Naming.LeftArrayText : Naming.RightArrayText, "other");
         EXPECT_EQ(row.side == 0 ? Naming.LeftElemText : Naming.RightElemText, "other[v1]");
     }

@@ -58,7 +58,7 @@ TEST_F(DyadicDispatch, EachCodeReachesItsRoutine)
         bool bookkeeping_first;
     } cases[] = {
         {1, {GENINDEXV}, 1, false},
-        {9, {PFMEMBSP}, 9, true},
+        {9, {PFMEMBSP}, 9, false},  // membership binds its result itself
         {65, {PFSCALAR}, 65, true},  // no stream decision, no conformability check
         {66, {PFCATENA}, 66, false},
         {27, {PFDEAL}, 27, false},
