@@ -40,7 +40,11 @@ WalkStep ListWalk::classify()
 WalkStep ListWalk::known_value()
 {
     const int n = current_node();
-    Naming.LeftOpTypes = NodeType[n] == TypeChar ? TypeChar : ConstType[e.LeftOpConst];
+    // The empty vector is of every type: an application the shapes made
+    // empty keeps its node's, as an empty variable's leaf does, so that
+    // its parent's generator and the parent's result agree on it.
+    const bool typed_by_node = NodeType[n] == TypeChar || e.LeftOpConst == EmptyConst;
+    Naming.LeftOpTypes = typed_by_node ? NodeType[n] : ConstType[e.LeftOpConst];
     return WalkStep::Climb;
 }
 

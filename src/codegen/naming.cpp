@@ -261,6 +261,10 @@ void name_constant(Side& s)
             s.array = s.elem;
     } else if ((s.type == TypeInt || s.type == TypeReal) && ConstIsProgression[c] &&
                !in(MaterializedProgressions, c)) {
+        // No array holds it: a generator that needs one names its table
+        // (operand_array), never the texts of the operation before.
+        s.array.clear();
+        s.ptr_name.clear();
         s.elem = LCS1Q(c);
     } else {
         s.array = chars ? char_const_name(c) : num_const_name(c);

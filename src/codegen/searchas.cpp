@@ -1,10 +1,12 @@
 // SEARCHAS: the assignments inside a subtree whose value the constant
-// phases know.  The value itself is dropped by the caller; what must
-// still run is every assignment below it and every part of it whose value
-// is not known.  The right spine is walked down while its values are
-// known; an unknown operation on it is compiled by nested lists; then the
-// known nodes are taken from the deepest up, each assignment among them
-// storing its known value, and each known left operand searched in turn.
+// phases know, or whose parent's value they know.  The value itself is
+// dropped by the caller; what must still run is every assignment below it
+// and every part of it whose value is not known.  A subtree of unknown
+// value is compiled whole.  Otherwise the right spine is walked down while
+// its values are known; an unknown operation on it is compiled by nested
+// lists; then the known nodes are taken from the deepest up, each
+// assignment among them storing its known value, and each known left
+// operand searched in turn.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -187,6 +189,14 @@ void SEARCHAS(const std::vector<int>& r)
     e.RightOpConst = -1;
     const int root = r.front();
     set_current_node(root);
+    // A root whose own value is not known (the dropped left operand of a
+    // known value) runs whole: its assignments run, and a stream that it
+    // ends is closed by its own last node rather than left open for the
+    // operations after it.  A statement's root is never dropped so.
+    if (NodeValue[root] < 0 && LineRoot[root] != -1 && OpRight[NodeLink[root]] != -1) {
+        nested_list(root, spine_start(root), 0);
+        return;
+    }
     std::vector<int> path{root};
     // Phase 1: down the right spine while the values are known.
     for (;;) {

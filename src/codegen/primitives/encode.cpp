@@ -84,6 +84,12 @@ std::string radix_lines()
     return c8(n.LeftOpInfo, "Lv1*n+u0");
 }
 
+// A constant of one element that is 0.
+bool zero_constant(const OperandInfo& a)
+{
+    return a.IsConstant == 1 && a.Count == 1 && a.Number >= 0 && ConstValue[a.Number] == 0;
+}
+
 }  // namespace
 
 GenResult PFENCODE(const GenRequest& request)
@@ -127,7 +133,16 @@ GenResult PFENCODE(const GenRequest& request)
     const std::string value = real ? "d" : "t";
     GEN("   " + open + value + "=" + R + ";");
     GEN("  for (v1=j-1; v1>=0; v1--)");
-    GEN("   {" + T + "= " + (real ? "gmod(" : "imod(") + L + "," + value + ");");
+    const std::string digit = "   {" + T + "= " + (real ? "gmod(" : "imod(") + L + "," + value + ");";
+    // A radix 0 takes the rest, and no quotient follows it.  When A is
+    // the one constant 0, each value is its own digit: no quotient is
+    // written, since the C compiler refuses a division by a literal 0
+    // even where the break leaves it dead.
+    if (zero_constant(n.LeftOpInfo)) {
+        GEN(digit + "}" + close);
+        return {.GenReturn = UPDATEAZ(shape).front()};
+    }
+    GEN(digit);
     GEN("    if (" + L + "== 0) break;");
     GEN("   " + value + "= (" + value + "-" + T + ")/" + L + ";}" + close);
     return {.GenReturn = UPDATEAZ(shape).front()};

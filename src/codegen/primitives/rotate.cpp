@@ -130,7 +130,7 @@ void last_axis_moves()
     const std::string C = RotateNode.LeftIsSingle != 0 ? single_count() : c8(n.LeftOpInfo, "Lv1");
     GEN(std::string("   w0 = ") + (matrix ? "q2*" : "q1*") + S + ";");
     const std::string cursors[] = {"   pTarg = (char *)" + n.ResultName + ";",
-                                   "   pSrc = (char *)" + n.RightArrayText + ";"};
+                                   "   pSrc = (char *)" + operand_array(n.RightOpInfo, n.RightArrayText) + ";"};
     if (n.RightOpTypes != TypeBool) {
         GEN(cursors[0]);
         GEN(cursors[1]);
