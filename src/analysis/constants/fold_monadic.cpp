@@ -1,5 +1,6 @@
 // The monadic scalar functions on constants, and the reductions and scans,
-// which are recognised but not evaluated.
+// which are recognised but not evaluated, except a comparison over one
+// element: its boolean result is that element, which must be 0 or 1.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -69,7 +70,8 @@ int result_type(TypeRule rule, int operand_type)
 // element.
 bool over_one_element(const Fold1Context& ctx)
 {
-    const auto [valid, k, f] = ctx.split;
+    const int k = ctx.split[1];
+    const int f = ctx.split[2];
     if (!in_family(f, PrimFamily::Relational) || ctx.operand.count == 0)
         return false;
     const std::vector<int>& shape = ctx.Fold1OperandShape;

@@ -86,6 +86,13 @@ void single_element_check(const ReductionContext& rc, const std::string& x)
     GENDE();
 }
 
+// A count or length text that may be 1 at run time: not a number
+// written out other than 1.
+bool may_be_one(const std::string& text)
+{
+    return text.find_first_not_of("0123456789 ") != std::string::npos || std::stoll("0" + text) == 1;
+}
+
 void singleton(const ReductionContext& rc)
 {
     single_element_check(rc, singleton_value());
@@ -118,7 +125,7 @@ void accumulate(ReductionContext& rc, int g)
     const std::string& N = n.RightLenText;
     rc.OpTexts.ReduceAccText = A;
     // A count open until run time may be 1.
-    if (rc.CheckSingleElements && N != "1" && N.find_first_not_of("0123456789") != std::string::npos) {
+    if (rc.CheckSingleElements && may_be_one(N)) {
         GEN("  if (" + N + "==1) {");
         single_element_check(rc, c8(n.RightOpInfo, "R0"));
         GEN("  }");
@@ -536,7 +543,7 @@ void CHECKDIM0(ReductionContext& rc)
             UPDATEAZ(reduced_shape());
         return;
     }
-    if (rc.CheckSingleElements) {
+    if (rc.CheckSingleElements && may_be_one(rc.AxisLenText)) {
         // Along an axis of length 1 the argument's elements are the
         // result's, r0 of them.
         GEN("  if (v3==1)");

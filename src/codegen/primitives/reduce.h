@@ -3,8 +3,9 @@
 // PFREDUCT writes the code of one reduction node.  A one-element argument
 // is its own result; so is each element of an axis of length 1.  A
 // comparison gives a boolean, so there an element other than 0 or 1 is
-// the run-time domain error (a boolean argument needs no test).  Or and and of a packed boolean vector walk its words
-// and stop at the first word that decides; plus of one counts its bits
+// the run-time domain error (a boolean argument needs no test).  Or and
+// and of a packed boolean vector walk its words and stop at the first
+// word that decides; plus of one counts its bits
 // (breduct0); times, max and min of booleans are and, or and and.  Any
 // other reduction runs an accumulator from the last element to the first,
 // so that minus, divide and power reduce right to left; the accumulator is
