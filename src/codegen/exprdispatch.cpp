@@ -107,6 +107,8 @@ WalkStep ListWalk::monadic_dispatch()
         return WalkStep::EndOfOperation;
     }
     e.RightIsSingle = Naming.RightOpInfo.Count == 1;
+    if (is_reduction(c) || is_scan(c))
+        CHECKREDAXIS(e.ExprOps, Naming.RightOpInfo.Rank);
     if (is_reduction(c)) {
         const bool plus = c == derived_code(OperatorKind::ReduceLast, code(Prim::Plus)) ||
                           c == derived_code(OperatorKind::ReduceFirst, code(Prim::Plus));

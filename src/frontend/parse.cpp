@@ -1,5 +1,6 @@
 #include "frontend/parse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -248,8 +249,11 @@ int axis_code(char symbol, bool dyadic)
     }
 }
 
-// A reduction or scan: ScanPos on its "/" or "\".  The DerivedCode.
-int operator_code(int f)
+// A reduction or scan: ScanPos on its "/" or "\".  The DerivedCode.  A
+// bracketed axis that is the index origin gives the first-axis form; any
+// later one the last-axis form, with the axis (minus the origin) left in
+// `axis` for the analyses that know the operand's rank.
+int operator_code(int f, int& axis)
 {
     const bool reduction = at(P.ScanPos) == '/';
     ++P.ScanPos;
@@ -265,10 +269,12 @@ int operator_code(int f)
         int c = nUMBER();
         if (!tolerant_equal(ConstLength[c], 1))
             ERRMSG("Compiler expect a single number inside /[..]");
-        double a = std::ceil(ConstValue[c] - QDCTValue);
-        first_axis = tolerant_equal(a, IndexOrigin);
+        const double a = std::ceil(ConstValue[c] - QDCTValue - IndexOrigin);
+        if (a < 0)
+            ERRMSG("Axis specification wrong, may due to []IO=1.");
+        first_axis = a == 0;
         if (!first_axis)
-            WARNING("Due to compiler restriction,/ or \\ treated as along last axis.");
+            axis = static_cast<int>(std::min(a, 100.0));  // any axis beyond every rank
         if (at(P.ScanPos) != ']')
             ERRMSG("Compiler expect a RIGHT BRACKET in /[..]");
         ++P.ScanPos;
@@ -394,11 +400,11 @@ Outcome system_name()
 
 // The OpCode of the symbol c, read as f, without a value to its left;
 // ScanPos is past the symbol.
-int monadic_use_code(char c, int f)
+int monadic_use_code(char c, int f, int& axis)
 {
     const char next = at(P.ScanPos);
     if (next == '/' || next == '\\')
-        return operator_code(f);
+        return operator_code(f, axis);
     if (is_dyadic_only(f)) {
         if (f != Prim::Take)
             StopLine();
@@ -432,8 +438,11 @@ void function_symbol(char c)
     if (is_monadic_only(f) && P.ValueToLeft)
         row(18);
     ++P.ScanPos;  // past the symbol
-    const int op = P.ValueToLeft ? dyadic_use_code(c, f) : monadic_use_code(c, f);
-    apply(new_apply(OpClassCode::Primitive, op));
+    int axis = -1;
+    const int op = P.ValueToLeft ? dyadic_use_code(c, f) : monadic_use_code(c, f, axis);
+    const int n = new_apply(OpClassCode::Primitive, op);
+    OpAxis[op_of(n)] = axis;
+    apply(n);
 }
 
 void outer_product()

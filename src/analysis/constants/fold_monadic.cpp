@@ -1,10 +1,12 @@
 // The monadic scalar functions on constants, and the reductions and scans,
-// which are recognised but not evaluated.
+// which are recognised but not evaluated, except a comparison over one
+// element: its boolean result is that element, which must be 0 or 1.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "analysis/constants/fold_context.h"
+#include "analysis/typeshape/shapes.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -63,6 +65,36 @@ int result_type(TypeRule rule, int operand_type)
     return operand_type;
 }
 
+// A comparison reduction or scan whose reduced axis has length 1 (a
+// one-element operand among them): every result element is one operand
+// element.
+bool over_one_element(const Fold1Context& ctx)
+{
+    const int k = ctx.split[1];
+    const int f = ctx.split[2];
+    if (!in_family(f, PrimFamily::Relational) || ctx.operand.count == 0)
+        return false;
+    const std::vector<int>& shape = ctx.Fold1OperandShape;
+    const bool first = k == static_cast<int>(OperatorKind::ReduceFirst) || k == static_cast<int>(OperatorKind::ScanFirst);
+    return ctx.operand.rank == 0 || (first ? shape.front() : shape.back()) == 1;
+}
+
+// Its result: the elements themselves as booleans, the reduced axis
+// dropped; an element other than 0 and 1 has no boolean value, the
+// domain error.
+FoldAnswer comparison_of_one(Fold1Context& ctx)
+{
+    const std::vector<double>& v = ctx.Fold1Values;
+    if (!std::all_of(v.begin(), v.end(), [](double x) { return x == 0 || x == 1; }))
+        ERRMSG(ErrorMessages(32));
+    ctx.Fold1ResultValues = v;
+    std::vector<int> shape = ctx.operand.rank == 0 ? std::vector<int>{} : ctx.Fold1OperandShape;
+    const int k = ctx.split[1];
+    if (!shape.empty() && (k == static_cast<int>(OperatorKind::ReduceLast) || k == static_cast<int>(OperatorKind::ReduceFirst)))
+        shape.erase(k == static_cast<int>(OperatorKind::ReduceFirst) ? shape.begin() : shape.end() - 1);
+    return store_numeric1(ctx, TypeBool, shape_of_result(shape));
+}
+
 }  // namespace
 
 FoldAnswer fold_scalar1(Fold1Context& ctx)
@@ -77,6 +109,9 @@ FoldAnswer fold_scalar1(Fold1Context& ctx)
         return empty_operand_answer(ctx.split);
     }
     if (ctx.split[0] != 0) {
+        CHECKREDAXIS(NodeLink[FoldNode], op.rank);
+        if (over_one_element(ctx))
+            return comparison_of_one(ctx);
         DGET({ctx.split[1], ctx.split[2]});
         return no_fold();
     }

@@ -101,6 +101,14 @@ int aSHAPE(int flag, double rank, double first, int more);
 // The shape number of the shape with these axis lengths (rank = count).
 int sHAPE(const std::vector<double>& lengths);
 
+// The written axis of reduction or scan application `op` (its OpAxis, the
+// axis minus the origin) against the operand's rank, once that is known:
+// the last axis keeps the last-axis form the parser gave, an axis beyond
+// the rank stops with "Axis specification wrong, may due to []IO=1.", and
+// a middle axis with "Reduction or scan along a middle axis not
+// compiled.".  A scalar reduces as a vector of one element.
+void CHECKREDAXIS(int op, int rank);
+
 // The shape number of rank r with all lengths open (0 for r = 0, the open
 // vector 3 for r = 1).
 int cHECKSHPRK(double rank);

@@ -76,7 +76,28 @@ std::string singleton_value()
     return held_in_word() ? word_bit_text(e) : e;
 }
 
-void singleton() { GEN("  " + Naming.ResultStoreText + singleton_value() + ";"); }
+// The domain error of a comparison over one element `x` that is not 0
+// or 1, where `rc` asks for it.
+void single_element_check(const ReductionContext& rc, const std::string& x)
+{
+    if (!rc.CheckSingleElements)
+        return;
+    GEN("  if (" + x + "!=0 && " + x + "!=1)");
+    GENDE();
+}
+
+// A count or length text that may be 1 at run time: not a number
+// written out other than 1.
+bool may_be_one(const std::string& text)
+{
+    return text.find_first_not_of("0123456789 ") != std::string::npos || std::stoll("0" + text) == 1;
+}
+
+void singleton(const ReductionContext& rc)
+{
+    single_element_check(rc, singleton_value());
+    GEN("  " + Naming.ResultStoreText + singleton_value() + ";");
+}
 
 // The one step of the accumulator A: the element x combined with A by
 // the texts t of function g.
@@ -103,6 +124,12 @@ void accumulate(ReductionContext& rc, int g)
     const std::string A = real ? "d" : "t";
     const std::string& N = n.RightLenText;
     rc.OpTexts.ReduceAccText = A;
+    // A count open until run time may be 1.
+    if (rc.CheckSingleElements && may_be_one(N)) {
+        GEN("  if (" + N + "==1) {");
+        single_element_check(rc, c8(n.RightOpInfo, "R0"));
+        GEN("  }");
+    }
     QMAXMIN({g}, rc.IdentityText);
     GEN("  if (" + N + "== 0) ");
     RQMAXMIN({g}, rc.IdentityText, rc.OpTexts.ReduceAccText);
@@ -167,7 +194,7 @@ void reduce_any(ReductionContext& rc, int g, bool logical)
         if (n.RRANK >= 2 && !target_is_scalar())
             CHECKDIM0(rc);
         else
-            singleton();
+            singleton(rc);
         return;
     }
     if (n.RRANK >= 2 && !one_row_matrix()) {
@@ -247,6 +274,7 @@ ReductionContext reduction_of(const GenRequest&)
     boolean_rewrite(derived, f);
     const int g = operand_function(Expr.Saved.ExprOpCodes);
     rc.OperandFnCodes = {g};
+    rc.CheckSingleElements = is_comparison(g) && !argument_boolean();
     if (g < code(Prim::Less)) {
         if (g != Prim::Or && g != Prim::And)
             ERROR("~+/ and ~^./ not yet implemented.");
@@ -371,10 +399,11 @@ bool one_element_operand() { return Naming.RightOpInfo.Count == 1; }
 // The one result element is the operand's value, a bit held in a word
 // read as 0 or 1; a packed boolean target takes it as the first bit of
 // its word.
-void single_value_result()
+void single_value_result(const ReductionContext& rc)
 {
     const NamingState& n = Naming;
     const std::string x = singleton_value();
+    single_element_check(rc, x);
     if (n.TargetTypes == TypeBool && !target_is_scalar())
         GEN("  " + n.ResultName + "[0]= " + x + " ? lfb : 0;");
     else
@@ -509,10 +538,17 @@ void CHECKDIM0(ReductionContext& rc)
         // so that the C compiler sees the scalar set.
         GEN("  r0 =1;");
     if (one_element_operand()) {
-        single_value_result();
+        single_value_result(rc);
         if (rc.TargetFixedFlag == 0)
             UPDATEAZ(reduced_shape());
         return;
+    }
+    if (rc.CheckSingleElements && may_be_one(rc.AxisLenText)) {
+        // Along an axis of length 1 the argument's elements are the
+        // result's, r0 of them.
+        GEN("  if (v3==1)");
+        GENF(0, "r0");
+        single_element_check(rc, c8R("u0"));
     }
     const int c = rc.OperandFnCodes.front();
     const bool packed = n.RightOpTypes == TypeBool;

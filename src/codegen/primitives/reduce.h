@@ -1,8 +1,11 @@
 // Reductions: f/R along the last axis and f/.R along the first.
 //
 // PFREDUCT writes the code of one reduction node.  A one-element argument
-// is its own result.  Or and and of a packed boolean vector walk its words
-// and stop at the first word that decides; plus of one counts its bits
+// is its own result; so is each element of an axis of length 1.  A
+// comparison gives a boolean, so there an element other than 0 or 1 is
+// the run-time domain error (a boolean argument needs no test).  Or and
+// and of a packed boolean vector walk its words and stop at the first
+// word that decides; plus of one counts its bits
 // (breduct0); times, max and min of booleans are and, or and and.  Any
 // other reduction runs an accumulator from the last element to the first,
 // so that minus, divide and power reduce right to left; the accumulator is
@@ -56,6 +59,9 @@ struct ReductionContext {
     // accumulator, ReduceAccText names the accumulator that an empty
     // argument gives the identity.
     OperatorTexts OpTexts;
+    // A comparison of an argument that is not boolean: over one element
+    // the result is that element, which must be 0 or 1.
+    bool CheckSingleElements = false;
     // Along an axis: what CHECKDIM0 leaves for CHECKDIM0B.
     int FirstAxisFlag = 0;    // 1: f/.R, along the first axis
     std::string AxisLenText;  // C text of the reduced axis's length

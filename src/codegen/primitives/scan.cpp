@@ -115,6 +115,15 @@ void element_loop(const OperatorTexts& t, const std::string& dual)
     GEN("  " + store + a + "=" + a + t.OpText + x + ";");
 }
 
+// The domain error of a one-element argument other than 0 or 1.
+void single_element_check()
+{
+    SETNAMES(1, 4);
+    const std::string& x = Naming.RightElemText;
+    GEN("  if (" + x + "!=0 && " + x + "!=1)");
+    GENDE();
+}
+
 // ---- scans of packed booleans ---------------------------------------------
 
 // The labels the bit searches jump to, as BSCAN12 and BSCAN13 index them.
@@ -262,6 +271,9 @@ GenResult GENSCAN(const GenRequest& request)
     int derived = request.Code;
     const int first_axis = along_first_axis(derived) ? 1 : 0;
     if (n.RightOpInfo.Count == 1) {
+        // A comparison gives a boolean: the one element must be 0 or 1.
+        if (in_family(operand_function(derived), PrimFamily::Relational) && n.RightOpInfo.Type != TypeBool)
+            single_element_check();
         // A value of no target yet goes into a new temporary of the
         // scan's type, which is not the argument's for the divide-scan of
         // integers or the plus-scan of a boolean.

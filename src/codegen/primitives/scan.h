@@ -2,7 +2,8 @@
 //
 // GENSCAN writes the code of one scan node.  A one-element argument is
 // assigned to the target as it is (to a new temporary of the scan's type
-// when the node has no target yet).  A vector runs one element loop whose
+// when the node has no target yet); a comparison's is boolean, so there
+// an argument other than 0 or 1 is the run-time domain error.  A vector runs one element loop whose
 // running value (the int "t", or the double "d" for a real target) is
 // stored into every result element; minus and divide alternate with plus
 // and times from element to element, so that element k is

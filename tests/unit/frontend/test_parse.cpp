@@ -86,12 +86,30 @@ TEST(Parse, OperatorsProductsAndAxes)
         EXPECT_EQ(tree_of(c.statement, 0), c.tree) << c.statement;
 }
 
-TEST(Parse, ReductionAlongAnotherAxisWarns)
+// The parser does not know the operand's rank: an axis other than the
+// origin is read as the last-axis form, its offset kept for the analyses
+// that know the rank; one below the origin is wrong whatever the rank.
+TEST(Parse, ReductionAlongAnotherAxisKeepsTheAxis)
 {
-    auto [status, out] = run_captured([] { tree_of("+/[2]A"); });
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(out, "Due to compiler restriction,/ or \\ treated as along last axis.\n%%%  in MAIN\n line 1\n %%%\n");
-    EXPECT_EQ(line_tree(0, 1), "145(A)");
+    const struct {
+        const char* statement;
+        int origin;
+        const char* tree;
+        int axis;
+    } rows[] = {
+        {"+/[2]A", 1, "145(A)", 1},  {"+\\[3]A", 1, "245(A)", 2}, {"+/.[2]A", 1, "145(A)", 1},
+        {"+/[1]A", 0, "145(A)", 1},  {"+/[1]A", 1, "345(A)", -1}, {"+/A", 1, "145(A)", -1},
+    };
+    for (const auto& r : rows) {
+        auto [status, out] = run_captured([&] { tree_of(r.statement, r.origin); });
+        EXPECT_EQ(status, -1) << r.statement;
+        EXPECT_EQ(out, "") << r.statement;
+        EXPECT_EQ(line_tree(0, 1), r.tree) << r.statement;
+        EXPECT_EQ(OpAxis[NodeLink[stored_tree(0).LineRootNode[1]]], r.axis) << r.statement;
+    }
+    auto [status, out] = run_captured([] { tree_of("+/[0]A", 1); });
+    EXPECT_EQ(status, 99);
+    EXPECT_NE(out.find("Axis specification wrong, may due to []IO=1."), std::string::npos) << out;
 }
 
 TEST(Parse, IndexingForms)

@@ -2,10 +2,12 @@
 // the reduced axis.  An operand of symbolic shape gets a rank node and a
 // length node, made on first need and kept in its ParmTable entry, and the
 // result's rank and lengths refer to nodes computed from them.
+#include <algorithm>
 #include <cstdio>
 
 #include "analysis/typeshape/shapes.h"
 #include "analysis/typeshape/shaperules/shaperules.h"
+#include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
 
@@ -183,6 +185,17 @@ int rEDUCTION()
     if (in.rank == 0 || tolerant_equal(in.rank, 1))
         return ScalarShape;
     return first_axis ? along_first_axis(in) : along_last_axis(in);
+}
+
+void CHECKREDAXIS(int op, int rank)
+{
+    const int axis = op >= 0 ? OpAxis[op] : -1;
+    if (axis < 0 || rank < 0)
+        return;
+    if (axis >= std::max(rank, 1))
+        ERRMSG("Axis specification wrong, may due to []IO=1.");
+    if (axis != rank - 1)
+        ERRMSG("Reduction or scan along a middle axis not compiled.");
 }
 
 }  // namespace kav

@@ -304,6 +304,9 @@ TEST_F(AxisFixture, EqualIntoPackedBits)
                       {"  v3 =v25.dims[1];"},
                       Copy,
                       {"  r0=countmul(r0,cad[2+u0]);", "cad[1]=r0;", "INCHEAPPH(v26,inchp0, p0 = (   int  *) cad0 ); /* by INCHEAPP */",
+                       // Along an axis of length 1 each element is a result bit:
+                       // it must be 0 or 1.
+                       "  if (v3==1)", "  for (u0=0; u0<r0; u0++)", "  if (ro1[u0]!=0 && ro1[u0]!=1)", "  DOMSG(6,3);",
                        "if (v25.dims[1]==0) goto l7;"},
                       EqualWords,
                       Bind}));
