@@ -28,6 +28,7 @@ WalkStep ListWalk::end_of_operation()
     e.LeftFromList = 0;
     e.FirstOpPending = 0;
     Naming.CopiedOperands = {};
+    Naming.LastReservation = {};
     Naming.LeftPending = 0;
     Naming.StreamBreak = 0;
     PURGE();

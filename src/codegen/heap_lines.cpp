@@ -15,12 +15,19 @@ namespace kav {
 
 void INCHEAPP(int mode, int var)
 {
+    Naming.LastReservation = {node_in_hand(), var};
     const std::string t = std::to_string(VarType[var]);
     const std::string head = "INCHEAPP" + std::string(mode == 0 ? "3(" : "H(") + var_name(var) + ",inchp" + t;
     if (mode == 0)
         GEN(head + "); /* by INCHEAPP */");
     else
         GEN(head + ", p" + t + " = ( " + std::string(CTypeNames[VarType[var]]) + " *) cad0 ); /* by INCHEAPP */");
+}
+
+bool reserved_in_hand(int var)
+{
+    const NamingState::Reservation& r = Naming.LastReservation;
+    return r.Var == var && r.Node == node_in_hand();
 }
 
 void CLEANSLATE()
@@ -45,12 +52,15 @@ constexpr std::array<CopyType, 4> CopyTypes = {{
 }};
 
 // The operand's element count into r8: read at run time from a
-// descriptor (inside the brace that only a kept block opens) or from cad
-// for a buffer of open count, else its compile-time count.
-std::string count_line(int var, int type, bool descriptor)
+// descriptor (inside the brace that only a kept block opens, when the
+// copy depends on it) or from cad for a buffer of open count, else its
+// compile-time count.
+std::string count_line(int var, int type, bool descriptor, bool kept_block_only)
 {
-    if (descriptor)
+    if (kept_block_only)
         return "if (new_v==0) {r8=" + var_name(var) + ".reall;";
+    if (descriptor)
+        return "    r8=" + var_name(var) + ".reall;";
     const double known = var >= FirstScalarTempVar ? VarAllocSize[var] : Naming.BufferLen[type];
     if (known < 0)
         return "    r8=cad[" + std::to_string(cad_slot::buffer_count(type)) + "];";
@@ -84,6 +94,12 @@ void TEMPCOPY(int side, int var)
     const bool buffer = var < FirstScalarTempVar;
     const int type = buffer ? var - FirstScratchVar : VarType[var];
     const bool descriptor = !buffer && VSTOFMT[var] != StoreFixedArray;
+    // A reservation of the operand's own block in this node may have
+    // given it a new block, which leaves the old elements untouched: the
+    // copy is made only when the block was kept.  Without one the result
+    // is written over the operand's elements in any case.
+    const bool kept_block_only = descriptor && reserved_in_hand(var);
+    const std::string close = kept_block_only ? "}" : "";
     const std::string ctype(CTypeNames[type]);
     const std::string copy = "t" + std::to_string(type);
     std::string& array_text = side == 0 ? Naming.RightArrayText : Naming.LeftArrayText;
@@ -92,9 +108,10 @@ void TEMPCOPY(int side, int var)
     NamingState::CopiedOperand& record = Naming.CopiedOperands[side == 0 ? 0 : 1];
     record.Pending = true;
     record.Descriptor = descriptor;
+    record.KeptBlockOnly = kept_block_only;
     record.Copy = copy;
     GEN("/* TEMPCOPY Generates the following instructions:  */");
-    GEN(count_line(var, type, descriptor));
+    GEN(count_line(var, type, descriptor, kept_block_only));
     if (buffer && Naming.BufferLen[type] < 0) {
         // The result is about to take the buffer's count slot; the
         // operation reads the operand's count from the slot of the copy.
@@ -121,11 +138,11 @@ void TEMPCOPY(int side, int var)
         // array text is an earlier operation's, and the namer moves the
         // pointer it binds to the copy.
         if (!record.Named) {
-            GEN(memcpy_line + "}");
+            GEN(memcpy_line + close);
             return;
         }
         GEN(memcpy_line);
-        GEN("  " + array_text + "= (" + ctype + " *) &heap[th];}");
+        GEN("  " + array_text + "= (" + ctype + " *) &heap[th];" + close);
         return;
     }
     GEN(memcpy_line);

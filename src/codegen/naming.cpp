@@ -324,9 +324,9 @@ NamingState::CopiedOperand& copy_record(const Side& s)
 }
 
 // A variable operand copied before it was named is read from its copy:
-// a descriptor's pointer is moved to the copy when the target kept the
-// block (only then was it copied); a buffer or fixed array is read from
-// the copy by name.
+// a descriptor's pointer is moved to the copy (when the copy depends on
+// the target's keeping its block, only then); a buffer or fixed array is
+// read from the copy by name.
 void read_from_copy(Side& s)
 {
     NamingState::CopiedOperand& c = copy_record(s);
@@ -334,7 +334,7 @@ void read_from_copy(Side& s)
         return;
     c.Pending = false;
     if (c.Descriptor) {
-        GEN("if (new_v==0) " + s.array + "= " + c.Copy + ";");
+        GEN(std::string(c.KeptBlockOnly ? "if (new_v==0) " : "") + s.array + "= " + c.Copy + ";");
         return;
     }
     if (s.elem.starts_with(s.array))
@@ -461,6 +461,7 @@ void start_statement_naming()
     Naming.PendingCompare = {0};
     Naming.CompressOperands = 0;
     Naming.CopiedOperands = {};
+    Naming.LastReservation = {};
     Stream.StoredOperandNodes.clear();
 }
 

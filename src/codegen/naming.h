@@ -127,12 +127,24 @@ struct NamingState {
     // side's pointer itself, and leaves that to the namer otherwise.
     struct CopiedOperand {
         bool Pending = false;
-        bool Descriptor = false;  // the copy exists only when the target kept its block
-        std::string Copy;         // the C pointer to the copy
-        bool Named = false;       // SETNAMES has named the side in this operation
-        std::string CountText;    // a buffer's open count, kept apart from its slot; else empty
+        bool Descriptor = false;    // the namer moves the side's pointer to the copy
+        bool KeptBlockOnly = false;  // the copy exists only when the target kept its block
+        std::string Copy;           // the C pointer to the copy
+        bool Named = false;         // SETNAMES has named the side in this operation
+        std::string CountText;      // a buffer's open count, kept apart from its slot; else empty
     };
     std::array<CopiedOperand, 2> CopiedOperands;  // [0] right, [1] left
+
+    // The last heap reservation of a variable's block: the node in hand
+    // then and the variable.  new_v tells at run time only whether that
+    // reservation took a new block, so a copy of the variable in the same
+    // node may depend on it; any other copy must not.  Set by INCHEAPP,
+    // dropped at the end of each operation.
+    struct Reservation {
+        int Node = -1;
+        int Var = -1;
+    };
+    Reservation LastReservation;
 };
 inline NamingState Naming;
 

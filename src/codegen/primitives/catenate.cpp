@@ -286,8 +286,13 @@ void left_part(const CatenateContext&, bool first_axis)
         n.LeftLenText = major_cell_count(n.RightOpInfo.Rank);
     const std::string& LLT = n.LeftLenText;
     if (!packed) {
-        GEN(std::string(Expr.Saved.LeftIsTarget == 1 ? "if (new_v==1) " : "") + "  for (v1=0; v1<" + LLT +
-            "; v1++)");
+        // A left operand that is the target lies at the front of its
+        // block already, unless this node's reservation gave the target a
+        // new block; without a reservation new_v is an earlier one's, and
+        // the copy onto itself changes nothing.  One element spread over
+        // a major cell is stored in any case.
+        const bool kept_in_place = Expr.Saved.LeftIsTarget == 1 && !single && reserved_in_hand(n.TARG);
+        GEN(std::string(kept_in_place ? "if (new_v==1) " : "") + "  for (v1=0; v1<" + LLT + "; v1++)");
         GEN("     " + n.ResultStoreText + (single ? left_value() : n.LeftElemText) + ";");
         return;
     }

@@ -55,6 +55,14 @@ std::string single_b()
     return single_bit_in_word(Naming.RightOpInfo, Naming.RightOpTypes) ? word_bit_text(first) : first;
 }
 
+// B's element at `position`: a packed boolean B gives the bit there.
+std::string b_at(const std::string& position)
+{
+    if (Naming.RightOpTypes == TypeBool)
+        return "(int)(((unsigned)" + Naming.RightArrayText + "[(" + position + ")>>5]<<((" + position + ")&msk))>>31)";
+    return c8(Naming.RightOpInfo, "R" + position);
+}
+
 // A value of B as A's element: a real cut tolerantly into an integer.
 std::string as_element(const std::string& value)
 {
@@ -74,8 +82,11 @@ void count_check()
     if (S.single)
         return;
     NamingState& n = Naming;
+    // B is spread beside the selection, a vector of r0 elements, whatever
+    // A's own count (one element for an A held as a C scalar).
     const OperandInfo kept = n.LeftOpInfo;
     n.LeftOpInfo.Rank = 1;
+    n.LeftOpInfo.Count = -1;
     const int before = CodeLineCount;
     widen_right_side(n.RightElemText);
     n.LeftOpInfo = kept;
@@ -189,7 +200,7 @@ void vector_store()
         BOOL1GA();
         return;
     }
-    const std::string value = S.single ? single_b() : c8(n.RightOpInfo, "Ru0");
+    const std::string value = S.single ? single_b() : b_at("u0");
     const std::string line = element(V0) + "=" + as_element(value) + ";";
     if (t.AxisUnchecked[0]) {
         GEN(line);
@@ -281,10 +292,14 @@ void array_store()
 }
 
 // An A of one element of rank two or more, a C scalar: each index must
-// select the origin; the one element takes B's value.
+// select the origin.  The selection counts the product of the counts of
+// the multi-element indices (r0); a B of several elements must count as
+// many, and the one element takes the last of them, as the last store
+// of a loop would leave it.  An empty selection stores nothing.
 void scalar_array_store()
 {
     const NamingState& n = Naming;
+    std::vector<std::string> counts;  // of the multi-element indices
     for (int k = 0; k < n.LRANK; ++k) {
         if (k > 0)
             next_index_operand();
@@ -299,11 +314,21 @@ void scalar_array_store()
             GENIDXE();
             continue;
         }
+        counts.push_back(Indices.IndexLenText);
         GENF(0, Indices.IndexLenText);
         GEN(" if (" + num(IndexOrigin) + "!=" + Indices.IndexNameText + ")");
         GENIDXE();
     }
-    GEN(n.ResultName + "=" + as_element(single_b()) + ";");
+    if (counts.empty() && !S.single) {
+        GEN("  r0=1;");
+    } else if (!counts.empty()) {
+        GEN("  r0=" + counts.front() + ";");
+        for (size_t k = 1; k < counts.size(); ++k)
+            GENCOUNT("r0", "r0", counts[k]);
+    }
+    count_check();
+    const std::string value = S.single ? single_b() : b_at("r0-1");
+    GEN(std::string(counts.empty() ? "" : "  if (r0>0) ") + n.ResultName + "=" + as_element(value) + ";");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // strides of its axes (dl), the offset of its single-element indices (n),
 // the strides of the selection's ravel order (tdl) and one loop per
 // multi-element axis.  An A of one element is held as a C scalar: each
-// of its indices must be the origin, and the store assigns the scalar.
+// of its indices must be the origin, and the store assigns the scalar
+// the last value of B (none when an index is empty).
 // Every index is checked against its axis before the store, and a B of
 // more than one element must count as many elements as are selected (a
 // B of open count that holds one element is spread first).

@@ -32,16 +32,28 @@ struct CopyRow {
     std::string count = "";  // its count text, where the copy sets one
 };
 
+// Whose heap reservation of the operand's block precedes the copy: the
+// node in hand's (new_v tells whether it kept the block), another node's
+// (new_v is stale for this one), or none.
+enum class Reserved { InHand, ByOtherNode, OtherVariable, None };
+
 // A descriptor operand whose side's texts read `pointer`: the namer's,
 // named in this operation, or (named false) what an earlier operation of
 // the list left on that side.
-std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer, bool named = true)
+std::function<int()> descriptor_read_by(int type, int side, const std::string& pointer, bool named = true,
+                                        Reserved reserved = Reserved::InHand)
 {
     return [=] {
         const int v = descriptor(type, OpenVectorShape);
         (side == 0 ? Naming.RightArrayText : Naming.LeftArrayText) = pointer;
         (side == 0 ? Naming.RightElemText : Naming.LeftElemText) = pointer + "[v1]";
         Naming.CopiedOperands[side].Named = named;
+        if (reserved == Reserved::InHand)
+            Naming.LastReservation = {node_in_hand(), v};
+        else if (reserved == Reserved::ByOtherNode)
+            Naming.LastReservation = {node_in_hand() + 1, v};
+        else if (reserved == Reserved::OtherVariable)
+            Naming.LastReservation = {node_in_hand(), v + 1};
         return v;
     };
 }
@@ -133,6 +145,27 @@ TEST(Tempcopy, LinesByTypeAndOperandKind)
           "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);}"},
          "lo2",
          "lo2[v1]"},
+        {"integer descriptor, right, no reservation in the node: copied whatever new_v holds",
+         0,
+         descriptor_read_by(TypeInt, 0, "ro1", true, Reserved::None),
+         {Head, "    r8=v{V}.reall;", "  r1=r8<<2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t1 = (  int  *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<2);", "  ro1= (  int  *) &heap[th];"},
+         "ro1",
+         "ro1[v1]"},
+        {"real descriptor not yet named, reserved by another node: copied whatever new_v holds",
+         0,
+         descriptor_read_by(TypeReal, 0, "c21", false, Reserved::ByOtherNode),
+         {Head, "    r8=v{V}.reall;", "  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;", "  if (th<0) alloc(4);",
+          "  t2 = (double *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<3);"},
+         "c21",
+         "c21[v1]"},
+        {"character descriptor, left, the node reserved another variable: copied whatever new_v holds",
+         1,
+         descriptor_read_by(TypeChar, 1, "lo3", true, Reserved::OtherVariable),
+         {Head, "    r8=v{V}.reall;", "  r1=r8+3; r1>>=2; r1<<=2;", "  th= r15-r1;", "  if (th<0) alloc(4);",
+          "  t3 = (char   *) &heap[th];", "  memcpy(&heap[th], v{V}.valp, r8<<0);", "  lo3= (char   *) &heap[th];"},
+         "lo3",
+         "lo3[v1]"},
         {"integer buffer of open count, left: count from cad, kept in the copy's slot, texts name the copy",
          1,
          buffer_of(TypeInt, -1),
@@ -234,28 +267,38 @@ Lines joined(const std::vector<Lines>& parts)
 
 // The pointer of a descriptor operand is moved to its copy once, by the
 // one of copy and namer that comes second.  A copy made first finds on
-// its side only what an earlier operation of the list left there.
+// its side only what an earlier operation of the list left there.  Both
+// depend on new_v only after a reservation of the operand's block in the
+// node (an indexed assignment makes none).
 TEST(Tempcopy, WhicheverOfCopyAndNamerComesSecondMovesThePointer)
 {
-    const Lines copy = {Head,
-                        "if (new_v==0) {r8=v{V}.reall;",
-                        "  r1=r8<<3;",
-                        "  th= r15-r1;",
-                        "  th>>=3; th<<=3;",
-                        "  if (th<0) alloc(4);",
+    const Lines tail = {"  r1=r8<<3;", "  th= r15-r1;", "  th>>=3; th<<=3;", "  if (th<0) alloc(4);",
                         "  t2 = (double *) &heap[th];"};
+    const Lines copy = joined({{Head, "if (new_v==0) {r8=v{V}.reall;"}, tail});
+    const Lines copy_always = joined({{Head, "    r8=v{V}.reall;"}, tail});
     const Lines names = {"p2 = (double *) v{V}.valp;", "ro2 = (double *) v{V}.valp;"};
     const struct {
         const char* name;
         bool copy_first;
+        bool reserved;
         Lines lines;
     } rows[] = {
         {"copied, then named: the namer moves the pointer it binds",
          true,
+         true,
          joined({copy, {"  memcpy(&heap[th], v{V}.valp, r8<<3);}"}, names, {"if (new_v==0) ro2= t2;"}})},
         {"named, then copied: the copy moves it",
          false,
+         true,
          joined({names, copy, {"  memcpy(&heap[th], v{V}.valp, r8<<3);", "  ro2= (double *) &heap[th];}"}})},
+        {"copied, then named, without a reservation: neither tests new_v",
+         true,
+         false,
+         joined({copy_always, {"  memcpy(&heap[th], v{V}.valp, r8<<3);"}, names, {"ro2= t2;"}})},
+        {"named, then copied, without a reservation: neither tests new_v",
+         false,
+         false,
+         joined({names, copy_always, {"  memcpy(&heap[th], v{V}.valp, r8<<3);", "  ro2= (double *) &heap[th];"}})},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -265,6 +308,8 @@ TEST(Tempcopy, WhicheverOfCopyAndNamerComesSecondMovesThePointer)
         Naming.TARG = z;
         set_right(-1, z, TypeReal);
         Naming.RightArrayText = "c21";
+        if (row.reserved)
+            Naming.LastReservation = {node_in_hand(), z};
         const CallOutcome got = outcome_of([&] {
             if (!row.copy_first)
                 SETNAMES(0, 4);
