@@ -687,8 +687,11 @@ double CKREQUIRED()
             known = std::max(known, o->singleton ? 1.0 : static_cast<double>(o->info.Count));
             continue;
         }
-        // The axis tests of arrays compare their lengths.
-        if (o->info.Rank > 1)
+        // The axis tests of arrays compare their lengths; an operand that
+        // names no variable has no count to test.
+        const int v = o->info.Number;
+        const bool named = o->in_buffer || (v >= 0 && v < static_cast<int>(VSTOFMT.size()));
+        if (o->info.Rank > 1 || !named)
             return -1;
         open.push_back(open_count_text(k, *o));
     }
