@@ -14,6 +14,7 @@
 #include "codegen/fusion.h"
 #include "codegen/generators.h"
 #include "codegen/head.h"
+#include "codegen/primitives/conform.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -135,7 +136,9 @@ WalkStep ListWalk::dyadic_dispatch()
     }
     if (c == Prim::Circle) {
         e.RightIsSingle = Naming.RightOpInfo.Count == 1;
+        const double required = CKREQUIRED();
         TRANSFAD('R');
+        KEEPREQUIRED(required);
         u.TargetKept = 1;
         return WalkStep::ScalarFunction;
     }
@@ -206,7 +209,9 @@ WalkStep ListWalk::dyadic_scalar()
         SavedTARG = targ;
         targ = NodeType[n] + FirstScratchVar;
     }
+    const double required = CKREQUIRED();
     const GenResult shape_check = dyadic(Gen::SFSHAPECK);
+    KEEPREQUIRED(required);
     e.GenReturn = shape_check.GenReturn;
     if (shape_check.ListDone)
         return WalkStep::Done;

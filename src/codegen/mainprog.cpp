@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/typeshape/params.h"
 #include "base/command.h"
 #include "codegen/driver.h"
 #include "codegen/emit.h"
@@ -108,6 +109,40 @@ void character_value(const ValueTexts& x, std::string_view indent)
     values_stop(x.c);
 }
 
+// The test that the header of item k (0 for a simple argument) gives
+// axis a the length `length`.
+void header_length_test(const ValueTexts& x, int k, size_t a, int length)
+{
+    const std::string word = std::string(1, x.c.side) + "shp[" + num(8 * k + 1 + static_cast<long long>(a)) + "]";
+    GEN("  if( " + word + "!= " + num(length) + ")  {");
+    shape_stop(x.c);
+}
+
+// The lengths the compile command gives item k (0 for a simple
+// argument) of the side; none when it gave no shapes.
+std::vector<int> command_lengths(const ArgumentContext& c, int k)
+{
+    const MainShapes& m = MainParmShapesRead;
+    if (!m.read)
+        return {};
+    const std::vector<int>& items = c.side == 'l' ? m.left_items : m.right_items;
+    if (c.nested)
+        return static_cast<size_t>(k) < items.size() ? declared_lengths(items[static_cast<size_t>(k)]) : std::vector<int>{};
+    return declared_lengths(c.side == 'l' ? m.left : m.right);
+}
+
+// A length of the argument variable that the compile command left open
+// was required by the program (take's counts, one per axis): the header
+// must give it, or the values read are not the argument's.
+void required_length_tests(const ValueTexts& x, int v, int k)
+{
+    const std::vector<int> lengths = declared_lengths(VarShape[v]);
+    const std::vector<int> given = command_lengths(x.c, k);
+    for (size_t a = 0; a < lengths.size() && a < given.size(); ++a)
+        if (lengths[a] >= 0 && given[a] < 0)
+            header_length_test(x, k, a, lengths[a]);
+}
+
 // The declared count of values into a fixed-size array.
 void fixed_values(const ValueTexts& x, int v)
 {
@@ -143,6 +178,7 @@ void declared_shape_lines(const ValueTexts& x, int v, int k)
     const std::string words = std::string(1, x.c.side) + "shp[";
     const int base = 8 * k;
     if (all_known) {
+        required_length_tests(x, v, k);
         if (x.c.nested)
             GEN("  " + words + num(base) + "]= " + num(count) + ";");
         else
@@ -151,13 +187,10 @@ void declared_shape_lines(const ValueTexts& x, int v, int k)
     for (size_t a = 0; a < lengths.size(); ++a) {
         if (lengths[a] < 0)
             continue;
-        const std::string word_text = words + num(base + 1 + static_cast<long long>(a)) + "]";
-        if (all_known) {
-            GEN("  " + word_text + "= " + num(lengths[a]) + ";");
-        } else {
-            GEN("  if( " + word_text + "!= " + num(lengths[a]) + ")  {");
-            shape_stop(x.c);
-        }
+        if (all_known)
+            GEN("  " + words + num(base + 1 + static_cast<long long>(a)) + "]= " + num(lengths[a]) + ";");
+        else
+            header_length_test(x, k, a, lengths[a]);
     }
 }
 
@@ -215,6 +248,7 @@ void value_code(int k, std::string& args)
     case StoreFixedArray:
         if (!contains(DeclaredVars, v))
             add_argument(args, ArgContext.name);
+        required_length_tests(x, v, k);
         if (VSTOFMT[v] == StoreScalar)
             scalar_values(x);
         else

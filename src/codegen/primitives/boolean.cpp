@@ -205,6 +205,7 @@ void compare_scalar(int c, const std::string& op)
 {
     const NamingState& n = Naming;
     read_single_bits();
+    read_first_elements();
     if (!tolerant(c)) {
         GEN("   " + n.ResultStoreText + n.LeftElemText + op + n.RightElemText + ";");
         return;

@@ -121,6 +121,19 @@ struct Check {
     Operand left, right;
 };
 
+// The check of the node in hand, its operands described.
+Check check_of_node_in_hand()
+{
+    const ExprListSaved& e = Expr.Saved;
+    return {Naming.ExprNodes.front(),
+            false,
+            false,
+            -1,
+            -1,
+            make_operand(Naming.LeftOpInfo, e.LeftOpVar, e.LeftOpConst),
+            make_operand(Naming.RightOpInfo, e.RightOpVar, e.RightOpConst)};
+}
+
 // Where the result's dimensions come from: a variable, or a constant.
 struct DimsSource {
     int rank;
@@ -634,20 +647,93 @@ void no_singleton(const Check& k)
         two_arrays(k, li.Rank, d);
 }
 
+// ---- a count required of the result -------------------------------------
+
+// The count of the node's result when its shape row knows it, a scalar or
+// a vector; -1 otherwise.
+double node_count(int node)
+{
+    const int s = NodeShape[node];
+    if (s < 0 || ShapeRank[s] < 0)
+        return -1;
+    if (tolerantly_equal(ShapeRank[s], 0))
+        return 1;
+    if (!tolerantly_equal(ShapeRank[s], 1))
+        return -1;
+    return ShapeFirstLength[s] >= 0 ? ShapeFirstLength[s] : -1;
+}
+
+// The C text of the run-time count of an operand whose count is open.
+std::string open_count_text(const Check& k, const Operand& o)
+{
+    if (&o == &k.right && right_is_pending(k))
+        return "r0";
+    return count_text(o.in_buffer ? CountOfBuffer : CountOfVariable, o.info, false);
+}
+
 }  // namespace
+
+double CKREQUIRED()
+{
+    const double N = node_count(Naming.ExprNodes.front());
+    if (N < 0)
+        return -1;
+    const Check k = check_of_node_in_hand();
+    // The largest count known of an operand, and the texts of the open ones.
+    double known = -1;
+    std::vector<std::string> open;
+    for (const Operand* o : {&k.left, &k.right}) {
+        if (o->singleton || o->info.Count >= 0) {
+            known = std::max(known, o->singleton ? 1.0 : static_cast<double>(o->info.Count));
+            continue;
+        }
+        // The axis tests of arrays compare their lengths; an operand that
+        // names no variable has no count to test.
+        const int v = o->info.Number;
+        const bool named = o->in_buffer || (v >= 0 && v < static_cast<int>(VSTOFMT.size()));
+        if (o->info.Rank > 1 || !named)
+            return -1;
+        open.push_back(open_count_text(k, *o));
+    }
+    // A known count of more than one element (or of none) is the
+    // result's: the count test of SFSHAPECK compares the open operand
+    // with it, and the analysis has refused a requirement that differs.
+    if (known > 1 || known == 0 || open.empty())
+        return -1;
+    const std::string n = num(whole(N));
+    std::string test;
+    if (open.size() == 1 || N == 1) {
+        for (const std::string& c : open)
+            test += (test.empty() ? "" : " || ") + c + "!=" + n;
+    } else {
+        // Either count may be 1 and stand for every element of the other;
+        // the longer one is the result's.
+        const std::string& a = open[0];
+        const std::string& b = open[1];
+        test = "(" + a + "!=" + n + " && " + b + "!=" + n + ") || (" + a + "!=" + n + " && " + a + "!=1) || (" + b +
+               "!=" + n + " && " + b + "!=1)";
+    }
+    GEN("  if (" + test + ")");
+    GENLE();
+    return N;
+}
+
+void KEEPREQUIRED(double count)
+{
+    if (count < 0 || !is_buffer(Naming.TARG) || inside_stream(Naming.ExprNodes.front()))
+        return;
+    const int t = Naming.TARG - FirstScratchVar;
+    if (Naming.BufferLen[t] >= 0 || !tolerantly_equal(Naming.REGRNK[t], 1))
+        return;
+    Naming.BufferLen[t] = count;
+    Expr.Saved.BufferFirstLength[t] = count;
+}
 
 GenResult SFSHAPECK(const GenRequest&)
 {
     if (Naming.TARG == 0)
         return {.GenReturn = OtherResult};
-    const ExprListSaved& e = Expr.Saved;
-    Check k{Naming.ExprNodes.front(),
-            false,
-            false,
-            -1,
-            -1,
-            make_operand(Naming.LeftOpInfo, e.LeftOpVar, e.LeftOpConst),
-            make_operand(Naming.RightOpInfo, e.RightOpVar, e.RightOpConst)};
+    Check k = check_of_node_in_hand();
     const int result = take_target(k);
     SingletonResult = 0;
     if (k.left.singleton && k.right.singleton)

@@ -43,6 +43,16 @@ inline int SingletonResult = 0;
 // when nothing is done).
 GenResult SFSHAPECK(const GenRequest& request);
 
+// The count that the operation reading the node in hand required of it
+// (take and drop require one count per axis of the array they take), when
+// the node's shape row knows it and its operands' counts are open: the
+// test that the operands give that count at run time, with its LEMSG
+// line, and the count is answered; -1, and nothing emitted, otherwise.
+double CKREQUIRED();
+// After SFSHAPECK: a scratch-buffer target whose count is open records
+// the count that CKREQUIRED answered, which the test has made sure of.
+void KEEPREQUIRED(double count);
+
 // "  r0=" the count when known; else the count of variable `number` held
 // in its descriptor, or in the cad slot of the scratch buffer of `type`.
 void GENR0(int type, int constant_flag, int number, int count);

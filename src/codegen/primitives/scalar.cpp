@@ -71,8 +71,6 @@ void read_single_bits()
         n.RightElemText = word_bit_text(n.RightElemText);
 }
 
-namespace {
-
 // A one-element result reads each operand at its first element, also an
 // operand of open count that the count test lets through as one element
 // (an array of lengths all 1 beside a constant of that shape), whose text
@@ -94,6 +92,8 @@ void read_first_elements()
         first(n.LeftElemText, n.LeftOpTypes, n.LeftOpInfo);
     first(n.RightElemText, n.RightOpTypes, n.RightOpInfo);
 }
+
+namespace {
 
 // The operands' texts, then the pending values of the stream in place of
 // the operands that are still text.  A stored node that opens its stream

@@ -51,4 +51,9 @@ GenResult PFSCALAR(const GenRequest& request);
 // Appends the statement text over two or more lines.
 void GENLONG(std::string_view text);
 
+// A one-element result (a C scalar target) reads each operand at its
+// first element, also an operand whose count is open at compile time and
+// that a count test lets through as one element.
+void read_first_elements();
+
 }  // namespace kav
