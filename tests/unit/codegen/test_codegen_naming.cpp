@@ -381,7 +381,9 @@ TEST_F(OperandNaming, ConstantOperands)
         {"one character", quote, TypeChar, {"'\\''", "old", "'\\''", "1", 1}, {"'\\''", "old", "'\\''", "1", 1}},
         {"constant array", array, TypeInt, {"c" + a, "c" + a, "c" + a + "[v1]", "10", 10},
          {"c" + a, "c" + a, "c" + a + "[v1]", "10", 10}},
-        {"progression", prog, TypeInt, {"old", "old", "(10-2*v1)", "10", 10}, {"old", "old", "(10-2*v1)", "10", 10}},
+        // A progression has no array: the texts of the operation before
+        // must not stay for a generator to name as one.
+        {"progression", prog, TypeInt, {"", "", "(10-2*v1)", "10", 10}, {"", "", "(10-2*v1)", "10", 10}},
         {"declared progression", declared_prog, TypeReal, {"c" + dp, "c" + dp, "c" + dp + "[v1]", "10", 10},
          {"c" + dp, "c" + dp, "c" + dp + "[v1]", "10", 10}},
         {"boolean progression", bool_prog, TypeBool, {"c" + bp, "c" + bp, "c" + bp + "[v1]", "10", 10},
