@@ -10,7 +10,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/indexing.h"
+#include "codegen/services/indexing.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "codegen/temps.h"

@@ -12,7 +12,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"

@@ -17,7 +17,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "kav3lib.h"

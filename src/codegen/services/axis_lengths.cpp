@@ -1,4 +1,4 @@
-#include "codegen/primitives/axis_lengths.h"
+#include "codegen/services/axis_lengths.h"
 
 #include <algorithm>
 #include <optional>

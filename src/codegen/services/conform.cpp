@@ -1,4 +1,4 @@
-#include "codegen/primitives/conform.h"
+#include "codegen/services/conform.h"
 
 #include <algorithm>
 #include <cmath>

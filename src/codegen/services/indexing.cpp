@@ -1,4 +1,4 @@
-#include "codegen/primitives/indexing.h"
+#include "codegen/services/indexing.h"
 
 #include <algorithm>
 #include <cmath>
