@@ -14,6 +14,7 @@
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/output.h"
+#include "codegen/services/numbers.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
@@ -42,7 +43,6 @@ struct Store {
     std::string TargetName, TargetStoreText, CopySourceText, CopyTargetText;
 };
 
-std::string num(long long n) { return std::to_string(n); }
 std::string c_type(int t) { return std::string(CTypeNames[t]); }
 
 // The storage format of variable v; format 4, or one that is not known,

@@ -10,6 +10,7 @@
 #include "codegen/emit.h"
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
@@ -18,7 +19,6 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 char letter(int t) { return "iifc"[t]; }
 std::string c_type(int t) { return std::string(CTypeNames[t]); }
 std::string buffer_name(int t) { return var_name(FirstScratchVar + t); }

@@ -8,6 +8,7 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
@@ -15,8 +16,6 @@
 namespace kav {
 
 namespace {
-
-std::string num(long long n) { return std::to_string(n); }
 
 // A count or a length held as a real, as the emitted text writes it.
 std::string count_text(double x) { return num(real_to_int(x)); }

@@ -12,6 +12,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/services/numbers.h"
 #include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -33,8 +34,6 @@ struct CatenateContext {
     std::array<std::string, MaxDimRows> LeftDimText{};  // the left operand's lengths
     std::string LeftRowLenText, RightRowLenText;        // elements per row of each operand
 };
-
-std::string num(int k) { return std::to_string(k); }
 
 // The store text up to its first "]", then `tail`: "p1[v1] = " becomes
 // "p1[v1" + tail.

@@ -8,6 +8,7 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
+#include "codegen/services/numbers.h"
 #include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -17,8 +18,6 @@
 namespace kav {
 
 namespace {
-
-std::string num(int k) { return std::to_string(k); }
 
 // A DimText row as the length lines paste it: blank-padded to 16.
 std::string padded(std::string text)

@@ -12,14 +12,13 @@
 #include "codegen/primitives/take.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
 namespace kav {
 
 namespace {
-
-std::string num(int v) { return std::to_string(v); }
 
 bool scalar_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreScalar; }
 bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFixedArray; }

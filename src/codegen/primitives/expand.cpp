@@ -9,6 +9,7 @@
 #include "codegen/primitives/boolean.h"
 #include "codegen/services/conform.h"
 #include "codegen/services/mask.h"
+#include "codegen/services/numbers.h"
 #include "codegen/services/scalar_widen.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -30,7 +31,6 @@ struct ExpandGenState {
 };
 ExpandGenState Ex;
 
-std::string num(int k) { return std::to_string(k); }
 std::string dim(int k) { return trimmed(DimText[static_cast<std::size_t>(k)]); }
 
 // X's element at the index template of the case ("Rn", "Rn+u0*" the last

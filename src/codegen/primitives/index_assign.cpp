@@ -14,6 +14,7 @@
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/index_value.h"
 #include "codegen/services/indexing.h"
+#include "codegen/services/numbers.h"
 #include "codegen/services/scalar_widen.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -25,7 +26,6 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 std::string braces(int k) { return std::string(static_cast<size_t>(std::max(k, 0)), '}'); }
 
 // The store in hand.

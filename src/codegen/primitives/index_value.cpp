@@ -13,6 +13,7 @@
 #include "codegen/services/indexing.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -22,7 +23,6 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 int whole(double x) { return real_to_int(x); }
 std::string braces(int k) { return std::string(static_cast<size_t>(std::max(k, 0)), '}'); }
 

@@ -18,6 +18,7 @@
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -50,7 +51,6 @@ int boolean_form(int c)
     return c;
 }
 std::string logical_text(int c) { return std::string(LogicalTexts[static_cast<std::size_t>(c - FirstLogicalCode)]); }
-std::string num(int x) { return std::to_string(x); }
 std::string decimal(double x) { return num(real_to_int(x)); }
 
 // The form with its marks replaced by the left and the right text.
@@ -413,7 +413,7 @@ void boolean_row_start(bool right_single, const ResultAxes& axes)
     GEN("  i= u0= 0;");
     GEN("  r2=-1;");
     const double columns = known_columns(right_single, axes);
-    Naming.RightLenText = columns >= 0 ? num(static_cast<long long>(columns)) : "n";
+    Naming.RightLenText = columns >= 0 ? num(static_cast<int>(static_cast<long long>(columns))) : "n";
 }
 
 void boolean_rows(const InnerProductContext& s, bool left_single)

@@ -12,6 +12,7 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
+#include "codegen/services/numbers.h"
 #include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
@@ -22,13 +23,8 @@ namespace kav {
 
 namespace {
 
-std::string num(long long v) { return std::to_string(v); }
-
 bool scalar_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreScalar; }
 bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFixedArray; }
-
-// The largest element count of a value.
-constexpr double MaxCount = 2147483647.0;
 
 // The fill of the result: a blank for characters, 0 otherwise.
 std::string fill_text() { return Naming.RightOpTypes == TypeChar ? "' '" : "0"; }
@@ -108,7 +104,7 @@ NewValueShape constant_shape(int c)
         TakeCall.TakeAbsCounts.push_back(std::fabs(v));
         count *= std::fabs(v);
     }
-    if (count > MaxCount)
+    if (count > IntCountLimit)
         ERROR("LENGTH ERROR IN TAKE");
     const std::vector<double>& a = TakeCall.TakeAbsCounts;
     const int k = static_cast<int>(a.size());

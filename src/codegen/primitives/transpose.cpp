@@ -20,6 +20,7 @@
 #include "codegen/services/compare_text.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr const char* LengthError = "LENGTH ERROR IN TRANSPOSE";
 constexpr const char* DiagonalRefused = "Only 1 1 .. 1&.A and 1 1 2&.A are supported now";
 
-std::string num(long long n) { return std::to_string(n); }
 std::string io() { return num(IndexOrigin); }
 // A length from the tables as an integer text.
 std::string length_num(double x) { return num(static_cast<long long>(std::floor(x + 1e-13))); }

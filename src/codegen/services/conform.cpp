@@ -11,6 +11,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
+#include "codegen/services/numbers.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -24,7 +25,6 @@ constexpr int BufferResultBase = 20;  // 20 + t: the result stays in buffer t
 constexpr int OtherResult = 24;
 constexpr int BufferTargetFormat = -1;  // a buffer target is never fixed-size
 
-std::string num(long long n) { return std::to_string(n); }
 int whole(double x) { return real_to_int(x); }
 
 bool is_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }

@@ -15,6 +15,7 @@
 #include "codegen/primitives/take.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
@@ -22,7 +23,6 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 int whole(double x) { return real_to_int(x); }
 
 bool is_constant(const OperandInfo& x) { return x.IsConstant == 1; }
