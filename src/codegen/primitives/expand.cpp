@@ -50,7 +50,7 @@ std::string source_text()
 // X's element when L is one 1 bit, the fill when it is one 0 bit; L of
 // another count, or X of a count that the bit does not select, is the
 // length error.
-void scalar_target()
+void expand_into_scalar()
 {
     const NamingState& n = Naming;
     const std::string bit = mask_bit_text();
@@ -230,7 +230,7 @@ GenResult PFEXPAND(const GenRequest&)
     Ex.Rank = n.RRANK < 1 ? 1 : n.RRANK;
     Ex.FillText = n.TargetTypes == TypeChar ? "' '" : "0";
     if (n.TargetIsScalar) {
-        scalar_target();
+        expand_into_scalar();
         return {};
     }
     mask_in_words();

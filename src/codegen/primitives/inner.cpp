@@ -19,6 +19,7 @@
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "codegen/services/numbers.h"
+#include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -174,12 +175,6 @@ bool in_buffer(const OperandInfo& info)
 bool fixed_size(const OperandInfo& info)
 {
     return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreFixedArray;
-}
-// A target held as a scalar variable: the result has one element.
-bool scalar_target()
-{
-    const int T = Naming.TARG;
-    return T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar;
 }
 
 // A one-element operand held as a scalar variable: every axis it has is 1.
@@ -357,7 +352,7 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
     GENCOUNT("r0", "i", "n");
     // A result held as a scalar has one element: both counts are 1, and
     // saying so lets the C compiler see the scalar set by the loops.
-    if (scalar_target()) {
+    if (scalar_temp_or_program(Naming.TARG)) {
         GEN("  i =1;");
         GEN("  n =1;");
     }
@@ -474,7 +469,7 @@ void element_loops(const InnerProductContext& s, bool left_single, bool right_si
     GENF2(2, "v3");
     const std::string pair = inner_pair_text(s, left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
     GEN("  " + A + " = " + inner_step_text(s, pair, A) + "}");
-    if (scalar_target()) {
+    if (scalar_temp_or_program(Naming.TARG)) {
         GEN("  " + n.ResultName + " = " + A + ";}" + (!left_single && !right_single ? "}" : ""));
         return;
     }
@@ -521,7 +516,7 @@ GenResult PFINNERP(const GenRequest& request)
     // element goes to a scalar): f (and g of two boolean operands) then
     // act on booleans, as their logical forms.
     const bool boolean_result = Naming.TargetTypes == TypeBool;
-    s.BoolInnerResult = boolean_result && !scalar_target() ? 1 : 0;
+    s.BoolInnerResult = boolean_result && !scalar_temp_or_program(Naming.TARG) ? 1 : 0;
     const bool both_boolean = Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool;
     int f = inner_left_function(derived);
     int g = operand_function(derived);
@@ -599,7 +594,7 @@ std::vector<int> CHECKDIMS(const InnerProductContext& s)
     // scalar takes the element loops, which store it by name.
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
-                        !scalar_target() &&
+                        !scalar_temp_or_program(Naming.TARG) &&
                         !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
     if (matmul)
         matrix_product_call();

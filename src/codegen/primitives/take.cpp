@@ -16,15 +16,13 @@
 #include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
 namespace kav {
 
 namespace {
-
-bool scalar_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreScalar; }
-bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFixedArray; }
 
 // The fill of the result: a blank for characters, 0 otherwise.
 std::string fill_text() { return Naming.RightOpTypes == TypeChar ? "' '" : "0"; }
@@ -118,26 +116,13 @@ NewValueShape constant_shape(int c)
     return {static_cast<double>(Naming.LeftOpInfo.Count), count, k > 0 ? a[0] : 1, more};
 }
 
-// Whether counts known only at run time make a vector: by the storage
-// format of the target, or by the node's rank for a scratch buffer.
-bool vector_form(int T)
-{
-    if (is_scratch_buffer(T))
-        return tolerant_equal(ShapeRank[NodeShape[node_in_hand()]], 1);
-    if (VSTOFMT[T] == StoreVectorDescriptor)
-        return true;
-    if (VSTOFMT[T] == StoreArrayDescriptor)
-        return false;
-    ERROR("STOFMT ERROR");
-}
-
 // Counts known only at run time: |L| into r0, or each |L[k]| into
 // cad[2+k] and their checked product into r0.
 NewValueShape run_time_shape(int T, bool tested)
 {
     const NamingState& n = Naming;
     const int k = n.LeftOpInfo.Count;
-    if (vector_form(T)) {
+    if (target_is_vector(T)) {
         if (k != 1 && !tested)
             ERROR("RANK ERROR");
         GEN("  r0=abs(" + first_count() + ");");
@@ -444,11 +429,11 @@ GenResult PFTAKE(const GenRequest&)
     if (tested)
         test_one_count();
     const int T = n.TARG;
-    if (scalar_target(T)) {
+    if (scalar_not_buffer(T)) {
         scalar_element();
         return {};
     }
-    TakeCall.TakeTargetFixed = fixed_target(T);
+    TakeCall.TakeTargetFixed = fixed_not_buffer(T);
     const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(T, tested);
     UPDATEAD(shape);
     const std::string count = c >= 0 ? real_text(shape.Count) : "r0";

@@ -21,6 +21,7 @@
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "codegen/services/numbers.h"
+#include "codegen/services/target_kind.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -359,8 +360,6 @@ void diagonal_lengths(TransposeWork& work, int r)
     }
 }
 
-bool scalar_target() { return !is_scratch_buffer(Naming.TARG) && VSTOFMT[Naming.TARG] == StoreScalar; }
-
 // A diagonal of one element held as a C scalar: the operand's element 0,
 // which every diagonal starts with, once the count is seen to be 1.
 void one_element_diagonal(bool known)
@@ -486,7 +485,7 @@ void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
         GEN("cad[3]= " + T + ";");
     }
     GEN("r0=" + D + (work.FullDiagonal ? "" : "*" + T) + ";");
-    if (scalar_target()) {
+    if (scalar_not_buffer(Naming.TARG)) {
         one_element_diagonal(D == "1");
         return;
     }
