@@ -123,7 +123,7 @@ int shape_count(int s)
 std::string count_text(int k)
 {
     if (k >= FirstScratchVar && k < FirstScalarTempVar)
-        return "cad[" + std::to_string(cad_slot::var_count(k)) + "]";
+        return cad_slot::var_count_text(k);
     if (VSTOFMT[k] == StoreFixedArray)
         return std::to_string(real_to_int(VarAllocSize[k]));
     return var_name(k) + ".reall";

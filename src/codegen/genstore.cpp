@@ -117,7 +117,7 @@ void variable_source(Store& s, bool into_scalar)
     if (v < FirstScalarTempVar) {
         array_source(s, var_name(v));
         if (s.N < 0)
-            s.CountText = "cad[" + num(cad_slot::buffer_count(s.ST)) + "]";
+            s.CountText = cad_slot::buffer_count_text(s.ST);
         return;
     }
     switch (storage_format(v)) {
@@ -237,7 +237,7 @@ Next buffer_target(Store& s)
     Expr.Saved.BufferFirstLength[t] = -1;
     Expr.Saved.BufferMoreLengths[t] = -1;
     Naming.BufferLen[t] = s.N;
-    GEN("cad[" + num(cad_slot::buffer_count(t)) + "]= " + s.CountText + ";");
+    GEN(cad_slot::buffer_count_text(t) + "= " + s.CountText + ";");
     if (Naming.TargetRank != 1) {
         DimsTargetVar = s.T;
         // A constant's lengths come from the constant tables.

@@ -77,7 +77,7 @@ void variable_handover(int f, int t, int v)
         // A one-element array held as a C scalar (1 1#X) has its lengths,
         // all 1, where the caller reads them.
         for (int k = 0; k < info.Rank; ++k)
-            GEN("cad[" + num(cad_slot::work_length(k)) + "]= 1;");
+            GEN(cad_slot::work_length_text(k) + "= 1;");
         scalar_handover(t, var_name(v));
         return;
     case StoreFixedArray:
@@ -127,7 +127,7 @@ void constant_handover(int t, int v, int k)
         if (format == StoreArrayDescriptor) {
             const std::vector<double> lengths = constant_lengths(k, t);
             for (size_t i = 0; i < lengths.size(); ++i)
-                GEN("cad[" + num(cad_slot::work_length(static_cast<int>(i))) + "]= " + num(static_cast<long long>(lengths[i])) +
+                GEN(cad_slot::work_length_text(static_cast<int>(i)) + "= " + num(static_cast<long long>(lengths[i])) +
                     ";");
         }
         buffer_pointer_line(t);

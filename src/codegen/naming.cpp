@@ -286,7 +286,7 @@ void name_buffer(Side& s, int v)
     s.ptr_name = s.array;
     s.elem = s.array + (s.singleton ? "[0] " : "[v1]");
     if (s.len < 0 && is_type(s.type))
-        s.len_text = "cad[" + std::to_string(cad_slot::buffer_count(s.type)) + "]";
+        s.len_text = cad_slot::buffer_count_text(s.type);
 }
 
 // The element pointer of a descriptor operand: bound by a pointer line,

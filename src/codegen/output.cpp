@@ -245,7 +245,7 @@ void buffer_value(int V)
         fixed_elements(t, var_name(V), N, R, R >= 2 ? NCVTAIL[more + R - 2] : N);
         return;
     }
-    const std::string count = known ? count_text(N) : "cad[" + slot_base + "]";
+    const std::string count = known ? count_text(N) : cad_slot::slot_text(slot_base);
     GEN("  " + t.pointer() + " = " + var_name(V) + ";");
     if (b == TypeBool) {
         GEN("   p0 = (int *)" + var_name(V) + ";");

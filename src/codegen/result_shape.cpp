@@ -398,7 +398,7 @@ void GETDIMC(const OperandInfo& operand)
                 DimText[k] = buffer ? length_text(src.lengths[k]) : cut_text(src.lengths[k]);
             break;
         case DimsSource::Kind::Descriptor: DimText[k] = var_name(src.number) + ".dims[" + num(k) + "]"; break;
-        case DimsSource::Kind::Buffer: DimText[k] = "cad[" + num(k) + "+" + num(cad_slot::buffer_length(src.number, 0)) + "]"; break;
+        case DimsSource::Kind::Buffer: DimText[k] = cad_slot::slot_text(num(k) + "+" + num(cad_slot::buffer_length(src.number, 0))); break;
         }
     }
 }

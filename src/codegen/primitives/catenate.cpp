@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -189,7 +190,7 @@ int joined_rank(const char* stop)
 void axis_lines(const CatenateContext& c, int first, int last, bool both_arrays)
 {
     for (int k = first; k <= last; ++k) {
-        GEN("cad[" + num(k + 2) + "]=" + DimText[k] + ";");
+        GEN(cad_slot::work_length_text(k) + "=" + DimText[k] + ";");
         if (both_arrays) {
             GEN("  if (" + DimText[k] + "!=" + c.LeftDimText[k] + ")");
             GENLE();
@@ -207,9 +208,9 @@ GenResult MDCATENA(CatenateContext& c)
     operand_lengths(c, true);
     axis_lines(c, 0, R - 2, !left_vector && !right_vector);
     if (!left_vector && !right_vector)
-        GEN("cad[" + num(R + 1) + "]=" + DimText[R - 1] + "+" + c.LeftDimText[R - 1] + ";");
+        GEN(cad_slot::work_length_text(R - 1) + "=" + DimText[R - 1] + "+" + c.LeftDimText[R - 1] + ";");
     else
-        GEN("cad[" + num(R + 1) + "]=" + DimText[R - 1] + "+1;");
+        GEN(cad_slot::work_length_text(R - 1) + "=" + DimText[R - 1] + "+1;");
     GEN("  tl=1;");
     for (int k = 0; k <= R - 2; ++k)
         GEN("  tl= tl*" + DimText[k] + ";");

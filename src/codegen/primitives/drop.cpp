@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -184,7 +185,7 @@ void MDDROP(const OperandInfo& source)
     const bool packed = n.TargetTypes == TypeBool;
     GEN("  r0=t=1;");
     for (int k = R - 1; k >= 1; --k) {
-        const std::string field = "cad[" + num(k + 2) + "]";
+        const std::string field = cad_slot::work_length_text(k);
         GEN(field + "= max(0, " + DimText[k] + "-abs(" + count_text(k) + "));");
         DimText[k] = field;
         GEN("  t=tdl[" + num(k - 1) + "] = t*" + DimText[k] + ";");

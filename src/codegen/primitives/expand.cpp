@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -90,12 +91,12 @@ void count_and_extents()
     const int a = Ex.ExpandFirstAxis ? 0 : R - 1;
     GEN("if (n!=" + dim(a) + ")");
     GENLE();
-    GEN("cad[" + num(a + 2) + "]=r0;");
+    GEN(cad_slot::work_length_text(a) + "=r0;");
     for (int b = 0; b < R; ++b) {
         if (b == a)
             continue;
-        GEN("cad[" + num(b + 2) + "]=" + dim(b) + ";");
-        GENCOUNT("r0", "r0", "cad[" + num(b + 2) + "]");
+        GEN(cad_slot::work_length_text(b) + "=" + dim(b) + ";");
+        GENCOUNT("r0", "r0", cad_slot::work_length_text(b));
     }
 }
 

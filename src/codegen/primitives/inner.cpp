@@ -195,7 +195,7 @@ std::string buffer_axis(int t, int k)
     const double length = k == 0 ? e.BufferFirstLength[t] : e.BufferMoreLengths[t];
     if (Naming.BufferLen[t] >= 0 && length >= 0)
         return decimal(k == 0 ? length : later_axis(length, k));
-    return "cad[" + num(cad_slot::buffer_length(t, k)) + "]";
+    return cad_slot::buffer_length_text(t, k);
 }
 
 // Where an operand's lengths are: the operand as named, or, for a
@@ -347,7 +347,7 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
     GEN("  n=1;");
     if (!right_single && n.RRANK > 1) {
         GENF(0, num(n.RRANK - 1));
-        GENCOUNT("n", "n", "cad[" + num(cad_slot::work_length(axes.left)) + "+u0]");
+        GENCOUNT("n", "n", cad_slot::slot_text(num(cad_slot::work_length(axes.left)) + "+u0"));
     }
     GENCOUNT("r0", "i", "n");
     // A result held as a scalar has one element: both counts are 1, and

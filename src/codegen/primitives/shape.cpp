@@ -83,9 +83,9 @@ OperandShape buffer_shape(int k)
     if (rank < 0)
         StopLine();
     if (rank == 1)
-        s.count_text = "cad[" + std::to_string(cad_slot::buffer_count(k)) + "]";
+        s.count_text = cad_slot::buffer_count_text(k);
     else
-        s.length_text = "cad[" + std::to_string(cad_slot::buffer_length(k, 0)) + "+v1]";
+        s.length_text = cad_slot::slot_text(std::to_string(cad_slot::buffer_length(k, 0)) + "+v1");
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -366,7 +367,7 @@ void move_elements(const std::string& count, int sign, bool corner)
 
 std::string abs_count(int k) { return num(static_cast<long long>(TakeCall.TakeAbsCounts[k])); }
 // The result length of axis k: a number into a fixed-size target.
-std::string result_length(int k) { return TakeCall.TakeTargetFixed ? abs_count(k) : "cad[" + num(k + 2) + "]"; }
+std::string result_length(int k) { return TakeCall.TakeTargetFixed ? abs_count(k) : cad_slot::work_length_text(k); }
 std::string take_fill() { return TakeCall.TakeCharSource ? "' '" : " 0 "; }
 
 void fill_statement()

@@ -82,14 +82,14 @@ void loop_nest(TransposeWork& work)
     for (int k = 0; k <= r - 2; ++k) {
         work.LoopVarNo = k;
         const std::string K = num(k);
-        GENF(k, "cad[" + num(k + 2) + "]");
+        GENF(k, cad_slot::work_length_text(k));
         GEN("{w" + K + "= u" + K + "*tdl[" + K + "];");
         GEN(" q" + K + "= u" + K + "*" + source_stride(work, k) + ";");
         work.TargetOffsetText += "w" + K + "+";
         work.SourceOffsetText += "q" + K + "+";
     }
     const std::string last = num(r - 1);
-    GENF(r - 1, "cad[" + num(r + 1) + "]");
+    GENF(r - 1, cad_slot::work_length_text(r - 1));
     work.TargetOffsetText += "u" + last;
     work.SourceOffsetText += "u" + last + "*" + source_stride(work, r - 1);
     if (boolean_operand()) {
@@ -347,7 +347,7 @@ void diagonal_lengths(TransposeWork& work, int r)
     const std::string separator = src.kind == DimsSource::Kind::Buffer ? "r8," : "r8, ";
     auto axis = [&src](int k) {
         if (src.kind == DimsSource::Kind::Buffer)
-            return "cad[" + num(cad_slot::buffer_length(src.number, k)) + "]";
+            return cad_slot::buffer_length_text(src.number, k);
         return var_name(src.number) + ".dims[" + num(k) + "]";
     };
     GEN("n= " + axis(1) + ";");
@@ -394,7 +394,7 @@ void GETDIMPC(const TransposeWork& work)
     const OperandInfo& op = Naming.RightOpInfo;
     const int r = op.Rank;
     const DimsSource src = dims_source(op);
-    auto cad = [](int k) { return "cad[" + num(k + 2) + "]= "; };
+    auto cad = [](int k) { return cad_slot::work_length_text(k) + "= "; };
     // The index of the source axis of result axis k, less the origin for
     // a run-time permutation.
     auto axis = [&work](int k) {
@@ -406,7 +406,7 @@ void GETDIMPC(const TransposeWork& work)
     case DimsSource::Kind::Buffer: {
         const std::string base = num(cad_slot::buffer_length(src.number, 0));
         for (int k = 0; k < r; ++k)
-            GEN(cad(k) + "cad[" + axis(k) + "+" + base + "];");
+            GEN(cad(k) + cad_slot::slot_text(axis(k) + "+" + base) + ";");
         return;
     }
     case DimsSource::Kind::Descriptor:

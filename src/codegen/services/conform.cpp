@@ -43,7 +43,7 @@ bool rank_above_one(double rank)
 // count, and the length of its axis m.
 int count_slot(int k) { return cad_slot::var_count(k); }
 int axis_slot(int k, int m) { return cad_slot::var_length(k, m); }
-std::string cad(int slot) { return "cad[" + num(slot) + "]"; }
+std::string cad(int slot) { return cad_slot::slot_text(slot); }
 std::string dims(int var, int m) { return "v" + num(var) + ".dims[" + num(m) + "]"; }
 
 // The lengths of the further axes of a shape, from NCVTAIL.

@@ -64,7 +64,7 @@ RealOperand real_operand(const OperandInfo& x)
     const std::string V = var_name(v);
     if (is_scratch_buffer(v)) {
         const double known = Naming.BufferLen[TypeReal];
-        return {V + "[v1]", known >= 0 ? num(whole(known)) : "cad[" + num(cad_slot::var_count(v)) + "]"};
+        return {V + "[v1]", known >= 0 ? num(whole(known)) : cad_slot::var_count_text(v)};
     }
     if (VSTOFMT[v] == StoreScalar)
         return {V, "1"};
@@ -141,7 +141,7 @@ void axis_length(int k, std::string& text, double& known)
         text = Naming.LeftPtrName + ".dims[" + num(k) + "]";
         return;
     case DimsSource::Kind::Descriptor: text = var_name(src.number) + ".dims[" + num(k) + "]"; return;
-    case DimsSource::Kind::Buffer: text = "cad[" + num(cad_slot::buffer_length(src.number, k)) + "]"; return;
+    case DimsSource::Kind::Buffer: text = cad_slot::buffer_length_text(src.number, k); return;
     }
 }
 
@@ -251,7 +251,7 @@ void IDXNAMES()
     if (N < FirstScalarTempVar) {
         t.IndexNameText = V + "[u" + J + "]";
         if (x.Count < 0)
-            t.IndexLenText = "cad[" + num(cad_slot::buffer_count(TypeInt)) + "]";
+            t.IndexLenText = cad_slot::buffer_count_text(TypeInt);
         return;
     }
     switch (VSTOFMT[N]) {
