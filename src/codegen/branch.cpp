@@ -11,6 +11,7 @@
 #include "codegen/naming.h"
 #include "codegen/output.h"
 #include "codegen/segment.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
@@ -114,7 +115,7 @@ int shape_count(int s)
             return -1;
         count *= NCVTAIL[ShapeMoreLengths[s] + r - 1];
     }
-    return count > 2147483647.0 ? -1 : real_to_int(count);
+    return count > IntCountLimit ? -1 : real_to_int(count);
 }
 
 // The C text of the element count of the condition held in variable k
@@ -122,7 +123,7 @@ int shape_count(int s)
 std::string count_text(int k)
 {
     if (k >= FirstScratchVar && k < FirstScalarTempVar)
-        return "cad[" + std::to_string(cad_slot::var_count(k)) + "]";
+        return cad_slot::var_count_text(k);
     if (VSTOFMT[k] == StoreFixedArray)
         return std::to_string(real_to_int(VarAllocSize[k]));
     return var_name(k) + ".reall";

@@ -13,11 +13,13 @@
 //
 // Every slot number that the code generator computes for the generated C
 // comes from here, and so does the length of cad that the file head
-// declares.  Lines of fixed text name the value in work's slots as they
-// are (cad[1], cad[2+u0]).
+// declares; the *_text helpers give a slot's C text ("cad[12]").  Lines
+// of fixed text name the value in work's slots as they are (cad[1],
+// cad[2+u0]).
 #pragma once
 
 #include <cassert>
+#include <string>
 
 #include "analysis/typeshape/shapes.h"
 #include "tables/store.h"
@@ -56,6 +58,17 @@ inline int var_length(int var, int axis)
     assert(is_scratch_buffer(var));
     return buffer_length(var - FirstScratchVar, axis);
 }
+
+// The C text of a slot: by its number, or by an index that is itself a C
+// text (a sum with a loop counter).
+inline std::string slot_text(const std::string& index) { return "cad[" + index + "]"; }
+inline std::string slot_text(int slot) { return slot_text(std::to_string(slot)); }
+
+inline std::string work_length_text(int axis) { return slot_text(work_length(axis)); }
+inline std::string buffer_count_text(int t) { return slot_text(buffer_count(t)); }
+inline std::string buffer_length_text(int t, int axis) { return slot_text(buffer_length(t, axis)); }
+inline std::string var_count_text(int var) { return slot_text(var_count(var)); }
+inline std::string var_length_text(int var, int axis) { return slot_text(var_length(var, axis)); }
 
 // The declared length of cad: the last buffer's block, and room to spare.
 inline constexpr int ArrayLength = 50;

@@ -13,6 +13,7 @@
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/segment.h"
+#include "codegen/services/numbers.h"
 #include "codegen/temps.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
@@ -64,8 +65,6 @@ bool can_reach(int a, int b) { return known_function(a) && known_function(b) && 
 bool heap_top_restored(int f) { return known_function(f) && Calls.heap_restored[f]; }
 
 namespace {
-
-std::string num(long long n) { return std::to_string(n); }
 
 std::vector<double> reference(int constant, int var, int type)
 {

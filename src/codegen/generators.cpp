@@ -7,7 +7,7 @@
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/catenate.h"
 #include "codegen/primitives/compress.h"
-#include "codegen/primitives/conform.h"
+#include "codegen/services/conform.h"
 #include "codegen/primitives/deal.h"
 #include "codegen/primitives/decode.h"
 #include "codegen/primitives/divide.h"

@@ -14,6 +14,8 @@
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/output.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/target_kind.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
@@ -42,7 +44,6 @@ struct Store {
     std::string TargetName, TargetStoreText, CopySourceText, CopyTargetText;
 };
 
-std::string num(long long n) { return std::to_string(n); }
 std::string c_type(int t) { return std::string(CTypeNames[t]); }
 
 // The storage format of variable v; format 4, or one that is not known,
@@ -109,14 +110,14 @@ void descriptor_source(Store& s, bool by_element)
     s.CountText = v + ".reall";
 }
 
-void variable_source(Store& s, bool scalar_target)
+void variable_source(Store& s, bool into_scalar)
 {
     const int v = s.K;
     s.packed = s.ST == TypeBool;
     if (v < FirstScalarTempVar) {
         array_source(s, var_name(v));
         if (s.N < 0)
-            s.CountText = "cad[" + num(cad_slot::buffer_count(s.ST)) + "]";
+            s.CountText = cad_slot::buffer_count_text(s.ST);
         return;
     }
     switch (storage_format(v)) {
@@ -126,7 +127,7 @@ void variable_source(Store& s, bool scalar_target)
         s.SourceName = s.SourceElementText = s.ElementZeroText = var_name(v);
         break;
     case StoreFixedArray: array_source(s, var_name(v)); break;
-    default: descriptor_source(s, s.NeedsElementLoop || scalar_target); break;
+    default: descriptor_source(s, s.NeedsElementLoop || into_scalar); break;
     }
 }
 
@@ -134,7 +135,7 @@ void variable_source(Store& s, bool scalar_target)
 // leaves it: a C scalar in fret<l>, a fixed-size array in the scratch
 // buffer of its type, any other array behind fret<l>p with its count in
 // cad[1].  A scalar target takes element 0 through the pointer itself.
-void call_result_source(Store& s, bool scalar_target)
+void call_result_source(Store& s, bool into_scalar)
 {
     const std::string fret = std::string("fret") + "iifc"[s.ST];
     s.packed = s.ST == TypeBool;
@@ -150,7 +151,7 @@ void call_result_source(Store& s, bool scalar_target)
         break;
     default:
         s.CountText = "cad[1]";
-        if (s.NeedsElementLoop && !scalar_target) {
+        if (s.NeedsElementLoop && !into_scalar) {
             const std::string pointer = " ro" + num(s.ST);
             GEN(pointer + " = " + fret + "p;");
             array_source(s, pointer);
@@ -167,7 +168,7 @@ void call_result_source(Store& s, bool scalar_target)
 double call_result_dims(const Store& s) { return Expr.Unsaved.ResultInBuffer != 0 ? s.K : 0; }
 
 // Steps 5 to 8: the count, the choice of the element loop, the texts.
-void source_texts(Store& s, bool scalar_target)
+void source_texts(Store& s, bool into_scalar)
 {
     s.CountText = num(s.N);
     s.NeedsElementLoop = s.TT != s.ST || s.CountText.size() == 1 || s.ST == TypeBool;
@@ -182,9 +183,9 @@ void source_texts(Store& s, bool scalar_target)
         return;
     }
     if (Expr.Saved.SourceIsCallResult != 0)
-        call_result_source(s, scalar_target);
+        call_result_source(s, into_scalar);
     else
-        variable_source(s, scalar_target);
+        variable_source(s, into_scalar);
 }
 
 // The element as the target holds it: a real into an integer is rounded
@@ -236,7 +237,7 @@ Next buffer_target(Store& s)
     Expr.Saved.BufferFirstLength[t] = -1;
     Expr.Saved.BufferMoreLengths[t] = -1;
     Naming.BufferLen[t] = s.N;
-    GEN("cad[" + num(cad_slot::buffer_count(t)) + "]= " + s.CountText + ";");
+    GEN(cad_slot::buffer_count_text(t) + "= " + s.CountText + ";");
     if (Naming.TargetRank != 1) {
         DimsTargetVar = s.T;
         // A constant's lengths come from the constant tables.
@@ -270,7 +271,7 @@ bool needs_conversion(const Store& s) { return s.TT != s.ST && !(s.constant && s
 
 Next converted_argument(Store& s);
 
-Next scalar_target(Store& s)
+Next store_into_scalar(Store& s)
 {
     variable_target_rank(s, true);
     // C converts the value to the parameter's type.
@@ -482,7 +483,7 @@ Next target_handling(Store& s)
     if (is_scratch_buffer(s.T))
         return buffer_target(s);
     switch (const int format = storage_format(s.T)) {
-    case StoreScalar: return scalar_target(s);
+    case StoreScalar: return store_into_scalar(s);
     case StoreFixedArray: return fixed_target(s);
     default: return descriptor_target(s, format);
     }
@@ -649,8 +650,8 @@ void GENSTORE(const std::vector<int>& given_targets, const std::vector<double>& 
     StoreTargetTypes = {s.TT};
     // 5 to 8. The source texts.
     Naming.RRANK = s.rank;
-    const bool scalar_target = !is_scratch_buffer(s.T) && VSTOFMT[s.T] == StoreScalar;
-    source_texts(s, scalar_target);
+    const bool into_scalar = scalar_not_buffer(s.T);
+    source_texts(s, into_scalar);
     // 9. The target's names.
     s.TargetName = var_name(s.T);
     s.CopyTargetText = s.TT != TypeChar ? "(char *) " + s.TargetName : s.TargetName;

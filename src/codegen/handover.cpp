@@ -10,6 +10,7 @@
 #include "codegen/emit.h"
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
@@ -18,7 +19,6 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 char letter(int t) { return "iifc"[t]; }
 std::string c_type(int t) { return std::string(CTypeNames[t]); }
 std::string buffer_name(int t) { return var_name(FirstScratchVar + t); }
@@ -77,7 +77,7 @@ void variable_handover(int f, int t, int v)
         // A one-element array held as a C scalar (1 1#X) has its lengths,
         // all 1, where the caller reads them.
         for (int k = 0; k < info.Rank; ++k)
-            GEN("cad[" + num(cad_slot::work_length(k)) + "]= 1;");
+            GEN(cad_slot::work_length_text(k) + "= 1;");
         scalar_handover(t, var_name(v));
         return;
     case StoreFixedArray:
@@ -127,7 +127,7 @@ void constant_handover(int t, int v, int k)
         if (format == StoreArrayDescriptor) {
             const std::vector<double> lengths = constant_lengths(k, t);
             for (size_t i = 0; i < lengths.size(); ++i)
-                GEN("cad[" + num(cad_slot::work_length(static_cast<int>(i))) + "]= " + num(static_cast<long long>(lengths[i])) +
+                GEN(cad_slot::work_length_text(static_cast<int>(i)) + "= " + num(static_cast<long long>(lengths[i])) +
                     ";");
         }
         buffer_pointer_line(t);

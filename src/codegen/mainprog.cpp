@@ -8,6 +8,7 @@
 #include "codegen/emit.h"
 #include "codegen/head.h"
 #include "codegen/output.h"
+#include "codegen/services/numbers.h"
 #include "codegen/storage.h"
 #include "frontend/parse.h"
 #include "tables/diagnostics.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::string_view UnsupportedRank = "VARIABLE RANK VARIABLE NOT SUPPORTED.";
 
-std::string num(long long n) { return std::to_string(n); }
 std::string dq() { return "\""; }
 std::string bs() { return std::string(1, Backslash); }
 

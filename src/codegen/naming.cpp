@@ -8,6 +8,7 @@
 #include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
+#include "codegen/services/numbers.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
@@ -16,8 +17,6 @@
 namespace kav {
 
 namespace {
-
-constexpr double CountLimit = 2147483647.0;
 
 bool is_type(int t) { return t >= TypeBool && t <= TypeChar; }
 
@@ -45,7 +44,7 @@ int array_count(int s)
         product *= length;
     }
     const double count = std::floor(f * product + QDCTValue);
-    return count > CountLimit ? -1 : static_cast<int>(count);
+    return count > IntCountLimit ? -1 : static_cast<int>(count);
 }
 
 // ---- pointer names -----------------------------------------------------
@@ -291,7 +290,7 @@ void name_buffer(Side& s, int v)
     s.ptr_name = s.array;
     s.elem = s.array + (s.singleton ? "[0] " : "[v1]");
     if (s.len < 0 && is_type(s.type))
-        s.len_text = "cad[" + std::to_string(cad_slot::buffer_count(s.type)) + "]";
+        s.len_text = cad_slot::buffer_count_text(s.type);
 }
 
 // The element pointer of a descriptor operand: bound by a pointer line,

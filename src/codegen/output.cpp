@@ -8,6 +8,7 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
 #include "tables/store.h"
@@ -15,8 +16,6 @@
 namespace kav {
 
 namespace {
-
-std::string num(long long n) { return std::to_string(n); }
 
 // A count or a length held as a real, as the emitted text writes it.
 std::string count_text(double x) { return num(real_to_int(x)); }
@@ -246,7 +245,7 @@ void buffer_value(int V)
         fixed_elements(t, var_name(V), N, R, R >= 2 ? NCVTAIL[more + R - 2] : N);
         return;
     }
-    const std::string count = known ? count_text(N) : "cad[" + slot_base + "]";
+    const std::string count = known ? count_text(N) : cad_slot::slot_text(slot_base);
     GEN("  " + t.pointer() + " = " + var_name(V) + ";");
     if (b == TypeBool) {
         GEN("   p0 = (int *)" + var_name(V) + ";");

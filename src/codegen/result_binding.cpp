@@ -13,6 +13,7 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -27,7 +28,6 @@ constexpr int TransfadResult = 24;
 constexpr int VariableBound = 24;  // UPDATEAZ's answer for a variable target
 constexpr int BufferBoundBase = 20;
 
-std::string num(long long n) { return std::to_string(n); }
 int whole(double x) { return static_cast<int>(std::floor(x + 1e-13)); }
 
 // A length from the tables: up to 16 significant digits, an integral

@@ -11,6 +11,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/genstate.h"
 #include "codegen/naming.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
@@ -21,8 +22,6 @@ namespace {
 constexpr double Tolerance = 1e-13;
 
 [[noreturn]] void bad_genm_call() { ERROR("IN CALLING GENM FOR MVC."); }
-
-std::string num(long long n) { return std::to_string(n); }
 
 // A real count or length as an integer text, cut toward zero.
 std::string cut_text(double x) { return num(static_cast<long long>(x)); }
@@ -399,7 +398,7 @@ void GETDIMC(const OperandInfo& operand)
                 DimText[k] = buffer ? length_text(src.lengths[k]) : cut_text(src.lengths[k]);
             break;
         case DimsSource::Kind::Descriptor: DimText[k] = var_name(src.number) + ".dims[" + num(k) + "]"; break;
-        case DimsSource::Kind::Buffer: DimText[k] = "cad[" + num(k) + "+" + num(cad_slot::buffer_length(src.number, 0)) + "]"; break;
+        case DimsSource::Kind::Buffer: DimText[k] = cad_slot::slot_text(num(k) + "+" + num(cad_slot::buffer_length(src.number, 0))); break;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -12,7 +13,8 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
@@ -33,8 +35,6 @@ struct CatenateContext {
     std::array<std::string, MaxDimRows> LeftDimText{};  // the left operand's lengths
     std::string LeftRowLenText, RightRowLenText;        // elements per row of each operand
 };
-
-std::string num(int k) { return std::to_string(k); }
 
 // The store text up to its first "]", then `tail`: "p1[v1] = " becomes
 // "p1[v1" + tail.
@@ -190,7 +190,7 @@ int joined_rank(const char* stop)
 void axis_lines(const CatenateContext& c, int first, int last, bool both_arrays)
 {
     for (int k = first; k <= last; ++k) {
-        GEN("cad[" + num(k + 2) + "]=" + DimText[k] + ";");
+        GEN(cad_slot::work_length_text(k) + "=" + DimText[k] + ";");
         if (both_arrays) {
             GEN("  if (" + DimText[k] + "!=" + c.LeftDimText[k] + ")");
             GENLE();
@@ -208,9 +208,9 @@ GenResult MDCATENA(CatenateContext& c)
     operand_lengths(c, true);
     axis_lines(c, 0, R - 2, !left_vector && !right_vector);
     if (!left_vector && !right_vector)
-        GEN("cad[" + num(R + 1) + "]=" + DimText[R - 1] + "+" + c.LeftDimText[R - 1] + ";");
+        GEN(cad_slot::work_length_text(R - 1) + "=" + DimText[R - 1] + "+" + c.LeftDimText[R - 1] + ";");
     else
-        GEN("cad[" + num(R + 1) + "]=" + DimText[R - 1] + "+1;");
+        GEN(cad_slot::work_length_text(R - 1) + "=" + DimText[R - 1] + "+1;");
     GEN("  tl=1;");
     for (int k = 0; k <= R - 2; ++k)
         GEN("  tl= tl*" + DimText[k] + ";");

@@ -11,9 +11,9 @@
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/conform.h"
-#include "codegen/primitives/mask.h"
-#include "codegen/primitives/scalar_widen.h"
+#include "codegen/services/conform.h"
+#include "codegen/services/mask.h"
+#include "codegen/services/scalar_widen.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
@@ -38,7 +38,7 @@ std::string right_element_at(const std::string& index)
 
 // One element, R's, when L is a single 1 bit and R holds one element;
 // any other L or R would give a result of another count.
-void scalar_target()
+void compress_into_scalar()
 {
     const NamingState& n = Naming;
     std::string conditions = "  if (" + mask_count_text() + "!=1 || " + mask_bit_text() + "==0";
@@ -273,7 +273,7 @@ GenResult PFCOMPRE(const GenRequest&)
     if (!fused && n.LeftOpTypes != TypeBool)
         pack_mask();
     if (n.TargetIsScalar) {
-        scalar_target();
+        compress_into_scalar();
         return {};
     }
     if (n.LeftOpInfo.Count == 1)

@@ -11,7 +11,7 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"

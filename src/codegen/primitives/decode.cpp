@@ -8,7 +8,8 @@
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
@@ -17,8 +18,6 @@
 namespace kav {
 
 namespace {
-
-std::string num(int k) { return std::to_string(k); }
 
 // A DimText row as the length lines paste it: blank-padded to 16.
 std::string padded(std::string text)
@@ -40,7 +39,7 @@ std::string axis_text(const OperandInfo& op, int k)
             return real_text(src.lengths[k]);
         break;
     case DimsSource::Kind::Descriptor: return var_name(src.number) + ".dims[" + num(k) + "]";
-    case DimsSource::Kind::Buffer: return "cad[" + num(cad_slot::buffer_length(src.number, k)) + "]";
+    case DimsSource::Kind::Buffer: return cad_slot::buffer_length_text(src.number, k);
     }
     ERROR("INTERNAL ERROR: PFDECODE LENGTHS NOT KNOWN.");
 }
@@ -71,7 +70,7 @@ void right_lengths(const Lengths& s, int m)
     GETDIMC(R);
     for (int a = 2; a < R.Rank; ++a) {
         const std::string row = padded(DimText[a]);
-        GEN("cad[" + num(m + a) + "]= " + row + ";");
+        GEN(cad_slot::slot_text(m + a) + "= " + row + ";");
         GENCOUNT("q1", "q1", row);
     }
 }
@@ -99,7 +98,7 @@ void left_lengths(const Lengths& s)
     GETDIMC(L);
     for (int a = 1; a <= L.Rank - 2; ++a) {
         const std::string row = padded(DimText[a]);
-        GEN("cad[" + num(a + 2) + "]= " + row + ";");
+        GEN(cad_slot::work_length_text(a) + "= " + row + ";");
         GENCOUNT("q2", "q2", row);
     }
 }

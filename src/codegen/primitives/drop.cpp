@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -12,17 +13,14 @@
 #include "codegen/primitives/take.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
 namespace kav {
 
 namespace {
-
-std::string num(int v) { return std::to_string(v); }
-
-bool scalar_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreScalar; }
-bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFixedArray; }
 
 // The counts of a constant L, empty for any other.
 std::vector<double> ConstantCounts;
@@ -104,7 +102,7 @@ void vector_moves(int T)
     const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     const bool packed = n.TargetTypes == TypeBool;
-    if (scalar_target(T)) {
+    if (scalar_not_buffer(T)) {
         GEN(n.ResultStoreText + element_at_count() + ";");
         return;
     }
@@ -128,7 +126,7 @@ void vector_drop()
     const std::string m = n.RightOpInfo.Count == 1 ? "1" : n.RightLenText;
     GEN(" n= " + count_text(0) + "; r0=" + m + "-abs(n); if (r0<0) r0= 0;");
     UPDATEAD({1, -1, -1, -1});
-    if (fixed_target(T)) {
+    if (fixed_not_buffer(T)) {
         if (n.TargetTypes == TypeBool)
             GEN("  bitsmove(" + n.ResultName + "," + n.RightArrayText + ", r0, n);");
         else
@@ -160,18 +158,18 @@ GenResult PFDROP(const GenRequest&)
         GEN("if (" + n.LeftLenText + "!= 1)");
         GENLE();
     }
-    if (n.RightOpInfo.Rank >= 2 && scalar_target(n.TARG)) {
+    if (n.RightOpInfo.Rank >= 2 && scalar_not_buffer(n.TARG)) {
         GEN(n.ResultStoreText + array_element() + ";");
         return {};
     }
     if (n.RightOpInfo.Rank >= 2) {
         MDDROP(n.RightOpInfo);
-        if (fixed_target(n.TARG))
+        if (fixed_not_buffer(n.TARG))
             return {};
         return {.GenReturn = UPDATEAZ({static_cast<double>(n.RRANK), -1, -1, -1}).front()};
     }
     vector_drop();
-    if (fixed_target(n.TARG))
+    if (fixed_not_buffer(n.TARG))
         return {};
     return {.GenReturn = UPDATEAZ({1, -1, -1, -1}).front()};
 }
@@ -187,7 +185,7 @@ void MDDROP(const OperandInfo& source)
     const bool packed = n.TargetTypes == TypeBool;
     GEN("  r0=t=1;");
     for (int k = R - 1; k >= 1; --k) {
-        const std::string field = "cad[" + num(k + 2) + "]";
+        const std::string field = cad_slot::work_length_text(k);
         GEN(field + "= max(0, " + DimText[k] + "-abs(" + count_text(k) + "));");
         DimText[k] = field;
         GEN("  t=tdl[" + num(k - 1) + "] = t*" + DimText[k] + ";");

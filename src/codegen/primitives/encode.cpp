@@ -6,7 +6,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/primitives.h"

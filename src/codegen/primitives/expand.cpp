@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/conform.h"
-#include "codegen/primitives/mask.h"
-#include "codegen/primitives/scalar_widen.h"
+#include "codegen/services/conform.h"
+#include "codegen/services/mask.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/scalar_widen.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/primitives.h"
@@ -30,7 +32,6 @@ struct ExpandGenState {
 };
 ExpandGenState Ex;
 
-std::string num(int k) { return std::to_string(k); }
 std::string dim(int k) { return trimmed(DimText[static_cast<std::size_t>(k)]); }
 
 // X's element at the index template of the case ("Rn", "Rn+u0*" the last
@@ -50,7 +51,7 @@ std::string source_text()
 // X's element when L is one 1 bit, the fill when it is one 0 bit; L of
 // another count, or X of a count that the bit does not select, is the
 // length error.
-void scalar_target()
+void expand_into_scalar()
 {
     const NamingState& n = Naming;
     const std::string bit = mask_bit_text();
@@ -90,12 +91,12 @@ void count_and_extents()
     const int a = Ex.ExpandFirstAxis ? 0 : R - 1;
     GEN("if (n!=" + dim(a) + ")");
     GENLE();
-    GEN("cad[" + num(a + 2) + "]=r0;");
+    GEN(cad_slot::work_length_text(a) + "=r0;");
     for (int b = 0; b < R; ++b) {
         if (b == a)
             continue;
-        GEN("cad[" + num(b + 2) + "]=" + dim(b) + ";");
-        GENCOUNT("r0", "r0", "cad[" + num(b + 2) + "]");
+        GEN(cad_slot::work_length_text(b) + "=" + dim(b) + ";");
+        GENCOUNT("r0", "r0", cad_slot::work_length_text(b));
     }
 }
 
@@ -230,7 +231,7 @@ GenResult PFEXPAND(const GenRequest&)
     Ex.Rank = n.RRANK < 1 ? 1 : n.RRANK;
     Ex.FillText = n.TargetTypes == TypeChar ? "' '" : "0";
     if (n.TargetIsScalar) {
-        scalar_target();
+        expand_into_scalar();
         return {};
     }
     mask_in_words();

@@ -14,7 +14,7 @@
 // must equal X's length along the axis; a vector X of one element stands
 // for as many copies of itself (widened at run time when its count is
 // open).  A scalar X is a vector of one element.  An L of numbers is
-// checked and packed (codegen/primitives/mask.h), an L of one element held
+// checked and packed (codegen/services/mask.h), an L of one element held
 // as a value is stored as one packed word.  A C scalar target takes X's
 // element or the fill.
 //

@@ -13,8 +13,9 @@
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
 #include "codegen/primitives/index_value.h"
-#include "codegen/primitives/indexing.h"
-#include "codegen/primitives/scalar_widen.h"
+#include "codegen/services/indexing.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/scalar_widen.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
@@ -25,7 +26,6 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 std::string braces(int k) { return std::string(static_cast<size_t>(std::max(k, 0)), '}'); }
 
 // The store in hand.

@@ -10,9 +10,11 @@
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/indexing.h"
+#include "codegen/services/indexing.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/target_kind.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -22,12 +24,8 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 int whole(double x) { return real_to_int(x); }
 std::string braces(int k) { return std::string(static_cast<size_t>(std::max(k, 0)), '}'); }
-
-bool fixed_target(int T) { return T >= FirstScalarTempVar && VSTOFMT[T] == StoreFixedArray; }
-bool scalar_target(int T) { return T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar; }
 
 // The generation of one index node: the target asked for and the one used.
 struct Call {
@@ -173,7 +171,7 @@ GenResult single_element_of_vector(const Call& c)
 // The end of the loops: the label of the empty result, the binding.
 GenResult end_of_loops(const Call& c, bool bound)
 {
-    if (fixed_target(c.T))
+    if (fixed_temp_or_program(c.T))
         return {.TARG = c.T};
     GENNOP(IndexValue.EndLabel);
     if (!bound)
@@ -203,7 +201,7 @@ GenResult vector_of_vector(const Call& c)
     const IndexTables& t = Indices;
     const std::string& L0 = t.IndexLengthText[0];
     const std::string& V0 = t.IndexVectorText[0];
-    const bool fix = fixed_target(c.T);
+    const bool fix = fixed_temp_or_program(c.T);
     const bool index_array = n.ThirdOpInfo.Rank > 1;
     if (!fix || (boolean_source() && boolean_target()))
         GEN("  r0=" + L0 + ";");
@@ -314,7 +312,7 @@ GenResult array_value(const Call& c)
     s.ResultOffsetText.clear();
     single_offsets(s.SourceOffsetText);
     s.IndexResultAxisCount = static_cast<int>(t.IndexUnitVectorFlags.size());
-    if (scalar_target(c.T)) {
+    if (scalar_temp_or_program(c.T)) {
         if (boolean_source()) {
             GEN("  r1= n;");
             single_bit();
@@ -327,7 +325,7 @@ GenResult array_value(const Call& c)
         GEN("  r0=1;");
     else
         result_strides();
-    const bool fix = fixed_target(c.T);
+    const bool fix = fixed_temp_or_program(c.T);
     if (!fix) {
         UPDATEAD({static_cast<double>(t.IndexResultRank), -1, -1, -1});
         open_exit();

@@ -7,7 +7,7 @@
 // compile time, a variable one at run time (a restriction when it holds
 // more than one element, the index error when its value is not the
 // origin).  A vector A reads its elements at the index's texts (GETINDEX,
-// codegen/primitives/indexing.h): one element by the single-element
+// codegen/services/indexing.h): one element by the single-element
 // index, or a loop over a multi-element index whose result takes the
 // index's count and, for an index array, its shape.  An array A gets the
 // strides of its axes (dl) and of the result (tdl), the offset of the

@@ -11,13 +11,15 @@
 #include "codegen/exprstate.h"
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/bitrows.h"
+#include "codegen/services/bitrows.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -50,7 +52,6 @@ int boolean_form(int c)
     return c;
 }
 std::string logical_text(int c) { return std::string(LogicalTexts[static_cast<std::size_t>(c - FirstLogicalCode)]); }
-std::string num(int x) { return std::to_string(x); }
 std::string decimal(double x) { return num(real_to_int(x)); }
 
 // The form with its marks replaced by the left and the right text.
@@ -175,12 +176,6 @@ bool fixed_size(const OperandInfo& info)
 {
     return info.IsConstant != 1 && info.Number >= FirstScalarTempVar && VSTOFMT[info.Number] == StoreFixedArray;
 }
-// A target held as a scalar variable: the result has one element.
-bool scalar_target()
-{
-    const int T = Naming.TARG;
-    return T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar;
-}
 
 // A one-element operand held as a scalar variable: every axis it has is 1.
 bool held_as_scalar(const OperandInfo& info)
@@ -200,7 +195,7 @@ std::string buffer_axis(int t, int k)
     const double length = k == 0 ? e.BufferFirstLength[t] : e.BufferMoreLengths[t];
     if (Naming.BufferLen[t] >= 0 && length >= 0)
         return decimal(k == 0 ? length : later_axis(length, k));
-    return "cad[" + num(cad_slot::buffer_length(t, k)) + "]";
+    return cad_slot::buffer_length_text(t, k);
 }
 
 // Where an operand's lengths are: the operand as named, or, for a
@@ -352,12 +347,12 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
     GEN("  n=1;");
     if (!right_single && n.RRANK > 1) {
         GENF(0, num(n.RRANK - 1));
-        GENCOUNT("n", "n", "cad[" + num(cad_slot::work_length(axes.left)) + "+u0]");
+        GENCOUNT("n", "n", cad_slot::slot_text(num(cad_slot::work_length(axes.left)) + "+u0"));
     }
     GENCOUNT("r0", "i", "n");
     // A result held as a scalar has one element: both counts are 1, and
     // saying so lets the C compiler see the scalar set by the loops.
-    if (scalar_target()) {
+    if (scalar_temp_or_program(Naming.TARG)) {
         GEN("  i =1;");
         GEN("  n =1;");
     }
@@ -413,7 +408,7 @@ void boolean_row_start(bool right_single, const ResultAxes& axes)
     GEN("  i= u0= 0;");
     GEN("  r2=-1;");
     const double columns = known_columns(right_single, axes);
-    Naming.RightLenText = columns >= 0 ? num(static_cast<long long>(columns)) : "n";
+    Naming.RightLenText = columns >= 0 ? num(static_cast<int>(static_cast<long long>(columns))) : "n";
 }
 
 void boolean_rows(const InnerProductContext& s, bool left_single)
@@ -474,7 +469,7 @@ void element_loops(const InnerProductContext& s, bool left_single, bool right_si
     GENF2(2, "v3");
     const std::string pair = inner_pair_text(s, left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
     GEN("  " + A + " = " + inner_step_text(s, pair, A) + "}");
-    if (scalar_target()) {
+    if (scalar_temp_or_program(Naming.TARG)) {
         GEN("  " + n.ResultName + " = " + A + ";}" + (!left_single && !right_single ? "}" : ""));
         return;
     }
@@ -521,7 +516,7 @@ GenResult PFINNERP(const GenRequest& request)
     // element goes to a scalar): f (and g of two boolean operands) then
     // act on booleans, as their logical forms.
     const bool boolean_result = Naming.TargetTypes == TypeBool;
-    s.BoolInnerResult = boolean_result && !scalar_target() ? 1 : 0;
+    s.BoolInnerResult = boolean_result && !scalar_temp_or_program(Naming.TARG) ? 1 : 0;
     const bool both_boolean = Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool;
     int f = inner_left_function(derived);
     int g = operand_function(derived);
@@ -599,7 +594,7 @@ std::vector<int> CHECKDIMS(const InnerProductContext& s)
     // scalar takes the element loops, which store it by name.
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
-                        !scalar_target() &&
+                        !scalar_temp_or_program(Naming.TARG) &&
                         !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
     if (matmul)
         matrix_product_call();

@@ -10,7 +10,7 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -54,8 +54,8 @@ MatrixLengths lengths_of(const OperandInfo& info)
         if (Naming.BufferLen[t] >= 0)
             m = known_lengths(Expr.Saved.BufferFirstLength[t], Expr.Saved.BufferMoreLengths[t]);
         if (!m.known()) {
-            m.first_text = "cad[" + std::to_string(cad_slot::var_length(v, 0)) + "]";
-            m.second_text = "cad[" + std::to_string(cad_slot::var_length(v, 1)) + "]";
+            m.first_text = cad_slot::var_length_text(v, 0);
+            m.second_text = cad_slot::var_length_text(v, 1);
         }
         return m;
     }

@@ -11,6 +11,7 @@
 #include "codegen/primitives/catenate.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -27,8 +28,6 @@ struct LaminateContext {
     double ResultCount = -1;                             // known element count, -1 open
     std::array<std::string, MaxDimRows> LeftDimText{};  // the left operand's lengths
 };
-
-std::string num(int k) { return std::to_string(k); }
 
 std::string left_value() { return operand_value(Naming.LeftOpInfo, Naming.LeftOpTypes, Naming.LeftElemText); }
 std::string right_value() { return operand_value(Naming.RightOpInfo, Naming.RightOpTypes, Naming.RightElemText); }

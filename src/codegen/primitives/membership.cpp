@@ -7,8 +7,8 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/compare_text.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/compare_text.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -49,7 +49,7 @@ std::string equal_condition(const std::string& L, const std::string& R)
 
 // ---- the scalar target -------------------------------------------------
 
-void scalar_target()
+void membership_into_scalar()
 {
     NamingState& n = Naming;
     const std::string L = single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
@@ -259,7 +259,7 @@ GenResult PFMEMBSP(const GenRequest&)
     if (is_char(n.LeftOpTypes) != is_char(n.RightOpTypes) || (r.IsConstant == 1 && r.Count == 0))
         no_element_found();
     else if (n.TargetIsScalar)
-        scalar_target();
+        membership_into_scalar();
     else
         array_target();
     return {};

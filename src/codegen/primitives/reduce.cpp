@@ -8,7 +8,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"

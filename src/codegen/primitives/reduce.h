@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "codegen/generators.h"
-#include "codegen/primitives/scalar_texts.h"
+#include "codegen/services/scalar_texts.h"
 
 namespace kav {
 

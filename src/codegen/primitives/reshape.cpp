@@ -9,17 +9,15 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
+#include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
 namespace kav {
 
 namespace {
-
-bool scalar_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreScalar; }
-bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFixedArray; }
 
 // The element that stands in for a missing one: 0, or a blank.
 std::string fill_text() { return Naming.TargetTypes == TypeChar ? "' '" : "0"; }
@@ -65,26 +63,13 @@ NewValueShape constant_shape(int c)
     return {static_cast<double>(n), count, v, static_cast<double>(more)};
 }
 
-// Whether the result of a run-time L is a vector: by the node's rank for
-// a scratch buffer, by the target's storage format otherwise.
-bool vector_result(int T)
-{
-    if (is_scratch_buffer(T))
-        return tolerant_equal(ShapeRank[NodeShape[Naming.ExprNodes.front()]], 1);
-    if (VSTOFMT[T] == StoreVectorDescriptor)
-        return true;
-    if (VSTOFMT[T] == StoreArrayDescriptor)
-        return false;
-    ERROR("STOFMT ERROR");
-}
-
 // The lines of an L known only at run time: the count into r0, the
 // lengths of an array into cad[2] on; a negative length is the domain
 // error, and the product of the lengths is checked.
 NewValueShape run_time_shape(int T)
 {
     NamingState& n = Naming;
-    const bool vector = vector_result(T);
+    const bool vector = target_is_vector(T);
     // The conversion's store names its own target: the rank is the
     // result's, taken before.
     const double rank = n.TargetRank;
@@ -188,7 +173,7 @@ void copy_fill(const NewValueShape& shape, int T)
         GEN(n.ResultStoreText + fill_text() + ";");
         return;
     }
-    const bool covered = fixed_target(T) && r.Count >= 0 &&
+    const bool covered = fixed_not_buffer(T) && r.Count >= 0 &&
                          (shape.Count <= r.Count || tolerant_equal(shape.Count, r.Count));
     const bool repeat = r.Count != 1 && !covered;
     if (repeat)
@@ -222,13 +207,13 @@ GenResult GENRESHP(const GenRequest&)
     const int T = n.TARG;
     if (n.RightOpInfo.Count == 1)
         n.RightElemText = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
-    if (scalar_target(T)) {
+    if (scalar_not_buffer(T)) {
         GEN(n.ResultStoreText + first_value() + ";");
         return {};
     }
     const int c = Expr.Saved.LeftOpConst;
     const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(T);
-    const bool fixed = fixed_target(T);
+    const bool fixed = fixed_not_buffer(T);
     if (fixed)
         GEN("  r0=" + real_text(shape.Count) + ";");
     else

@@ -15,7 +15,7 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/axis_lengths.h"
+#include "codegen/services/axis_lengths.h"
 #include "codegen/result_binding.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"

@@ -11,8 +11,9 @@
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/axis_lengths.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/axis_lengths.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -23,8 +24,6 @@ namespace kav {
 namespace {
 
 constexpr int HandedOn = 1;  // PFROTATE's code when it gave the target no shape itself
-
-std::string num(long long k) { return std::to_string(k); }
 
 // The code with an explicit last axis read as the plain rotate.
 int rotate_code(int code, int R)

@@ -8,7 +8,7 @@
 
 #include "codegen/emit.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/axis_lengths.h"
+#include "codegen/services/axis_lengths.h"
 #include "codegen/primitives/rotate.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"

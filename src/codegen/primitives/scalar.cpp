@@ -17,9 +17,9 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/boolwords.h"
-#include "codegen/primitives/scalar_common.h"
-#include "codegen/primitives/scalar_words.h"
+#include "codegen/services/boolwords.h"
+#include "codegen/services/scalar_common.h"
+#include "codegen/services/scalar_words.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"
@@ -218,7 +218,7 @@ std::string loop_count()
 }
 
 // No loop: one statement, or the pending value of the stream.
-void scalar_target(const OperatorTexts& t, int c, const std::string& comment)
+void single_statement(const OperatorTexts& t, int c, const std::string& comment)
 {
     const int node = node_in_hand();
     // The stream's loop counts what its first node counts, also when that
@@ -372,7 +372,7 @@ GenResult PFSCALAR(const GenRequest&)
     const std::string right_elem = preset ? "" : n.RightElemText;
     const OperatorTexts texts = PICKPFC(0, {c});
     if (n.TargetIsScalar) {
-        scalar_target(texts, c, comment);
+        single_statement(texts, c, comment);
         return {};
     }
     LoopLenText = loop_count();

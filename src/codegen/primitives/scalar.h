@@ -39,8 +39,8 @@
 #include <vector>
 
 #include "codegen/generators.h"
-#include "codegen/primitives/scalar_texts.h"
-#include "codegen/primitives/scalar_widen.h"
+#include "codegen/services/scalar_texts.h"
+#include "codegen/services/scalar_widen.h"
 
 namespace kav {
 

@@ -12,6 +12,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
+#include "codegen/services/target_kind.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/static_tables.h"
@@ -82,9 +83,9 @@ OperandShape buffer_shape(int k)
     if (rank < 0)
         StopLine();
     if (rank == 1)
-        s.count_text = "cad[" + std::to_string(cad_slot::buffer_count(k)) + "]";
+        s.count_text = cad_slot::buffer_count_text(k);
     else
-        s.length_text = "cad[" + std::to_string(cad_slot::buffer_length(k, 0)) + "+v1]";
+        s.length_text = cad_slot::slot_text(std::to_string(cad_slot::buffer_length(k, 0)) + "+v1");
     return s;
 }
 
@@ -118,7 +119,7 @@ OperandShape operand_shape(const OperandRef& ref)
 
 // A C scalar takes a vector's count: no target yet, a typed temporary, a
 // variable of storage format 0.
-bool scalar_target(int t) { return t == 0 || (t >= FirstScalarTempVar && VSTOFMT[t] == StoreScalar); }
+bool scalar_takes_count(int t) { return t == 0 || scalar_temp_or_program(t); }
 
 // The count of a vector of open length into a C scalar, which becomes a
 // temporary marked as holding a shape when there is no target yet.
@@ -184,7 +185,7 @@ GenResult GENRHO(const GenRequest& request)
     SETNAMES(0, 2);
     const int T = n.TARG;
     if (!s.count_text.empty()) {
-        if (scalar_target(T))
+        if (scalar_takes_count(T))
             return count_into_scalar(s.count_text);
         // Any other target takes the vector's count as its one length.
         s.length_text = s.count_text;

@@ -103,7 +103,7 @@ GenResult axis_length(const Facts& x, int k)
     if (v >= 0)
         return known(v);
     if (x.where == Residence::Buffer && x.rank == 1)
-        return at_run_time("cad[" + std::to_string(cad_slot::var_count(Expr.Saved.RightOpVar)) + "]");
+        return at_run_time(cad_slot::var_count_text(Expr.Saved.RightOpVar));
     if (x.where != Residence::Variable)
         ERROR("I am not sure why you are here");
     const std::string& X = Naming.RightPtrName;

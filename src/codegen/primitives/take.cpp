@@ -6,29 +6,24 @@
 #include <vector>
 
 #include "analysis/typeshape/shapes.h"
+#include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/single_value.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/single_value.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
 namespace kav {
 
 namespace {
-
-std::string num(long long v) { return std::to_string(v); }
-
-bool scalar_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreScalar; }
-bool fixed_target(int T) { return !is_scratch_buffer(T) && VSTOFMT[T] == StoreFixedArray; }
-
-// The largest element count of a value.
-constexpr double MaxCount = 2147483647.0;
 
 // The fill of the result: a blank for characters, 0 otherwise.
 std::string fill_text() { return Naming.RightOpTypes == TypeChar ? "' '" : "0"; }
@@ -108,7 +103,7 @@ NewValueShape constant_shape(int c)
         TakeCall.TakeAbsCounts.push_back(std::fabs(v));
         count *= std::fabs(v);
     }
-    if (count > MaxCount)
+    if (count > IntCountLimit)
         ERROR("LENGTH ERROR IN TAKE");
     const std::vector<double>& a = TakeCall.TakeAbsCounts;
     const int k = static_cast<int>(a.size());
@@ -122,26 +117,13 @@ NewValueShape constant_shape(int c)
     return {static_cast<double>(Naming.LeftOpInfo.Count), count, k > 0 ? a[0] : 1, more};
 }
 
-// Whether counts known only at run time make a vector: by the storage
-// format of the target, or by the node's rank for a scratch buffer.
-bool vector_form(int T)
-{
-    if (is_scratch_buffer(T))
-        return tolerant_equal(ShapeRank[NodeShape[node_in_hand()]], 1);
-    if (VSTOFMT[T] == StoreVectorDescriptor)
-        return true;
-    if (VSTOFMT[T] == StoreArrayDescriptor)
-        return false;
-    ERROR("STOFMT ERROR");
-}
-
 // Counts known only at run time: |L| into r0, or each |L[k]| into
 // cad[2+k] and their checked product into r0.
 NewValueShape run_time_shape(int T, bool tested)
 {
     const NamingState& n = Naming;
     const int k = n.LeftOpInfo.Count;
-    if (vector_form(T)) {
+    if (target_is_vector(T)) {
         if (k != 1 && !tested)
             ERROR("RANK ERROR");
         GEN("  r0=abs(" + first_count() + ");");
@@ -385,7 +367,7 @@ void move_elements(const std::string& count, int sign, bool corner)
 
 std::string abs_count(int k) { return num(static_cast<long long>(TakeCall.TakeAbsCounts[k])); }
 // The result length of axis k: a number into a fixed-size target.
-std::string result_length(int k) { return TakeCall.TakeTargetFixed ? abs_count(k) : "cad[" + num(k + 2) + "]"; }
+std::string result_length(int k) { return TakeCall.TakeTargetFixed ? abs_count(k) : cad_slot::work_length_text(k); }
 std::string take_fill() { return TakeCall.TakeCharSource ? "' '" : " 0 "; }
 
 void fill_statement()
@@ -448,11 +430,11 @@ GenResult PFTAKE(const GenRequest&)
     if (tested)
         test_one_count();
     const int T = n.TARG;
-    if (scalar_target(T)) {
+    if (scalar_not_buffer(T)) {
         scalar_element();
         return {};
     }
-    TakeCall.TakeTargetFixed = fixed_target(T);
+    TakeCall.TakeTargetFixed = fixed_not_buffer(T);
     const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(T, tested);
     UPDATEAD(shape);
     const std::string count = c >= 0 ? real_text(shape.Count) : "r0";

@@ -17,9 +17,11 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
+#include "codegen/services/target_kind.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -32,7 +34,6 @@ namespace {
 constexpr const char* LengthError = "LENGTH ERROR IN TRANSPOSE";
 constexpr const char* DiagonalRefused = "Only 1 1 .. 1&.A and 1 1 2&.A are supported now";
 
-std::string num(long long n) { return std::to_string(n); }
 std::string io() { return num(IndexOrigin); }
 // A length from the tables as an integer text.
 std::string length_num(double x) { return num(static_cast<long long>(std::floor(x + 1e-13))); }
@@ -81,14 +82,14 @@ void loop_nest(TransposeWork& work)
     for (int k = 0; k <= r - 2; ++k) {
         work.LoopVarNo = k;
         const std::string K = num(k);
-        GENF(k, "cad[" + num(k + 2) + "]");
+        GENF(k, cad_slot::work_length_text(k));
         GEN("{w" + K + "= u" + K + "*tdl[" + K + "];");
         GEN(" q" + K + "= u" + K + "*" + source_stride(work, k) + ";");
         work.TargetOffsetText += "w" + K + "+";
         work.SourceOffsetText += "q" + K + "+";
     }
     const std::string last = num(r - 1);
-    GENF(r - 1, "cad[" + num(r + 1) + "]");
+    GENF(r - 1, cad_slot::work_length_text(r - 1));
     work.TargetOffsetText += "u" + last;
     work.SourceOffsetText += "u" + last + "*" + source_stride(work, r - 1);
     if (boolean_operand()) {
@@ -346,7 +347,7 @@ void diagonal_lengths(TransposeWork& work, int r)
     const std::string separator = src.kind == DimsSource::Kind::Buffer ? "r8," : "r8, ";
     auto axis = [&src](int k) {
         if (src.kind == DimsSource::Kind::Buffer)
-            return "cad[" + num(cad_slot::buffer_length(src.number, k)) + "]";
+            return cad_slot::buffer_length_text(src.number, k);
         return var_name(src.number) + ".dims[" + num(k) + "]";
     };
     GEN("n= " + axis(1) + ";");
@@ -358,8 +359,6 @@ void diagonal_lengths(TransposeWork& work, int r)
         GEN("j= " + axis(2) + ";");
     }
 }
-
-bool scalar_target() { return !is_scratch_buffer(Naming.TARG) && VSTOFMT[Naming.TARG] == StoreScalar; }
 
 // A diagonal of one element held as a C scalar: the operand's element 0,
 // which every diagonal starts with, once the count is seen to be 1.
@@ -395,7 +394,7 @@ void GETDIMPC(const TransposeWork& work)
     const OperandInfo& op = Naming.RightOpInfo;
     const int r = op.Rank;
     const DimsSource src = dims_source(op);
-    auto cad = [](int k) { return "cad[" + num(k + 2) + "]= "; };
+    auto cad = [](int k) { return cad_slot::work_length_text(k) + "= "; };
     // The index of the source axis of result axis k, less the origin for
     // a run-time permutation.
     auto axis = [&work](int k) {
@@ -407,7 +406,7 @@ void GETDIMPC(const TransposeWork& work)
     case DimsSource::Kind::Buffer: {
         const std::string base = num(cad_slot::buffer_length(src.number, 0));
         for (int k = 0; k < r; ++k)
-            GEN(cad(k) + "cad[" + axis(k) + "+" + base + "];");
+            GEN(cad(k) + cad_slot::slot_text(axis(k) + "+" + base) + ";");
         return;
     }
     case DimsSource::Kind::Descriptor:
@@ -486,7 +485,7 @@ void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
         GEN("cad[3]= " + T + ";");
     }
     GEN("r0=" + D + (work.FullDiagonal ? "" : "*" + T) + ";");
-    if (scalar_target()) {
+    if (scalar_not_buffer(Naming.TARG)) {
         one_element_diagonal(D == "1");
         return;
     }

@@ -13,7 +13,7 @@
 #include "codegen/exprstate.h"
 #include "codegen/primitives/index_assign.h"
 #include "codegen/primitives/index_value.h"
-#include "codegen/primitives/indexing.h"
+#include "codegen/services/indexing.h"
 #include "result_binding_fixture.h"
 #include "tables/primitives.h"
 

@@ -7,7 +7,7 @@
 
 #include "codegen/consttext.h"
 #include "codegen/exprstate.h"
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"
 #include "exprlist_fixture.h"

@@ -1,3 +1,5 @@
+// Answers the scalar codes' range and questions about the node in hand; reads Naming and Expr.
+//
 // What the scalar-function files share: the range of the scalar codes
 // and a few questions about the node in hand (Naming, Expr).
 #pragma once

@@ -1,4 +1,4 @@
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 
 #include <array>
 

@@ -1,3 +1,5 @@
+// Emits the bit loops of one packed word for PFSCALAR; reads Naming's texts and the texts handed in.
+//
 // The inner loops over the bits of one packed boolean word.
 //
 // Packed booleans hold 32 elements to an int word, most significant bit
@@ -22,7 +24,7 @@
 
 #include <string_view>
 
-#include "codegen/primitives/scalar_texts.h"
+#include "codegen/services/scalar_texts.h"
 
 namespace kav {
 

@@ -1,4 +1,4 @@
-#include "codegen/primitives/mask.h"
+#include "codegen/services/mask.h"
 
 #include <array>
 
@@ -9,8 +9,8 @@
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/compare_text.h"
-#include "codegen/primitives/conform.h"
+#include "codegen/services/compare_text.h"
+#include "codegen/services/conform.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
 

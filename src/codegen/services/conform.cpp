@@ -1,4 +1,4 @@
-#include "codegen/primitives/conform.h"
+#include "codegen/services/conform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstore.h"
+#include "codegen/services/numbers.h"
 #include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
@@ -24,7 +25,6 @@ constexpr int BufferResultBase = 20;  // 20 + t: the result stays in buffer t
 constexpr int OtherResult = 24;
 constexpr int BufferTargetFormat = -1;  // a buffer target is never fixed-size
 
-std::string num(long long n) { return std::to_string(n); }
 int whole(double x) { return real_to_int(x); }
 
 bool is_buffer(int v) { return v >= FirstScratchVar && v < FirstScalarTempVar; }
@@ -43,7 +43,7 @@ bool rank_above_one(double rank)
 // count, and the length of its axis m.
 int count_slot(int k) { return cad_slot::var_count(k); }
 int axis_slot(int k, int m) { return cad_slot::var_length(k, m); }
-std::string cad(int slot) { return "cad[" + num(slot) + "]"; }
+std::string cad(int slot) { return cad_slot::slot_text(slot); }
 std::string dims(int var, int m) { return "v" + num(var) + ".dims[" + num(m) + "]"; }
 
 // The lengths of the further axes of a shape, from NCVTAIL.

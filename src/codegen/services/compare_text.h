@@ -1,3 +1,5 @@
+// Answers the C condition of one comparison of two element texts; reads nothing but its arguments.
+//
 // The C condition of one comparison of two element texts.
 //
 // Every generator that compares two elements element by element (the step

@@ -1,3 +1,5 @@
+// Answers the C texts of a scalar function (PICKPFC); reads the codes and Naming's element texts.
+//
 // The C texts of the scalar functions (PICKPFC), which the element-wise
 // loops, the reductions, the scans and the products call.
 //

@@ -11,7 +11,7 @@
 
 #include "base/command.h"
 #include "codegen/exprstate.h"
-#include "codegen/primitives/indexing.h"
+#include "codegen/services/indexing.h"
 #include "result_binding_fixture.h"
 
 using namespace kav;

@@ -1,3 +1,5 @@
+// Emits a bracket index's per-axis texts and checks (GETINDEX, IDXNAMES); reads Expr, Naming and tables.
+//
 // The index list of a bracket index A[I;J;...], axis by axis: the C texts
 // that the loops of indexing and of indexed assignment read.
 //

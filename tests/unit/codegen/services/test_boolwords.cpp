@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codegen/naming.h"
-#include "codegen/primitives/boolwords.h"
+#include "codegen/services/boolwords.h"
 #include "codegen/primitives/scalar.h"
 #include "genstore_fixture.h"
 

@@ -1,3 +1,5 @@
+// Emits the widening of one-element sides into a block of r0 elements; reads Naming and Expr.
+//
 // The widening of one-element sides: a vector operand of open length that
 // holds one element at run time, beside a longer one, is copied into a
 // block of the loop's count before the element loop reads it.

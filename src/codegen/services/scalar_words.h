@@ -1,3 +1,5 @@
+// Emits the packed-word loops of the scalar functions, or their integer copies; reads Naming and Expr.
+//
 // The packed-word forms of the scalar functions: operands that are packed
 // booleans, taken word by word where the function allows it, or converted
 // to integers first.
@@ -5,7 +7,7 @@
 
 #include <string>
 
-#include "codegen/primitives/scalar_texts.h"
+#include "codegen/services/scalar_texts.h"
 
 namespace kav {
 

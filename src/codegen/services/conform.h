@@ -1,3 +1,5 @@
+// Emits SFSHAPECK's conformability checks and result shape; reads the expression-list state and tables.
+//
 // Conformability of the arguments of a dyadic scalar function, and the
 // shape of its result, before the element loop is written.
 //

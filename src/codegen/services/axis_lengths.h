@@ -1,3 +1,5 @@
+// Answers a reverse's or rotate's operand lengths, known or as C texts; reads the tables and buffer state.
+//
 // The axis lengths of a reverse's or a rotate's operand, as the code of
 // those generators names them.
 //

@@ -1,10 +1,10 @@
-#include "codegen/primitives/boolwords.h"
+#include "codegen/services/boolwords.h"
 
 #include <string>
 
 #include "codegen/emit.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/scalar_texts.h"
+#include "codegen/services/scalar_texts.h"
 
 namespace kav {
 

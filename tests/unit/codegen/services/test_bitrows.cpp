@@ -12,7 +12,7 @@
 
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
-#include "codegen/primitives/bitrows.h"
+#include "codegen/services/bitrows.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/reduce.h"
 #include "codegen/primitives/scalar.h"

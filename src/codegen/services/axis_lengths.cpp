@@ -1,4 +1,4 @@
-#include "codegen/primitives/axis_lengths.h"
+#include "codegen/services/axis_lengths.h"
 
 #include <algorithm>
 #include <optional>
@@ -87,9 +87,9 @@ AxisLengths axis_lengths(const OperandInfo& op)
         a.number = n - FirstScratchVar;
         // A vector's length is its count.
         if (R == 1)
-            a.texts.push_back("cad[" + std::to_string(cad_slot::buffer_count(a.number)) + "]");
+            a.texts.push_back(cad_slot::buffer_count_text(a.number));
         for (int k = 0; R >= 2 && k < R; ++k)
-            a.texts.push_back("cad[" + std::to_string(cad_slot::buffer_length(a.number, k)) + "]");
+            a.texts.push_back(cad_slot::buffer_length_text(a.number, k));
         return a;
     }
     a.where = AxisLengths::Where::Descriptor;

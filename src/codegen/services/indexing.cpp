@@ -1,4 +1,4 @@
-#include "codegen/primitives/indexing.h"
+#include "codegen/services/indexing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "codegen/primitives/take.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
+#include "codegen/services/numbers.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"
 
@@ -22,7 +23,6 @@ namespace kav {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
 int whole(double x) { return real_to_int(x); }
 
 bool is_constant(const OperandInfo& x) { return x.IsConstant == 1; }
@@ -64,7 +64,7 @@ RealOperand real_operand(const OperandInfo& x)
     const std::string V = var_name(v);
     if (is_scratch_buffer(v)) {
         const double known = Naming.BufferLen[TypeReal];
-        return {V + "[v1]", known >= 0 ? num(whole(known)) : "cad[" + num(cad_slot::var_count(v)) + "]"};
+        return {V + "[v1]", known >= 0 ? num(whole(known)) : cad_slot::var_count_text(v)};
     }
     if (VSTOFMT[v] == StoreScalar)
         return {V, "1"};
@@ -141,7 +141,7 @@ void axis_length(int k, std::string& text, double& known)
         text = Naming.LeftPtrName + ".dims[" + num(k) + "]";
         return;
     case DimsSource::Kind::Descriptor: text = var_name(src.number) + ".dims[" + num(k) + "]"; return;
-    case DimsSource::Kind::Buffer: text = "cad[" + num(cad_slot::buffer_length(src.number, k)) + "]"; return;
+    case DimsSource::Kind::Buffer: text = cad_slot::buffer_length_text(src.number, k); return;
     }
 }
 
@@ -251,7 +251,7 @@ void IDXNAMES()
     if (N < FirstScalarTempVar) {
         t.IndexNameText = V + "[u" + J + "]";
         if (x.Count < 0)
-            t.IndexLenText = "cad[" + num(cad_slot::buffer_count(TypeInt)) + "]";
+            t.IndexLenText = cad_slot::buffer_count_text(TypeInt);
         return;
     }
     switch (VSTOFMT[N]) {

@@ -1,3 +1,5 @@
+// Emits the packed rows of boolean outer and inner products; reads Naming's texts and the product's context.
+//
 // The rows of packed boolean results of outer and inner products.
 //
 // An outer product that compares elements, or an inner product whose
@@ -28,7 +30,7 @@
 #include <string_view>
 
 #include "codegen/primitives/inner.h"
-#include "codegen/primitives/scalar_texts.h"
+#include "codegen/services/scalar_texts.h"
 
 namespace kav {
 

@@ -1,4 +1,4 @@
-#include "codegen/primitives/scalar_widen.h"
+#include "codegen/services/scalar_widen.h"
 
 #include <algorithm>
 #include <array>
@@ -17,8 +17,8 @@
 #include "codegen/heap_lines.h"
 #include "codegen/naming.h"
 #include "codegen/primitives/boolean.h"
-#include "codegen/primitives/boolwords.h"
-#include "codegen/primitives/scalar_common.h"
+#include "codegen/services/boolwords.h"
+#include "codegen/services/scalar_common.h"
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "tables/diagnostics.h"

@@ -1,3 +1,5 @@
+// Emits the check and packing of compress's and expand's mask L; reads and renames Naming's left operand.
+//
 // The boolean mask L of compress and expand, and the one-element texts of
 // both generators' C scalar targets.
 //

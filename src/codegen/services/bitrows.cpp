@@ -1,4 +1,4 @@
-#include "codegen/primitives/bitrows.h"
+#include "codegen/services/bitrows.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/naming.h"
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 #include "codegen/primitives/inner.h"
 #include "codegen/primitives/scalar.h"
 #include "tables/diagnostics.h"

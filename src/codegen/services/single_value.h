@@ -1,3 +1,5 @@
+// Answers the C text of a one-element operand's value; reads its descriptor, type and element text.
+//
 // The value of an operand of one element, as the generators that read it
 // outside an element loop (encode, inverse, reshape, take, catenate and
 // laminate) take it: the element text at element 0, and a packed
