@@ -136,12 +136,6 @@ WalkStep ListWalk::dyadic_dispatch()
         dyadic(Gen::PFMEMBSP);
         return WalkStep::EndOfOperation;
     }
-    if (c == Prim::Circle) {
-        e.RightIsSingle = Naming.RightOpInfo.Count == 1;
-        TRANSFAD('R');
-        u.TargetKept = 1;
-        return WalkStep::ScalarFunction;
-    }
     if (in_set(c, DyadicScalarFns))
         return WalkStep::DyadicScalar;
     if (c > InnerProductFloor) {
