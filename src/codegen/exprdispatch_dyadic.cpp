@@ -134,14 +134,6 @@ WalkStep ListWalk::dyadic_dispatch()
         dyadic(Gen::PFMEMBSP);
         return WalkStep::EndOfOperation;
     }
-    if (c == Prim::Circle) {
-        e.RightIsSingle = Naming.RightOpInfo.Count == 1;
-        const double required = CKREQUIRED();
-        TRANSFAD('R');
-        KEEPREQUIRED(required);
-        u.TargetKept = 1;
-        return WalkStep::ScalarFunction;
-    }
     if (in_set(c, DyadicScalarFns))
         return WalkStep::DyadicScalar;
     if (c > InnerProductFloor) {

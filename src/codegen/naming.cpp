@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/flow/function_store.h"
+#include "analysis/typeshape/shapes.h"
 #include "codegen/cad.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
@@ -225,6 +226,12 @@ struct Side {
     bool singleton;
 };
 
+// An operand node known to hold one element: a scalar, a one-element
+// vector or the 1 x 1 matrix.  Its own shape decides, not the node's
+// result: a membership of one element searches every element of its
+// right operand, an index-of of one element every element of its left.
+bool one_element_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
+
 Side left_side()
 {
     NamingState& n = Naming;
@@ -232,7 +239,7 @@ Side left_side()
     const int s = node_shape(left_node);
     return {PointerSide::Left, n.LeftOpInfo, n.LeftOpTypes, n.LRANK, n.LeftLen,
             n.LeftLenText, n.LeftArrayText, n.LeftPtrName, n.LeftElemText, n.LeftIsChar,
-            Stream.LeftPtrNumber, "[0 ]", s == 0 || s == 1 || node_shape(node_in_hand()) == 9};
+            Stream.LeftPtrNumber, "[0 ]", one_element_shape(s)};
 }
 
 Side right_side()
@@ -243,7 +250,7 @@ Side right_side()
     const int s = node_shape(right_node);
     return {PointerSide::Right, n.RightOpInfo, n.RightOpTypes, n.RRANK, n.RightLen,
             n.RightLenText, n.RightArrayText, n.RightPtrName, n.RightElemText, n.RightIsChar,
-            Stream.RightPtrNumber, "[0] ", s == 0 || s == 1 || node_shape(node) == 9};
+            Stream.RightPtrNumber, "[0] ", one_element_shape(s)};
 }
 
 void name_constant(Side& s)

@@ -305,10 +305,11 @@ void rotatfxm(double *dst, const int *amounts, const int *src, int rows, int col
  */
 
 /* Relative tolerance of real equality, the value of the generated files'
- * QDCT: a and b are equal when |a - b| <= KAV_TOLERANCE * max(|a|, |b|). */
+ * QDCT: a and b are equal when a == b, or when both are finite and
+ * |a - b| <= KAV_TOLERANCE * max(|a|, |b|). */
 #define KAV_TOLERANCE 1e-13
-/* That equality, as generated code writes it: a NaN equals nothing and an
- * infinity nothing but by the same test (inf - inf is a NaN). */
+/* That equality, as generated code writes it: a NaN equals nothing, an
+ * infinity only itself. */
 int tol_equal(double a, double b);
 
 /* ---- membership: bit i of dst = A[i] occurs in B; (nA + 31) / 32 words --

@@ -93,9 +93,12 @@ static inline int small(int nA, int nB, long long limit)
     return (long long)nA * nB <= limit || nA == 1 || nB == 1;
 }
 
+/* The tolerant part fails unless both values are finite: an infinite
+ * difference less an infinite bound, like a difference of two infinities,
+ * is a NaN. */
 int tol_equal(double a, double b)
 {
-    return fabs(a - b) <= KAV_TOLERANCE * fmax(fabs(a), fabs(b));
+    return a == b || fabs(a - b) - KAV_TOLERANCE * fmax(fabs(a), fabs(b)) <= 0;
 }
 
 /* ---- hashing ----------------------------------------------------------- */
@@ -417,10 +420,8 @@ void membspi(int *dst, const int *A, int nA, const int *B, int nB)
  * either side, so when some element of B equals x, one of the two nearest
  * to it on each side does.  Large arguments therefore search a sorted copy
  * of B without its NaNs (which equal nothing) and test the two elements
- * around the place of x.  tol_equal also finds an infinity equal to every
- * finite number (both sides of its test are infinite); infinities sort to
- * the ends of the copy, which are tested too when they hold one, so the
- * answer is always the one of the direct search. */
+ * around the place of x; an infinity equals only itself, which sorts next
+ * to it. */
 
 /* 1 when a equals some of the n elements of B. */
 #define TOLERANT_MEMBER(name, TA, TB)                                                \
@@ -446,20 +447,18 @@ static int compare_reals(const void *p, const void *q)
 typedef struct {
     double *v;
     int n;
-    int inf_ends; /* the first or the last is an infinity */
 } sorted_reals;
 
 #define SORTED_COPY(name, TB)                                                        \
     static sorted_reals name(const TB *B, int nB)                                    \
     {                                                                                \
-        sorted_reals s = {table_alloc((size_t)nB, sizeof(double), 0), 0, 0};         \
+        sorted_reals s = {table_alloc((size_t)nB, sizeof(double), 0), 0};            \
         for (int k = 0; k < nB; k++) {                                               \
             double b = (double)B[k];                                                 \
             if (b == b)                                                              \
                 s.v[s.n++] = b;                                                      \
         }                                                                            \
         qsort(s.v, (size_t)s.n, sizeof(double), compare_reals);                      \
-        s.inf_ends = s.n > 0 && (isinf(s.v[0]) || isinf(s.v[s.n - 1]));              \
         return s;                                                                    \
     }
 
@@ -472,8 +471,6 @@ static inline int sorted_has(const sorted_reals *s, double x)
     int n = s->n;
     if (n == 0 || x != x)
         return 0;
-    if (s->inf_ends && (tol_equal(x, v[0]) || tol_equal(x, v[n - 1])))
-        return 1;
     /* p: the first place whose element is not below x (n when none). */
     const double *base = v;
     for (int len = n; len > 1; len -= len >> 1)
@@ -611,15 +608,14 @@ static inline int imap_pos(imap *h, uint32_t b)
  * the sought key and of its two neighbours, taking the first position of
  * a tolerantly equal value there.  Tolerance is not transitive, so no
  * value stands for another.  Beside the table are the first positions of
- * the values the test treats apart: 0 equals only 0; an infinity equals
- * every finite value and the infinity of the other sign (inf - inf is a
- * NaN, inf + inf is not); a NaN equals nothing.  Values are inserted
- * lazily, in order, while a sought value is still missing. */
+ * the values the test treats apart: 0 equals only 0, an infinity only
+ * itself; a NaN equals nothing.  Values are inserted lazily, in order,
+ * while a sought value is still missing. */
 typedef struct {
     rpair *t; /* slots 0 .. mask, v 0 when free */
     uint32_t mask;
     int bits;
-    int zero, posinf, neginf, finite; /* first positions among the inserted, -1 none */
+    int zero, posinf, neginf; /* first positions among the inserted, -1 none */
     int next, n;                      /* A[next] .. A[n - 1] are not inserted yet */
 } tmap;
 
@@ -648,15 +644,9 @@ static void tmap_open(tmap *h, int n)
         h->bits++;
     h->t = table_alloc((size_t)h->mask + 1, sizeof(rpair), 1);
     touch_pages(h->t, ((size_t)h->mask + 1) * sizeof(rpair));
-    h->zero = h->posinf = h->neginf = h->finite = -1;
+    h->zero = h->posinf = h->neginf = -1;
     h->next = 0;
     h->n = n;
-}
-
-/* The earlier of two positions, -1 standing for none. */
-static inline int earlier(int p, int q)
-{
-    return p < 0 ? q : (q < 0 || p < q) ? p : q;
 }
 
 /* The first position, or best, of a value tolerantly equal to b in the
@@ -676,13 +666,12 @@ static inline int tmap_chain(const tmap *h, uint64_t key, double b, int best)
  * the inserted ones, -1 none. */
 static inline int tmap_known(const tmap *h, double b)
 {
-    const int inf = earlier(h->posinf, h->neginf);
     if (b == 0.0)
-        return earlier(h->zero, inf);
+        return h->zero;
     if (isinf(b))
-        return earlier(h->finite, b > 0 ? h->neginf : h->posinf);
+        return b > 0 ? h->posinf : h->neginf;
     const uint64_t k = tol_key(b);
-    int best = tmap_chain(h, k, b, inf);
+    int best = tmap_chain(h, k, b, -1);
     best = tmap_chain(h, k - 2, b, best);
     return tmap_chain(h, k + 2, b, best);
 }
@@ -696,12 +685,8 @@ static inline void tmap_insert(tmap *h, double a, int p)
     if (first != NULL) {
         if (*first < 0)
             *first = p;
-        if (a == 0.0 && h->finite < 0)
-            h->finite = p;
         return;
     }
-    if (h->finite < 0)
-        h->finite = p;
     uint32_t s = tmap_home(h, tol_key(a));
     while (h->t[s].v != 0.0) {
         if (h->t[s].v == a)

@@ -237,10 +237,12 @@ inline bool contains(const std::vector<int>& v, int x) { return std::find(v.begi
 // the ends of the int range).
 int real_to_int(double x);
 
-// a = b within the comparison tolerance: |a - b| <= 1e-13 x max(|a|, |b|).
+// a = b within the comparison tolerance: a == b, or both finite and
+// |a - b| <= 1e-13 x max(|a|, |b|).  An infinite difference less the
+// infinite bound of an infinity is a NaN, so an infinity equals only itself.
 inline bool tolerant_equal(double a, double b)
 {
-    return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b));
+    return a == b || std::fabs(a - b) - 1e-13 * std::max(std::fabs(a), std::fabs(b)) <= 0;
 }
 
 }  // namespace kav

@@ -2,6 +2,7 @@
  * plain reference on both sides of the direct/hashed thresholds, with data
  * full of repeats, zeros of both signs, NaNs and the values a table could
  * mistake for its free marks. */
+#include <float.h>
 #include <limits.h>
 #include <math.h>
 #include <stdint.h>
@@ -562,7 +563,8 @@ static void test_negative_lengths(void)
 }
 
 /* The equality every tolerant search shares: relative to the larger
- * magnitude, symmetric, never true of a NaN. */
+ * magnitude, symmetric, never true of a NaN; an infinity equals only
+ * itself (its tolerance, infinite too, covers no finite value). */
 static void test_tolerant_equality(void)
 {
     static const struct {
@@ -578,7 +580,16 @@ static void test_tolerant_equality(void)
         {0.0, 1e-320, 0},
         {NAN, NAN, 0},
         {NAN, 1.0, 0},
-        {INFINITY, INFINITY, 0},
+        {INFINITY, INFINITY, 1},
+        {-INFINITY, -INFINITY, 1},
+        {INFINITY, -INFINITY, 0},
+        {INFINITY, 5.0, 0},
+        {INFINITY, 1e308, 0},
+        {-INFINITY, -1e308, 0},
+        {INFINITY, 0.0, 0},
+        {INFINITY, NAN, 0},
+        {1e308, -1e308, 0}, /* the difference overflows */
+        {DBL_MAX, DBL_MAX * (1 - 5e-14), 1},
         {1.0, -1.0, 0},
     };
     for (size_t k = 0; k < sizeof rows / sizeof rows[0]; k++) {
@@ -616,6 +627,10 @@ static void test_tolerant_index(void)
         {"large magnitudes", 2, {-1e300, 1e300 * (1 + 5e-14)}, 1e300, 1},
         {"a NaN is found nowhere", 2, {NAN, 1.0}, NAN, -1},
         {"past a NaN", 2, {NAN, 1.0}, 1.0, 1},
+        {"an infinity is found at itself", 3, {5.0, -INFINITY, INFINITY}, INFINITY, 2},
+        {"a finite value not at an infinity", 3, {INFINITY, -INFINITY, 5.0}, 5.0, 2},
+        {"an infinity not at a finite value", 3, {5.0, 1e308, 0.0}, INFINITY, -1},
+        {"0 not at an infinity", 2, {INFINITY, 0.0}, 0.0, 1},
     };
     double A[MAXA + FILL], B[2];
     int d[2];
@@ -713,6 +728,12 @@ static void test_tolerant_membership(void)
         {NAN, 2, {NAN, 1.0}, 0},
         {2.0, 0, {0}, 0},
         {2.0, 1, {2.0}, 1},
+        {INFINITY, 2, {5.0, 6.0}, 0},
+        {INFINITY, 2, {-INFINITY, 1e308}, 0},
+        {INFINITY, 2, {5.0, INFINITY}, 1},
+        {-INFINITY, 3, {INFINITY, -1e308, -INFINITY}, 1},
+        {5.0, 2, {INFINITY, -INFINITY}, 0},
+        {0.0, 2, {INFINITY, 1.0}, 0},
     };
     static double B[MAXB + FILL];
     for (size_t r = 0; r < sizeof rows / sizeof rows[0]; r++) {

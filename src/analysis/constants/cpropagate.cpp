@@ -80,9 +80,6 @@ bool cp_small_shape(int shape)
     return shape == ScalarShape || shape == OneElementShape || shape == EmptyVectorShape;
 }
 
-bool cp_tolerantly_equal(double a, double b)
-{
-    return std::fabs(a - b) <= 1e-13 * std::max(std::fabs(a), std::fabs(b));
-}
+bool cp_tolerantly_equal(double a, double b) { return tolerant_equal(a, b); }
 
 }  // namespace kav

@@ -158,7 +158,7 @@ void cp_take_constant(int n, const std::array<int, 2>& pair);
 // operand is empty and the left has at most one element (cp_small_shape).
 bool cp_empty_dyadic_code(int code);
 bool cp_small_shape(int shape);
-// |a - b| at most 1e-13 times the larger magnitude.
+// a = b within the comparison tolerance (tolerant_equal).
 bool cp_tolerantly_equal(double a, double b);
 
 // ---- saved copies ----------------------------------------------------------

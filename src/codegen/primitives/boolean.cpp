@@ -9,6 +9,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstate.h"
+#include "codegen/primitives/compare_text.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
@@ -152,22 +153,27 @@ bool predefined_zero(const OperandInfo& d) { return d.IsConstant == 1 && d.Numbe
 bool exact_operands() { return predefined_zero(Naming.LeftOpInfo) || predefined_zero(Naming.RightOpInfo); }
 bool tolerant(int c) { return equal_kind(c) && any_real() && !exact_operands(); }
 
-std::string difference() { return Naming.LeftElemText + "-" + Naming.RightElemText; }
-
 std::string tolerance_product()
 {
     return "epsln= QDCT * max(fabs(" + Naming.LeftElemText + "),fabs(" + Naming.RightElemText + "));";
 }
 
-// "<=" holds within the tolerance or below it, ">=" within or above.
+// "<=" holds exactly or within the tolerance, ">=" alike.
 std::string within_or_beyond(int c)
 {
-    const std::string d = difference();
-    return "epsln>=fabs(" + d + ")|0" + (c == Prim::LessEq ? ">" : "<") + d;
+    const NamingState& n = Naming;
+    return n.LeftElemText + (c == Prim::LessEq ? "<=" : ">=") + n.RightElemText + "||" +
+           within_tolerance(n.LeftElemText, n.RightElemText, "epsln");
 }
 
-// "=" holds within the tolerance, "~=" beyond it.
-std::string within(int c) { return std::string("epsln") + (c == Prim::Equal ? ">=" : "< ") + "fabs(" + difference() + ")"; }
+// "=" holds exactly or within the tolerance, "~=" when "=" does not.
+std::string within(int c)
+{
+    const NamingState& n = Naming;
+    const std::string equal = n.LeftElemText + "==" + n.RightElemText + "||" +
+                              within_tolerance(n.LeftElemText, n.RightElemText, "epsln");
+    return c == Prim::Equal ? equal : "!(" + equal + ")";
+}
 
 // Where a compress above takes the comparison as its loop's condition.
 void note_compress_fusion(int c)

@@ -384,7 +384,11 @@ GenResult PFSCALAR(const GenRequest&)
         word_loop(texts, c, comment);
         return {};
     }
+    // One store per element of the constant left: a right operand that
+    // holds one element at run time is widened to the left's count first.
     if (c == Prim::Circle && n.LeftOpInfo.Count != 1) {
+        if (!preset)
+            widen_sides(left_elem, right_elem);
         unroll_circle();
         return {};
     }

@@ -12,20 +12,19 @@ namespace kav {
 namespace {
 
 // By code: the C operator of the exact test, and whether reals compare
-// with the tolerance; a tolerant "<=" or ">=" also takes `strict`.
+// with the tolerance.
 struct CompareRow {
     Prim code;
     std::string_view op;
     bool tolerant;
-    std::string_view strict;  // the strict part of "<=" and ">=", else empty
 };
 constexpr std::array<CompareRow, 6> CompareRows = {{
-    {Prim::Less, "<", false, ""},
-    {Prim::LessEq, "<=", true, "<"},
-    {Prim::GreaterEq, ">=", true, ">"},
-    {Prim::Greater, ">", false, ""},
-    {Prim::NotEqual, "!=", true, ""},
-    {Prim::Equal, "==", true, ""},
+    {Prim::Less, "<", false},
+    {Prim::LessEq, "<=", true},
+    {Prim::GreaterEq, ">=", true},
+    {Prim::Greater, ">", false},
+    {Prim::NotEqual, "!=", true},
+    {Prim::Equal, "==", true},
 }};
 static_assert(CompareRows.size() == code(Prim::Equal) - code(Prim::Less) + 1);
 
@@ -34,13 +33,6 @@ const CompareRow* row_of(int c)
     if (c < code(Prim::Less) || c > code(Prim::Equal))
         return nullptr;
     return &CompareRows[static_cast<std::size_t>(c - code(Prim::Less))];
-}
-
-// |L-R| against the tolerance times the larger magnitude.
-std::string tolerance_test(std::string_view L, std::string_view R, std::string_view relation)
-{
-    const std::string l(L), r(R);
-    return "(fabs(" + l + "-" + r + ")" + std::string(relation) + "QDCT*max(fabs(" + l + "),fabs(" + r + ")))";
 }
 
 }  // namespace
@@ -64,6 +56,11 @@ CompareMode comparison_mode(int c, int left_type, int right_type, bool zero_oper
     return row != nullptr && row->tolerant && real && !zero_operand ? CompareMode::Tolerant : CompareMode::Exact;
 }
 
+std::string within_tolerance(std::string_view L, std::string_view R, std::string_view bound)
+{
+    return "fabs(" + std::string(L) + "-" + std::string(R) + ")-" + std::string(bound) + "<=0";
+}
+
 std::string comparison_condition(int c, std::string_view L, std::string_view R, CompareMode mode)
 {
     const CompareRow* row = row_of(c);
@@ -72,12 +69,11 @@ std::string comparison_condition(int c, std::string_view L, std::string_view R, 
     const std::string l(L), r(R);
     if (mode == CompareMode::Exact || !row->tolerant)
         return "(" + l + std::string(row->op) + r + ")";
+    // "~=" is the negation of "=": a NaN fails the tolerant part of both.
     if (c == Prim::NotEqual)
-        return tolerance_test(L, R, ">");
-    const std::string equal = tolerance_test(L, R, "<=");
-    if (row->strict.empty())
-        return equal;
-    return "(" + l + std::string(row->strict) + r + "||" + equal + ")";
+        return "(!" + comparison_condition(code(Prim::Equal), L, R, mode) + ")";
+    const std::string bound = "QDCT*max(fabs(" + l + "),fabs(" + r + "))";
+    return "(" + l + std::string(row->op) + r + "||" + within_tolerance(L, R, bound) + ")";
 }
 
 }  // namespace kav

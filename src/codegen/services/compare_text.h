@@ -6,11 +6,14 @@
 // of a comparison reduction, the rows of outer and inner products, the
 // reductions along an axis) writes its condition here, so that A=B, =/V
 // and the products of reals agree on what equal means.  Reals are equal
-// when the difference is at most QDCT (the tolerance every generated file
-// defines) times the larger magnitude; "<=" and ">=" are the strict test
-// or that equality; "<" and ">" are always exact.  Integers, and any
-// comparison with the predefined constant 0, compare exactly.  The packed
-// comparison generator keeps its own word and element forms.
+// when they are equal exactly, or when both are finite and the difference
+// is at most QDCT (the tolerance every generated file defines) times the
+// larger magnitude: an infinity equals only itself, a NaN nothing.  "<="
+// and ">=" are the exact test or that equality, "~=" its negation; "<"
+// and ">" are always exact.  Integers, and any comparison with the
+// predefined constant 0, compare exactly.  The packed comparison
+// generator keeps its own word and element forms, with the same
+// tolerant part.
 //
 // Reads nothing but its arguments; writes nothing.
 #pragma once
@@ -35,6 +38,11 @@ bool is_zero_constant(const OperandInfo& operand);
 // The comparison whose C operator is `op` ("<", "<=", ">=", ">", "!=",
 // "=="; trailing blanks aside), or -1 when op is none of them.
 int comparison_code(std::string_view op);
+
+// The tolerant part of a real equality, |L-R| within `bound`, written so
+// that it fails when the difference is infinite or a NaN (the difference
+// less an infinite bound is a NaN): then only the exact test can hold.
+std::string within_tolerance(std::string_view L, std::string_view R, std::string_view bound);
 
 // The parenthesised condition "L op R" of comparison `code` (16 to 21).
 // The callers pass comparison codes only; any other code stops the run

@@ -439,7 +439,13 @@ TEST_F(OperandNaming, VariableOperands)
          {"lo1", "v" + vi, "lo1[0 ]", "v" + vi + ".reall", 12},
          {"ro1", "v" + vi, "ro1[0] ", "v" + vi + ".reall", 12},
          {"lo1 = (  int  *) v" + vi + ".valp;", "ro1 = (  int  *) v" + vi + ".valp;"}},
-        {"node of rank 2 and first length 1", v_int, TypeInt, 3, 3, 9,
+        // The operand's own shape decides: a one-element result (a
+        // membership or an index-of) may read every element of one side.
+        {"operands of 12 under a 1 x 1 node", v_int, TypeInt, 3, 3, 9,
+         {"lo1", "v" + vi, "lo1[v1]", "v" + vi + ".reall", 12},
+         {"ro1", "v" + vi, "ro1[v1]", "v" + vi + ".reall", 12},
+         {"lo1 = (  int  *) v" + vi + ".valp;", "ro1 = (  int  *) v" + vi + ".valp;"}},
+        {"operand nodes of rank 2 and lengths 1", v_int, TypeInt, 9, 9, 3,
          {"lo1", "v" + vi, "lo1[0 ]", "v" + vi + ".reall", 12},
          {"ro1", "v" + vi, "ro1[0] ", "v" + vi + ".reall", 12},
          {"lo1 = (  int  *) v" + vi + ".valp;", "ro1 = (  int  *) v" + vi + ".valp;"}},

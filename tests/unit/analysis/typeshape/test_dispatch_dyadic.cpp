@@ -59,7 +59,7 @@ TEST_F(DyadicDispatch, EachCodeReachesItsRoutine)
     } cases[] = {
         {1, {GENINDEXV}, 1, false},
         {9, {PFMEMBSP}, 9, false},  // membership binds its result itself
-        {65, {PFSCALAR}, 65, true},  // no stream decision, no conformability check
+        {65, {SFSHAPECK, PFSCALAR}, 65, false},  // conformed as any dyadic scalar function
         {66, {PFCATENA}, 66, false},
         {27, {PFDEAL}, 27, false},
         {45, {SFSHAPECK, PFSCALAR}, 45, false},
@@ -103,8 +103,9 @@ TEST_F(DyadicDispatch, EachCodeReachesItsRoutine)
     }
 }
 
-// A[I] of a vector: the index is the right operand; circle builds its
-// value in the target.
+// A[I] of a vector: the index is the right operand.  The circle is
+// prepared as '+' is: the conformability check, then its value is built
+// in the target.
 TEST_F(DyadicDispatch, IndexingAndCircleTakeTheirPreparation)
 {
     auto [status, out] = walk_code(1);
@@ -116,11 +117,16 @@ TEST_F(DyadicDispatch, IndexingAndCircleTakeTheirPreparation)
     EXPECT_EQ(GenCalls[0].request.LeftOpInfo.Rank, 1);
     EXPECT_EQ(GenCalls[0].request.LeftOpInfo.Number, a);
 
-    std::tie(status, out) = walk_code(code(Prim::Circle));
-    EXPECT_EQ(status, -1) << out;
-    ASSERT_EQ(GenCalls.size(), 1u);
-    EXPECT_EQ(GenCalls[0].target_kept, 1);
-    EXPECT_EQ(HandedValues, Refs{});  // no store from a scratch buffer follows
+    for (const int c : {code(Prim::Circle), code(Prim::Plus)}) {
+        std::tie(status, out) = walk_code(c);
+        EXPECT_EQ(status, -1) << c << out;
+        ASSERT_EQ(GenCalls.size(), 2u) << c;
+        EXPECT_EQ(GenCalls[0].routine, Gen::SFSHAPECK) << c;
+        EXPECT_EQ(GenCalls[1].routine, Gen::PFSCALAR) << c;
+        EXPECT_EQ(GenCalls[1].target_kept, 1) << c;
+        EXPECT_EQ(GenCalls[1].targ, z) << c;
+        EXPECT_EQ(HandedValues, Refs{}) << c;  // no store from a scratch buffer follows
+    }
 }
 
 // The ';' node has no code of its own.

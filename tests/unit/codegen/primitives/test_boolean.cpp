@@ -261,15 +261,15 @@ TEST(Pfcompb, ScalarFormsExactAndTolerant)
     } rows[] = {
         {"< of reals is exact", Prim::Less, TypeReal, Variable, {"   v9 = x< y;"}},
         {"> of reals is exact", Prim::Greater, TypeReal, Variable, {"   v9 = x> y;"}},
-        {"<= of reals", Prim::LessEq, TypeReal, Variable, {Tolerance, "v9 = epsln>=fabs(x-y)|0>x-y;"}},
-        {">= of reals", Prim::GreaterEq, TypeReal, Variable, {Tolerance, "v9 = epsln>=fabs(x-y)|0<x-y;"}},
-        {"= of reals", Prim::Equal, TypeReal, Variable, {Tolerance, "   v9 = epsln>=fabs(x-y);"}},
-        {"~= of reals", Prim::NotEqual, TypeReal, Variable, {Tolerance, "   v9 = epsln< fabs(x-y);"}},
+        {"<= of reals", Prim::LessEq, TypeReal, Variable, {Tolerance, "v9 = x<=y||fabs(x-y)-epsln<=0;"}},
+        {">= of reals", Prim::GreaterEq, TypeReal, Variable, {Tolerance, "v9 = x>=y||fabs(x-y)-epsln<=0;"}},
+        {"= of reals", Prim::Equal, TypeReal, Variable, {Tolerance, "   v9 = x==y||fabs(x-y)-epsln<=0;"}},
+        {"~= of reals", Prim::NotEqual, TypeReal, Variable, {Tolerance, "   v9 = !(x==y||fabs(x-y)-epsln<=0);"}},
         {"= of integers is exact", Prim::Equal, TypeInt, Variable, {"   v9 = x==y;"}},
         {"~= of integers is exact", Prim::NotEqual, TypeInt, Variable, {"   v9 = x!=y;"}},
         {"<= of a real and the predefined 0 is exact", Prim::LessEq, TypeReal, PredefinedZero, {"   v9 = x<=y;"}},
         {"= of a real and another constant is tolerant", Prim::Equal, TypeReal, ConstantHalf,
-         {Tolerance, "   v9 = epsln>=fabs(x-y);"}},
+         {Tolerance, "   v9 = x==y||fabs(x-y)-epsln<=0;"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -288,9 +288,9 @@ TEST(Pfcompb, ScalarFormsExactAndTolerant)
 
 TEST(Pfcompb, ATolerantLessEqualOf73CharactersIsSplitAfterItsAssignment)
 {
-    // The statement is its store, 19 characters and twice the texts.
-    const std::string x(12, 'a'), y(12, 'b');
-    const std::string test = "epsln>=fabs(" + x + "-" + y + ")|0>" + x + "-" + y + ";";
+    // The statement is its store, 21 characters and twice the texts.
+    const std::string x(12, 'a'), y(11, 'b');
+    const std::string test = x + "<=" + y + "||fabs(" + x + "-" + y + ")-epsln<=0;";
     preset_scalar(TypeReal, TypeReal, x, y);
     PFCOMPB({code(Prim::LessEq)});
     ASSERT_EQ(("v9 = " + test).size(), 72u);
@@ -403,12 +403,14 @@ TEST(Pfcompb, ElementWiseForms)
         {"< of reals is exact", Prim::Less, TypeReal, Kind::Vector, {"   {if (lo2[v1]< ro2[v1])"},
          {"   {if (lo2[v1]< ro2[v1])"}},
         {"<= of reals", Prim::LessEq, TypeReal, Kind::Vector,
-         {"  {" + e, "    if (epsln>=fabs(lo2[v1]-ro2[v1])|0>lo2[v1]-ro2[v1])"},
-         {" {" + e, "    if (epsln>=fabs(lo2[v1]-ro2[v1])|0>lo2[v1]-ro2[v1])"}},
+         {"  {" + e, "    if (lo2[v1]<=ro2[v1]||fabs(lo2[v1]-ro2[v1])-epsln<=0)"},
+         {" {" + e, "    if (lo2[v1]<=ro2[v1]||fabs(lo2[v1]-ro2[v1])-epsln<=0)"}},
         {"= of reals: the full-word test is not indented", Prim::Equal, TypeReal, Kind::Vector,
-         {"  {" + e, "if (epsln>=fabs(lo2[v1]-ro2[v1]))"}, {" {" + e, "    if (epsln>=fabs(lo2[v1]-ro2[v1]))"}},
-        {"~= of reals", Prim::NotEqual, TypeReal, Kind::Vector, {"  {" + e, "if (epsln< fabs(lo2[v1]-ro2[v1]))"},
-         {" {" + e, "    if (epsln< fabs(lo2[v1]-ro2[v1]))"}},
+         {"  {" + e, "if (lo2[v1]==ro2[v1]||fabs(lo2[v1]-ro2[v1])-epsln<=0)"},
+         {" {" + e, "    if (lo2[v1]==ro2[v1]||fabs(lo2[v1]-ro2[v1])-epsln<=0)"}},
+        {"~= of reals", Prim::NotEqual, TypeReal, Kind::Vector,
+         {"  {" + e, "if (!(lo2[v1]==ro2[v1]||fabs(lo2[v1]-ro2[v1])-epsln<=0))"},
+         {" {" + e, "    if (!(lo2[v1]==ro2[v1]||fabs(lo2[v1]-ro2[v1])-epsln<=0))"}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

@@ -309,13 +309,14 @@ TEST_F(CompressFixture, MaskOfNumbersIsCheckedAndPacked)
 {
     const struct {
         int type;
-        const char* check;
+        Lines check;  // one statement, continued over rows by GEN
     } rows[] = {
-        {TypeInt, "    if (lo1[v1]!=0 && lo1[v1]!=1)"},
-        {TypeReal, "    if (lo2[v1]!=0 && (fabs(lo2[v1]-1)>QDCT*max(fabs(lo2[v1]),fabs(1))))"},
+        {TypeInt, {"    if (lo1[v1]!=0 && lo1[v1]!=1)"}},
+        {TypeReal,
+         {"    if (lo2[v1]!=0 && (!(lo2[v1]==1||fabs(lo2[v1]-1)-QDCT*max(fabs(lo2[\\", "v1]),fabs(1))<=0)))"}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.check);
+        SCOPED_TRACE(row.check.front());
         fresh_binding_state();
         const int z = descriptor(TypeInt, OpenVectorShape);
         const int l = descriptor(row.type, OpenVectorShape);
@@ -324,10 +325,11 @@ TEST_F(CompressFixture, MaskOfNumbersIsCheckedAndPacked)
         const int packed = array_temp(BoolVectorTemp);
         compress(-1, l, row.type, -1, r, TypeInt, z);
         const Lines lines = code_lines();
-        ASSERT_GE(lines.size(), 6u);
+        const size_t n = row.check.size();
+        ASSERT_GE(lines.size(), 5 + n);
         EXPECT_EQ(lines[3], "  for (v1=0; v1<v19.reall; v1++)");
-        EXPECT_EQ(lines[4], row.check);
-        EXPECT_EQ(lines[5], domain_stop());
+        EXPECT_EQ(Lines(lines.begin() + 4, lines.begin() + 4 + static_cast<long>(n)), row.check);
+        EXPECT_EQ(lines[4 + n], domain_stop());
         EXPECT_TRUE(holds(lines, "  n = no_of_ones(r0,lo0);"));
         EXPECT_TRUE(holds(lines, "lo0 = (  int  *) v" + std::to_string(packed) + ".valp;"));
         EXPECT_EQ(Naming.LeftOpInfo.Number, packed);

@@ -198,9 +198,11 @@ TEST_F(IndexOfFixture, OneElementForms)
         // Reals compare tolerantly, as a comparison of reals does; the
         // constant 0 exactly.
         {"A, reals", [] { return vec(TypeReal); }, [] { return scalar(TypeReal); }, 0,
-         {"  {if (fabs(v{R}-lo2[v1])<=QDCT*max(fabs(v{R}),fabs(lo2[v1])))", "   break;", "t++;}", "   v{Z} =  t;"}},
+         {"  {if (v{R}==lo2[v1]||fabs(v{R}-lo2[v1])-QDCT*max(fabs(v{R}),fabs(lo2[v1])\\", ")<=0)", "   break;",
+          "t++;}", "   v{Z} =  t;"}},
         {"A, a real among integers", [] { return vec(TypeInt); }, [] { return scalar(TypeReal); }, 0,
-         {"  {if (fabs(v{R}-lo1[v1])<=QDCT*max(fabs(v{R}),fabs(lo1[v1])))", "   break;", "t++;}", "   v{Z} =  t;"}},
+         {"  {if (v{R}==lo1[v1]||fabs(v{R}-lo1[v1])-QDCT*max(fabs(v{R}),fabs(lo1[v1])\\", ")<=0)", "   break;",
+          "t++;}", "   v{Z} =  t;"}},
         {"A, the constant 0 among reals", [] { return vec(TypeReal); }, [] { return Side{FalseConst, -1, TypeBool}; },
          0, {"  {if (0==lo2[v1])", "   break;", "t++;}", "   v{Z} =  t;"}},
         // A character never equals a number: the origin plus the left

@@ -58,7 +58,7 @@ TEST_F(MembershipFixture, ScalarTargets)
     {
         const int z = scalar(TypeBool), a = scalar(TypeReal), b = scalar(TypeInt);
         EXPECT_EQ(member(-1, a, TypeReal, -1, b, TypeInt, z, ScalarShape, ScalarShape),
-                  (Lines{Comment, "v18 = (fabs(v19-v20)<=QDCT*max(fabs(v19),fabs(v20)));"}));
+                  (Lines{Comment, "v18 = (v19==v20||fabs(v19-v20)-QDCT*max(fabs(v19),fabs(v20))<=0);"}));
     }
     SetUp();
     {
@@ -122,7 +122,8 @@ TEST_F(MembershipFixture, SingleRealRightIsTolerant)
     const int z = fixed(TypeBool, 5), a = fixed(TypeInt, 5), b = scalar(TypeReal);
     const Lines lines = logical_lines(member(-1, a, TypeInt, -1, b, TypeReal, z, OpenVectorShape, ScalarShape));
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "        if ((fabs(v19[32*v2+v1]-v20)<=QDCT*max(fabs(v19[32*v2+v1]),fabs(v20))))"),
+                        "        if ((v19[32*v2+v1]==v20||fabs(v19[32*v2+v1]-v20)-QDCT*max(fabs(v19[32*v2+v1]),fabs("
+                        "v20))<=0))"),
               lines.end());
 }
 

@@ -147,7 +147,7 @@ TEST_F(ReduceFixture, ComparisonStepsOfRealsAreTolerantIntoTheRealAccumulator)
     std::string all;
     for (const std::string& l : got)
         all += l.empty() || l.back() != '\\' ? l + "\n" : l.substr(0, l.size() - 1);
-    EXPECT_NE(all.find("  d=(fabs(v21[v1]-d)<=QDCT*max(fabs(v21[v1]),fabs(d)));}\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("  d=(v21[v1]==d||fabs(v21[v1]-d)-QDCT*max(fabs(v21[v1]),fabs(d))<=0);}\n"), std::string::npos) << all;
     EXPECT_NE(all.find("  v20=d;\n"), std::string::npos);
 }
 
@@ -197,16 +197,19 @@ TEST(Qmaxmin, MaxAndMinOnly)
 
 TEST(ComparisonCondition, TolerantForRealsExactOtherwise)
 {
-    const std::string eq = "(fabs(a-b)<=QDCT*max(fabs(a),fabs(b)))";
+    // The tolerant part fails for an infinite difference: only the exact
+    // test can hold when a value is infinite.
+    const std::string within = "fabs(a-b)-QDCT*max(fabs(a),fabs(b))<=0";
+    const std::string eq = "(a==b||" + within + ")";
     const struct {
         Prim code;
         std::string tolerant, exact;
     } rows[] = {
         {Prim::Less, "(a<b)", "(a<b)"},
-        {Prim::LessEq, "(a<b||" + eq + ")", "(a<=b)"},
-        {Prim::GreaterEq, "(a>b||" + eq + ")", "(a>=b)"},
+        {Prim::LessEq, "(a<=b||" + within + ")", "(a<=b)"},
+        {Prim::GreaterEq, "(a>=b||" + within + ")", "(a>=b)"},
         {Prim::Greater, "(a>b)", "(a>b)"},
-        {Prim::NotEqual, "(fabs(a-b)>QDCT*max(fabs(a),fabs(b)))", "(a!=b)"},
+        {Prim::NotEqual, "(!" + eq + ")", "(a!=b)"},
         {Prim::Equal, eq, "(a==b)"},
     };
     for (const auto& r : rows) {

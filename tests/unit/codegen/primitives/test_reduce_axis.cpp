@@ -332,7 +332,7 @@ TEST_F(AxisFixture, EqualIntoPackedBitsAlongTheFirstAxis)
 // of 0 clears every word of an empty axis.
 TEST_F(AxisFixture, ComparisonsOfRealsIntoPackedBits)
 {
-    const std::string eq = "(fabs(ro2[q1+u2]-d)<=QDCT*max(fabs(ro2[q1+u2]),fabs(d)))";
+    const std::string eq = "(ro2[q1+u2]==d||fabs(ro2[q1+u2]-d)-QDCT*max(fabs(ro2[q1+u2]),fabs(d))<=0)";
     const struct {
         Prim f;
         std::string step;

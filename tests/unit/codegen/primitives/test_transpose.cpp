@@ -474,7 +474,8 @@ TEST_F(TransposeFixture, RunTimePermutationIsGradedAndChecked)
         {"integers", TypeInt, {"  if (lo1[p1[u0]-1]!=u0+1)"}},
         {"reals, compared tolerantly", TypeReal,
          // one line, cut after 71 columns
-         {"  if (fabs(lo2[p1[u0]-1]-(u0+1))>QDCT*max(fabs(lo2[p1[u0]-1]),fabs((u0+\\", "1))))"}},
+         {"  if (!(lo2[p1[u0]-1]==(u0+1)||fabs(lo2[p1[u0]-1]-(u0+1))-QDCT*max(fabs\\",
+          "(lo2[p1[u0]-1]),fabs((u0+1)))<=0))"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -552,7 +553,7 @@ TEST_F(TransposeFixture, VectorRoad)
     } rows[] = {
         {"an integer", TypeInt, StoreScalar, ScalarShape, {"  if (v20!=1)"}},
         {"a real, tolerantly", TypeReal, StoreScalar, ScalarShape,
-         {"  if (fabs(v20-1)>QDCT*max(fabs(v20),fabs(1)))"}},
+         {"  if (!(v20==1||fabs(v20-1)-QDCT*max(fabs(v20),fabs(1))<=0))"}},
         {"one bit in a word", TypeBool, StoreFixedArray, OneElementShape,
          {"  if (((int)((unsigned)v20[0]>>31))!=1)"}},
     };

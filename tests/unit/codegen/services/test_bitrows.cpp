@@ -177,14 +177,16 @@ TEST(BitRowLoops, OuterProductComparisons)
         {"real less", TypeReal, "< ", 0, "i",
          {"    for (u1=0; u1<i; u1++) {if (lo2[v1]< ro2[v2])", "    p1[r2]=p1[r2]|lfb>>u1; v2++;}"}},
         {"real equal", TypeReal, "==", 1, "j",
-         {"    for (u1=0; u1<j; u1++) {if (fabs(lo2[v1]-ro2[v2])<=QDCT*max(fabs(lo2[v1]),fabs(ro2[v2])))",
+         {"    for (u1=0; u1<j; u1++) {if (lo2[v1]==ro2[v2]||fabs(lo2[v1]-ro2[v2])-QDCT*max(fabs(lo2[v1]),fabs("
+          "ro2[v2]))<=0)",
           "    p1[r2]=p1[r2]|lfb>>u1+i; v2++;}"}},
         {"real less or equal", TypeReal, "<=", 0, "32",
-         {"    for (u1=0; u1<32; u1++) {if (lo2[v1]<ro2[v2]||(fabs(lo2[v1]-ro2[v2])<=QDCT*max(fabs(lo2[v1]),"
-          "fabs(ro2[v2]))))",
+         {"    for (u1=0; u1<32; u1++) {if (lo2[v1]<=ro2[v2]||fabs(lo2[v1]-ro2[v2])-QDCT*max(fabs(lo2[v1]),fabs("
+          "ro2[v2]))<=0)",
           "    p1[r2]=p1[r2]|lfb>>u1; v2++;}"}},
         {"real not equal", TypeReal, "!=", 0, "32",
-         {"    for (u1=0; u1<32; u1++) {if (fabs(lo2[v1]-ro2[v2])>QDCT*max(fabs(lo2[v1]),fabs(ro2[v2])))",
+         {"    for (u1=0; u1<32; u1++) {if (!(lo2[v1]==ro2[v2]||fabs(lo2[v1]-ro2[v2])-QDCT*max(fabs(lo2[v1]),fabs("
+          "ro2[v2]))<=0))",
           "    p1[r2]=p1[r2]|lfb>>u1; v2++;}"}},
     };
     for (const auto& r : rows) {
@@ -267,9 +269,11 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) t= 1;",
-        "      else {t= (fabs(lo2[q1+v3-1]-ro2[v2+(v3-1)*n])<=QDCT*max(fabs(lo2[q1+v3-1]),fabs(ro2[v2+(v3-1)*n])));",
+        "      else {t= (lo2[q1+v3-1]==ro2[v2+(v3-1)*n]||fabs(lo2[q1+v3-1]-ro2[v2+(v3-1)*n])-QDCT*max(fabs("
+        "lo2[q1+v3-1]),fabs(ro2[v2+(v3-1)*n]))<=0);",
         "         for (u3=v3-2; u3>=0; u3--)",
-        "           t= ((fabs(lo2[q1+u3]-ro2[v2+u3*n])<=QDCT*max(fabs(lo2[q1+u3]),fabs(ro2[v2+u3*n]))))&t;}",
+        "           t= ((lo2[q1+u3]==ro2[v2+u3*n]||fabs(lo2[q1+u3]-ro2[v2+u3*n])-QDCT*max(fabs(lo2[q1+u3]),fabs("
+        "ro2[v2+u3*n]))<=0))&t;}",
         "      if (t!=0) p0[r2]=p0[r2]|lfb>>u1; v2++;}",
     };
     EXPECT_EQ(logical_lines(code_lines()), expected);
