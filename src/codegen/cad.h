@@ -69,6 +69,7 @@ inline std::string buffer_count_text(int t) { return slot_text(buffer_count(t));
 inline std::string buffer_length_text(int t, int axis) { return slot_text(buffer_length(t, axis)); }
 inline std::string var_count_text(int var) { return slot_text(var_count(var)); }
 inline std::string var_length_text(int var, int axis) { return slot_text(var_length(var, axis)); }
+inline std::string copied_count_text(int t) { return slot_text(copied_count(t)); }
 
 // The declared length of cad: the last buffer's block, and room to spare.
 inline constexpr int ArrayLength = 50;

@@ -14,7 +14,7 @@
 #include "codegen/fusion.h"
 #include "codegen/generators.h"
 #include "codegen/head.h"
-#include "codegen/primitives/conform.h"
+#include "codegen/services/conform.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"

@@ -115,7 +115,7 @@ void TEMPCOPY(int side, int var)
     if (buffer && Naming.BufferLen[type] < 0) {
         // The result is about to take the buffer's count slot; the
         // operation reads the operand's count from the slot of the copy.
-        record.CountText = "cad[" + std::to_string(cad_slot::copied_count(type)) + "]";
+        record.CountText = cad_slot::copied_count_text(type);
         GEN("  " + record.CountText + "= r8;");
         (side == 0 ? Naming.RightLenText : Naming.LeftLenText) = record.CountText;
     }

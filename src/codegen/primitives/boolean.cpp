@@ -9,7 +9,7 @@
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/genstate.h"
-#include "codegen/primitives/compare_text.h"
+#include "codegen/services/compare_text.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
 #include "tables/diagnostics.h"
