@@ -1,6 +1,7 @@
 // SBACKPUSH: a shape requirement pushed down the expression of an operand.
 //
-// The node takes the required shape, and the requirement follows the
+// The node takes the required shape (an application only the rank, its
+// lengths staying those of its own rule), and the requirement follows the
 // application that computes the node into the operand whose shape decides
 // the result's, down to variables (whose new shape SHAPECHANGE carries on)
 // and constants.  A requirement never contradicts or weakens what is
@@ -166,7 +167,8 @@ Passing passing_of(int c)
         return Passing::ToRight;
     // A drop has fewer elements than its right operand: only the rank
     // passes, as for take.
-    if (c == Prim::Take || c == Prim::Drop || in_range(c, Prim::Compress, Prim::ExpandFirst) || is_compress_axis(c) || is_expand_axis(c))
+    if (c == Prim::Take || c == Prim::Drop || in_range(c, Prim::Compress, Prim::ExpandFirst) || is_compress_axis(c) ||
+        is_expand_axis(c))
         return Passing::OpenOfRank;
     return Passing::Nothing;
 }
