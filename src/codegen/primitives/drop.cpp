@@ -38,7 +38,7 @@ std::string count_text(int k)
 }
 
 // Compile time: one count per axis of X, or one count for a scalar X; a
-// left vector of open length against a vector is tested at run time
+// left vector of open length against an array is tested at run time
 // (true).
 bool counts_fit()
 {
@@ -46,7 +46,7 @@ bool counts_fit()
     const OperandInfo& r = Naming.RightOpInfo;
     if (l.Count == r.Rank || (l.Count == 1 && r.Rank == 0))
         return false;
-    if (r.Rank == 1 && l.Rank == 1 && l.Count < 0)
+    if (r.Rank >= 1 && l.Rank == 1 && l.Count < 0)
         return true;
     ERROR("RANK ERROR IN DROP");
 }
@@ -155,7 +155,7 @@ GenResult PFDROP(const GenRequest&)
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1)
         integer_copies('L');
     if (counts_fit()) {
-        GEN("if (" + n.LeftLenText + "!= 1)");
+        GEN("if (" + n.LeftLenText + "!= " + num(n.RightOpInfo.Rank) + ")");
         GENLE();
     }
     if (n.RightOpInfo.Rank >= 2 && scalar_not_buffer(n.TARG)) {

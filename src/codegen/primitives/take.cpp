@@ -72,23 +72,24 @@ bool progression(const OperandInfo& x)
 
 // ---- the counts --------------------------------------------------------
 
-// Compile time: the counts fit the rank of X, or L is a vector against a
-// vector X and its length is tested at run time (true).
+// Compile time: the counts fit the rank of X, or L is a vector of open
+// length against an array X and its length is tested at run time (true).
 bool counts_fit()
 {
     const OperandInfo& l = Naming.LeftOpInfo;
     const OperandInfo& r = Naming.RightOpInfo;
     if (l.Count == r.Rank || r.Rank == 0)
         return false;
-    if (l.Rank == 1 && r.Rank == 1 && l.Count < 0)
+    if (l.Rank == 1 && r.Rank >= 1 && l.Count < 0)
         return true;
     ERROR("LENGTH ERROR IN TAKE");
 }
 
-// The run-time test of a left vector of open length: one count.
-void test_one_count()
+// The run-time test of a left vector of open length: one count per axis
+// of X.
+void test_counts_per_axis()
 {
-    GEN(" if (" + Naming.LeftLenText + " != 1)");
+    GEN(" if (" + Naming.LeftLenText + " != " + num(Naming.RightOpInfo.Rank) + ")");
     GENLE();
 }
 
@@ -122,7 +123,8 @@ NewValueShape constant_shape(int c)
 NewValueShape run_time_shape(int T, bool tested)
 {
     const NamingState& n = Naming;
-    const int k = n.LeftOpInfo.Count;
+    // A tested left vector holds one count per axis of X.
+    const int k = tested ? n.RightOpInfo.Rank : n.LeftOpInfo.Count;
     if (target_is_vector(T)) {
         if (k != 1 && !tested)
             ERROR("RANK ERROR");
@@ -428,7 +430,7 @@ GenResult PFTAKE(const GenRequest&)
     }
     const bool tested = counts_fit();
     if (tested)
-        test_one_count();
+        test_counts_per_axis();
     const int T = n.TARG;
     if (scalar_not_buffer(T)) {
         scalar_element();

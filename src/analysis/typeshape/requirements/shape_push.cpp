@@ -1,6 +1,7 @@
 // SBACKPUSH: a shape requirement pushed down the expression of an operand.
 //
-// The node takes the required shape, and the requirement follows the
+// The node takes the required shape (an application only the rank, its
+// lengths staying those of its own rule), and the requirement follows the
 // application that computes the node into the operand whose shape decides
 // the result's, down to variables (whose new shape SHAPECHANGE carries on)
 // and constants.  A requirement never contradicts or weakens what is
@@ -160,11 +161,14 @@ Passing passing_of(int c)
         return Passing::ShapeOf;
     if (c == Prim::Assign)
         return Passing::Assignment;
-    if (c == Prim::Index || c == Prim::Drop || c == Prim::GradeDown || c == Prim::GradeUp || c == Prim::IndexOf ||
+    if (c == Prim::Index || c == Prim::GradeDown || c == Prim::GradeUp || c == Prim::IndexOf ||
         c == Prim::Reverse || c == Prim::Rotate || c == Prim::ReverseFirst || c == Prim::RotateFirst ||
         is_reverse_axis(c) || is_rotate_axis(c))
         return Passing::ToRight;
-    if (c == Prim::Take || in_range(c, Prim::Compress, Prim::ExpandFirst) || is_compress_axis(c) || is_expand_axis(c))
+    // A drop has fewer elements than its right operand: only the rank
+    // passes, as for take.
+    if (c == Prim::Take || c == Prim::Drop || in_range(c, Prim::Compress, Prim::ExpandFirst) || is_compress_axis(c) ||
+        is_expand_axis(c))
         return Passing::OpenOfRank;
     return Passing::Nothing;
 }
@@ -288,6 +292,27 @@ int refine_symbolic(int node, int required, int symbolic)
     return push_into_index_or_take(e, required);
 }
 
+// What an application node takes of a requirement that refines its
+// shape: only a rank its own rule left open.  Its lengths are those its
+// rule gives; a requirement that fixes one is not a length the generated
+// code can rely on, since nothing tests the node's run-time length
+// against it.  Where the node's lengths are those of an operand, the
+// requirement passes on into it, down to the variables (whose shape
+// change re-walks the node) and constants that can meet it; the operation
+// that required the lengths tests the run-time lengths of a node left
+// open.
+int vouched_shape(int held, int refined)
+{
+    const double rank = read_shape(held).rank;
+    if (knowledge(rank) == Knowledge::Known)
+        return held;
+    const double to = refined >= 0 ? read_shape(refined).rank : OpenLength;
+    if (knowledge(to) != Knowledge::Known || tolerant_equal(to, 0))
+        return refined;
+    const int r = real_to_int(to);
+    return r <= MaxRank ? open_shape_of_rank(r) : refined;
+}
+
 // A use of variable v, whose node has taken `required`.
 int push_onto_variable(int node, int required)
 {
@@ -340,12 +365,16 @@ int SBACKPUSH(int node, int shape)
     }
     if (m.fit == Fit::Met)
         return 1;
-    NodeShape[node] = m.shape;
     int flag = 1;
-    if (names_variable(node))
+    if (names_variable(node)) {
+        NodeShape[node] = m.shape;
         flag = push_onto_variable(node, m.shape);
-    else if (NodeKind[node] == NodeKindCode::Apply)
+    } else if (NodeKind[node] == NodeKindCode::Apply) {
+        NodeShape[node] = vouched_shape(before, m.shape);
         flag = push_through_application(node, m.shape);
+    } else {
+        NodeShape[node] = m.shape;
+    }
     if (flag == 0)
         NodeShape[node] = before;
     return flag;

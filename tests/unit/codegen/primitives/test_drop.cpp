@@ -243,6 +243,18 @@ TEST_F(DropFixture, FixedSizeMatrixTargetIsWrittenInPlace)
     EXPECT_EQ(result, -1);
 }
 
+// A left vector of open length on a matrix: its length is tested at run
+// time against the two axes.
+TEST_F(DropFixture, OpenCountsOnAMatrixAreTestedAtRunTime)
+{
+    const int z = descriptor(TypeInt, OpenMatrixShape);
+    const int l = descriptor(TypeInt, OpenVectorShape);
+    const int x = descriptor(TypeInt, OpenMatrixShape);
+    const CallOutcome got = outcome_of([&] { drop(-1, l, TypeInt, -1, x, TypeInt, z, OpenMatrixShape); });
+    EXPECT_FALSE(got.stopped) << got.output;
+    EXPECT_TRUE(holds(code_lines(), "if (v" + std::to_string(l) + ".reall!= 2)"));
+}
+
 TEST_F(DropFixture, CountsThatDoNotFitStop)
 {
     const struct {
@@ -267,13 +279,6 @@ TEST_F(DropFixture, CountsThatDoNotFitStop)
              const int z = descriptor(TypeInt, OpenMatrixShape);
              const int x = descriptor(TypeInt, OpenMatrixShape);
              f.drop(make_number(1, TypeInt), -1, TypeInt, -1, x, TypeInt, z, OpenMatrixShape);
-         }},
-        {"a left vector of open length on a matrix", "RANK ERROR IN DROP",
-         [](DropFixture& f) {
-             const int z = descriptor(TypeInt, OpenMatrixShape);
-             const int l = descriptor(TypeInt, OpenVectorShape);
-             const int x = descriptor(TypeInt, OpenMatrixShape);
-             f.drop(-1, l, TypeInt, -1, x, TypeInt, z, OpenMatrixShape);
          }},
         {"two constant counts on a vector", "RANK ERROR IN DROP",
          [](DropFixture& f) {

@@ -221,6 +221,19 @@ TEST_F(TakeFixture, ScalarTargetTakesOneElement)
     }
 }
 
+// A left vector of open length on a matrix: its length is tested at run
+// time against the two axes, and the counts are read from it.
+TEST_F(TakeFixture, OpenCountsOnAMatrixAreTestedAtRunTime)
+{
+    const int l = descriptor(TypeInt, OpenVectorShape);
+    const int x = descriptor(TypeInt, OpenMatrixShape);
+    const int z = descriptor(TypeInt, OpenMatrixShape);
+    const CallOutcome got = stop_of(-1, l, TypeInt, -1, x, TypeInt, z, OpenMatrixShape);
+    EXPECT_FALSE(got.stopped) << got.output;
+    const Lines lines = code_lines();
+    EXPECT_TRUE(in_order(lines, {" if (v" + std::to_string(l) + ".reall != 2)", "  {cad[2+v1] = abs(lo1[v1]);"}));
+}
+
 // The compile-time stops, each with its message.
 TEST_F(TakeFixture, CountsThatDoNotFitStop)
 {
@@ -246,13 +259,6 @@ TEST_F(TakeFixture, CountsThatDoNotFitStop)
              const int x = descriptor(TypeInt, OpenVectorShape);
              const int z = descriptor(TypeInt, OpenVectorShape);
              return f.stop_of(f.counts({1, 2}), -1, TypeInt, -1, x, TypeInt, z, OpenVectorShape);
-         }},
-        {"a left vector of open length on a matrix", "LENGTH ERROR IN TAKE",
-         [](TakeFixture& f) {
-             const int l = descriptor(TypeInt, OpenVectorShape);
-             const int x = descriptor(TypeInt, OpenMatrixShape);
-             const int z = descriptor(TypeInt, OpenMatrixShape);
-             return f.stop_of(-1, l, TypeInt, -1, x, TypeInt, z, OpenMatrixShape);
          }},
         {"constant counts whose product passes an int", "LENGTH ERROR IN TAKE",
          [](TakeFixture& f) {

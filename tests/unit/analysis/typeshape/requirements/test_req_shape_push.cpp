@@ -111,6 +111,19 @@ TEST(ShapePush, ApplicationsPassTheRequirementOn)
     }
 }
 
+// A drop has fewer elements than its right operand: a count required of
+// it passes on as the rank only, and the drop keeps its open length.
+TEST(ShapePush, ADropPassesOnlyTheRank)
+{
+    fresh_tables();
+    Application a(code(Prim::Drop), OpenVectorShape, OpenVectorShape, OpenVectorShape);
+    RecordingPushes rec;
+    RequirementPushScope scope(rec);
+    EXPECT_EQ(SBACKPUSH(a.node, PairShape), 1);
+    EXPECT_EQ(NodeShape[a.node], OpenVectorShape);
+    EXPECT_EQ(a.pushed(rec), (std::vector<Pushed>{{'R', OpenVectorShape}}));
+}
+
 TEST(ShapePush, DefinedFunctionCallPassesNothing)
 {
     fresh_tables();
@@ -131,19 +144,24 @@ Shape marked(double rank, double first, int more) { return [=] { return shape_ro
 constexpr int Unchanged = -100;  // the node keeps its shape
 constexpr int Required = -101;   // the node takes the requirement
 constexpr int NewRow = -102;     // the node takes a new row
+// A length the requirement fixes is not the node's to take: it keeps its
+// shape and passes the requirement (or the new row) on to its operand.
+constexpr int Kept = -103;
+constexpr int KeptNewRow = -104;
 
 struct Fit {
     const char* name;
     Shape held, required;
     int flag;
-    int taken;                        // Unchanged, Required, NewRow or a shape number
+    int taken;                        // Unchanged, Required, NewRow, Kept, KeptNewRow
     std::vector<double> row = {};     // the contents of a new row
 };
 
 // What the node already holds decides: a requirement it meets changes
 // nothing, a more telling one refines it, and another known rank or length
 // is a contradiction, which changes nothing and answers 0.  The node is a
-// monadic minus, which passes a requirement it takes to its operand.
+// monadic minus, which passes a requirement it takes to its operand; it
+// takes a rank, and keeps its own lengths.
 TEST(ShapePush, RequirementAgainstTheNodesShape)
 {
     const Fit cases[] = {
@@ -166,16 +184,16 @@ TEST(ShapePush, RequirementAgainstTheNodesShape)
         {"another known rank", number(OpenMatrixShape), number(OpenRank3Shape), 0, Unchanged},
         {"another further length", lengths({3, 4}), lengths({3, 5}), 0, Unchanged},
         {"another first length", lengths({3, 4}), lengths({2, 4}), 0, Unchanged},
-        {"a one-element vector of an open vector", number(OpenVectorShape), number(OneElementShape), 1, Required},
-        {"a known length of an open one", number(OpenVectorShape), lengths({5}), 1, Required},
-        {"a node length of an open one", number(OpenVectorShape), marked(1, -7, -1), 1, Required},
+        {"a one-element vector of an open vector", number(OpenVectorShape), number(OneElementShape), 1, Kept},
+        {"a known length of an open one", number(OpenVectorShape), lengths({5}), 1, Kept},
+        {"a node length of an open one", number(OpenVectorShape), marked(1, -7, -1), 1, Kept},
         {"a known rank of an open one", number(GeneralShape), number(OpenMatrixShape), 1, Required},
         {"a rank of a row of open rank", marked(-2, -2, -2), number(OpenVectorShape), 1, Required},
         {"a known rank of a node rank", marked(-9, -2, -2), number(OpenRank3Shape), 1, Required},
         {"a symbolic shape of an open rank", number(GeneralShape), number(-2), 1, Required},
-        {"known lengths of open ones", number(OpenMatrixShape), lengths({3, 4}), 1, Required},
-        {"each side knows a length", marked(2, 3, -2), lengths({-2, 4}), 1, NewRow, {2, 3, 4}},
-        {"node lengths from both sides", marked(2, -7, -2), marked(2, -2, -9), 1, NewRow, {2, -7, -9}},
+        {"known lengths of open ones", number(OpenMatrixShape), lengths({3, 4}), 1, Kept},
+        {"each side knows a length", marked(2, 3, -2), lengths({-2, 4}), 1, KeptNewRow, {2, 3, 4}},
+        {"node lengths from both sides", marked(2, -7, -2), marked(2, -2, -9), 1, KeptNewRow, {2, -7, -9}},
     };
     for (const Fit& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +211,12 @@ TEST(ShapePush, RequirementAgainstTheNodesShape)
         if (c.taken == Unchanged) {
             EXPECT_EQ(taken, held);
             EXPECT_TRUE(rec.pushes.empty());
+        } else if (c.taken == Kept || c.taken == KeptNewRow) {
+            EXPECT_EQ(taken, held);
+            const int want = c.taken == Kept ? required : rows + 1;
+            if (c.taken == KeptNewRow)
+                EXPECT_EQ(row_of(want), c.row);
+            EXPECT_EQ(a.pushed(rec), (std::vector<Pushed>{{'R', want}}));
         } else {
             const int want = c.taken == Required ? required : taken;
             if (c.taken == NewRow) {
@@ -221,7 +245,8 @@ TEST(ShapePush, NestedFailureIsPassedUp)
 }
 
 // Through real pushes: the requirement reaches the constant at the bottom,
-// and a contradiction there leaves every node as it was.
+// and a contradiction there leaves every node as it was.  The lengths a
+// constant meets are not the nodes': they keep theirs.
 TEST(ShapePush, DownAChainToAConstant)
 {
     fresh_tables();
@@ -237,8 +262,9 @@ TEST(ShapePush, DownAChainToAConstant)
     EXPECT_EQ(NodeShape[reverse], OpenVectorShape);
     EXPECT_EQ(NodeShape[c], five);
     EXPECT_EQ(SBACKPUSH(minus, sHAPE({5})), 1);
-    EXPECT_EQ(NodeShape[minus], sHAPE({5}));
-    EXPECT_EQ(NodeShape[reverse], sHAPE({5}));
+    EXPECT_EQ(NodeShape[minus], OpenVectorShape);
+    EXPECT_EQ(NodeShape[reverse], OpenVectorShape);
+    EXPECT_EQ(NodeShape[c], five);
 }
 
 // A constant node is tested against its constant's shape.
