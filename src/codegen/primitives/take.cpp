@@ -209,7 +209,10 @@ void scalar_element()
 // ---- vectors -----------------------------------------------------------
 
 // Copy and fill loops of a vector take of n elements; `sign` the sign of a
-// constant count, 0 when it is tested at run time.
+// constant count, 0 when it is tested at run time.  The length of X is
+// never negative, but the C compiler cannot know that of an open length:
+// every loop is bounded within 0 .. n itself, so that the index range of
+// a fixed-size target is evident from the loop alone.
 void element_loops(const std::string& count, int sign)
 {
     const NamingState& n = Naming;
@@ -223,24 +226,25 @@ void element_loops(const std::string& count, int sign)
     if (sign == 0)
         GEN("if (0<=" + first_count() + ") {");
     if (sign >= 0) {
+        // The first r1 positions copied, the rest fill.
         GENV(1, "r1");
         GEN("  " + store + x + ";");
-        GEN("  for (v1=r1; v1<" + count + "; v1++)");
+        GEN("  for (v1=max(0,r1); v1<" + count + "; v1++)");
         GEN("   " + store + fill + ";");
     }
     if (sign == 0)
-        GEN("} else");
+        GEN("} else {");
     if (sign <= 0) {
+        // The fill positions before X, n-m of them when X is shorter, then
+        // the last elements of X.
         const std::string x_end = single ? x : c8(r, "R" + m + "-" + count + "+v1");
-        GEN("    if (" + m + "<" + count + ") {");
-        GENV(1, count + "-" + m);
+        GENV(1, "min(" + count + "," + count + "-" + m + ")");
         GEN("   " + store + fill + ";");
-        GEN("  for (v1=" + count + "-" + m + "; v1<" + count + "; v1++)");
-        GEN("  " + store + x_end + ";}");
-        GENE();
-        GENV(1, count);
-        GEN(store + x_end + ";");
+        GEN("  for (v1=max(0," + count + "-" + m + "); v1<" + count + "; v1++)");
+        GEN("  " + store + x_end + ";");
     }
+    if (sign == 0)
+        GEN("}");
 }
 
 // A packed-boolean vector take: r0 bits into r1 words.
@@ -281,7 +285,7 @@ void boolean_vector(int sign)
     if (sign >= 0) {
         GENV(1, "r2");
         GEN(store + n.RightElemText + ";");
-        GEN("for (v1=r2; v1<r1; v1++)");
+        GEN("for (v1=max(0,r2); v1<r1; v1++)");
         GEN(store + "0;");
         GEN("if (s0 > 0) if ((tl=r0&msk)!=0)  {");
         GEN("  wa =(unsigned)" + src + "[r1-1]>>(32-tl);");
@@ -290,8 +294,10 @@ void boolean_vector(int sign)
     if (sign == 0)
         GEN("  } else {");
     if (sign <= 0) {
+        // The words of fill bits, never more than the r1 of the result:
+        // bounded by r1 as well, as the element loops are.
         GEN("  if (s0<0) {l0= -s0;");
-        GENV(1, "((31-s0)>>5)");
+        GENV(1, "min(r1,(31-s0)>>5)");
         GEN(store + "0;}");
         GEN("  else l0= 0; m0= r0;");
         GEN("  qw= l0>>5; qi= l0&msk;");
@@ -530,7 +536,9 @@ void PRINTDIM(int mode, int K)
         return;
     }
     const bool run_time = TakeCall.TakeLeftVar == 1;
-    std::string fill_bound = len + "-" + d;
+    // As in the vector loops, each bound stays within 0 .. the result
+    // length, though the length of X is never negative.
+    std::string fill_bound = "min(" + len + "," + len + "-" + d + ")";
     if (run_time)
         GEN("if (" + axis_count(K) + ">=0) {");
     if (run_time || TakeCall.TakeCounts[K] >= 0) {
@@ -555,7 +563,7 @@ void PRINTDIM(int mode, int K)
             return;
         GEN("  } else {");
     } else {
-        fill_bound = abs_count(K) + "-" + d;
+        fill_bound = "min(" + abs_count(K) + "," + abs_count(K) + "-" + d + ")";
     }
     // Fill rows before the start of X, then the copied rows.
     GENF(K, fill_bound);
@@ -584,7 +592,7 @@ void PRINTDIM(int mode, int K)
 void GENT(int axis, const std::string& lower, const std::string& upper)
 {
     const std::string u = "u" + num(axis);
-    const std::string from = TakeCall.TakeLowerAsIs == 0 ? "max(0," + upper + "-" + lower + ")" : lower;
+    const std::string from = "max(0," + (TakeCall.TakeLowerAsIs == 0 ? upper + "-" + lower : lower) + ")";
     GEN("  for (" + u + "=" + from + "; " + u + "<" + upper + "; " + u + "++)");
 }
 

@@ -45,7 +45,7 @@ struct TakeState {
     OperandInfo TakeSourceInfo;      // X, for the element texts of the nests
     int TakeRank = 0;                // the rank of X
     bool TakeCharSource = false;     // X holds characters: the fill is a blank
-    int TakeLowerAsIs = 1;           // 0: GENT writes its lower bound as max(0, upper - lower)
+    int TakeLowerAsIs = 1;           // 0: GENT's lower bound is upper - lower, not lower
 };
 inline TakeState TakeCall;
 
@@ -59,8 +59,9 @@ void MDTAKE(const OperandInfo& source);
 // The loop nest of axis `axis` of a take whose result holds numbers or
 // characters: mode 1 inside copied rows, 0 inside fill rows.
 void PRINTDIM(int mode, int axis);
-// "  for (u<axis>=<lower>; u<axis><<upper>; u<axis>++)"; with
+// "  for (u<axis>=max(0,<lower>); u<axis><<upper>; u<axis>++)"; with
 // TakeCall.TakeLowerAsIs at 0 the lower bound is max(0,<upper>-<lower>).
+// Never below 0 in the C text either, though no length of X is negative.
 void GENT(int axis, const std::string& lower, const std::string& upper);
 // The nest of a packed-boolean take from axis `axis` on: loops over the
 // copied rows, one bitsmov1 per row.

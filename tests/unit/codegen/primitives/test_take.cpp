@@ -55,7 +55,7 @@ TEST_F(TakeFixture, ThreeOfFiveCharactersCopiesThenFillsWithBlanks)
                                            "  r1= min(3,v19.reall);",
                                            "  for (v1=0; v1<r1; v1++)",
                                            "   p3[v1] = ro3[v1];",
-                                           "  for (v1=r1; v1<3; v1++)",
+                                           "  for (v1=max(0,r1); v1<3; v1++)",
                                            "    p3[v1] = ' ';",
                                            "  v18.valp = cad0;",
                                        }));
@@ -75,14 +75,10 @@ TEST_F(TakeFixture, MinusSevenOfFiveWritesOnlyTheNegativePart)
     EXPECT_TRUE(in_order(lines, {
                                     "r0= 7;",
                                     "  r1= min(7,v19.reall);",
-                                    "    if (v19.reall<7) {",
-                                    "  for (v1=0; v1<7-v19.reall; v1++)",
+                                    "  for (v1=0; v1<min(7,7-v19.reall); v1++)",
                                     "    p1[v1] = 0;",
-                                    "  for (v1=7-v19.reall; v1<7; v1++)",
-                                    "   p1[v1] = ro1[v19.reall-7+v1];}",
-                                    "    else",
-                                    "  for (v1=0; v1<7; v1++)",
-                                    " p1[v1] = ro1[v19.reall-7+v1];",
+                                    "  for (v1=max(0,7-v19.reall); v1<7; v1++)",
+                                    "   p1[v1] = ro1[v19.reall-7+v1];",
                                 }));
     for (const std::string& l : lines)
         EXPECT_EQ(l.find("for (v1=r1;"), std::string::npos) << l;
@@ -153,11 +149,11 @@ TEST_F(TakeFixture, CountFromAVariableOnOneElementTakesBothSignsOfLoops)
                                     "if (0<=v18) {",
                                     "  for (v1=0; v1<r1; v1++)",
                                     "   p1[v1] = v19;",
-                                    "} else",
-                                    "    if (1<r0) {",
-                                    "   p1[v1] = v19;}",
-                                    "    else",
-                                    " p1[v1] = v19;",
+                                    "} else {",
+                                    "  for (v1=0; v1<min(r0,r0-1); v1++)",
+                                    "  for (v1=max(0,r0-1); v1<r0; v1++)",
+                                    "   p1[v1] = v19;",
+                                    "}",
                                 }));
     for (const std::string& l : lines)
         EXPECT_EQ(l.find("takei"), std::string::npos) << l;
@@ -313,7 +309,7 @@ TEST_F(TakeFixture, PackedCountsCopyWordsOrMoveBits)
         "s0= v18.reall-r0;",
         "  for (v1=0; v1<r2; v1++)",
         " p0[v1] = ro0[v1];",
-        "for (v1=r2; v1<r1; v1++)",
+        "for (v1=max(0,r2); v1<r1; v1++)",
         " p0[v1] = 0;",
         "if (s0 > 0) if ((tl=r0&msk)!=0)  {",
         "  wa =(unsigned)ro0[r1-1]>>(32-tl);",
@@ -323,7 +319,7 @@ TEST_F(TakeFixture, PackedCountsCopyWordsOrMoveBits)
         "r2= min(r1,(v18.reall+31)>>5);",
         "s0= v18.reall-r0;",
         "  if (s0<0) {l0= -s0;",
-        "  for (v1=0; v1<((31-s0)>>5); v1++)",
+        "  for (v1=0; v1<min(r1,(31-s0)>>5); v1++)",
         " p0[v1] = 0;}",
         "  else l0= 0; m0= r0;",
         "  qw= l0>>5; qi= l0&msk;",
@@ -492,12 +488,12 @@ TEST_F(TakeFixture, RankTwoNestOfTwoAndMinusFive)
                                     "  for (u0=0; u0<min(v19.dims[0], cad[2]); u0++)",
                                     "  { q0= tdl[0]*u0;",
                                     "    w0= dl[0]*u0;",
-                                    "  for (u1=0; u1<5-v19.dims[1]; u1++)",
+                                    "  for (u1=0; u1<min(5,5-v19.dims[1]); u1++)",
                                     " p1[q0+u1]= 0 ;",
                                     "  for (u1=max(0,cad[3]-v19.dims[1]); u1<cad[3]; u1++)",
                                     " p1[q0+u1]= ro1[w0+u1+s1];",
                                     "  }",
-                                    "  for (u0=v19.dims[0]; u0<cad[2]; u0++)",
+                                    "  for (u0=max(0,v19.dims[0]); u0<cad[2]; u0++)",
                                     "  { q0= tdl[0]*u0;",
                                     "  for (u1=0; u1<cad[3]; u1++)",
                                     " p1[q0+u1]= 0 ;",
@@ -517,9 +513,9 @@ TEST_F(TakeFixture, RankTwoNestOfTwoAndMinusFive)
                                            "if (v18[1]>=0) {",
                                            "  for (u1=0; u1<min(1, cad[3]); u1++)",
                                            " p1[q0+u1]= v20;",
-                                           "  for (u1=1; u1<cad[3]; u1++)",
+                                           "  for (u1=max(0,1); u1<cad[3]; u1++)",
                                            "  } else {",
-                                           "  for (u1=0; u1<cad[3]-1; u1++)",
+                                           "  for (u1=0; u1<min(cad[3],cad[3]-1); u1++)",
                                            "  for (u1=max(0,cad[3]-1); u1<cad[3]; u1++)",
                                            " p1[q0+u1]= v20;}",
                                            "  } else {",
@@ -539,8 +535,8 @@ TEST_F(TakeFixture, GentWritesItsBounds)
     TakeCall.TakeLowerAsIs = 1;
     GENt(2, "l2m2");
     EXPECT_EQ(code_lines(), (Lines{
-                                "  for (u1=v19.dims[1]; u1<cad[3]; u1++)",
-                                "  for (u0=cad[22]; u0<7; u0++)",
+                                "  for (u1=max(0,v19.dims[1]); u1<cad[3]; u1++)",
+                                "  for (u0=max(0,cad[22]); u0<7; u0++)",
                                 "  for (u1=max(0,cad[3]-cad[23]); u1<cad[3]; u1++)",
                                 "  for (u2=l2; u2<m2; u2++)",
                             }));
