@@ -109,7 +109,10 @@ FoldAnswer fold_scalar1(Fold1Context& ctx)
         return empty_operand_answer(ctx.split);
     }
     if (ctx.split[0] != 0) {
-        CHECKREDAXIS(NodeLink[FoldNode], op.rank);
+        // A fold asked for without a node (a direct evaluation) names
+        // no axis to check.
+        if (FoldNode >= 0)
+            CHECKREDAXIS(NodeLink[FoldNode], op.rank);
         if (over_one_element(ctx))
             return comparison_of_one(ctx);
         DGET({ctx.split[1], ctx.split[2]});
