@@ -214,8 +214,9 @@ TEST(ShapePush, RequirementAgainstTheNodesShape)
         } else if (c.taken == Kept || c.taken == KeptNewRow) {
             EXPECT_EQ(taken, held);
             const int want = c.taken == Kept ? required : rows + 1;
-            if (c.taken == KeptNewRow)
+            if (c.taken == KeptNewRow) {
                 EXPECT_EQ(row_of(want), c.row);
+            }
             EXPECT_EQ(a.pushed(rec), (std::vector<Pushed>{{'R', want}}));
         } else {
             const int want = c.taken == Required ? required : taken;
