@@ -40,6 +40,9 @@ protected:
     {
         fresh_tables();
         CurrentFnName = "MAIN    ";
+        // The lines a report names, as no walk has set them.
+        ReportWalkedLine = 0;
+        ReportChangeLine = -1;
         ShapeCheckVar = iNCX('V');
         VarCName[ShapeCheckVar] = make_name8("X");
     }
