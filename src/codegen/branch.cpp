@@ -180,7 +180,7 @@ void vector_test(const Branch& b, const std::string& name, int count, const std:
 // The condition held in variable k, named as the statement's target.
 void held_condition(const Branch& b, int node, int k)
 {
-    SETNAMES(0, 2);
+    SETNAMES(Naming, 0, 2);
     const int s = NodeShape[node];
     if (single_element(s))
         scalar_test(b, Naming.ResultName + "[0]");

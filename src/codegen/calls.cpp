@@ -214,7 +214,7 @@ void store_right_argument(int F, int RP, int valence)
     // target is named by the result store, so its names are left alone.
     const int kept = Naming.KeepResultNames;
     Naming.KeepResultNames = 1;
-    SETNAMES(0, valence == 1 ? 1 : 0);
+    SETNAMES(Naming, 0, valence == 1 ? 1 : 0);
     Naming.KeepResultNames = kept;
     u.ArgumentIsScalar = 0;
     u.StoringCallArgument = 0;

@@ -29,7 +29,7 @@ constexpr int MonadicSeam = -1;  // an empty slot ends in the stop line
 
 // A monadic generator through its slot, by default on the operation in
 // hand.
-GenResult monadic(Gen g, const GenRequest& request = request_in_hand()) { return generate(g, request, MonadicSeam); }
+GenResult monadic(Gen g, const GenRequest& request = request_in_hand(Naming)) { return generate(g, request, Naming, MonadicSeam); }
 
 // The integer scratch buffer as an operand reference.
 const std::vector<double> IntBufferRef = {-1, FirstScratchVar + TypeInt, TypeInt};
@@ -93,7 +93,7 @@ WalkStep ListWalk::monadic_dispatch()
     if (c == Prim::Iota) {
         if (real_program_var(targ)) {
             const int real = targ;
-            monadic(Gen::PFIOTA, request_in_hand().into(IntBufferVar));
+            monadic(Gen::PFIOTA, request_in_hand(Naming).into(IntBufferVar));
             targ = real;
             e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
             ListStore({targ}, IntBufferRef);
@@ -246,7 +246,7 @@ WalkStep ListWalk::shape_family()
                 set_current_node(p);
                 e.ExprOps = pe;
                 e.ExprOpCodes = pc;
-                GenRequest request = request_in_hand();
+                GenRequest request = request_in_hand(Naming);
                 request.LeftValues = x;
                 const GenResult r = monadic(pc == Prim::Take ? Gen::PFTAKRHO : Gen::PFDRPRHO, request);
                 e.RightOpConst = r.RightOpConst;
@@ -269,7 +269,7 @@ WalkStep ListWalk::shape_family()
     }
     if (real_program_var(targ)) {
         const int real = targ;
-        monadic(Gen::GENRHO, request_in_hand().into(IntBufferVar));
+        monadic(Gen::GENRHO, request_in_hand(Naming).into(IntBufferVar));
         targ = real;
         e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
         ListStore({targ}, IntBufferRef);

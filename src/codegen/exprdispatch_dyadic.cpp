@@ -27,9 +27,9 @@ namespace {
 
 // A dyadic generator through its slot, by default on the operation in
 // hand: an empty slot stops with the spelling of the operation's code.
-GenResult dyadic(Gen g, const GenRequest& request = request_in_hand(), int code = Expr.Saved.ExprOpCodes)
+GenResult dyadic(Gen g, const GenRequest& request = request_in_hand(Naming), int code = Expr.Saved.ExprOpCodes)
 {
-    return generate(g, request, code);
+    return generate(g, request, Naming, code);
 }
 
 // The routines the rows of the dispatch call with no preparation: the
@@ -117,7 +117,7 @@ void index_of_apart_from_left()
 // generator exists.
 void GENINDEXA(const std::vector<int>& a)
 {
-    dyadic(Gen::GENINDEXA, request_in_hand().into(a.front()), code(Prim::Index));
+    dyadic(Gen::GENINDEXA, request_in_hand(Naming).into(a.front()), code(Prim::Index));
 }
 
 WalkStep ListWalk::dyadic_dispatch()

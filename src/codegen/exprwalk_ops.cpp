@@ -197,7 +197,7 @@ WalkStep ListWalk::store_right_operand()
 // target.
 WalkStep ListWalk::scalar_function()
 {
-    generate(Gen::PFSCALAR, request_in_hand(), u.KeepTemps != 0 ? -1 : e.ExprOpCodes);
+    generate(Gen::PFSCALAR, request_in_hand(Naming), Naming, u.KeepTemps != 0 ? -1 : e.ExprOpCodes);
     if (u.KeepTemps != 0 || u.TargetKept != 0)
         return WalkStep::EndOfOperation;
     return WalkStep::BufferStore;
@@ -228,7 +228,7 @@ WalkStep ListWalk::indexed_value()
     const auto index_into = [&](int t) {
         const int kept_targ = targ;
         const OperandInfo right = Naming.RightOpInfo, left = Naming.LeftOpInfo;
-        const GenResult got = generate(Gen::GENINDEXV, request_in_hand().into(t), seam);
+        const GenResult got = generate(Gen::GENINDEXV, request_in_hand(Naming).into(t), Naming, seam);
         targ = kept_targ;
         Naming.RightOpInfo = right;
         Naming.LeftOpInfo = left;

@@ -121,25 +121,25 @@ GenRequest GenRequest::into(int t) const
     return r;
 }
 
-GenRequest request_in_hand()
+GenRequest request_in_hand(const NamingState& n)
 {
     const ExprListSaved& e = Expr.Saved;
     GenRequest r;
     r.Code = e.ExprOpCodes;
-    r.TARG = Naming.TARG;
+    r.TARG = n.TARG;
     r.LeftOpRef = {static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
                    static_cast<double>(e.LeftOpRef[2])};
     r.RightOpRef = e.RightOpRef;
-    r.LeftOpInfo = Naming.LeftOpInfo;
-    r.RightOpInfo = Naming.RightOpInfo;
+    r.LeftOpInfo = n.LeftOpInfo;
+    r.RightOpInfo = n.RightOpInfo;
     return r;
 }
 
-GenResult generate(Gen g, const GenRequest& request, int seam_code)
+GenResult generate(Gen g, const GenRequest& request, NamingState& n, int seam_code)
 {
     const Generator entry = GeneratorSlots[static_cast<std::size_t>(g)];
     if (entry != nullptr)
-        return entry(request);
+        return entry(request, n);
     if (seam_code >= 0)
         dyadic_seam(seam_code);
     StopLine();

@@ -4,7 +4,9 @@
 // generator through its slot here: a routine of the scalar-function,
 // operator, structural, selection, take-and-drop, reverse-and-rotate or
 // indexing generators, called with the request the dispatch hands it.
-// Every routine has the one signature: a request in, a result out.  A
+// Every routine has the one signature: the request and the naming state
+// of the operation in hand (what SETNAMES fills, the operand descriptors,
+// TARG) in, a result out; the dispatch hands it the one live state.  A
 // slot without its routine stops the run as the dispatch stops for a
 // code it cannot compile: a dyadic operation through ERROR with "TREELIST:
 // Dyadic <spelling> not yet implemented", a monadic one with the stop
@@ -12,8 +14,8 @@
 // the row's entry) and one file of its own, so the dispatch does not
 // change as the families arrive; a test may put recorders in the slots.
 //
-// request_in_hand reads the expression-list record; generate reads
-// nothing more.  The generators read and write that record themselves.
+// request_in_hand reads the expression-list record and the naming state
+// it is given; generate reads nothing more.  The generators read and write that record themselves.
 #pragma once
 
 #include <array>
@@ -46,7 +48,7 @@ enum class Gen : int {
 inline constexpr std::size_t GenCount = static_cast<std::size_t>(Gen::GENIDXOF) + 1;
 
 // What a generator is handed: the operation in hand, named.  The
-// dispatch builds it with request_in_hand() and changes the fields that
+// dispatch builds it with request_in_hand(Naming) and changes the fields that
 // differ for the routine (a target of the caller's choice, a rewritten
 // code); a routine reads what it takes from here and from the operand
 // texts that SETNAMES gives it.  A routine that calls another of its
@@ -77,12 +79,13 @@ struct GenResult {
     int RightOpConst = -1;                   // the constant row that is the value, -1 none
 };
 
-// The one signature of every generator.
-using Generator = GenResult (*)(const GenRequest&);
+// The one signature of every generator: what it is asked, and the naming
+// state it names the operation's target and operands in.
+using Generator = GenResult (*)(const GenRequest&, NamingState&);
 
-// The operation in hand as the expression-list record holds it: its code,
-// TARG, both operand references and descriptors.
-GenRequest request_in_hand();
+// The operation in hand as the expression-list record and the naming state
+// n hold it: its code, TARG, both operand references and descriptors.
+GenRequest request_in_hand(const NamingState& n);
 
 // One row: the routine, its name, the codes that reach it.
 struct GeneratorRow {
@@ -97,10 +100,11 @@ extern const std::array<GeneratorRow, GenCount> GeneratorRows;
 // replace an entry and must put it back.
 extern std::array<Generator, GenCount> GeneratorSlots;
 
-// Calls the routine of slot g.  An empty slot stops the run: `seam_code`
-// names the dyadic code whose spelling the message gives, or is negative
-// for a monadic operation, which ends in the stop line.
-GenResult generate(Gen g, const GenRequest& request, int seam_code);
+// Calls the routine of slot g on the request and the naming state n.  An
+// empty slot stops the run: `seam_code` names the dyadic code whose
+// spelling the message gives, or is negative for a monadic operation,
+// which ends in the stop line.
+GenResult generate(Gen g, const GenRequest& request, NamingState& n, int seam_code);
 
 // The stop of a dyadic code the dispatch cannot compile.
 [[noreturn]] void dyadic_seam(int code);

@@ -97,33 +97,31 @@ void check_pointer_type(PointerSide side, int type)
 // text that the next node takes over.  A node of no stream (an outer
 // product in a left operand's list, say) computes a value of its own even
 // while the stream around it is fused.
-bool result_pending()
+bool result_pending(const NamingState& n)
 {
-    const int node = node_in_hand();
-    return Naming.KeepResultNames != 0 || (!Naming.PendingCompare.empty() && Naming.PendingCompare.front() == 1) ||
+    const int node = node_in_hand(n);
+    return n.KeepResultNames != 0 || (!n.PendingCompare.empty() && n.PendingCompare.front() == 1) ||
            (FuseScalars != 0 && in(Loaded.Streams.StreamNodeList, node) && !in(StreamTailNodes, node) &&
             !in(Stream.StoredStreamNodes, node));
 }
 
 // A pending result keeps its texts; only the type and the scalar flag
 // follow the target.
-void refresh_pending_target()
+void refresh_pending_target(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.TARG >= FirstScalarTempVar) {
         n.TargetTypes = VarType[n.TARG];
         n.TargetIsScalar = VSTOFMT[n.TARG] == StoreScalar;
         return;
     }
     n.TargetIsScalar = false;
-    n.TargetTypes = is_scratch_buffer(n.TARG) ? n.TARG - FirstScratchVar : node_type(node_in_hand());
+    n.TargetTypes = is_scratch_buffer(n.TARG) ? n.TARG - FirstScratchVar : node_type(node_in_hand(n));
 }
 
 // No target yet: a typed temporary for the node's element.
-void name_new_temporary()
+void name_new_temporary(NamingState& n)
 {
-    NamingState& n = Naming;
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     n.TargetIsScalar = true;
     n.TargetTypes = node_type(node);
     n.TARG = GETTARG(one_element_temp_shape(node_shape(node)), n.TargetTypes);
@@ -133,29 +131,27 @@ void name_new_temporary()
 
 // The target's type is its buffer's even when the node's shape is open,
 // which leaves the buffer state as it is.
-void name_buffer_target(int R)
+void name_buffer_target(NamingState& n, int R)
 {
-    NamingState& n = Naming;
     const int b = n.TARG - FirstScratchVar;
     n.ResultName = var_name(n.TARG);
     n.ResultStoreText = n.ResultName + "[v1] = ";
     n.TargetTypes = b;
-    const int shape = node_shape(node_in_hand());
+    const int shape = node_shape(node_in_hand(n));
     if (shape < 0)
         return;
     n.PriorBufferRank.fill(0.0);
-    n.PriorBufferRankNode = node_in_hand();
+    n.PriorBufferRankNode = node_in_hand(n);
     if (R != 2 && n.RightOpInfo.IsConstant == 0 && is_scratch_buffer(n.RightOpInfo.Number))
         n.PriorBufferRank[b] = n.REGRNK[b];
     n.REGRNK[b] = ShapeRank[shape];
     n.TargetRank = ShapeRank[shape];
 }
 
-void name_descriptor_target(int L, int t)
+void name_descriptor_target(NamingState& n, int L, int t)
 {
-    NamingState& n = Naming;
     check_pointer_type(PointerSide::Result, t);
-    const bool stored = FuseScalars != 0 && in(Stream.StoredStreamNodes, node_in_hand());
+    const bool stored = FuseScalars != 0 && in(Stream.StoredStreamNodes, node_in_hand(n));
     if (L == 0 && stored) {
         // A value of the stream that an embedded assignment stores: a
         // pointer of its own, numbered within the stream.
@@ -174,9 +170,8 @@ void name_descriptor_target(int L, int t)
     n.ResultStoreText = n.ResultName + "[v1] = ";
 }
 
-void name_variable_target(int L)
+void name_variable_target(NamingState& n, int L)
 {
-    NamingState& n = Naming;
     const int v = n.TARG;
     n.TargetTypes = VarType[v];
     n.TargetRank = VarShape[v] < 0 ? -1.0 : ShapeRank[VarShape[v]];
@@ -186,31 +181,32 @@ void name_variable_target(int L)
     case StoreScalar: n.ResultStoreText = n.ResultName + " = "; break;
     case StoreFixedArray: n.ResultStoreText = n.ResultName + "[v1] = "; break;
     case StoreVectorDescriptor:
-    case StoreArrayDescriptor: name_descriptor_target(L, n.TargetTypes); break;
+    case StoreArrayDescriptor: name_descriptor_target(n, L, n.TargetTypes); break;
     default: unsupported_format();
     }
 }
 
-void name_target(int L, int R)
+void name_target(NamingState& n, int L, int R)
 {
-    if (result_pending()) {
-        refresh_pending_target();
+    if (result_pending(n)) {
+        refresh_pending_target(n);
         return;
     }
-    Naming.TargetIsScalar = false;
-    Naming.TargetRank = 0.0;
-    if (Naming.TARG == 0)
-        name_new_temporary();
-    else if (is_scratch_buffer(Naming.TARG))
-        name_buffer_target(R);
-    else if (Naming.TARG >= FirstScalarTempVar)
-        name_variable_target(L);
+    n.TargetIsScalar = false;
+    n.TargetRank = 0.0;
+    if (n.TARG == 0)
+        name_new_temporary(n);
+    else if (is_scratch_buffer(n.TARG))
+        name_buffer_target(n, R);
+    else if (n.TARG >= FirstScalarTempVar)
+        name_variable_target(n, L);
 }
 
 // ---- operand naming ----------------------------------------------------
 
 // The names of one side, so that both sides are named by one procedure.
 struct Side {
+    NamingState& n;
     PointerSide side;
     const OperandInfo& info;
     int type;
@@ -232,23 +228,21 @@ struct Side {
 // right operand, an index-of of one element every element of its left.
 bool one_element_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
 
-Side left_side()
+Side left_side(NamingState& n)
 {
-    NamingState& n = Naming;
     const int left_node = n.ExprLeftNodes.empty() ? -1 : n.ExprLeftNodes.front();
     const int s = node_shape(left_node);
-    return {PointerSide::Left, n.LeftOpInfo, n.LeftOpTypes, n.LRANK, n.LeftLen,
+    return {n, PointerSide::Left, n.LeftOpInfo, n.LeftOpTypes, n.LRANK, n.LeftLen,
             n.LeftLenText, n.LeftArrayText, n.LeftPtrName, n.LeftElemText, n.LeftIsChar,
             Stream.LeftPtrNumber, "[0 ]", one_element_shape(s)};
 }
 
-Side right_side()
+Side right_side(NamingState& n)
 {
-    NamingState& n = Naming;
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     const int right_node = node >= 0 && NodeKind[node] == NodeKindCode::Apply ? OpRight[NodeLink[node]] : -1;
     const int s = node_shape(right_node);
-    return {PointerSide::Right, n.RightOpInfo, n.RightOpTypes, n.RRANK, n.RightLen,
+    return {n, PointerSide::Right, n.RightOpInfo, n.RightOpTypes, n.RRANK, n.RightLen,
             n.RightLenText, n.RightArrayText, n.RightPtrName, n.RightElemText, n.RightIsChar,
             Stream.RightPtrNumber, "[0] ", one_element_shape(s)};
 }
@@ -306,10 +300,10 @@ void name_descriptor(Side& s, int v)
 {
     check_pointer_type(s.side, s.type);
     const std::string t = std::to_string(s.type);
-    if (s.side == PointerSide::Right && Naming.CompressOperands != 0) {
+    if (s.side == PointerSide::Right && s.n.CompressOperands != 0) {
         s.array = declared("ro" + t + "0");
         emit_pointer_line(s.array, s.type, v);
-    } else if (s.side == PointerSide::Right && FuseScalars != 0 && in(Stream.StoredOperandNodes, node_in_hand())) {
+    } else if (s.side == PointerSide::Right && FuseScalars != 0 && in(Stream.StoredOperandNodes, node_in_hand(s.n))) {
         // The value an embedded assignment of the stream just stored, read
         // back through that assignment's result pointer.
         s.array = declared("p" + t + std::to_string(Stream.ResultPtrNumber[s.type]));
@@ -326,7 +320,7 @@ void name_descriptor(Side& s, int v)
 // The copy record of the side.
 NamingState::CopiedOperand& copy_record(const Side& s)
 {
-    return Naming.CopiedOperands[s.side == PointerSide::Left ? 1 : 0];
+    return s.n.CopiedOperands[s.side == PointerSide::Left ? 1 : 0];
 }
 
 // A variable operand copied before it was named is read from its copy:
@@ -382,29 +376,31 @@ void name_operand(Side s)
     read_from_copy(s);
 }
 
-void name_left()
+void name_left(NamingState& n)
 {
-    if (Naming.CompressOperands != 0) {
-        Naming.LeftLenText = LoopLenText;
+    if (n.CompressOperands != 0) {
+        n.LeftLenText = LoopLenText;
         return;
     }
-    name_operand(left_side());
+    name_operand(left_side(n));
 }
 
 // Inside a fused stream the right element of most nodes is the pending
 // element text of the stream, which the scalar-function generator puts in.
-void name_right()
+void name_right(NamingState& n)
 {
-    const int node = node_in_hand();
-    if (FuseScalars != 0 && Naming.StreamBreak == 0 && !in(Stream.StoredOperandNodes, node) &&
+    const int node = node_in_hand(n);
+    if (FuseScalars != 0 && n.StreamBreak == 0 && !in(Stream.StoredOperandNodes, node) &&
         !in(StreamHeadNodes, node))
         return;
-    name_operand(right_side());
+    name_operand(right_side(n));
 }
 
 }  // namespace
 
-OperandInfo CONVERT(const OperandRef& ref)
+OperandInfo CONVERT(const OperandRef& ref) { return CONVERT(Naming, ref); }
+
+OperandInfo CONVERT(const NamingState& n, const OperandRef& ref)
 {
     OperandInfo d;
     d.Type = real_to_int(ref.ElemType);
@@ -421,22 +417,22 @@ OperandInfo CONVERT(const OperandRef& ref)
         }
         return d;
     }
-    const int n = real_to_int(ref.VarNumber);
-    d.Number = n;
-    if (is_scratch_buffer(n)) {
+    const int v = real_to_int(ref.VarNumber);
+    d.Number = v;
+    if (is_scratch_buffer(v)) {
         // The buffer state of the operand's type: the buffer of type t is
         // variable 4 + t.
         if (is_type(d.Type)) {
-            d.Rank = real_to_int(Naming.REGRNK[d.Type]);
-            d.Count = real_to_int(Naming.BufferLen[d.Type]);
+            d.Rank = real_to_int(n.REGRNK[d.Type]);
+            d.Count = real_to_int(n.BufferLen[d.Type]);
         }
         return d;
     }
-    if (n <= 0 || VarShape[n] < 0)
+    if (v <= 0 || VarShape[v] < 0)
         return d;
-    const int s = VarShape[n];
+    const int s = VarShape[v];
     d.Rank = row_rank(s);
-    d.Count = VSTOFMT[n] == StoreScalar ? 1 : array_count(s);
+    d.Count = VSTOFMT[v] == StoreScalar ? 1 : array_count(s);
     return d;
 }
 
@@ -479,20 +475,20 @@ void start_stream_naming()
     Stream.RightPtrNumber.fill(-1);
 }
 
-void SETNAMES(int L, int R)
+void SETNAMES(NamingState& n, int L, int R)
 {
-    name_target(L, R);
+    name_target(n, L, R);
     switch (R) {
     case 1:
-        Naming.LeftElemText = " ";
-        name_right();
+        n.LeftElemText = " ";
+        name_right(n);
         return;
     case 2: return;
-    case 4: name_right(); return;
-    case 3: name_left(); return;
+    case 4: name_right(n); return;
+    case 3: name_left(n); return;
     default:
-        name_left();
-        name_right();
+        name_left(n);
+        name_right(n);
         return;
     }
 }

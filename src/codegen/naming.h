@@ -44,8 +44,11 @@ struct OperandInfo {
     int Count = -1;       // element count
 };
 
-// The descriptor of ref.  Changes nothing.
+// The descriptor of ref: a scratch buffer's rank and count as the naming
+// state n holds them (the global one for the first form).  Changes nothing.
 OperandInfo CONVERT(const OperandRef& ref);
+struct NamingState;
+OperandInfo CONVERT(const NamingState& n, const OperandRef& ref);
 
 // ---- the element pointers of generated files --------------------------
 // Every pointer that SETNAMES may name, with the element type whose digit
@@ -149,7 +152,8 @@ struct NamingState {
 inline NamingState Naming;
 
 // The node of the operation in hand, -1 when none.
-inline int node_in_hand() { return Naming.ExprNodes.empty() ? -1 : Naming.ExprNodes.front(); }
+inline int node_in_hand(const NamingState& n) { return n.ExprNodes.empty() ? -1 : n.ExprNodes.front(); }
+inline int node_in_hand() { return node_in_hand(Naming); }
 
 // The numbered pointers of one fused stream and the stream's embedded
 // assignments; the stream former resets the counters at the start of each
@@ -194,12 +198,13 @@ void start_statement_naming();
 // At the start of each fused stream: no numbered pointer opened yet.
 void start_stream_naming();
 
-// Names the target of the node and, by the request code, its operands:
+// Names, in the naming state n of the operation in hand, the target of
+// the node and, by the request code, its operands:
 //   0 target, left, right    1 target, LeftElemText one blank, right
 //   2 target only            3 target, left        4 target, right
 // L = 0 emits the pointer line of a descriptor target; any other value
 // only names it (the generator binds the pointer itself).  A variable of
 // storage format 4 (or an unknown one) stops with "VSTOFMT=4".
-void SETNAMES(int L, int R);
+void SETNAMES(NamingState& n, int L, int R);
 
 }  // namespace kav

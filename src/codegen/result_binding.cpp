@@ -518,10 +518,10 @@ int right_copy_place()
 void name_operands(char request)
 {
     switch (request) {
-    case 'R': SETNAMES(0, 4); break;
-    case 'O': SETNAMES(1, 1); break;
+    case 'R': SETNAMES(Naming, 0, 4); break;
+    case 'O': SETNAMES(Naming, 1, 1); break;
     case 'P': TRANSFAD('R'); break;
-    default: SETNAMES(0, 0); break;
+    default: SETNAMES(Naming, 0, 0); break;
     }
 }
 

@@ -63,7 +63,7 @@ void descriptor_case(const Program& p)
     Naming.TARG = p.z;
     left_operand(-1, p.a, TypeInt);
     right_operand(make_number(2, TypeInt), 0, TypeInt);
-    SETNAMES(0, 0);
+    SETNAMES(Naming, 0, 0);
     GEN("  r0 = " + Naming.LeftLenText + ";");
     int label = NEXTLB();
     GENF0(label);
@@ -74,7 +74,7 @@ void descriptor_case(const Program& p)
     Naming.TARG = p.z;
     left_operand(-1, p.z, TypeInt);
     right_operand(p.table, 0, TypeInt);
-    SETNAMES(0, 0);
+    SETNAMES(Naming, 0, 0);
     GENV(1, "3");
     GEN(Naming.ResultStoreText + Naming.LeftElemText + "+" + Naming.RightElemText + ";");
 }
@@ -86,7 +86,7 @@ void temporary_case()
     compile_node(TypeInt, 0, 0, 0);
     Naming.TARG = 0;
     right_operand(make_number(-7, TypeInt), 0, TypeInt);
-    SETNAMES(0, 4);
+    SETNAMES(Naming, 0, 4);
     GEN(Naming.ResultStoreText + Naming.RightElemText + ";");
     check(Naming.ResultName + " == -7", "temporary");
 }
@@ -111,7 +111,7 @@ void fused_case(const Program& p)
         Stream.StoredStreamNodes.push_back(n);
         Naming.TARG = st.target;
         right_operand(-1, st.operand, TypeInt);
-        SETNAMES(0, 4);
+        SETNAMES(Naming, 0, 4);
         st.result = Naming.ResultStoreText;
         st.element = Naming.RightElemText;
     }
@@ -119,13 +119,13 @@ void fused_case(const Program& p)
     Stream.StoredOperandNodes.push_back(reader);
     Naming.TARG = p.y3;
     right_operand(-1, p.y3, TypeReal);
-    SETNAMES(0, 4);
+    SETNAMES(Naming, 0, 4);
     const std::string read_back = Naming.RightElemText;
     const int tail = compile_node(TypeInt, vec, vec, vec);
     StreamTailNodes.push_back(tail);
     Naming.TARG = p.z;
     right_operand(-1, p.x, TypeReal);
-    SETNAMES(0, 4);
+    SETNAMES(Naming, 0, 4);
     GEN("  r0 = 5;");
     GENF0(-1);
     GEN("  { " + stored[0].result + stored[0].element + "+1; " + stored[1].result + stored[1].element + "*2; " +
@@ -143,7 +143,7 @@ void character_case(const Program& p)
     Naming.KeepResultNames = 1;
     left_operand(make_character('c'), 0, TypeChar);
     right_operand(-1, p.s, TypeChar);
-    SETNAMES(0, 0);
+    SETNAMES(Naming, 0, 0);
     Naming.KeepResultNames = 0;
     GEN("  r1 = 0;");
     GENV(1, Naming.RightLenText);

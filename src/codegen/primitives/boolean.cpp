@@ -361,12 +361,12 @@ std::string bit_set_text(std::string_view words, std::string_view index)
     return std::string(words) + "[" + i + ">>5] |= lfb>>(" + i + "&31);";
 }
 
-GenResult PFLOGIC(const GenRequest& request)
+GenResult PFLOGIC(const GenRequest& request, NamingState& n)
 {
     const int c = request.Code;
     GEN("/*  PFLOGIC Generates the following code for " + get_sym({c}) + "*/");
     if (!names_preset())
-        SETNAMES(0, c == Prim::Not ? 1 : 0);
+        SETNAMES(n, 0, c == Prim::Not ? 1 : 0);
     if (Naming.RightOpTypes != TypeBool)
         ERROR("DOMAIN ERROR: PFLOGIC Right side must be boolean");
     if (c == Prim::Not)
@@ -376,16 +376,15 @@ GenResult PFLOGIC(const GenRequest& request)
     return {};
 }
 
-GenResult PFCOMPB(const GenRequest& request)
+GenResult PFCOMPB(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     const int c = request.Code;
     if (n.LeftOpInfo.Count == 0 || n.RightOpInfo.Count == 0)
         return {};
     GEN("/*     PFCOMPB generates the folowing code    */");
     if (!names_preset()) {
         note_compress_fusion(c);
-        SETNAMES(0, 0);
+        SETNAMES(n, 0, 0);
     }
     const bool known = c >= FirstCompare && c < FirstCompare + static_cast<int>(CompareOperators.size());
     // The C operator of the comparison (OpText).

@@ -37,10 +37,10 @@
 namespace kav {
 
 // The request's code: 12 to 15 or 25.  Answers nothing.
-GenResult PFLOGIC(const GenRequest& request);
+GenResult PFLOGIC(const GenRequest& request, NamingState& n);
 
 // The request's code: 16 to 21.  Answers nothing.
-GenResult PFCOMPB(const GenRequest& request);
+GenResult PFCOMPB(const GenRequest& request, NamingState& n);
 
 // A one-element boolean whose element text indexes a word (a scratch
 // buffer, a descriptor or a fixed-size array), not a scalar variable nor a

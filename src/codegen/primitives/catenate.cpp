@@ -421,11 +421,10 @@ std::string operand_value(const OperandInfo& info, int type, const std::string& 
     return info.Count != 1 ? element : single_value(info, type, element);
 }
 
-GenResult PFCATENA(const GenRequest& request)
+GenResult PFCATENA(const GenRequest& request, NamingState& n)
 {
     GEN("/***** PFCATENA *****/");
-    SETNAMES(1, 0);
-    NamingState& n = Naming;
+    SETNAMES(n, 1, 0);
     if (n.TargetIsScalar) {
         scalar_result();
         return {};

@@ -29,7 +29,7 @@
 namespace kav {
 
 // The catenate in hand, code 31 (last axis) or 66 (first axis).
-GenResult PFCATENA(const GenRequest& request);
+GenResult PFCATENA(const GenRequest& request, NamingState& n);
 
 // Whether the operand of node `node` holds one constant value in every
 // element: a reshape of a one-element constant, or a boolean constant of

@@ -259,9 +259,8 @@ void word_walk()
 
 }  // namespace
 
-GenResult PFCOMPRE(const GenRequest&)
+GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("PFCOMPRE");
     const bool fused = !n.PendingCompare.empty() && n.PendingCompare.front() == 1 &&
                        n.RightOpInfo.Type != TypeBool && n.LeftOpInfo.Count != 1;
@@ -269,7 +268,7 @@ GenResult PFCOMPRE(const GenRequest&)
         n.PendingCompare = {0};
         n.CompressOperands = 1;
     }
-    SETNAMES(1, 0);
+    SETNAMES(n, 1, 0);
     if (!fused && n.LeftOpTypes != TypeBool)
         pack_mask();
     if (n.TargetIsScalar) {

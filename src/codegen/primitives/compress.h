@@ -33,6 +33,6 @@ namespace kav {
 // The compress of the operation in hand.  Its GenReturn is the storage
 // code of the bound result: 24 a variable, 20 + t the scratch buffer of
 // type t; -1 for a C scalar target.
-GenResult PFCOMPRE(const GenRequest& request);
+GenResult PFCOMPRE(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -102,7 +102,7 @@ void reserve_for_r0(const NewValueShape& shape)
 int deal_lines()
 {
     NamingState& n = Naming;
-    SETNAMES(0, 0);
+    SETNAMES(n, 0, 0);
     const std::string L = single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     const std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     domain_test(L, R);
@@ -133,9 +133,8 @@ int place_of_any_size()
 
 }  // namespace
 
-GenResult PFDEAL(const GenRequest&)
+GenResult PFDEAL(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     check_operands();
     const int target = n.TARG;
     if (!fixed_size(target))

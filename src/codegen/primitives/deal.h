@@ -24,6 +24,6 @@ namespace kav {
 
 // The deal of the operands in hand into Naming.TARG; GenReturn is the
 // binding's code.
-GenResult PFDEAL(const GenRequest& request);
+GenResult PFDEAL(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

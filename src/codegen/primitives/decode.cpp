@@ -176,11 +176,10 @@ void weight_loops(bool counted)
 
 }  // namespace
 
-GenResult PFDECODE(const GenRequest&)
+GenResult PFDECODE(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("--PFDECODE--");
-    SETNAMES(0, 0);
+    SETNAMES(n, 0, 0);
     const Lengths s{n.LeftOpInfo, n.RightOpInfo, n.LeftLenText, n.RightLenText};
     const bool left_bool = n.LeftOpTypes == TypeBool;
     const bool right_bool = n.RightOpTypes == TypeBool;

@@ -19,9 +19,8 @@ static_assert(PlusTimes == 4549);
 
 }  // namespace
 
-GenResult PFDIVIDE(const GenRequest& request)
+GenResult PFDIVIDE(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     ExprListSaved& e = Expr.Saved;
     GENCOM("PFDIVIDE");
     SavedTARG = n.TARG;
@@ -33,7 +32,7 @@ GenResult PFDIVIDE(const GenRequest& request)
     const int inverse = array_temp(RealMatrixTemp);
     InverseTempVar = inverse;
     n.TARG = inverse;
-    generate(Gen::PFINVERT, request.into(inverse), -1);
+    generate(Gen::PFINVERT, request.into(inverse), n, -1);
 
     n.RightOpInfo = dividend;
     n.RightOpTypes = dividend.Type;
@@ -44,8 +43,8 @@ GenResult PFDIVIDE(const GenRequest& request)
     e.LeftOpVar = inverse;
     n.LeftOpInfo = {TypeReal, 2, 0, inverse, inverse_count};
     n.TARG = SavedTARG;
-    GenRequest product = request_in_hand().with_code(PlusTimes);
-    return PFINNERP(product);
+    GenRequest product = request_in_hand(n).with_code(PlusTimes);
+    return PFINNERP(product, n);
 }
 
 }  // namespace kav

@@ -21,6 +21,6 @@ namespace kav {
 
 // The matrix divide of the operands in hand into Naming.TARG.  GenReturn
 // is the product's binding code.
-GenResult PFDIVIDE(const GenRequest& request);
+GenResult PFDIVIDE(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

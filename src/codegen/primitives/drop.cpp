@@ -142,15 +142,14 @@ void vector_drop()
 
 }  // namespace
 
-GenResult PFDROP(const GenRequest&)
+GenResult PFDROP(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("PFDROP");
     if (n.LeftOpTypes == TypeReal || n.LeftOpTypes == TypeChar)
         ERROR("Left argument of drop must be integer.");
     const int c = Expr.Saved.LeftOpConst;
     ConstantCounts = c >= 0 ? constant_values(c) : std::vector<double>{};
-    SETNAMES(1, 0);
+    SETNAMES(n, 1, 0);
     // Counts are read as integers, not as words of bits.
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1)
         integer_copies('L');

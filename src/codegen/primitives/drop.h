@@ -31,7 +31,7 @@ inline int LoopVarNo = -1;
 
 // The drop of the operation in hand into Naming.TARG.  Its GenReturn is
 // what UPDATEAZ returns, -1 for a fixed-size target.
-GenResult PFDROP(const GenRequest& request);
+GenResult PFDROP(const GenRequest& request, NamingState& n);
 
 // The drop of an X of rank 2 to 7, `source` its descriptor, after PFDROP's
 // checks and SETNAMES.

@@ -33,13 +33,13 @@ bool residue_road(const OperandInfo& a, const OperandInfo& b)
     return a.Count == 1 && (a.Rank == 0 || b.Count == 1);
 }
 
-GenResult residue(const GenRequest& request)
+GenResult residue(const GenRequest& request, NamingState& n)
 {
     const int r = code(Prim::Residue);
     Expr.Saved.ExprOpCodes = r;
-    const GenResult check = generate(Gen::SFSHAPECK, request.with_code(r), r);
+    const GenResult check = generate(Gen::SFSHAPECK, request.with_code(r), n, r);
     if (!check.ListDone)
-        generate(Gen::PFSCALAR, request.with_code(r), r);
+        generate(Gen::PFSCALAR, request.with_code(r), n, r);
     return check;
 }
 
@@ -92,13 +92,12 @@ bool zero_constant(const OperandInfo& a)
 
 }  // namespace
 
-GenResult PFENCODE(const GenRequest& request)
+GenResult PFENCODE(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("PFENCODE");
     if (residue_road(n.LeftOpInfo, n.RightOpInfo))
-        return residue(request);
-    SETNAMES(1, 0);
+        return residue(request, n);
+    SETNAMES(n, 1, 0);
     const bool left_bool = n.LeftOpInfo.Type == TypeBool;
     const bool right_bool = n.RightOpInfo.Type == TypeBool;
     if (left_bool || right_bool)

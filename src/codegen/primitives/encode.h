@@ -22,6 +22,6 @@ namespace kav {
 
 // The encode of the operands in hand into Naming.TARG.  GenReturn is the
 // binding's code (or the conformability check's on the residue road).
-GenResult PFENCODE(const GenRequest& request);
+GenResult PFENCODE(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -220,11 +220,10 @@ void TLEXPAND()
     GEN("      t=(unsigned)t<<1; }");
 }
 
-GenResult PFEXPAND(const GenRequest&)
+GenResult PFEXPAND(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GEN("/*  EXPAND GENERATES FOLLOWIND CODE   */");
-    SETNAMES(1, 0);
+    SETNAMES(n, 1, 0);
     if (n.LeftOpTypes != TypeBool)
         pack_mask();
     Ex = ExpandGenState{};

@@ -29,7 +29,7 @@ namespace kav {
 // The expand of the operation in hand.  Its GenReturn is the storage code
 // of the bound result: 24 a variable, 20 + t the scratch buffer of type t;
 // -1 for a C scalar target.
-GenResult PFEXPAND(const GenRequest& request);
+GenResult PFEXPAND(const GenRequest& request, NamingState& n);
 
 // The loop over the partial last word of L for a result that is not
 // packed; PFEXPAND's, between its lines "  { tl>>=27;" and "  }".

@@ -104,9 +104,9 @@ void numbers()
 
 }  // namespace
 
-GenResult PFFORMAT(const GenRequest& request)
+GenResult PFFORMAT(const GenRequest& request, NamingState& n)
 {
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     if (request.Code != Prim::Format)
         ERROR("Dyadic format not implemented");
     if (Naming.RRANK > 1)

@@ -24,6 +24,6 @@ namespace kav {
 
 // The format of the right operand in hand into Naming.TARG; the request's
 // code is the operation's (40 for the monadic form).
-GenResult PFFORMAT(const GenRequest& request);
+GenResult PFFORMAT(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

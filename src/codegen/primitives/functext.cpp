@@ -35,13 +35,12 @@ NameArguments name_arguments()
 
 }  // namespace
 
-GenResult PFQDCR(const GenRequest&)
+GenResult PFQDCR(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GEN("/*     PFQDCR Generates the following instructions: */");
     if (n.RightOpTypes != TypeChar || n.RightOpInfo.Rank != 1)
         ERRMSG("DOMAIN ERROR: Right side must be a vector char for PFQUCR");
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     const NameArguments name = name_arguments();
     ConstTables.function_texts = true;
     GEN("  ftable= kavftext; ftot= " + std::to_string(static_cast<int>(ftable.size()) - 1) + ";");

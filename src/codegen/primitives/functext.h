@@ -27,7 +27,7 @@ namespace kav {
 
 // The function text of the operand in hand into Naming.TARG; TARG is the
 // target the text was bound to.
-GenResult PFQDCR(const GenRequest& request);
+GenResult PFQDCR(const GenRequest& request, NamingState& n);
 
 // The static data of the generated file: the line arrays and kavftext.
 std::vector<std::string> function_text_tables();

@@ -39,7 +39,7 @@ void operand_into(int temp, int type)
     e.RightOpConst = -1;
     e.RightOpVar = temp;
     e.RightOpRef = {-1, static_cast<double>(temp), static_cast<double>(type)};
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
 }
 
 // The result of one element: the origin, into element 0.
@@ -54,18 +54,17 @@ void single_position()
 
 }  // namespace
 
-GenResult PFGRADE(const GenRequest& request)
+GenResult PFGRADE(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("--PFGRADE--");
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     if (n.RightOpTypes == TypeBool)
         operand_into(array_temp(IntVectorTemp), TypeInt);
     else if (held_as_progression(n.RightOpInfo))
         operand_into(array_temp(n.RightOpTypes == TypeReal ? RealVectorTemp : IntVectorTemp), n.RightOpTypes);
     const int shape_code = TRANSFAD('R');
     print_line80(" " + std::to_string(shape_code));
-    SETNAMES(0, 2);
+    SETNAMES(n, 0, 2);
     if (n.RRANK > 1 || n.RRANK < 0)
         ERROR("ROP must be a vector to use grade");
     if (n.RRANK == 0 || n.RightOpInfo.Count == 1) {

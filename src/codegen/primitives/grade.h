@@ -33,6 +33,6 @@ namespace kav {
 
 // The grade of the right operand in hand into Naming.TARG: code 24 grade
 // up, any other grade down.
-GenResult PFGRADE(const GenRequest& request);
+GenResult PFGRADE(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

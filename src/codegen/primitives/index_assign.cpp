@@ -384,9 +384,8 @@ void BOOL1GA()
     GEN("   else " + RN + "[i] = " + RN + "[i]&(~(lfb>>(r1&msk)));" + braces(v.IndexLoopCount));
 }
 
-GenResult GENINDEXA(const GenRequest& request)
+GenResult GENINDEXA(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     const int A = request.TARG;
     GEN("/* INDEXA generates the following code */");
     n.TargetTypes = n.LeftOpTypes = VarType[A];
@@ -405,7 +404,7 @@ GenResult GENINDEXA(const GenRequest& request)
     const OperandInfo& b = n.RightOpInfo;
     if (b.IsConstant == 0 && b.Number == A && b.Count != 1)
         TEMPCOPY(0, A);
-    SETNAMES(0, 0);
+    SETNAMES(n, 0, 0);
     if (A >= FirstProgramVar && VarType[A] != TypeBool && n.RightOpTypes == TypeBool)
         BOOL2INT('R');
     S = Store{.A = A,

@@ -31,7 +31,7 @@ namespace kav {
 // 1 when the store opens no loop (every index selects one element).
 inline int IndexNoLoopFlag = 0;
 
-GenResult GENINDEXA(const GenRequest& request);
+GenResult GENINDEXA(const GenRequest& request, NamingState& n);
 
 // One value of B (Naming.RightElemText, or a constant 0 or 1) into the bit
 // of A at IndexValue.SourceOffsetText; closes the loop blocks.

@@ -177,11 +177,10 @@ void boolean_search()
 
 }  // namespace
 
-GenResult GENIDXOF(const GenRequest&)
+GenResult GENIDXOF(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("INDEXOF");
-    SETNAMES(0, 0);
+    SETNAMES(n, 0, 0);
     if (n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool) {
         boolean_search();
         return {};

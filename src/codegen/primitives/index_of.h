@@ -31,6 +31,6 @@ namespace kav {
 
 // The index-of of the operands in hand into the target TARG.  Answers
 // nothing.
-GenResult GENIDXOF(const GenRequest& request);
+GenResult GENIDXOF(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

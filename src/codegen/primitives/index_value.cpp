@@ -211,7 +211,7 @@ GenResult vector_of_vector(const Call& c)
             check_against_copied_count();
             n.TARG = c.T;
             n.LeftOpInfo = c.source;
-            SETNAMES(0, 2);
+            SETNAMES(n, 0, 2);
         } else {
             Indices.IndexResultRank = IndexValue.IndexResultAxisCount;
             UPDATEAD({static_cast<double>(Indices.IndexResultRank), -1, -1, -1});
@@ -362,9 +362,8 @@ GenResult array_value(const Call& c)
 
 }  // namespace
 
-GenResult GENINDEXV(const GenRequest& request)
+GenResult GENINDEXV(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     Call c;
     c.given = request.TARG;
     c.T = request.TARG;
@@ -380,7 +379,7 @@ GenResult GENINDEXV(const GenRequest& request)
     }
     n.TARG = c.T;
     n.LeftOpInfo = c.source;
-    SETNAMES(1, 3);
+    SETNAMES(n, 1, 3);
     // No target yet (0): naming chose one.
     c.T = n.TARG;
     if (!c.retargeted)

@@ -46,6 +46,6 @@ struct IndexValueState {
 };
 inline IndexValueState IndexValue;
 
-GenResult GENINDEXV(const GenRequest& request);
+GenResult GENINDEXV(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

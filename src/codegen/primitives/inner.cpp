@@ -506,11 +506,11 @@ std::string inner_step_text(const InnerProductContext& s, const std::string& pai
            s.OpTexts.OpSuffixText;
 }
 
-GenResult PFINNERP(const GenRequest& request)
+GenResult PFINNERP(const GenRequest& request, NamingState& n)
 {
     InnerProductContext s;  // InnerState, this operation's
     GEN("/* PFINNERP generates the following code:   */");
-    SETNAMES(1, 0);
+    SETNAMES(n, 1, 0);
     const int derived = request.Code;
     // A boolean result is packed whatever f and g are (unless its one
     // element goes to a scalar): f (and g of two boolean operands) then

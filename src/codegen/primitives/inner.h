@@ -77,7 +77,7 @@ inline constexpr char PairRightMark = '\x02';
 
 // The inner product whose DerivedCode is the request's code, into
 // Naming.TARG.  Its GenReturn is TARG (vectors) or what CHECKDIMS returns.
-GenResult PFINNERP(const GenRequest& request);
+GenResult PFINNERP(const GenRequest& request, NamingState& n);
 // The inner product of an operand of rank two or more, with the texts s.
 std::vector<int> CHECKDIMS(const InnerProductContext& s);
 // The expression of g (of s) on one pair of element texts.

@@ -94,19 +94,18 @@ void operand_into(int into, const OperandRef& from)
     const OperandInfo old = n.RightOpInfo;
     n.RightOpTypes = TypeReal;
     n.RightOpInfo = {TypeReal, old.Rank, 0, into, old.Count};
-    SETNAMES(0, 1);
+    SETNAMES(n, 0, 1);
 }
 
 }  // namespace
 
-GenResult PFINVERT(const GenRequest&)
+GenResult PFINVERT(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("PFINVERT");
-    SETNAMES(0, 1);
+    SETNAMES(n, 0, 1);
     const int shape_code = TRANSFAD('R');
     if (n.RRANK == 0 || (n.RRANK == 2 && n.RightOpInfo.Count == 1)) {
-        SETNAMES(0, 4);
+        SETNAMES(n, 0, 4);
         single_inverse();
         return {.GenReturn = shape_code};
     }
@@ -118,7 +117,7 @@ GenResult PFINVERT(const GenRequest&)
         InverseTempVar = array_temp(RealMatrixTemp);
         operand_into(InverseTempVar, Expr.Saved.RightOpRef);
     } else {
-        SETNAMES(0, 2);
+        SETNAMES(n, 0, 2);
     }
     // Open lengths are read where the call's operand now holds them.
     if (!order.known()) {

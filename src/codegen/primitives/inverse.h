@@ -36,6 +36,6 @@ namespace kav {
 inline int InverseTempVar = -1;
 
 // The inverse of the right operand in hand into Naming.TARG.
-GenResult PFINVERT(const GenRequest& request);
+GenResult PFINVERT(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

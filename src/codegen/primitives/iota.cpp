@@ -44,9 +44,8 @@ std::string count_text(const OperandInfo& r)
 
 }  // namespace
 
-GenResult PFIOTA(const GenRequest& request)
+GenResult PFIOTA(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     n.TARG = request.TARG;
     GEN("/* PFIOTA Generates the following instructions: */");
     const OperandInfo& r = n.RightOpInfo;
@@ -54,7 +53,7 @@ GenResult PFIOTA(const GenRequest& request)
         ERROR("DOMAIN ERROR: Right side must be integer for iota");
     // The operand is named before the count line reads it; a scalar gets
     // no line.
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     double count = -1;
     if (r.IsConstant == 1) {
         count = ConstValue[r.Number];

@@ -23,6 +23,6 @@ namespace kav {
 // count that is not known to be one integer or boolean element stops with
 // "DOMAIN ERROR: Right side must be integer for iota".  Its GenReturn is
 // UPDATEAZ's answer.
-GenResult PFIOTA(const GenRequest& request);
+GenResult PFIOTA(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -203,11 +203,10 @@ void packed_cells(const LaminateContext& c)
 
 }  // namespace
 
-GenResult PFLAMI(const GenRequest& request)
+GenResult PFLAMI(const GenRequest& request, NamingState& n)
 {
     GEN("/***** PFLAMI *****/");
-    SETNAMES(1, 0);
-    NamingState& n = Naming;
+    SETNAMES(n, 1, 0);
     LaminateContext c;
     c.NewAxis = laminate_position(request.Code);
     if (!(n.TargetRank > c.NewAxis))

@@ -25,6 +25,6 @@
 namespace kav {
 
 // The laminate of the request's code.
-GenResult PFLAMI(const GenRequest& request);
+GenResult PFLAMI(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -242,9 +242,8 @@ void array_target()
 
 }  // namespace
 
-GenResult PFMEMBSP(const GenRequest&)
+GenResult PFMEMBSP(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     // The result goes to the boolean buffer, which may hold a packed
     // operand: one read as integers is widened while the buffer's record
     // still describes it, and is then out of the result's way.
@@ -252,7 +251,7 @@ GenResult PFMEMBSP(const GenRequest&)
         widen_packed_operands();
     TRANSFAD('L');
     GEN(Comment);
-    SETNAMES(0, 0);
+    SETNAMES(n, 0, 0);
     // Characters beside numbers, or a right operand known to be empty (a
     // constant, whose table may be of another type than the search reads).
     const OperandInfo& r = n.RightOpInfo;

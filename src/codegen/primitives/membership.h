@@ -31,6 +31,6 @@
 namespace kav {
 
 // The membership of the operands in hand into Naming.TARG.
-GenResult PFMEMBSP(const GenRequest& request);
+GenResult PFMEMBSP(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

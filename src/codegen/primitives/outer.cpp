@@ -35,59 +35,58 @@ bool is_logical(int f) { return f >= code(Prim::Or) && f <= code(Prim::BoolFn15)
 bool is_negated_logical(int f) { return f == Prim::BoolFn14 || f == Prim::BoolFn15; }
 
 // The scalar generator of f on operands the caller has named or not.
-void scalar_generator(int f)
+void scalar_generator(NamingState& n, int f)
 {
-    const GenRequest request = request_in_hand().with_code(f);
+    const GenRequest request = request_in_hand(n).with_code(f);
     if (is_comparison(f))
-        PFCOMPB(request);
+        PFCOMPB(request, n);
     else if (is_logical(f))
-        PFLOGIC(request);
+        PFLOGIC(request, n);
     else
-        PFSCALAR(request);
+        PFSCALAR(request, n);
 }
 
 // PFSCALAR reads its function from the node's code: f stands in for the
 // outer product's code while the scalar generator runs.
-void run_scalar_generator(int f)
+void run_scalar_generator(NamingState& n, int f)
 {
     int& node_code = Expr.Saved.ExprOpCodes;
     const int kept = node_code;
     node_code = f;
-    scalar_generator(f);
+    scalar_generator(n, f);
     node_code = kept;
 }
 
 // A scalar operand: the scalar function with scalar extension.
-int scalar_road(int f)
+int scalar_road(NamingState& n, int f)
 {
-    const GenResult result = SFSHAPECK(request_in_hand());
-    run_scalar_generator(f);
+    const GenResult result = SFSHAPECK(request_in_hand(n), n);
+    run_scalar_generator(n, f);
     return result.GenReturn;
 }
 
 // An operand of one element: the scalar generator, on the names and the
 // result the outer product has set.
-void one_element_road(int f)
+void one_element_road(NamingState& n, int f)
 {
     // A circle's one left element selects its function.
     Expr.Unsaved.CircleLeftIndex = 0;
     Expr.Unsaved.OuterProductCall = 1;
-    run_scalar_generator(f);
+    run_scalar_generator(n, f);
     Expr.Unsaved.OuterProductCall = 0;
 }
 
 // nor and nand of two booleans: or and and into the second boolean
 // temporary, complemented into the target.
-int negated_logical_road(int f)
+int negated_logical_road(NamingState& n, int f)
 {
-    NamingState& n = Naming;
     ExprListSaved& e = Expr.Saved;
     SavedTARG = n.TARG;
     const int temp = array_temp(BoolMatrixTemp);
     const int temp_shape = VarShape[temp];
     VarShape[temp] = VarShape[n.TARG];
     n.TARG = temp;
-    PFOUTERP(request_in_hand().with_code(outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))));
+    PFOUTERP(request_in_hand(n).with_code(outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))), n);
     e.RightOpVar = temp;
     e.RightOpConst = -1;
     e.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
@@ -95,7 +94,7 @@ int negated_logical_road(int f)
     n.RightOpTypes = TypeBool;
     n.TARG = SavedTARG;
     TRANSFAD('R');
-    PFLOGIC(request_in_hand().with_code(code(Prim::Not)));
+    PFLOGIC(request_in_hand(n).with_code(code(Prim::Not)), n);
     VarShape[temp] = temp_shape;
     return 24;
 }
@@ -310,14 +309,13 @@ void OUTPLOGIC(const std::vector<int>& codes)
     form_lines(form->last, f);
 }
 
-GenResult PFOUTERP(const GenRequest& request)
+GenResult PFOUTERP(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     int f = operand_function(request.Code);
     GENCOM("PFOUTERP");
     if (n.RightOpInfo.Rank == 0 || n.LeftOpInfo.Rank == 0)
-        return {.GenReturn = scalar_road(f)};
-    SETNAMES(1, 0);
+        return {.GenReturn = scalar_road(n, f)};
+    SETNAMES(n, 1, 0);
     OuterProductContext OuterState;  // this operation's
     OuterState.LeftWasBoolean = n.LeftOpInfo.Type == TypeBool ? 1 : 0;
     OuterState.RightWasBoolean = n.RightOpInfo.Type == TypeBool ? 1 : 0;
@@ -327,7 +325,7 @@ GenResult PFOUTERP(const GenRequest& request)
         integer_copies(right_bool ? 'R' : 'L');
     } else if (left_bool) {
         if (is_negated_logical(f))
-            return {.GenReturn = negated_logical_road(f)};
+            return {.GenReturn = negated_logical_road(n, f)};
         if (f == Prim::Times || f == Prim::Minimum)
             f = code(Prim::And);
         else if (f == Prim::Maximum)
@@ -345,7 +343,7 @@ GenResult PFOUTERP(const GenRequest& request)
     if (f == Prim::Circle && n.LeftOpInfo.Count != 1)
         circle_road(f);
     else if (n.RightOpInfo.Count == 1 || n.LeftOpInfo.Count == 1)
-        one_element_road(f);
+        one_element_road(n, f);
     else if (f >= code(Prim::Plus))
         element_loops(f);
     else if (f <= code(Prim::BoolFn15)) {

@@ -171,9 +171,10 @@ void pseudo_ravel()
 // write, is copied into a block of the target's own.
 void own_block_copy(Residence where)
 {
+    NamingState& n = Naming;
     GEN(" r0=" + Naming.RightLenText + ";");
     INCHEAPP(0, Naming.TARG);
-    SETNAMES(0, 2);
+    SETNAMES(n, 0, 2);
     copy_loop(where);
 }
 
@@ -194,11 +195,10 @@ void rerank_buffer()
 
 }  // namespace
 
-GenResult PFRAVEL(const GenRequest&)
+GenResult PFRAVEL(const GenRequest& request, NamingState& n)
 {
     GEN("/*     PFRAVEL Generates the following instructions: */");
-    SETNAMES(1, 1);
-    NamingState& n = Naming;
+    SETNAMES(n, 1, 1);
     const int T = n.TARG;
     const Residence where = residence(T);
     const int node = node_in_hand();

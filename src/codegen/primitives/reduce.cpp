@@ -263,10 +263,11 @@ void RQMAXMIN(const std::vector<int>& codes, const std::string& identity, const 
 
 ReductionContext reduction_of(const GenRequest&)
 {
+    NamingState& n = Naming;
     // Every reduction starts from a context of its own.
     ReductionContext rc;
     GENCOM("REDUCT");
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     const int derived = Expr.Saved.ExprOpCodes;
     const int f = operand_function(derived);
     rc.ReduceFnCode = f;
@@ -290,7 +291,7 @@ ReductionContext reduction_of(const GenRequest&)
     return rc;
 }
 
-GenResult PFREDUCT(const GenRequest& request)
+GenResult PFREDUCT(const GenRequest& request, NamingState& n)
 {
     reduction_of(request);
     return {};

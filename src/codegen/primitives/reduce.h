@@ -75,7 +75,7 @@ struct ReductionContext {
 std::string identity_of(int f);
 // The reduction of the node in hand (Naming.ExprNodes) into its target.
 // Answers nothing.
-GenResult PFREDUCT(const GenRequest& request);
+GenResult PFREDUCT(const GenRequest& request, NamingState& n);
 // PFREDUCT's work, answering the context it filled (the tests read it).
 ReductionContext reduction_of(const GenRequest& request);
 // The reduction along an axis of an argument of rank two or more, after

@@ -199,11 +199,10 @@ void copy_fill(const NewValueShape& shape, int T)
 
 }  // namespace
 
-GenResult GENRESHP(const GenRequest&)
+GenResult GENRESHP(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("RESHAPE");
-    SETNAMES(1, 0);
+    SETNAMES(n, 1, 0);
     const int T = n.TARG;
     if (n.RightOpInfo.Count == 1)
         n.RightElemText = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);

@@ -31,6 +31,6 @@ namespace kav {
 
 // The reshape of the operation in hand into Naming.TARG.  Its GenReturn
 // is what UPDATEAZ returns, -1 for a C scalar or a fixed-size target.
-GenResult GENRESHP(const GenRequest& request);
+GenResult GENRESHP(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -209,8 +209,8 @@ void index_vector(int N)
     // count from the iota's operand.
     const std::vector<int> nodes = n.ExprNodes;
     n.ExprNodes.clear();
-    GenRequest iota = request_in_hand();
-    generate(Gen::PFIOTA, iota.into(vector), -1);
+    GenRequest iota = request_in_hand(n);
+    generate(Gen::PFIOTA, iota.into(vector), n, -1);
 
     e.ExprOpCodes = kav::code(Prim::Minus);
     GEN("v" + std::to_string(N) + (IndexOrigin != 0 ? "++;" : "--;"));
@@ -227,7 +227,7 @@ void index_vector(int N)
     e.RightOpVar = vector;
     e.RightOpRef = {-1, static_cast<double>(vector), TypeInt};
     n.TARG = vector;
-    generate(Gen::PFSCALAR, request_in_hand(), -1);
+    generate(Gen::PFSCALAR, request_in_hand(n), n, -1);
     keep.restore();
     n.ExprNodes = nodes;
 }
@@ -295,10 +295,10 @@ GenResult boolean_reverse(int code)
     // collision check compares its own variable, not an earlier one's.
     Expr.Saved.LeftOpConst = array.IsConstant == 1 ? array.Number : -1;
     Expr.Saved.LeftOpVar = array.IsConstant == 1 ? 0 : array.Number;
-    GenRequest request = request_in_hand().into(n.TARG);
+    GenRequest request = request_in_hand(n).into(n.TARG);
     request.LeftOpInfo = array;
     n.LeftOpInfo = array;
-    return {.GenReturn = generate(Gen::GENINDEXV, request, -1).GenReturn, .TARG = n.TARG};
+    return {.GenReturn = generate(Gen::GENINDEXV, request, n, -1).GenReturn, .TARG = n.TARG};
 }
 
 // A value of one element, or no target: nothing to reverse.
@@ -328,11 +328,10 @@ bool single_value_stored()
 
 }  // namespace
 
-GenResult PFREVERS(const GenRequest&)
+GenResult PFREVERS(const GenRequest& request, NamingState& n)
 {
     GENCOM("REVERSE");
     ReverseCall call;
-    NamingState& n = Naming;
     if (single_value_stored())
         return {.GenReturn = ReverseResult, .TARG = n.TARG};
     const int code = Expr.Saved.ExprOpCodes;
@@ -342,9 +341,9 @@ GenResult PFREVERS(const GenRequest&)
         ERROR("Axis specification wrong, may due to []IO=1.");
     if (n.RightOpInfo.Type == TypeBool && n.RightOpInfo.IsConstant == 0 && n.RightOpInfo.Number == n.TARG)
         result_apart_from_operand();
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     print_line80(" " + std::to_string(TRANSFAD('R')));
-    SETNAMES(0, 2);
+    SETNAMES(n, 0, 2);
     const int R = n.RRANK;
     call.IsTargetBuffer = is_scratch_buffer(n.TARG);
     if (n.RightOpInfo.Type == TypeBool)

@@ -35,6 +35,6 @@ namespace kav {
 
 // The reverse of the right operand in hand into Naming.TARG.  GenReturn
 // is -1 (24 once bracket indexing ran for a packed boolean).
-GenResult PFREVERS(const GenRequest& request);
+GenResult PFREVERS(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -346,7 +346,7 @@ void MDROTATE()
     else
         known_strides();
     GETDIMC(n.RightOpInfo);
-    SETNAMES(0, 2);
+    SETNAMES(n, 0, 2);
     s.RightOffsetText.clear();
     s.LeftOffsetText.clear();
     if (code != Prim::Rotate)
@@ -356,9 +356,8 @@ void MDROTATE()
     GENNOP(s.ExitLabel);
 }
 
-GenResult PFROTATE(const GenRequest&)
+GenResult PFROTATE(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("ROTATE");
     CHECKLOP();
     if (n.RightOpInfo.Count == 1) {
@@ -366,7 +365,7 @@ GenResult PFROTATE(const GenRequest&)
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return {.GenReturn = HandedOn};
     }
-    SETNAMES(0, 0);
+    SETNAMES(n, 0, 0);
     const int given = Expr.Saved.ExprOpCodes;
     if (n.RRANK < 1)
         stop_case_not_implemented();
@@ -392,7 +391,7 @@ GenResult PFROTATE(const GenRequest&)
     const int result = TRANSFAD('R');
     missing_count_line();
     empty_exit();
-    SETNAMES(0, 2);
+    SETNAMES(n, 0, 2);
     element_size();
     if (n.RightOpTypes == TypeBool) {
         CLEANSLATE();

@@ -62,7 +62,7 @@ inline RotateState RotateNode;
 // The rotate of the right operand in hand by the left one into
 // Naming.TARG.  GenReturn 24 when the vector and matrix road gave the
 // target its shape, else 1.
-GenResult PFROTATE(const GenRequest& request);
+GenResult PFROTATE(const GenRequest& request, NamingState& n);
 
 // Arrays of rank two or more, or counts of rank two or more.
 void MDROTATE();

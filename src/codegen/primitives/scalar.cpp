@@ -100,7 +100,8 @@ namespace {
 // has no pending value before it and keeps its own.
 void name_operands()
 {
-    SETNAMES(0, monadic() ? 1 : 0);
+    NamingState& n = Naming;
+    SETNAMES(n, 0, monadic() ? 1 : 0);
     read_single_bits();
     read_first_elements();
     const int node = node_in_hand();
@@ -351,9 +352,8 @@ void emit_loop(const OperatorTexts& t, int c, const std::string& comment)
 
 }  // namespace
 
-GenResult PFSCALAR(const GenRequest&)
+GenResult PFSCALAR(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     const int c = Expr.Saved.ExprOpCodes;
     if (n.RightOpInfo.Count == 0 || (!monadic() && n.LeftOpInfo.Count == 0))
         return {};

@@ -46,7 +46,7 @@ namespace kav {
 
 // The code of the node in hand (Naming.ExprNodes, Expr.Saved.ExprOpCodes).
 // Answers nothing.
-GenResult PFSCALAR(const GenRequest& request);
+GenResult PFSCALAR(const GenRequest& request, NamingState& n);
 
 // Appends the statement text over two or more lines.
 void GENLONG(std::string_view text);

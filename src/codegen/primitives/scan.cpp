@@ -69,15 +69,15 @@ int transposed_scan(int derived)
     const int kept_shape = VarShape[temp];
     n.TARG = temp;
     VarShape[temp] = open_shape_of_rank(std::clamp(rank, 2, MaxRank));
-    generate(Gen::PFTRANSP, request_in_hand(), -1);
+    generate(Gen::PFTRANSP, request_in_hand(n), n, -1);
     Expr.Saved.RightOpVar = temp;
     Expr.Saved.RightOpConst = -1;
     Expr.Saved.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
     n.RightOpInfo = CONVERT(Expr.Saved.RightOpRef);
     n.RightOpTypes = TypeBool;
-    GENSCAN({last_axis_scan(derived)});
+    GENSCAN({last_axis_scan(derived)}, n);
     n.TARG = SavedTARG;
-    generate(Gen::PFTRANSP, request_in_hand(), -1);
+    generate(Gen::PFTRANSP, request_in_hand(n), n, -1);
     // The same temporary serves the outer product with its declared shape.
     VarShape[temp] = kept_shape;
     return 1;
@@ -87,10 +87,11 @@ int transposed_scan(int derived)
 // operand (its count in r0), the result's pointer.
 void open_scan()
 {
+    NamingState& n = Naming;
     GENCOM("GENSCAN");
-    SETNAMES(1, 4);
+    SETNAMES(n, 1, 4);
     TRANSFAD('R');
-    SETNAMES(0, 2);
+    SETNAMES(n, 0, 2);
 }
 
 // The element loop of a non-boolean vector by the texts `t` of the
@@ -118,7 +119,8 @@ void element_loop(const OperatorTexts& t, const std::string& dual)
 // The domain error of a one-element argument other than 0 or 1.
 void single_element_check()
 {
-    SETNAMES(1, 4);
+    NamingState& n = Naming;
+    SETNAMES(n, 1, 4);
     const std::string& x = Naming.RightElemText;
     GEN("  if (" + x + "!=0 && " + x + "!=1)");
     GENDE();
@@ -265,9 +267,8 @@ void GENBSCAN(int f)
     hit_blocks(f, rest, end);
 }
 
-GenResult GENSCAN(const GenRequest& request)
+GenResult GENSCAN(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     int derived = request.Code;
     const int first_axis = along_first_axis(derived) ? 1 : 0;
     if (n.RightOpInfo.Count == 1) {
@@ -278,7 +279,7 @@ GenResult GENSCAN(const GenRequest& request)
         // scan's type, which is not the argument's for the divide-scan of
         // integers or the plus-scan of a boolean.
         if (n.TARG == 0)
-            SETNAMES(0, 2);
+            SETNAMES(n, 0, 2);
         const OperandRef& r = Expr.Saved.RightOpRef;
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return {.GenReturn = first_axis};

@@ -30,7 +30,7 @@ namespace kav {
 // The scan whose DerivedCode is the request's code, of the right operand
 // in hand into Naming.TARG.  Its GenReturn is 1 for a first-axis scan
 // (along_first_axis), else 0.
-GenResult GENSCAN(const GenRequest& request);
+GenResult GENSCAN(const GenRequest& request, NamingState& n);
 
 // The scan of a packed boolean vector by or, and, less, less-or-equal or
 // not-equal (code f), after GENSCAN's opening lines: the result starts as

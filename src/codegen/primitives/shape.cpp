@@ -174,15 +174,14 @@ void open_descriptor(int T, int rank)
 
 }  // namespace
 
-GenResult GENRHO(const GenRequest& request)
+GenResult GENRHO(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     n.TARG = request.TARG;
     GENCOM("GENRHO");
     // The operand's buffer state is read before the naming of a buffer
     // target, which gives that buffer the rank of the shape vector.
     OperandShape s = operand_shape(Expr.Saved.RightOpRef);
-    SETNAMES(0, 2);
+    SETNAMES(n, 0, 2);
     const int T = n.TARG;
     if (!s.count_text.empty()) {
         if (scalar_takes_count(T))

@@ -27,6 +27,6 @@ namespace kav {
 // one of no known format with "INTERNAL ERROR: Bad VSTOFMT[TARG] in
 // GENRHO".  Its TARG is the C scalar that took a vector's count, else
 // unset.
-GenResult GENRHO(const GenRequest& request);
+GenResult GENRHO(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -116,10 +116,10 @@ constexpr const char* IllegalResidence = "INTERNAL ERROR: Illegal residence numb
 
 }  // namespace
 
-GenResult PFTAKRHO(const GenRequest& request)
+GenResult PFTAKRHO(const GenRequest& request, NamingState& n)
 {
     GEN("/* TAKRHO generates the following instructions: */");
-    SETNAMES(0, 1);
+    SETNAMES(n, 0, 1);
     const Facts x = facts_of_x(IllegalResidence);
     const bool first = count_is_one(request) || x.rank == 1;
     // A variable of known first length: its length twice, as always.
@@ -128,15 +128,15 @@ GenResult PFTAKRHO(const GenRequest& request)
     return axis_length(x, first ? 0 : x.rank - 1);
 }
 
-GenResult PFDRPRHO(const GenRequest& request)
+GenResult PFDRPRHO(const GenRequest& request, NamingState& n)
 {
     GEN("/* DRPRHO generates the following instructions: */");
-    SETNAMES(0, 1);
+    SETNAMES(n, 0, 1);
     const Facts x = facts_of_x(IllegalResidence);
     return axis_length(x, count_is_one(request) ? 1 : 0);
 }
 
-GenResult GENRORO(const GenRequest&)
+GenResult GENRORO(const GenRequest& request, NamingState& n)
 {
     GEN("/*     GENRORO Generates the following code */");
     const Facts x = facts_of_x("COMPILATION ERROR: ILLEGAL ARG FOR GENRORO.");

@@ -35,10 +35,10 @@ namespace kav {
 
 // N^.#X for N = request.LeftValues[0], 1 or -1.  The result's
 // RightOpConst is the constant row, its TARG the temporary; the other -1.
-GenResult PFTAKRHO(const GenRequest& request);
+GenResult PFTAKRHO(const GenRequest& request, NamingState& n);
 // N!.#X of a matrix X, the same way.
-GenResult PFDRPRHO(const GenRequest& request);
+GenResult PFDRPRHO(const GenRequest& request, NamingState& n);
 // ##X: RightOpConst the row that holds the rank.
-GenResult GENRORO(const GenRequest& request);
+GenResult GENRORO(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -417,15 +417,14 @@ void word_of_single_bit()
     n.RightArrayText = "&t";
 }
 
-GenResult PFTAKE(const GenRequest&)
+GenResult PFTAKE(const GenRequest& request, NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("PFTAKE");
     TakeCall.TakeLeftVar = n.LeftOpInfo.IsConstant != 1 ? 1 : 0;
     const int c = Expr.Saved.LeftOpConst;
     if (c >= 0)
         TakeCall.TakeLeftVar = 0;
-    SETNAMES(1, 0);
+    SETNAMES(n, 1, 0);
     // Counts are read as integers, not as words of bits.
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1) {
         // The conversion's store names its own target: the rank is the

@@ -51,7 +51,7 @@ inline TakeState TakeCall;
 
 // The take of the operation in hand into Naming.TARG.  Its GenReturn is
 // what UPDATEAZ returns, -1 for a C scalar or a fixed-size target.
-GenResult PFTAKE(const GenRequest& request);
+GenResult PFTAKE(const GenRequest& request, NamingState& n);
 
 // The take of an X of rank 2 to 7, `source` its descriptor; after PFTAKE's
 // count lines and UPDATEAD.

@@ -68,7 +68,7 @@ void loop_nest(TransposeWork& work)
     NamingState& n = Naming;
     const int r = n.RightOpInfo.Rank;
     work.LoopVarNo = 0;
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     GETDIMS(n.RightOpInfo);
     GETDIMPC(work);
     GETDIMSP();
@@ -181,6 +181,7 @@ void permutation_check(int r, const OperandInfo& left)
 // The grade of the left argument in lo1, checked, for the nest to read.
 void run_time_permutation(TransposeWork& work, int r)
 {
+    NamingState& n = Naming;
     const std::string note = "/* In line " + num(GenLine) + " A&.B, non-const A is assumed to be a permutation. */";
     print_line80(note);
     GEN(note);
@@ -189,8 +190,8 @@ void run_time_permutation(TransposeWork& work, int r)
     lend_left_to_grade(kept);
     GEN("r0= " + num(kept.LeftOpInfo.Count) + ";");
     INCHEAPP(0, FirstTempVar);
-    const GenRequest grade = request_in_hand().with_code(code(Prim::GradeUp));
-    generate(Gen::PFGRADE, grade, -1);
+    const GenRequest grade = request_in_hand(n).with_code(code(Prim::GradeUp));
+    generate(Gen::PFGRADE, grade, n, -1);
     permutation_check(r, grade.RightOpInfo);
     Naming.LeftArrayText = "lo1";
     GEN("lo1= p1;");
@@ -229,7 +230,7 @@ void vector_road(const GenRequest& request)
         if (!tolerant_equal(ConstValue[left.Number], IndexOrigin))
             ERROR(LengthError);
     } else {
-        SETNAMES(1, 0);
+        SETNAMES(n, 1, 0);
         const int type = n.LeftOpTypes;
         if (type == TypeReal) {
             GEN("  if " + comparison_condition(code(Prim::NotEqual), n.LeftElemText, io(), CompareMode::Tolerant));
@@ -379,7 +380,7 @@ void one_element_diagonal(bool known)
 
 // ---- the entry and its services ----------------------------------------------
 
-GenResult PFTRANSP(const GenRequest& request)
+GenResult PFTRANSP(const GenRequest& request, NamingState& n)
 {
     TransposeWork work;
     if (request.Code == Prim::DyadicTranspose)
@@ -471,10 +472,10 @@ void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
     const int r = n.RightOpInfo.Rank;
     recognise_diagonal(work, left, r);
     if (n.RightOpInfo.Count == 1) {
-        store_operand(request_in_hand());
+        store_operand(request_in_hand(n));
         return;
     }
-    SETNAMES(1, 1);
+    SETNAMES(n, 1, 1);
     if (r >= 3)
         GETDIMS(n.RightOpInfo);
     diagonal_lengths(work, r);

@@ -50,7 +50,7 @@ struct TransposeWork {
 
 // The transpose of the operation in hand into Naming.TARG.  The dispatch
 // drops the result: it is {}.
-GenResult PFTRANSP(const GenRequest& request);
+GenResult PFTRANSP(const GenRequest& request, NamingState& n);
 
 // The result's lengths into cad[2 + k], one line per result axis k,
 // permuted from the operand's through TransposePerm or lo1.

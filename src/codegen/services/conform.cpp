@@ -729,7 +729,7 @@ void KEEPREQUIRED(double count)
     Expr.Saved.BufferFirstLength[t] = count;
 }
 
-GenResult SFSHAPECK(const GenRequest&)
+GenResult SFSHAPECK(const GenRequest& request, NamingState& n)
 {
     if (Naming.TARG == 0)
         return {.GenReturn = OtherResult};

@@ -43,7 +43,7 @@ inline int SingletonResult = 0;
 // The check of the node in hand.  Its GenReturn: 20 + t when the target
 // is the scratch buffer of TypeCode t, else 24 (also with no target yet,
 // when nothing is done).
-GenResult SFSHAPECK(const GenRequest& request);
+GenResult SFSHAPECK(const GenRequest& request, NamingState& n);
 
 // The count that the operation reading the node in hand required of it
 // (take and drop require one count per axis of the array they take), when

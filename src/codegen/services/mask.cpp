@@ -55,7 +55,7 @@ void store_mask()
     Expr.Saved.LeftOpConst = -1;
     Expr.Saved.LeftOpVar = P;
     Expr.Saved.LeftOpRef = {-1, P, TypeBool};
-    SETNAMES(1, 0);
+    SETNAMES(n, 1, 0);
 }
 
 }  // namespace

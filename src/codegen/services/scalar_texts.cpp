@@ -355,11 +355,12 @@ std::string operator_text(OperatorTexts& t, int mode, int c)
 // single elements, whose plain texts give the same values on 0 and 1.
 bool logical_hand_over(int c)
 {
+    NamingState& n = Naming;
     const bool logical = c == Prim::Times || c == Prim::Maximum || c == Prim::Minimum;
     if (!logical || !both_boolean() || FuseScalars != 0)
         return false;
     const int f = code(c == Prim::Maximum ? Prim::Or : Prim::And);
-    generate(Gen::PFLOGIC, request_in_hand().with_code(f), f);
+    generate(Gen::PFLOGIC, request_in_hand(n).with_code(f), n, f);
     return true;
 }
 

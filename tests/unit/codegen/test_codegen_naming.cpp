@@ -122,7 +122,7 @@ TEST_F(OperandNaming, ConvertVariables)
 TEST_F(OperandNaming, TargetWithoutAVariableGetsATemporary)
 {
     compile_node(TypeInt, 0);
-    SETNAMES(0, 2);
+    SETNAMES(Naming, 0, 2);
     EXPECT_EQ(Naming.TARG, 9);
     EXPECT_EQ(Naming.ResultName, "v9");
     EXPECT_EQ(Naming.ResultStoreText, "v9 = ");
@@ -132,7 +132,7 @@ TEST_F(OperandNaming, TargetWithoutAVariableGetsATemporary)
 
     Naming.TARG = 0;
     compile_node(TypeReal, 1);  // any shape but scalar asks for a one-element vector
-    SETNAMES(0, 2);
+    SETNAMES(Naming, 0, 2);
     EXPECT_EQ(Naming.TARG, 10);
     EXPECT_EQ(VarShape[10], 1);
     EXPECT_TRUE(code_lines().empty());
@@ -174,7 +174,7 @@ TEST_F(OperandNaming, TargetTexts)
         create_code_lines();
         compile_node(VarType[c.targ], 3);
         Naming.TARG = c.targ;
-        SETNAMES(c.L, 2);
+        SETNAMES(Naming, c.L, 2);
         const std::string result = *c.result ? c.result : var_name(c.targ);
         EXPECT_EQ(Naming.ResultName, result);
         EXPECT_EQ(Naming.ResultStoreText, *c.result ? c.store : var_name(c.targ) + c.store);
@@ -192,7 +192,7 @@ TEST_F(OperandNaming, TargetInAScratchBuffer)
     compile_node(TypeReal, matrix);
     Naming.TARG = 6;
     right_operand(-1, make_variable(TypeReal, StoreScalar, 0), TypeReal);  // not a buffer
-    SETNAMES(0, 4);
+    SETNAMES(Naming, 0, 4);
     EXPECT_EQ(Naming.ResultName, "v6");
     EXPECT_EQ(Naming.ResultStoreText, "v6[v1] = ");
     EXPECT_EQ(Naming.TargetTypes, TypeReal);
@@ -207,11 +207,11 @@ TEST_F(OperandNaming, TargetInAScratchBuffer)
     compile_node(TypeInt, matrix);
     Naming.TARG = 5;
     right_operand(-1, 5, TypeInt);
-    SETNAMES(0, 4);
+    SETNAMES(Naming, 0, 4);
     EXPECT_EQ(Naming.PriorBufferRank, (std::array<double, 4>{0, 1, 0, 0}));
     EXPECT_EQ(Naming.REGRNK[1], 2.0);
     Naming.REGRNK[1] = 1;
-    SETNAMES(0, 2);
+    SETNAMES(Naming, 0, 2);
     EXPECT_EQ(Naming.PriorBufferRank, (std::array<double, 4>{0, 0, 0, 0}));
 
     // An open shape changes no buffer state, but the type is the buffer's.
@@ -220,7 +220,7 @@ TEST_F(OperandNaming, TargetInAScratchBuffer)
     Naming.TARG = 5;
     Naming.REGRNK[1] = 1;
     Naming.PriorBufferRank = {9, 9, 9, 9};
-    SETNAMES(0, 2);
+    SETNAMES(Naming, 0, 2);
     EXPECT_EQ(Naming.ResultStoreText, "v5[v1] = ");
     EXPECT_EQ(Naming.TargetTypes, TypeInt);
     EXPECT_EQ(Naming.REGRNK[1], 1.0);
@@ -242,7 +242,7 @@ TEST_F(OperandNaming, StoredValuesOfAFusedStreamGetNumberedResultPointers)
         const int n = compile_node(VarType[v], 3);
         Stream.StoredStreamNodes.push_back(n);
         Naming.TARG = v;
-        SETNAMES(0, 2);
+        SETNAMES(Naming, 0, 2);
         names.push_back(Naming.ResultName);
         EXPECT_EQ(Naming.ResultPtrName, Naming.ResultName);
         EXPECT_EQ(Naming.ResultStoreText, Naming.ResultName + "[v1] = ");
@@ -258,7 +258,7 @@ TEST_F(OperandNaming, StoredValuesOfAFusedStreamGetNumberedResultPointers)
     const int tail = compile_node(TypeInt, 3);
     StreamTailNodes = {tail};
     Naming.TARG = a;
-    SETNAMES(0, 2);
+    SETNAMES(Naming, 0, 2);
     EXPECT_EQ(Naming.ResultName, " p1");
     EXPECT_EQ(code_lines(), (std::vector<std::string>{"p1 = (  int  *) v" + std::to_string(a) + ".valp;"}));
 }
@@ -291,7 +291,7 @@ TEST_F(OperandNaming, PendingResultsKeepTheirTexts)
         Naming.ResultName = "kept";
         Naming.ResultStoreText = "kept = ";
         Naming.TargetRank = 5;
-        SETNAMES(0, 2);
+        SETNAMES(Naming, 0, 2);
         EXPECT_EQ(Naming.TargetTypes, c.type);
         EXPECT_EQ(Naming.TargetIsScalar, c.scalar);
         EXPECT_EQ(Naming.TARG, c.targ);
@@ -315,7 +315,7 @@ TEST_F(OperandNaming, ANodeOfNoStreamIsNotPendingInAFusedOne)
     FuseScalars = 1;
     Naming.TARG = 0;
     Naming.ResultName = "kept";
-    SETNAMES(0, 2);
+    SETNAMES(Naming, 0, 2);
     EXPECT_NE(Naming.TARG, 0);
     EXPECT_EQ(Naming.ResultName, "v" + std::to_string(Naming.TARG));
     EXPECT_TRUE(Naming.TargetIsScalar);
@@ -400,7 +400,7 @@ TEST_F(OperandNaming, ConstantOperands)
         preset_texts();
         left_operand(c.c, 0, c.type);
         right_operand(c.c, 0, c.type);
-        SETNAMES(0, 0);
+        SETNAMES(Naming, 0, 0);
         expect_left(c.left);
         expect_right(c.right);
         EXPECT_EQ(Naming.LeftIsChar, c.type == TypeChar);
@@ -467,7 +467,7 @@ TEST_F(OperandNaming, VariableOperands)
         Naming.TARG = 9;
         left_operand(-1, c.var, c.type);
         right_operand(-1, c.var, c.type);
-        SETNAMES(0, 0);
+        SETNAMES(Naming, 0, 0);
         expect_left(c.left);
         expect_right(c.right);
         EXPECT_EQ(code_lines(), c.lines);
@@ -484,7 +484,7 @@ TEST_F(OperandNaming, PointerLinesInTheirOrder)
     Naming.TARG = z;
     left_operand(-1, a, TypeInt);
     right_operand(-1, b, TypeReal);
-    SETNAMES(0, 0);
+    SETNAMES(Naming, 0, 0);
     EXPECT_EQ(code_lines(), (std::vector<std::string>{"p2 = (double *) v" + std::to_string(z) + ".valp;",
                                                  "lo1 = (  int  *) v" + std::to_string(a) + ".valp;",
                                                  "ro2 = (double *) v" + std::to_string(b) + ".valp;"}));
@@ -512,7 +512,7 @@ TEST_F(OperandNaming, RequestCodesNameTheirSides)
         preset_texts();
         left_operand(-1, a, TypeInt);
         right_operand(-1, a, TypeInt);
-        SETNAMES(0, c.request);
+        SETNAMES(Naming, 0, c.request);
         EXPECT_EQ(Naming.LeftElemText, c.left_elem);
         EXPECT_EQ(Naming.RightElemText, c.right_elem);
         EXPECT_EQ(code_lines().size(), c.lines);
@@ -534,7 +534,7 @@ TEST_F(OperandNaming, FusedStreamNumbersTheOperandPointers)
         Naming.TARG = 9;
         right_operand(-1, v, VarType[v]);
         left_operand(-1, v, VarType[v]);
-        SETNAMES(1, 0);
+        SETNAMES(Naming, 1, 0);
         right.push_back(Naming.RightArrayText);
         left.push_back(Naming.LeftArrayText);
     }
@@ -545,7 +545,7 @@ TEST_F(OperandNaming, FusedStreamNumbersTheOperandPointers)
     EXPECT_EQ(Stream.RightPtrNumber, (std::array<int, 4>{-1, 2, 0, -1}));
     // A new stream starts the numbering again.
     start_stream_naming();
-    SETNAMES(1, 4);
+    SETNAMES(Naming, 1, 4);
     EXPECT_EQ(Naming.RightArrayText, "ro1");
 }
 
@@ -578,7 +578,7 @@ TEST_F(OperandNaming, FusedStreamLeavesThePendingRightElement)
         Naming.TARG = 9;
         preset_texts();
         right_operand(-1, a, TypeInt);
-        SETNAMES(1, 4);
+        SETNAMES(Naming, 1, 4);
         EXPECT_EQ(Naming.RightElemText, c.named ? "ro1[v1]" : "old");
     }
 }
@@ -595,7 +595,7 @@ TEST_F(OperandNaming, StoredOperandReadsTheStreamsResultPointer)
     Stream.StoredOperandNodes = {n};
     Naming.TARG = 9;
     right_operand(-1, a, TypeInt);
-    SETNAMES(1, 4);
+    SETNAMES(Naming, 1, 4);
     EXPECT_EQ(Naming.RightArrayText, "p10");
     EXPECT_EQ(Naming.RightElemText, "p10[0] ");
     EXPECT_EQ(Naming.RightLenText, "v" + std::to_string(a) + ".reall");
@@ -619,7 +619,7 @@ TEST_F(OperandNaming, CompressNamesOnlyTheRightOperand)
         preset_texts();
         left_operand(-1, a, TypeInt);
         right_operand(-1, v, VarType[v]);
-        SETNAMES(1, 0);
+        SETNAMES(Naming, 1, 0);
         EXPECT_EQ(Naming.LeftLenText, "r8");
         EXPECT_EQ(Naming.LeftElemText, "old");
         const std::string pointer = VarType[v] == TypeInt ? "ro10" : "ro30";
@@ -733,7 +733,7 @@ TEST_F(OperandNaming, AnUndeclaredPointerStopsNamingIt)
         Naming.TARG = 9;
         Naming.LeftOpInfo = Naming.RightOpInfo = CONVERT({0, 0, 1});
         c.setup();
-        auto [status, out] = run_captured([] { SETNAMES(0, 0); });
+        auto [status, out] = run_captured([] { SETNAMES(Naming, 0, 0); });
         EXPECT_EQ(status, 99);
         EXPECT_EQ(out, CodegenStop + "element pointer " + c.pointer + " is not declared\n" + StopLine);
         EXPECT_TRUE(code_lines().empty());
@@ -749,7 +749,7 @@ TEST_F(OperandNaming, StorageFormat4Stops)
             compile_node(TypeInt, 3);
             Naming.TARG = as_target ? v : 9;
             right_operand(-1, v, TypeInt);
-            auto [status, out] = run_captured([] { SETNAMES(0, 4); });
+            auto [status, out] = run_captured([] { SETNAMES(Naming, 0, 4); });
             EXPECT_EQ(status, 99);
             EXPECT_EQ(out, CodegenStop + "VSTOFMT=4\n" + StopLine);
         }

@@ -312,10 +312,10 @@ TEST(Tempcopy, WhicheverOfCopyAndNamerComesSecondMovesThePointer)
             Naming.LastReservation = {node_in_hand(), z};
         const CallOutcome got = outcome_of([&] {
             if (!row.copy_first)
-                SETNAMES(0, 4);
+                SETNAMES(Naming, 0, 4);
             TEMPCOPY(0, z);
             if (row.copy_first)
-                SETNAMES(0, 4);
+                SETNAMES(Naming, 0, 4);
         });
         ASSERT_FALSE(got.stopped) << got.output;
         Lines want;

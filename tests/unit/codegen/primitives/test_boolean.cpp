@@ -140,7 +140,7 @@ TEST(Pflogic, ArrayTargetsPerCodeAndSingletonSide)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         const LogicNode n = logic_node(code(r.code), r.left, r.right, false);
-        PFLOGIC({code(r.code)});
+        PFLOGIC({code(r.code)}, kav::Naming);
         Lines want = ArrayHead;
         for (const std::string& line : r.body)
             want.push_back(named(line, n));
@@ -168,7 +168,7 @@ TEST(Pflogic, ScalarTargetsAreOneStatement)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         const LogicNode n = logic_node(code(r.code), r.left, r.right, true);
-        PFLOGIC({code(r.code)});
+        PFLOGIC({code(r.code)}, kav::Naming);
         Lines want;
         for (const std::string& line : r.body)
             want.push_back(named(line, n));
@@ -179,7 +179,7 @@ TEST(Pflogic, ScalarTargetsAreOneStatement)
 TEST(Pflogic, NotOfAVectorClearsTheLastWordByTheOperandsCount)
 {
     const LogicNode n = logic_node(code(Prim::Not), Kind::Vector, Kind::Vector, false);
-    PFLOGIC({code(Prim::Not)});
+    PFLOGIC({code(Prim::Not)}, kav::Naming);
     const Lines all = code_lines();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.front(), "/*  PFLOGIC Generates the following code for ~*/");
@@ -215,7 +215,7 @@ TEST(Pflogic, StopsAfterTheCommentLine)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         logic_node(r.code, Kind::Vector, Kind::Vector, false, r.left_type, r.right_type);
-        const auto [status, out] = run_captured([&] { PFLOGIC({r.code}); });
+        const auto [status, out] = run_captured([&] { PFLOGIC({r.code}, kav::Naming); });
         if (r.message.empty()) {
             EXPECT_EQ(status, -1);
             continue;
@@ -278,7 +278,7 @@ TEST(Pfcompb, ScalarFormsExactAndTolerant)
             Naming.RightOpInfo = {TypeBool, 0, 1, FalseConst, 1};
         if (r.right == ConstantHalf)
             Naming.RightOpInfo = {TypeReal, 0, 1, make_number(0.5, TypeReal), 1};
-        PFCOMPB({code(r.code)});
+        PFCOMPB({code(r.code)}, kav::Naming);
         Lines want{CompareComment};
         want.insert(want.end(), r.want.begin(), r.want.end());
         EXPECT_EQ(code_lines(), want);
@@ -292,13 +292,13 @@ TEST(Pfcompb, ATolerantLessEqualOf73CharactersIsSplitAfterItsAssignment)
     const std::string x(12, 'a'), y(11, 'b');
     const std::string test = x + "<=" + y + "||fabs(" + x + "-" + y + ")-epsln<=0;";
     preset_scalar(TypeReal, TypeReal, x, y);
-    PFCOMPB({code(Prim::LessEq)});
+    PFCOMPB({code(Prim::LessEq)}, kav::Naming);
     ASSERT_EQ(("v9 = " + test).size(), 72u);
     EXPECT_EQ(code_lines().back(), "v9 = " + test);
 
     preset_scalar(TypeReal, TypeReal, x, y);
     Naming.ResultStoreText = "v10 = ";
-    PFCOMPB({code(Prim::LessEq)});
+    PFCOMPB({code(Prim::LessEq)}, kav::Naming);
     ASSERT_EQ(("v10 = " + test).size(), 73u);
     const Lines got = code_lines();
     EXPECT_EQ(Lines(got.end() - 2, got.end()), (Lines{"   v10 =", " " + test}));
@@ -307,7 +307,7 @@ TEST(Pfcompb, ATolerantLessEqualOf73CharactersIsSplitAfterItsAssignment)
 TEST(Pfcompb, AWordHeldSingleBooleanIsReadAsItsBitInTheScalarForm)
 {
     const LogicNode n = logic_node(code(Prim::Less), Kind::WordSingle, Kind::Scalar, true, TypeBool, TypeInt);
-    PFCOMPB({code(Prim::Less)});
+    PFCOMPB({code(Prim::Less)}, kav::Naming);
     EXPECT_EQ(body_lines(), (Lines{named("   {Z} = ((int)((unsigned)lo0[0 ]>>31))< {R};", n)}));
 }
 
@@ -327,7 +327,7 @@ TEST(Pfcompb, WordWiseFormPerCode)
     for (const auto& r : rows) {
         SCOPED_TRACE(code(r.code));
         logic_node(code(r.code), Kind::Vector, Kind::Vector, false);
-        PFCOMPB({code(r.code)});
+        PFCOMPB({code(r.code)}, kav::Naming);
         EXPECT_EQ(body_lines(),
                   joined({{"r1=(r0+31)>>5;", "  for (v1=0; v1<r1; v1++)", "     p0[v1] = " + r.expression}, WordTail}));
         EXPECT_EQ(Naming.ResultStoreText, " p0[r1-1]");
@@ -361,7 +361,7 @@ TEST(Pfcompb, WordWiseFormWidensOneSingleton)
         const LogicNode n = logic_node(code(Prim::Less), lk, rk, false);
         if (!r.right_vector && (r.right == One || r.right == Zero))
             right_operand(r.right == One ? TrueConst : FalseConst, -1, TypeBool);
-        PFCOMPB({code(Prim::Less)});
+        PFCOMPB({code(Prim::Less)}, kav::Naming);
         Lines want;
         for (const std::string& line : r.head)
             want.push_back(named(line, n));
@@ -375,7 +375,7 @@ TEST(Pfcompb, WordWiseFormWidensOneSingleton)
 TEST(Pfcompb, WordWiseFormStopsForACodeThatIsNoComparison)
 {
     logic_node(code(Prim::Or), Kind::Vector, Kind::Vector, false);
-    const auto [status, out] = run_captured([] { PFCOMPB({code(Prim::Or)}); });
+    const auto [status, out] = run_captured([] { PFCOMPB({code(Prim::Or)}, kav::Naming); });
     EXPECT_EQ(status, ExitCompile);
     EXPECT_EQ(out, stop_text("PFX IS WRONG FOR BOOLEAN COMPARISON"));
 }
@@ -417,7 +417,7 @@ TEST(Pfcompb, ElementWiseForms)
         logic_node(code(r.code), r.left, Kind::Vector, false, r.type, r.type);
         // More elements than a word: the loop of whole words is written.
         Naming.LeftOpInfo.Count = Naming.RightOpInfo.Count = 40;
-        PFCOMPB({code(r.code)});
+        PFCOMPB({code(r.code)}, kav::Naming);
         EXPECT_EQ(body_lines(), element_lines(r.full, r.last));
     }
 }
@@ -426,7 +426,7 @@ TEST(Pfcompb, AKnownCountBelowAWordBuildsTheLastWordOnly)
 {
     // Three elements each: the loop of whole words would never run.
     logic_node(code(Prim::Less), Kind::Vector, Kind::Vector, false, TypeInt, TypeInt);
-    PFCOMPB({code(Prim::Less)});
+    PFCOMPB({code(Prim::Less)}, kav::Naming);
     const Lines expected{"v1 =0;",
                          "tl= r0&msk;",
                          "if ( tl!=0 )",
@@ -444,7 +444,7 @@ TEST(Pfcompb, AWordHeldSingleBooleanBesideIntegersIsReadAsItsBit)
     // The one element stays unconverted; its word is read as its top bit.
     logic_node(code(Prim::Greater), Kind::WordSingle, Kind::Vector, false, TypeBool, TypeInt);
     Naming.RightOpInfo.Count = 40;
-    PFCOMPB({code(Prim::Greater)});
+    PFCOMPB({code(Prim::Greater)}, kav::Naming);
     const Lines test{"   {if (((int)((unsigned)lo0[0 ]>>31))> ro1[v1])"};
     EXPECT_EQ(body_lines(), element_lines(test, test));
 }
@@ -453,7 +453,7 @@ TEST(Pfcompb, AnEmptyOperandWritesNothing)
 {
     logic_node(code(Prim::Less), Kind::Vector, Kind::Vector, false, TypeInt, TypeInt);
     Naming.LeftOpInfo.Count = 0;
-    PFCOMPB({code(Prim::Less)});
+    PFCOMPB({code(Prim::Less)}, kav::Naming);
     EXPECT_EQ(CodeLineCount, 0);
 }
 
@@ -482,7 +482,7 @@ TEST(Pfcompb, TheConditionOfACompressIsHandedOver)
         LineRoot[cmp] = parent;
         Naming.ExprNodes = {cmp};
         Naming.ExprLeftNodes = {OpLeft[NodeLink[cmp]]};
-        PFCOMPB({code(r.code)});
+        PFCOMPB({code(r.code)}, kav::Naming);
         EXPECT_EQ(Naming.PendingCompare, std::vector<int>{r.fused ? 1 : 0});
         if (!r.fused)
             continue;
@@ -510,21 +510,21 @@ TEST(Widening, OpenSidesFillABlockBeforeTheLoop)
     };
     // And of an open vector and one of three: only the open side.
     LogicNode n = logic_node(code(Prim::And), Kind::OpenVector, Kind::Vector, false);
-    PFLOGIC({code(Prim::And)});
+    PFLOGIC({code(Prim::And)}, kav::Naming);
     EXPECT_EQ(body_lines(), joined({fill_words(named("{L}.reall", n), "lo0"), ArrayHead,
                                     {"     p0[v1] = lo0[v1]&ro0[v1];"}}));
     // Two open vectors: both sides, left first.
     n = logic_node(code(Prim::Or), Kind::OpenVector, Kind::OpenVector, false);
-    PFLOGIC({code(Prim::Or)});
+    PFLOGIC({code(Prim::Or)}, kav::Naming);
     EXPECT_EQ(body_lines(), joined({fill_words(named("{L}.reall", n), "lo0"), fill_words(named("{R}.reall", n), "ro0"),
                                     ArrayHead, {"     p0[v1] = lo0[v1]|ro0[v1];"}}));
     // A known singleton beside an open vector is the singleton form: no fill.
     n = logic_node(code(Prim::And), Kind::OpenVector, Kind::Scalar, false);
-    PFLOGIC({code(Prim::And)});
+    PFLOGIC({code(Prim::And)}, kav::Naming);
     EXPECT_EQ(body_lines(), joined({ArrayHead, block(named("if (0=={R}", n), " 0", "lo0[v1]")}));
     // An integer comparison element by element: the element fills r0 ints.
     n = logic_node(code(Prim::Less), Kind::OpenVector, Kind::Vector, false, TypeInt, TypeInt);
-    PFCOMPB({code(Prim::Less)});
+    PFCOMPB({code(Prim::Less)}, kav::Naming);
     const Lines got = body_lines();
     const Lines want_head = {"  if (" + named("{L}", n) + ".reall==1 && r0!=1) {",
                              "    t = lo1[0]; inchp1 lo1 = (  int  *) &heap[r15];", "  for (v1=0; v1<r0; v1++)",

@@ -50,7 +50,7 @@ struct CompressFixture : testing::Test {
         compile_node(rt, OpenVectorShape);
         Expr.Saved.ExprOpCodes = code(first ? Prim::CompressFirst : Prim::Compress);
         hand_dyadic(lc, lv, lt, rc, rv, rt, z);
-        return PFCOMPRE(request_in_hand()).GenReturn;
+        return PFCOMPRE(request_in_hand(Naming), kav::Naming).GenReturn;
     }
 };
 

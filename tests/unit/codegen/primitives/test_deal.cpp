@@ -38,7 +38,7 @@ struct DealFixture : testing::Test {
         compile_node(TypeInt, OpenVectorShape, ScalarShape, ScalarShape);
         Expr.Saved.ExprOpCodes = code(Prim::Deal);
         hand_dyadic(lc, lv, lt, rc, rv, rt, z);
-        CallOutcome o = outcome_of([] { PFDEAL(request_in_hand()); });
+        CallOutcome o = outcome_of([] { PFDEAL(request_in_hand(Naming), kav::Naming); });
         o.lines = logical_lines(o.lines);
         return o;
     }
@@ -145,7 +145,7 @@ TEST_F(DealFixture, FixedSizeTargetsTakeTheDealFromTheBuffer)
         compile_node(TypeInt, make_shape(1, 3), ScalarShape, ScalarShape);
         Expr.Saved.ExprOpCodes = code(Prim::Deal);
         hand_dyadic(-1, L, TypeInt, -1, R, TypeInt, z);
-        const CallOutcome o = outcome_of([] { PFDEAL(request_in_hand()); });
+        const CallOutcome o = outcome_of([] { PFDEAL(request_in_hand(Naming), kav::Naming); });
         HeldBufferLists[TypeInt] = 0;
         ASSERT_FALSE(o.stopped) << o.output;
         const std::string place = held ? " p1" : "v5";

@@ -63,7 +63,7 @@ struct DecodeFixture : testing::Test {
         compile_node(type, is_scratch_buffer(z) ? OpenMatrixShape : VarShape[z], a_shape, b_shape);
         Expr.Saved.ExprOpCodes = code(Prim::Decode);
         hand_dyadic(ac, av, at, bc, bv, bt, z);
-        PFDECODE(request_in_hand());
+        PFDECODE(request_in_hand(Naming), kav::Naming);
         return code_lines();
     }
     int fixed(int type, int shape) { return make_variable(type, StoreFixedArray, shape); }

@@ -68,7 +68,7 @@ TEST(DivideContext, AfterTheCall)
         ASSERT_EQ(Naming.RightOpInfo.Count, row.inverse_count) << row.what;
 
         RecordedGenerators recorded({Gen::PFINVERT});
-        const CallOutcome out = outcome_of([] { PFDIVIDE(request_in_hand()); });
+        const CallOutcome out = outcome_of([] { PFDIVIDE(request_in_hand(Naming), kav::Naming); });
         ASSERT_FALSE(out.stopped) << row.what << out.output;
 
         ASSERT_EQ(GenCalls.size(), 1u) << row.what;

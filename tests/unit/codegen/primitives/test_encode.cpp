@@ -49,7 +49,7 @@ struct EncodeFixture : testing::Test {
         Expr.Saved.RightOpRef = {static_cast<double>(bc), static_cast<double>(bv), static_cast<double>(bt)};
         Naming.TARG = z;
         Naming.TargetTypes = VarType[z];
-        PFENCODE(request_in_hand());
+        PFENCODE(request_in_hand(Naming), kav::Naming);
     }
     int fixed(int type, int shape) { return make_variable(type, StoreFixedArray, shape); }
     int scalar(int type) { return make_variable(type, StoreScalar, ScalarShape); }

@@ -49,7 +49,7 @@ struct ExpandFixture : testing::Test {
         compile_node(rt, node_shape);
         Expr.Saved.ExprOpCodes = code(first ? Prim::ExpandFirst : Prim::Expand);
         hand_dyadic(-1, lv, lt, -1, rv, rt, z);
-        return PFEXPAND(request_in_hand()).GenReturn;
+        return PFEXPAND(request_in_hand(Naming), kav::Naming).GenReturn;
     }
 };
 

@@ -33,7 +33,7 @@ Lines format(int c, int v, int type, int T, int code = kav::code(Prim::Format))
     Expr.Saved.RightOpRef = {static_cast<double>(c), static_cast<double>(v), static_cast<double>(type)};
     Naming.TARG = T;
     FmtPrecision = 16;
-    PFFORMAT(request_in_hand().with_code(code));
+    PFFORMAT(request_in_hand(Naming).with_code(code), kav::Naming);
     return code_lines();
 }
 

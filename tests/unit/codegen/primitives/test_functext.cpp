@@ -48,7 +48,7 @@ struct FunctionTextFixture : testing::Test {
         Naming.TARG = z;
         Naming.TargetTypes = TypeChar;
         return outcome_of([&] {
-            const GenResult r = PFQDCR(request_in_hand());
+            const GenResult r = PFQDCR(request_in_hand(Naming), kav::Naming);
             if (result != nullptr)
                 *result = r;
         });

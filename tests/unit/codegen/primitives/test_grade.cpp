@@ -41,7 +41,7 @@ struct GradeFixture : testing::Test {
         Expr.Saved.RightOpRef = {-1, static_cast<double>(b), static_cast<double>(t)};
         Naming.TARG = z;
         Naming.TargetTypes = TypeInt;
-        return outcome_of([&] { PFGRADE(request_in_hand()); });
+        return outcome_of([&] { PFGRADE(request_in_hand(Naming), kav::Naming); });
     }
     int fixed(int type, int n) { return make_variable(type, StoreFixedArray, make_shape(1, n)); }
 };
@@ -161,8 +161,8 @@ TEST_F(GradeFixture, TheTransposeInvertsAPermutationThroughTheSlot)
     Expr.Saved.RightOpRef = {-1, static_cast<double>(perm), TypeInt};
     Naming.TARG = FirstTempVar;
     const OperandInfo before = Naming.RightOpInfo;
-    GenRequest request = request_in_hand().with_code(code(Prim::GradeUp)).into(FirstTempVar);
-    const CallOutcome out = outcome_of([&] { generate(Gen::PFGRADE, request, -1); });
+    GenRequest request = request_in_hand(Naming).with_code(code(Prim::GradeUp)).into(FirstTempVar);
+    const CallOutcome out = outcome_of([&] { generate(Gen::PFGRADE, request, Naming, -1); });
     ASSERT_FALSE(out.stopped) << out.output;
     EXPECT_EQ(out.output, " 24\n");
     const std::string F = "v" + std::to_string(FirstTempVar);

@@ -78,7 +78,7 @@ struct IndexAssignFixture : testing::Test {
         Naming.ThirdOpInfo = operand(ic, iv, it);
         Expr.Saved.IndexPart1 = vars;
         Expr.Saved.IndexPart2 = consts;
-        GENINDEXA(request_in_hand().into(a));
+        GENINDEXA(request_in_hand(Naming).into(a), kav::Naming);
     }
 };
 
@@ -232,7 +232,7 @@ TEST_F(IndexAssignFixture, BitStoreOfOneValue)
 {
     const int x = make_variable(TypeBool, StoreScalar, ScalarShape);
     set_right(-1, x, TypeBool);
-    SETNAMES(2, 4);
+    SETNAMES(Naming, 2, 4);
     Naming.ResultName = " p0";
     IndexValue.SourceOffsetText = "w0+u1";
     IndexValue.IndexLoopCount = 2;

@@ -62,7 +62,7 @@ struct IndexOfFixture : testing::Test {
         compile_node(TypeInt, single_result ? ScalarShape : OpenVectorShape);
         hand_dyadic(L.c, L.v, L.type, R.c, R.v, R.type, z);
         Expr.Saved.ExprOpCodes = code(Prim::IndexOf);
-        return outcome_of([] { GENIDXOF(request_in_hand()); });
+        return outcome_of([] { GENIDXOF(request_in_hand(Naming), kav::Naming); });
     }
 };
 

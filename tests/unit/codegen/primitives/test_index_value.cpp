@@ -49,7 +49,7 @@ struct IndexValueFixture : testing::Test {
         Naming.ThirdOpInfo = operand(ic, iv, it);
         Expr.Saved.IndexPart1 = vars;
         Expr.Saved.IndexPart2 = consts;
-        return GENINDEXV(request_in_hand());
+        return GENINDEXV(request_in_hand(Naming), kav::Naming);
     }
 };
 
@@ -402,7 +402,7 @@ TEST_F(IndexValueFixture, BooleanReverseHandOver)
     r.Code = code(Prim::Reverse);
     r.TARG = z;
     r.LeftOpInfo = operand(-1, a, TypeBool);
-    GENINDEXV(r);
+    GENINDEXV(r, kav::Naming);
     const std::string T = var_name(FirstTempVar), A = var_name(a);
     const Lines lines = code_lines();
     const Lines want{

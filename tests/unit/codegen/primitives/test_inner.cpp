@@ -36,7 +36,7 @@ struct InnerFixture : testing::Test {
             make_variable(TypeInt, StoreScalar, ScalarShape);
     }
 
-    int run(int f, int g) { return PFINNERP(request_in_hand().with_code(inner_product_code(f, g))).GenReturn; }
+    int run(int f, int g) { return PFINNERP(request_in_hand(Naming).with_code(inner_product_code(f, g)), kav::Naming).GenReturn; }
 
     // Both operands in descriptors of open lengths and the given rank;
     // `left` and `right` are their variable numbers.

@@ -42,7 +42,7 @@ struct InverseFixture : testing::Test {
         Expr.Saved.RightOpRef = {static_cast<double>(bc), static_cast<double>(bv), static_cast<double>(t)};
         Naming.TARG = z;
         Naming.TargetTypes = TypeReal;
-        return outcome_of([&] { PFINVERT(request_in_hand()); });
+        return outcome_of([&] { PFINVERT(request_in_hand(Naming), kav::Naming); });
     }
     // The real buffer holding a 3 by 3 matrix, its count known or open.
     void buffer_matrix(double count)
@@ -156,8 +156,8 @@ TEST_F(InverseFixture, TheDivideInvertsIntoTheRealMatrixTemporary)
     set_right(-1, b, TypeInt);
     Expr.Saved.RightOpRef = {-1, static_cast<double>(b), TypeInt};
     Naming.TARG = target;
-    const GenRequest request = request_in_hand().into(target);
-    const CallOutcome out = outcome_of([&] { generate(Gen::PFINVERT, request, -1); });
+    const GenRequest request = request_in_hand(Naming).into(target);
+    const CallOutcome out = outcome_of([&] { generate(Gen::PFINVERT, request, Naming, -1); });
     ASSERT_FALSE(out.stopped) << out.output;
     const std::string F = "v" + std::to_string(target);
     ASSERT_GE(out.lines.size(), 3u);

@@ -73,10 +73,10 @@ struct IotaFixture : testing::Test {
         // The dispatch hands the integer buffer for a real variable; TARG
         // is still that variable when the generator is called.
         Naming.TARG = c.into == Into::IntBuffer ? make_variable(TypeReal, StoreVectorDescriptor, OpenVectorShape) : z;
-        GenRequest request = request_in_hand();
+        GenRequest request = request_in_hand(Naming);
         if (c.into == Into::IntBuffer)
             request = request.into(FirstScratchVar + TypeInt);
-        PFIOTA(request);
+        PFIOTA(request, kav::Naming);
         return code_lines();
     }
     // The lines of c against `lines`, in which DomainStop stands for the
@@ -200,7 +200,7 @@ TEST_F(IotaFixture, CountsOutsideTheDomainStop)
         Naming.TARG = make_variable(TypeInt, StoreVectorDescriptor, OpenVectorShape);
         compile_node(TypeInt, OpenVectorShape);
         right_operand(-1, n, r.type);
-        const auto [status, out] = run_captured([] { PFIOTA(request_in_hand()); });
+        const auto [status, out] = run_captured([] { PFIOTA(request_in_hand(Naming), kav::Naming); });
         EXPECT_EQ(status, 99);
         EXPECT_EQ(out, walk_error("DOMAIN ERROR: Right side must be integer for iota"));
         EXPECT_EQ(code_lines(), Lines{Comment});

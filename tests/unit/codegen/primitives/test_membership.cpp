@@ -35,7 +35,7 @@ struct MembershipFixture : testing::Test {
         compile_node(TypeBool, shape, left_shape, right_shape);
         Expr.Saved.ExprOpCodes = code(Prim::Member);
         hand_dyadic(ac, av, at, bc, bv, bt, z);
-        PFMEMBSP(request_in_hand());
+        PFMEMBSP(request_in_hand(Naming), kav::Naming);
         return code_lines();
     }
     int fixed(int type, int n) { return make_variable(type, StoreFixedArray, make_shape(1, n)); }

@@ -151,7 +151,7 @@ struct OuterFixture : testing::Test {
         Expr.Saved.LeftOpRef = {-1, a, type};
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
-        return PFOUTERP(request_in_hand()).GenReturn;
+        return PFOUTERP(request_in_hand(Naming), kav::Naming).GenReturn;
     }
 };
 

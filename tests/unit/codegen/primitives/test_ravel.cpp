@@ -48,7 +48,7 @@ Outcome ravel(const Ravel& r, int c, int v, int type, int T)
     set_right(c, v, type);
     Expr.Saved.RightOpRef = {static_cast<double>(c), static_cast<double>(v), static_cast<double>(type)};
     Naming.TARG = T;
-    const GenResult result = PFRAVEL(request_in_hand());
+    const GenResult result = PFRAVEL(request_in_hand(Naming), kav::Naming);
     return {code_lines(), result.TARG.value_or(-1)};
 }
 

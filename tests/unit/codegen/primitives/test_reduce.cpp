@@ -39,7 +39,7 @@ struct ReduceFixture : testing::Test {
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
         right_operand(-1, arg, type);
-        State = reduction_of(request_in_hand());
+        State = reduction_of(request_in_hand(Naming));
     }
     ReductionContext State;  // what the last reduce() left
 };
@@ -121,7 +121,7 @@ TEST_F(ReduceFixture, ABooleanTargetHeldInAnArrayStops)
         Expr.Saved.ExprOpCodes = derived_code(OperatorKind::ReduceLast, code(Prim::Equal));
         Naming.TARG = z;
         right_operand(-1, arg, TypeInt);
-        PFREDUCT(request_in_hand());
+        PFREDUCT(request_in_hand(Naming), kav::Naming);
     });
     EXPECT_EQ(status, 99);
     EXPECT_NE(out.find("\nThe target type of the REDUCT is bool. & the length > 1. We need to pack them but the code is "

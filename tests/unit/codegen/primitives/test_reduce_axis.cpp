@@ -61,7 +61,7 @@ struct AxisFixture : testing::Test {
         target(target_type, target_format, target_format == StoreFixedArray ? make_shape(1, 3) : OpenVectorShape);
         Expr.Saved.ExprOpCodes = derived_code(kind, code(f));
         set_right(-1, m, type);
-        State = reduction_of(request_in_hand());
+        State = reduction_of(request_in_hand(Naming));
     }
     ReductionContext State;  // what the last reduce() left
 };
@@ -146,7 +146,7 @@ TEST_F(AxisFixture, AccumulatorAndStepByFunctionAndTypes)
         target(r.target_type, StoreVectorDescriptor, OpenVectorShape);
         Expr.Saved.ExprOpCodes = derived_code(r.kind, code(r.f));
         set_right(-1, m, r.type);
-        PFREDUCT(request_in_hand());
+        PFREDUCT(request_in_hand(Naming), kav::Naming);
         const Lines got = code_lines();
         std::size_t from = 0;
         while (from < got.size() && got[from] != "  for (u0=0; u0<r0; u0++)")
@@ -198,7 +198,7 @@ TEST_F(AxisFixture, ConstantLengths)
         target(TypeInt, StoreVectorDescriptor, OpenVectorShape);
         Expr.Saved.ExprOpCodes = derived_code(r.kind, code(Prim::Plus));
         right_constant(6, mat(2, 3));
-        PFREDUCT(request_in_hand());
+        PFREDUCT(request_in_hand(Naming), kav::Naming);
         const Lines got = code_lines();
         ASSERT_GE(got.size(), 1 + r.lines.size());
         EXPECT_EQ(Lines(got.begin() + 1, got.begin() + 1 + static_cast<long>(r.lines.size())), r.lines);
@@ -252,7 +252,7 @@ TEST_F(AxisFixture, PackedPlus)
     target(TypeInt, StoreVectorDescriptor, OpenVectorShape);
     Expr.Saved.ExprOpCodes = derived_code(OperatorKind::ReduceFirst, code(Prim::Plus));
     set_right(-1, m, TypeBool);
-    SETNAMES(1, 1);
+    SETNAMES(Naming, 1, 1);
     ReductionContext rc;
     rc.OperandFnCodes = {code(Prim::Plus)};
     rc.IdentityText = "0";

@@ -34,7 +34,7 @@ struct ReshapeFixture : testing::Test {
         compile_node(rt, node_shape);
         Expr.Saved.ExprOpCodes = code(Prim::Reshape);
         hand_dyadic(lc, lv, lt, rc, rv, rt, z);
-        return GENRESHP(request_in_hand()).GenReturn;
+        return GENRESHP(request_in_hand(Naming), kav::Naming).GenReturn;
     }
     // The integer vector 2 3, its 3 in NCVTAIL: no progression.
     int two_by_three()

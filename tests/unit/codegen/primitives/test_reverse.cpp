@@ -51,7 +51,7 @@ struct ReverseFixture : testing::Test {
         Expr.Saved.RightOpRef = {-1, static_cast<double>(x), static_cast<double>(xtype)};
         Naming.TARG = z;
         Naming.TargetTypes = is_scratch_buffer(z) ? z - FirstScratchVar : VarType[z];
-        PFREVERS(request_in_hand());
+        PFREVERS(request_in_hand(Naming), kav::Naming);
         return code_lines();
     }
     // A value of the shape held in the scratch buffer of the type, its
@@ -229,7 +229,7 @@ TEST_F(ReverseFixture, OneElementAndNoTargetNeedNoReversing)
     set_right(c, -1, TypeInt);
     Expr.Saved.RightOpRef = {static_cast<double>(c), -1, TypeInt};
     Naming.TARG = 0;
-    PFREVERS(request_in_hand());
+    PFREVERS(request_in_hand(Naming), kav::Naming);
     EXPECT_GE(Naming.TARG, FirstScalarTempVar);
     EXPECT_LT(Naming.TARG, FirstProgramVar);
 }

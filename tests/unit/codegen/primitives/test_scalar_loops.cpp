@@ -91,7 +91,7 @@ struct LoopFixture : testing::Test {
 TEST_F(LoopFixture, APlainLoop)
 {
     node(Prim::Minus, TypeInt);
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_EQ(code_lines(), (Lines{
                                 "p1 = (  int  *) v" + std::to_string(z) + ".valp;",
                                 "lo1 = (  int  *) v" + std::to_string(a) + ".valp;",
@@ -115,7 +115,7 @@ TEST_F(LoopFixture, DivideGuardsZeroByZeroUnlessANonzeroConstantDivides)
         node(Prim::Divide, TypeReal, -1, -1);
         if (k >= 0)
             right_operand(make_number(r.value, TypeReal), -1, TypeReal);
-        PFSCALAR(request_in_hand());
+        PFSCALAR(request_in_hand(Naming), kav::Naming);
         const Lines got = code_lines();
         ASSERT_GE(got.size(), 2u);
         const std::string right = k >= 0 ? Naming.RightElemText : "ro2[v1]";
@@ -140,7 +140,7 @@ TEST_F(LoopFixture, AScalarQuotientIsGuardedAsWell)
     Naming.TARG = z;
     left_operand(-1, a, TypeInt);
     right_operand(-1, a, TypeInt);
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     const std::string A = "v" + std::to_string(a), Z = "v" + std::to_string(z);
     EXPECT_EQ(code_lines(), (Lines{
                                 " if ((double)" + A + "==0 && 0==(double)" + A + ") " + Z + " =  1; else /* code for % */",
@@ -156,14 +156,14 @@ TEST_F(LoopFixture, AFusedStreamIsWrittenAtItsTail)
     StreamHeadNodes = {head};
     Loaded.Streams.StreamNodeList = {head};
     FuseScalars = 1;
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_EQ(Expr.Saved.PendingRightText, "(lo1[v1]-ro1[v1])");
     const int count = CodeLineCount;
 
     Loaded.Streams.StreamNodeList.push_back(compile_node(TypeInt, 3));
     Expr.Saved.ExprOpCodes = code(Prim::Times);
     Naming.StreamBreak = 0;
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_EQ(CodeLineCount, count + 1) << "only B's pointer line";
     EXPECT_EQ(Expr.Saved.PendingRightText, "lo10[v1]*(lo1[v1]-ro1[v1])");
 
@@ -172,7 +172,7 @@ TEST_F(LoopFixture, AFusedStreamIsWrittenAtItsTail)
     Loaded.Streams.StreamNodeList.push_back(tail);
     Expr.Saved.ExprOpCodes = code(Prim::Plus);
     Expr.Saved.StreamOpVar = 7;
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_EQ(FuseScalars, 0);
     EXPECT_EQ(Expr.Saved.StreamOpVar, 0);
     const Lines got = code_lines();
@@ -187,7 +187,7 @@ TEST_F(LoopFixture, AnOperandOfOpenLengthIsWidenedWhenItHoldsOneElement)
 {
     node(Prim::Plus, TypeReal);
     Naming.LeftOpInfo.Rank = 1;
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     const std::string va = "v" + std::to_string(a);
     const std::string vb = "v" + std::to_string(b);
     const Lines got = code_lines();
@@ -208,7 +208,7 @@ TEST_F(LoopFixture, AnEmptyOperandWritesNothing)
 {
     node(Prim::Plus, TypeInt);
     Naming.RightOpInfo.Count = 0;
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_EQ(CodeLineCount, 0);
 }
 

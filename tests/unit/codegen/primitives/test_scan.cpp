@@ -43,7 +43,7 @@ struct ScanFixture : testing::Test {
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
         right_operand(-1, v, type);
-        return GENSCAN(request_in_hand()).GenReturn;
+        return GENSCAN(request_in_hand(Naming), kav::Naming).GenReturn;
     }
 };
 

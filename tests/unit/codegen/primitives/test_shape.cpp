@@ -116,7 +116,7 @@ GenResult shape(const ShapeCase& c)
     Naming.TARG = target;
     if (c.into == Into::Format4 || c.into == Into::Format9)
         Naming.KeepResultNames = 1;  // the naming keeps the target's texts
-    return GENRHO(request_in_hand());
+    return GENRHO(request_in_hand(Naming), kav::Naming);
 }
 
 Lines with_comment(const Lines& lines)
@@ -266,7 +266,7 @@ TEST(Shape, TheTargetHandedIsFilled)
     Expr.Saved.RightOpRef = {-1, static_cast<double>(m), TypeInt};
     right_operand(-1, m, TypeInt);
     Naming.TARG = x;
-    GENRHO(request_in_hand().into(Buffer5));
+    GENRHO(request_in_hand(Naming).into(Buffer5), kav::Naming);
     EXPECT_EQ(Naming.TARG, Buffer5);
     EXPECT_EQ(code_lines(), with_comment({"  r0 = 2;", "  for (v1=0; v1<2; v1++)",
                                           "v5[v1] = v" + std::to_string(m) + ".dims[v1];"}));

@@ -83,11 +83,11 @@ Outcome idiom(Gen g, double count, const MakeX& x, int type = TypeInt)
     set_right(c, v, type);
     Expr.Saved.RightOpRef = {static_cast<double>(c), static_cast<double>(v), static_cast<double>(type)};
     Naming.TARG = z;
-    GenRequest request = request_in_hand();
+    GenRequest request = request_in_hand(Naming);
     request.LeftValues = {count};
     Outcome out;
     out.call = outcome_of([&] {
-        out.result = g == Gen::PFTAKRHO ? PFTAKRHO(request) : g == Gen::PFDRPRHO ? PFDRPRHO(request) : GENRORO(request);
+        out.result = g == Gen::PFTAKRHO ? PFTAKRHO(request, kav::Naming) : g == Gen::PFDRPRHO ? PFDRPRHO(request, kav::Naming) : GENRORO(request, kav::Naming);
     });
     return out;
 }
@@ -258,10 +258,10 @@ TEST(TakeOfAShape, NoFreeTemporaryMakesAVariable)
     Naming.TARG = z;
     for (int j = 0; j < ScalarTempCount; ++j)
         Temps.TempInUse.set(j);
-    GenRequest request = request_in_hand();
+    GenRequest request = request_in_hand(Naming);
     request.LeftValues = {1};
     GenResult result;
-    const CallOutcome out = outcome_of([&] { result = PFTAKRHO(request); });
+    const CallOutcome out = outcome_of([&] { result = PFTAKRHO(request, kav::Naming); });
     ASSERT_FALSE(out.stopped) << out.output;
     ASSERT_TRUE(result.TARG.has_value());
     const int T = *result.TARG;
@@ -284,11 +284,11 @@ TEST(ShapeIdioms, TwoKnownLengthsKeepTheirOwnRows)
     set_right(x, -1, TypeInt);
     Expr.Saved.RightOpRef = {static_cast<double>(x), -1, TypeInt};
     Naming.TARG = z;
-    GenRequest request = request_in_hand();
+    GenRequest request = request_in_hand(Naming);
     request.LeftValues = {1};
-    const int first = PFTAKRHO(request).RightOpConst;
+    const int first = PFTAKRHO(request, kav::Naming).RightOpConst;
     request.LeftValues = {-1};
-    const int last = PFTAKRHO(request).RightOpConst;
+    const int last = PFTAKRHO(request, kav::Naming).RightOpConst;
     ASSERT_NE(first, last);
     EXPECT_EQ(CCVAL1(first), "2");
     EXPECT_EQ(CCVAL1(last), "5");

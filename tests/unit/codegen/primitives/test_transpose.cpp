@@ -70,7 +70,7 @@ struct TransposeFixture : testing::Test {
         Naming.TARG = 18;
         Naming.TargetTypes = VarType[18];
     }
-    CallOutcome run() { return outcome_of([] { PFTRANSP(request_in_hand()); }); }
+    CallOutcome run() { return outcome_of([] { PFTRANSP(request_in_hand(Naming), kav::Naming); }); }
     // A left constant of integers.
     int left_constant(const std::vector<double>& values)
     {
@@ -191,7 +191,7 @@ TEST_F(TransposeFixture, ConstantLeftValuesAreReadAndChecked)
             c = left_constant(row.values);
         }
         in_hand(code(Prim::DyadicTranspose), OpenMatrixShape, -1, 19, TypeInt, c);
-        const CallOutcome got = outcome_of([] { PFTRANSP(request_in_hand()); });
+        const CallOutcome got = outcome_of([] { PFTRANSP(request_in_hand(Naming), kav::Naming); });
         if (!row.stop.empty()) {
             EXPECT_TRUE(got.stopped);
             EXPECT_NE(got.output.find("\n" + row.stop + "\n"), std::string::npos) << got.output;

@@ -26,7 +26,7 @@ TEST(Sfshapeck, NoTargetYet)
     Naming.TARG = 0;
     Expr.Saved.RightIsTarget = 1;
     SingletonResult = 7;
-    const CallOutcome got = outcome_of([] { EXPECT_EQ(SFSHAPECK(request_in_hand()).GenReturn, 24); });
+    const CallOutcome got = outcome_of([] { EXPECT_EQ(SFSHAPECK(request_in_hand(Naming), kav::Naming).GenReturn, 24); });
     EXPECT_TRUE(got.lines.empty());
     EXPECT_EQ(Expr.Saved.RightIsTarget, 1);
     EXPECT_EQ(SingletonResult, 7);

@@ -60,7 +60,7 @@ TEST_F(WordFixture, TimesMaximumAndMinimumOfTwoBooleansAreOrAndAnd)
         SCOPED_TRACE(code(r.code));
         RecordedGenerators gens({Gen::PFLOGIC});
         node(r.code, B, B, B);
-        PFSCALAR(request_in_hand());
+        PFSCALAR(request_in_hand(Naming), kav::Naming);
         ASSERT_EQ(gens.routines(), std::vector<Gen>{Gen::PFLOGIC});
         EXPECT_EQ(GenCalls[0].request.Code, code(r.logical));
         EXPECT_EQ(GenCalls[0].lines, CodeLineCount) << "nothing after the hand-over";
@@ -76,7 +76,7 @@ TEST_F(WordFixture, InsideAFusedStreamTheBooleansKeepThePlainText)
     const int n = Naming.ExprNodes.front();
     StreamHeadNodes = {n};
     FuseScalars = 1;
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_TRUE(GenCalls.empty());
     EXPECT_EQ(Expr.Saved.PendingRightText.substr(0, 4), "max(");
     StreamHeadNodes.clear();
@@ -106,21 +106,21 @@ TEST_F(WordFixture, PackedOperandsAreWalkedWordByWord)
 {
     // Left integer, right packed: the constant bit on the right.
     node(Prim::Plus, I, B, I);
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_EQ(body(), word_frame(" /* code for + */", {"  {t=ro0[u1];"},
                                  countb("32", " p1[v1] = lo1[v1]+1;", " p1[v1] = lo1[v1]+0;"),
                                  countb("(r0&msk)", " p1[v1] = lo1[v1]+1;", " p1[v1] = lo1[v1]+0;")));
 
     // Left packed, right integer, a call: max(bit, element).
     node(Prim::Maximum, B, I, I);
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     EXPECT_EQ(body(), word_frame(" /* code for ~. */", {"  {t=lo0[u1];"},
                                  countb("32", " p1[v1] = max(1,ro1[v1]);", " p1[v1] = max(0,ro1[v1]);"),
                                  countb("(r0&msk)", " p1[v1] = max(1,ro1[v1]);", " p1[v1] = max(0,ro1[v1]);")));
 
     // Both packed: the two words, and COUNT2B.
     node(Prim::Minus, B, B, I);
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     const Lines got = body();
     ASSERT_EQ(got.size(), 19u);
     EXPECT_EQ(Lines(got.begin() + 2, got.begin() + 6),
@@ -134,7 +134,7 @@ TEST_F(WordFixture, PackedOperandsAreWalkedWordByWord)
 TEST_F(WordFixture, TheResidueOfTwoBooleansIsGatheredIntoWords)
 {
     node(Prim::Residue, B, B, B);
-    PFSCALAR(request_in_hand());
+    PFSCALAR(request_in_hand(Naming), kav::Naming);
     const Lines got = body();
     ASSERT_EQ(got.size(), 25u);
     EXPECT_EQ(Lines(got.begin(), got.begin() + 4),
@@ -163,7 +163,7 @@ TEST_F(WordFixture, MonadicMagnitudeAndFactorialWriteWholeWords)
         SCOPED_TRACE(code(r.code));
         node(r.code, B, B, B);
         Expr.Unsaved.KeepTemps = 1;
-        PFSCALAR(request_in_hand());
+        PFSCALAR(request_in_hand(Naming), kav::Naming);
         const Lines got = code_lines();
         ASSERT_GE(got.size(), r.want.size());
         EXPECT_EQ(Lines(got.end() - static_cast<long>(r.want.size()), got.end()), r.want);
@@ -199,7 +199,7 @@ TEST_F(WordFixture, AOneElementBooleanInAWordIsReadAsItsBit)
         left_operand(-1, v, B);
         Expr.Saved.LeftOpVar = v;
         ASSERT_EQ(Naming.LeftOpInfo.Count, 1);
-        PFSCALAR(request_in_hand());
+        PFSCALAR(request_in_hand(Naming), kav::Naming);
         std::string want = r.left;
         if (const size_t at = want.find('@'); at != std::string::npos)
             want.replace(at, 1, std::to_string(v));
