@@ -121,6 +121,16 @@ GenRequest GenRequest::into(int t) const
     return r;
 }
 
+GenRequest GenRequest::swapped() const
+{
+    GenRequest r = *this;
+    r.LeftOpRef = RightOpRef;
+    r.RightOpRef = LeftOpRef;
+    r.LeftOpInfo = RightOpInfo;
+    r.RightOpInfo = LeftOpInfo;
+    return r;
+}
+
 GenRequest request_in_hand(const NamingState& n)
 {
     const ExprListSaved& e = Expr.Saved;

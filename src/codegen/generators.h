@@ -64,9 +64,11 @@ struct GenRequest {
     std::vector<double> LeftValues{};  // the elements of a constant left operand: the count of a
                                        // take or drop of a shape
 
-    // The same request with another code, or into another target.
+    // The same request with another code, into another target, or with
+    // its left and right operands exchanged.
     GenRequest with_code(int c) const;
     GenRequest into(int t) const;
+    GenRequest swapped() const;
 };
 
 // What a generator answers; a field it does not set keeps its default.
