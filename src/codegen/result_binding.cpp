@@ -278,8 +278,8 @@ void UPDATEAD(NewValueShape v)
     const int T = Naming.TARG;
     const bool buffer = is_scratch_buffer(T);
     if (buffer) {
-        const int n = node_in_hand();
-        Naming.REGRNK[n >= 0 ? NodeType[n] : T - FirstScratchVar] = v.Rank;
+        const int node = node_in_hand();
+        Naming.REGRNK[node >= 0 ? NodeType[node] : T - FirstScratchVar] = v.Rank;
     } else if (VSTOFMT[T] == StoreScalar || VSTOFMT[T] == StoreFixedArray) {
         CKCOLLISION();
         return;

@@ -325,17 +325,17 @@ std::vector<double> shape_lengths(int s, int rank)
 DimsSource dims_source(const OperandInfo& op)
 {
     using Kind = DimsSource::Kind;
-    const int n = op.Number;
+    const int v = op.Number;
     if (op.IsConstant == 1)
-        return {Kind::Fixed, shape_lengths(constant_shape(n, op.Type), op.Rank)};
-    if (VSTOFMT[n] == StoreFixedArray)
-        return {Kind::Fixed, shape_lengths(VarShape[n], op.Rank)};
+        return {Kind::Fixed, shape_lengths(constant_shape(v, op.Type), op.Rank)};
+    if (VSTOFMT[v] == StoreFixedArray)
+        return {Kind::Fixed, shape_lengths(VarShape[v], op.Rank)};
     // A one-element value held as a C scalar has every length 1.
-    if (n >= FirstScalarTempVar && VSTOFMT[n] == StoreScalar)
+    if (v >= FirstScalarTempVar && VSTOFMT[v] == StoreScalar)
         return {Kind::Fixed, std::vector<double>(static_cast<size_t>(std::max(op.Rank, 0)), 1.0)};
-    if (n < FirstScratchVar || n >= FirstScalarTempVar)
-        return {Kind::Descriptor, {}, n};
-    const int b = n - FirstScratchVar;
+    if (v < FirstScratchVar || v >= FirstScalarTempVar)
+        return {Kind::Descriptor, {}, v};
+    const int b = v - FirstScratchVar;
     // A known count with a length still open (its rank taken over from
     // an operand) is read from the cad slots, as are open counts.
     if (Naming.BufferLen[b] >= 0) {
