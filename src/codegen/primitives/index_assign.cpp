@@ -34,6 +34,7 @@ struct Store {
     bool scalar = false;  // A held as a C scalar (one element)
     bool packed = false;  // A's elements are bits of int words
     bool single = true;   // B holds one element
+    bool value_is_target = false;  // B is A itself, of more than one element
 };
 Store S;
 
@@ -141,6 +142,16 @@ void rebind_target(bool copied)
 
 bool copied_index(const OperandInfo& x) { return x.Type == TypeBool || x.Type == TypeReal; }
 
+// B that is A itself: the loops read a copy, not the elements they have
+// already overwritten (W[3 1 2]<-W).  The copy lies in free space below
+// the heap top, which the conversion of a boolean or real index reserves:
+// it is made once the indices are converted.
+void copy_target_value()
+{
+    if (S.value_is_target)
+        TEMPCOPY(0, S.A);
+}
+
 // An index that is A itself (A[A]<-B) is read from a copy of A made
 // before the stores, so that no store changes an index still to be read.
 void copy_target_index()
@@ -166,6 +177,7 @@ void vector_store()
     const OperandInfo x = n.ThirdOpInfo;
     const int k = GETINDEX();
     rebind_target(copied_index(x));
+    copy_target_value();
     if (k == 1 && x.IsConstant == 0 && x.Number == S.A && x.Type == TypeInt)
         copy_target_index();
     v.IndexLoopCount = v.IndexResultAxisCount = k;
@@ -249,6 +261,7 @@ void array_store()
     GETDIMS(n.LeftOpInfo);
     const int L = GETINDEX();
     rebind_target(true);
+    copy_target_value();
     v.IndexLoopCount = L;
     v.SourceOffsetText.clear();
     v.ResultOffsetText.clear();
@@ -399,18 +412,16 @@ GenResult GENINDEXA(const GenRequest& request, NamingState& n)
     // The ';' list's parts were gathered from the last axis back.
     std::reverse(Expr.Saved.IndexPart1.begin(), Expr.Saved.IndexPart1.end());
     std::reverse(Expr.Saved.IndexPart2.begin(), Expr.Saved.IndexPart2.end());
-    // B that is A itself: the loops read a copy, not the elements they
-    // have already overwritten (W[3 1 2]<-W).
     const OperandInfo& b = n.RightOpInfo;
-    if (b.IsConstant == 0 && b.Number == A && b.Count != 1)
-        TEMPCOPY(0, A);
+    const bool value_is_target = b.IsConstant == 0 && b.Number == A && b.Count != 1;
     SETNAMES(n, 0, 0);
     if (A >= FirstProgramVar && VarType[A] != TypeBool && n.RightOpTypes == TypeBool)
         BOOL2INT('R');
     S = Store{.A = A,
               .scalar = VSTOFMT[A] == StoreScalar,
               .packed = VarType[A] == TypeBool && VSTOFMT[A] != StoreScalar,
-              .single = n.RightOpInfo.Count == 1};
+              .single = n.RightOpInfo.Count == 1,
+              .value_is_target = value_is_target};
     if (n.TargetRank < 0.5)
         ERROR("INDEXING INTO SCALAR");
     if (S.scalar && n.LRANK >= 2)
