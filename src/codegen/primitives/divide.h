@@ -19,7 +19,7 @@
 
 namespace kav {
 
-// The matrix divide of the operands in hand into Naming.TARG.  GenReturn
+// The matrix divide of the operands in hand into n.TARG.  GenReturn
 // is the product's binding code.
 GenResult PFDIVIDE(const GenRequest& request, NamingState& n);
 

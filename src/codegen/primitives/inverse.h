@@ -35,7 +35,7 @@ namespace kav {
 // The real matrix temporary, once an inverse has used it: FirstTempVar + 3.
 inline int InverseTempVar = -1;
 
-// The inverse of the right operand in hand into Naming.TARG.
+// The inverse of the right operand in hand into n.TARG.
 GenResult PFINVERT(const GenRequest& request, NamingState& n);
 
 }  // namespace kav
