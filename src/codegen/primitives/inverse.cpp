@@ -1,5 +1,6 @@
 #include "codegen/primitives/inverse.h"
 
+#include <cassert>
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
@@ -99,6 +100,12 @@ void operand_into(NamingState& n, int into, const OperandRef& from)
 
 GenResult PFINVERT(const GenRequest& request, NamingState& n)
 {
+    InverseWork w;
+    return invert_with(request, n, w);
+}
+
+GenResult invert_with(const GenRequest& request, NamingState& n, InverseWork& w)
+{
     GENCOM("PFINVERT");
     SETNAMES(n, 0, 1);
     const int shape_code = TRANSFAD('R');
@@ -112,8 +119,8 @@ GenResult PFINVERT(const GenRequest& request, NamingState& n)
     MatrixLengths order = lengths_of(n, n.RightOpInfo);
     check_square(order);
     if (n.RightOpTypes != TypeReal) {
-        InverseTempVar = array_temp(RealMatrixTemp);
-        operand_into(n, InverseTempVar, Expr.Saved.RightOpRef);
+        w.TempVar = array_temp(RealMatrixTemp);
+        operand_into(n, w.TempVar, request.RightOpRef);
     } else {
         SETNAMES(n, 0, 2);
     }
@@ -126,6 +133,8 @@ GenResult PFINVERT(const GenRequest& request, NamingState& n)
         }
     }
     GEN("mat_inverse(" + n.RightArrayText + ", " + n.ResultName + ", " + order.first_text + ");");
+    // A converted operand is what the call read.
+    assert(w.TempVar < 0 || (n.RightOpInfo.Number == w.TempVar && n.RightOpTypes == TypeReal));
     return {.GenReturn = shape_code};
 }
 
