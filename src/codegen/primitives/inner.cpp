@@ -470,7 +470,8 @@ void element_loops(NamingState& n, const InnerProductContext& s, bool left_singl
 
 }  // namespace
 
-std::string inner_pair_text(const NamingState& n, const InnerProductContext& s, const std::string& left, const std::string& right)
+std::string inner_pair_text(const NamingState& n, const InnerProductContext& s, const std::string& left,
+                            const std::string& right)
 {
     const int g = s.InnerFnGCode;
     if (is_comparison(g)) {

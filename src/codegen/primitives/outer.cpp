@@ -46,8 +46,9 @@ void scalar_generator(NamingState& n, int f)
         PFSCALAR(request, n);
 }
 
-// PFSCALAR reads its function from the node's code: f stands in for the
-// outer product's code while the scalar generator runs.
+// The result binding that the scalar generator calls reads the function
+// from the node's code: f stands in for the outer product's code while
+// the scalar generator runs.
 void run_scalar_generator(NamingState& n, int f)
 {
     int& node_code = Expr.Saved.ExprOpCodes;

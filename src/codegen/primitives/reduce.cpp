@@ -223,7 +223,8 @@ std::string guard_name(NamingState& n)
 
 // The identity into `acc`, or for max and min into an int accumulator
 // (`real` false) the run-time stop.
-void empty_lines(NamingState& n, const std::vector<int>& codes, bool real, const std::string& identity, const std::string& acc)
+void empty_lines(NamingState& n, const std::vector<int>& codes, bool real, const std::string& identity,
+                 const std::string& acc)
 {
     const bool maxmin = std::all_of(codes.begin(), codes.end(), is_max_or_min);
     if (!maxmin || real) {
@@ -256,13 +257,13 @@ void RQMAXMIN(NamingState& n, const std::vector<int>& codes, const std::string& 
     empty_lines(n, codes, acc.find('d') != std::string::npos, identity, acc);
 }
 
-ReductionContext reduction_of(NamingState& n, const GenRequest&)
+ReductionContext reduction_of(NamingState& n, const GenRequest& request)
 {
     // Every reduction starts from a context of its own.
     ReductionContext rc;
     GENCOM("REDUCT");
     SETNAMES(n, 1, 1);
-    const int derived = Expr.Saved.ExprOpCodes;
+    const int derived = request.Code;
     const int f = operand_function(derived);
     rc.ReduceFnCode = f;
     rc.IdentityText = identity_of(f);
@@ -350,7 +351,8 @@ NewValueShape reduced_shape(NamingState& n) { return {static_cast<double>(n.RRAN
 
 // One step of the accumulator over the element at `position`; tolerant
 // comparisons of reals take the one comparison rule.
-std::string axis_step(NamingState& n, const ReductionContext& rc, int c, const std::string& acc, const std::string& position)
+std::string axis_step(NamingState& n, const ReductionContext& rc, int c, const std::string& acc,
+                      const std::string& position)
 {
     const std::string x = c8R(position);
     if (is_comparison(c) &&

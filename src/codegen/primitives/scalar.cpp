@@ -308,7 +308,8 @@ void load_known_count(NamingState& n)
     const bool buffer = t >= FirstScratchVar && t < FirstScalarTempVar;
     if (!buffer && (t < FirstScalarTempVar || VSTOFMT[t] != StoreFixedArray))
         return;
-    const OperandInfo target = CONVERT(n, {-1, static_cast<double>(t), static_cast<double>(buffer ? t - FirstScratchVar : VarType[t])});
+    const OperandInfo target =
+        CONVERT(n, {-1, static_cast<double>(t), static_cast<double>(buffer ? t - FirstScratchVar : VarType[t])});
     if (target.Count >= 0)
         GEN0(1, target.Count);
 }
@@ -344,7 +345,7 @@ void emit_loop(NamingState& n, const OperatorTexts& t, int c, const std::string&
 
 GenResult PFSCALAR(const GenRequest& request, NamingState& n)
 {
-    const int c = Expr.Saved.ExprOpCodes;
+    const int c = request.Code;
     if (n.RightOpInfo.Count == 0 || (!monadic() && n.LeftOpInfo.Count == 0))
         return {};
     const std::string comment = node_comment(c);

@@ -272,7 +272,7 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
         // integers or the plus-scan of a boolean.
         if (n.TARG == 0)
             SETNAMES(n, 0, 2);
-        const OperandRef& r = Expr.Saved.RightOpRef;
+        const OperandRef& r = request.RightOpRef;
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return {.GenReturn = first_axis};
     }

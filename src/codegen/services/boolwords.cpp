@@ -29,7 +29,8 @@ std::string word_elements(std::string text)
 // The store of one result element of the function on a left and a right
 // text; a constant left bit follows the opening of a dyadic call.  A
 // packed result sets the element's bit in the word w0 gathers instead.
-std::string bit_store(NamingState& n, const OperatorTexts& t, std::string_view left, std::string_view right, bool packed)
+std::string bit_store(NamingState& n, const OperatorTexts& t, std::string_view left, std::string_view right,
+                      bool packed)
 {
     if (packed)
         return "{if ((" + word_elements(bit_value(t, left, right)) + ")!=0) w0|= lfb>>v2;}";

@@ -710,8 +710,8 @@ double CKREQUIRED(NamingState& n)
         // the longer one is the result's.
         const std::string& a = open[0];
         const std::string& b = open[1];
-        test = "(" + a + "!=" + count + " && " + b + "!=" + count + ") || (" + a + "!=" + count + " && " + a + "!=1) || (" + b +
-               "!=" + count + " && " + b + "!=1)";
+        test = "(" + a + "!=" + count + " && " + b + "!=" + count + ") || (" + a + "!=" + count + " && " + a +
+               "!=1) || (" + b + "!=" + count + " && " + b + "!=1)";
     }
     GEN("  if (" + test + ")");
     GENLE();
@@ -731,7 +731,7 @@ void KEEPREQUIRED(NamingState& n, double count)
 
 GenResult SFSHAPECK(const GenRequest& request, NamingState& n)
 {
-    if (n.TARG == 0)
+    if (request.TARG == 0)
         return {.GenReturn = OtherResult};
     Check k = check_of_node_in_hand(n);
     const int result = take_target(n, k);
@@ -757,7 +757,10 @@ void GENR0(int type, int, int number, int count)
         GEN("r0= cad[" + num(cad_slot::buffer_count(type)) + "];");
 }
 
-std::string operand_count_text(const NamingState& n, int source, const OperandInfo& info) { return count_text(n, source, info, false); }
+std::string operand_count_text(const NamingState& n, int source, const OperandInfo& info)
+{
+    return count_text(n, source, info, false);
+}
 
 void GEN0C(NamingState& n, int source, const OperandInfo& info)
 {
