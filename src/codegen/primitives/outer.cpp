@@ -308,7 +308,7 @@ GenResult PFOUTERP(const GenRequest& request, NamingState& n)
 {
     int f = operand_function(request.Code);
     GENCOM("PFOUTERP");
-    if (n.RightOpInfo.Rank == 0 || n.LeftOpInfo.Rank == 0)
+    if (request.RightOpInfo.Rank == 0 || request.LeftOpInfo.Rank == 0)
         return {.GenReturn = scalar_road(n, f)};
     SETNAMES(n, 1, 0);
     OuterProductContext OuterState;  // this operation's

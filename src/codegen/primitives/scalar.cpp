@@ -346,7 +346,7 @@ void emit_loop(NamingState& n, const OperatorTexts& t, int c, const std::string&
 GenResult PFSCALAR(const GenRequest& request, NamingState& n)
 {
     const int c = request.Code;
-    if (n.RightOpInfo.Count == 0 || (!monadic() && n.LeftOpInfo.Count == 0))
+    if (request.RightOpInfo.Count == 0 || (!monadic() && request.LeftOpInfo.Count == 0))
         return {};
     const std::string comment = node_comment(c);
     const bool preset = Expr.Unsaved.OuterProductCall != 0;

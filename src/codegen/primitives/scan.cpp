@@ -263,14 +263,14 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
 {
     int derived = request.Code;
     const int first_axis = along_first_axis(derived) ? 1 : 0;
-    if (n.RightOpInfo.Count == 1) {
+    if (request.RightOpInfo.Count == 1) {
         // A comparison gives a boolean: the one element must be 0 or 1.
-        if (in_family(operand_function(derived), PrimFamily::Relational) && n.RightOpInfo.Type != TypeBool)
+        if (in_family(operand_function(derived), PrimFamily::Relational) && request.RightOpInfo.Type != TypeBool)
             single_element_check(n);
         // A value of no target yet goes into a new temporary of the
         // scan's type, which is not the argument's for the divide-scan of
         // integers or the plus-scan of a boolean.
-        if (n.TARG == 0)
+        if (request.TARG == 0)
             SETNAMES(n, 0, 2);
         const OperandRef& r = request.RightOpRef;
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
