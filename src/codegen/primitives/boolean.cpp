@@ -371,7 +371,7 @@ GenResult PFLOGIC(const GenRequest& request, NamingState& n)
 GenResult PFCOMPB(const GenRequest& request, NamingState& n)
 {
     const int c = request.Code;
-    if (request.LeftOpInfo.Count == 0 || request.RightOpInfo.Count == 0)
+    if (n.LeftOpInfo.Count == 0 || n.RightOpInfo.Count == 0)
         return {};
     GEN("/*     PFCOMPB generates the folowing code    */");
     if (!names_preset()) {

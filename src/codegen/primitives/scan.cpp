@@ -74,7 +74,7 @@ int transposed_scan(NamingState& n, int derived)
     Expr.Saved.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
     n.RightOpInfo = CONVERT(n, Expr.Saved.RightOpRef);
     n.RightOpTypes = TypeBool;
-    GENSCAN({last_axis_scan(derived)}, n);
+    GENSCAN(request_in_hand(n).with_code(last_axis_scan(derived)), n);
     n.TARG = SavedTARG;
     generate(Gen::PFTRANSP, request_in_hand(n), n, -1);
     // The same temporary serves the outer product with its declared shape.
