@@ -201,9 +201,9 @@ WalkStep ListWalk::dyadic_scalar()
         SavedTARG = targ;
         targ = NodeType[n] + FirstScratchVar;
     }
-    const double required = CKREQUIRED();
+    const double required = CKREQUIRED(Naming);
     const GenResult shape_check = dyadic(Gen::SFSHAPECK);
-    KEEPREQUIRED(required);
+    KEEPREQUIRED(Naming, required);
     e.GenReturn = shape_check.GenReturn;
     if (shape_check.ListDone)
         return WalkStep::Done;

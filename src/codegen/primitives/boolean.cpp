@@ -34,9 +34,8 @@ void clear_last_word(const std::string& word, const std::string& count, const st
     GEN(indent + word + "=(unsigned)" + word + "<<(32-tl);}");
 }
 
-void logic_not()
+void logic_not(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.TargetIsScalar) {
         GEN("if (0==" + n.RightElemText + ")");
         GEN(n.ResultStoreText + " 1;");
@@ -82,9 +81,8 @@ std::string singleton_store(std::string_view piece, const std::string& word)
 // Nor (14) and nand (15) complement the or and the and.
 bool negated(int c) { return c == Prim::BoolFn14 || c == Prim::BoolFn15; }
 
-void logic_dyadic(int c)
+void logic_dyadic(NamingState& n, int c)
 {
-    NamingState& n = Naming;
     if (n.LeftOpTypes != TypeBool && Expr.Unsaved.KeepTemps == 0)
         ERROR("DOMAIN ERROR: PFLOGIC Left side must be boolean");
     if (c < code(Prim::Or) || c > code(Prim::BoolFn15))
@@ -104,7 +102,7 @@ void logic_dyadic(int c)
         return;
     }
     if (!names_preset())
-        widen_single_sides(n.LeftElemText, n.RightElemText);
+        widen_single_sides(n, n.LeftElemText, n.RightElemText);
     GEN("  r1= (31+r0)>>5;");
     GEN("  for (v1=0; v1<r1; v1++)");
     bool clears = negated(c);
@@ -145,40 +143,38 @@ constexpr std::array<std::string_view, 6> CompareOperators = {"< ", "<=", ">=", 
 constexpr int FirstCompare = code(Prim::Less);
 
 bool is_real(int type) { return type == TypeReal; }
-bool any_real() { return is_real(Naming.LeftOpTypes) || is_real(Naming.RightOpTypes); }
+bool any_real(NamingState& n) { return is_real(n.LeftOpTypes) || is_real(n.RightOpTypes); }
 bool equal_kind(int c) { return c == Prim::LessEq || c == Prim::GreaterEq || c == Prim::NotEqual || c == Prim::Equal; }
 bool predefined_zero(const OperandInfo& d) { return d.IsConstant == 1 && d.Number == FalseConst; }
 
 // ExactOperands: a comparison with the predefined constant 0 is exact.
-bool exact_operands() { return predefined_zero(Naming.LeftOpInfo) || predefined_zero(Naming.RightOpInfo); }
-bool tolerant(int c) { return equal_kind(c) && any_real() && !exact_operands(); }
+bool exact_operands(NamingState& n) { return predefined_zero(n.LeftOpInfo) || predefined_zero(n.RightOpInfo); }
+bool tolerant(NamingState& n, int c) { return equal_kind(c) && any_real(n) && !exact_operands(n); }
 
-std::string tolerance_product()
+std::string tolerance_product(NamingState& n)
 {
-    return "epsln= QDCT * max(fabs(" + Naming.LeftElemText + "),fabs(" + Naming.RightElemText + "));";
+    return "epsln= QDCT * max(fabs(" + n.LeftElemText + "),fabs(" + n.RightElemText + "));";
 }
 
 // "<=" holds exactly or within the tolerance, ">=" alike.
-std::string within_or_beyond(int c)
+std::string within_or_beyond(const NamingState& n, int c)
 {
-    const NamingState& n = Naming;
     return n.LeftElemText + (c == Prim::LessEq ? "<=" : ">=") + n.RightElemText + "||" +
            within_tolerance(n.LeftElemText, n.RightElemText, "epsln");
 }
 
 // "=" holds exactly or within the tolerance, "~=" when "=" does not.
-std::string within(int c)
+std::string within(const NamingState& n, int c)
 {
-    const NamingState& n = Naming;
     const std::string equal = n.LeftElemText + "==" + n.RightElemText + "||" +
                               within_tolerance(n.LeftElemText, n.RightElemText, "epsln");
     return c == Prim::Equal ? equal : "!(" + equal + ")";
 }
 
 // Where a compress above takes the comparison as its loop's condition.
-void note_compress_fusion(int c)
+void note_compress_fusion(NamingState& n, int c)
 {
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     const int parent = node < 0 ? -1 : LineRoot[node];
     if (parent < 0)
         return;
@@ -188,37 +184,35 @@ void note_compress_fusion(int c)
     const bool compress = OpCode[e] == Prim::Compress || OpCode[e] == Prim::CompressFirst;
     // Only the element-wise form leaves its text: a C scalar target (or
     // none yet, which names one) stores its one value.
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     const bool scalar_form = T == 0 || (T >= FirstScalarTempVar && VSTOFMT[T] == StoreScalar);
     bool fused = compress && !scalar_form && NodeType[OpRight[e]] != TypeBool &&
-                 Naming.LeftOpInfo.Type + Naming.RightOpInfo.Type != 0;
+                 n.LeftOpInfo.Type + n.RightOpInfo.Type != 0;
     // A fused comparison is always written as the plain C comparison.
-    if (equal_kind(c) && any_real())
-        fused = fused && exact_operands();
-    Naming.PendingCompare = {fused ? 1 : 0};
+    if (equal_kind(c) && any_real(n))
+        fused = fused && exact_operands(n);
+    n.PendingCompare = {fused ? 1 : 0};
 }
 
-void read_single_bits()
+void read_single_bits(NamingState& n)
 {
-    NamingState& n = Naming;
     if (single_bit_in_word(n.LeftOpInfo, n.LeftOpTypes))
         n.LeftElemText = word_bit_text(n.LeftElemText);
     if (single_bit_in_word(n.RightOpInfo, n.RightOpTypes))
         n.RightElemText = word_bit_text(n.RightElemText);
 }
 
-void compare_scalar(int c, const std::string& op)
+void compare_scalar(NamingState& n, int c, const std::string& op)
 {
-    const NamingState& n = Naming;
-    read_single_bits();
-    read_first_elements();
-    if (!tolerant(c)) {
+    read_single_bits(n);
+    read_first_elements(n);
+    if (!tolerant(n, c)) {
         GEN("   " + n.ResultStoreText + n.LeftElemText + op + n.RightElemText + ";");
         return;
     }
-    GEN(tolerance_product());
+    GEN(tolerance_product(n));
     if (c == Prim::LessEq || c == Prim::GreaterEq) {
-        const std::string t = n.ResultStoreText + within_or_beyond(c) + ";";
+        const std::string t = n.ResultStoreText + within_or_beyond(n, c) + ";";
         constexpr size_t OneLine = 73;  // a shorter statement stays one line
         if (t.size() < OneLine)
             GEN(t);
@@ -226,7 +220,7 @@ void compare_scalar(int c, const std::string& op)
             GENLONG("   " + t);
         return;
     }
-    GEN("   " + n.ResultStoreText + within(c) + ";");
+    GEN("   " + n.ResultStoreText + within(n, c) + ";");
 }
 
 // A one-element word operand becomes a word of its bit repeated: all
@@ -263,9 +257,8 @@ std::string word_expression(int c, const std::string& L, const std::string& R)
     ERROR("PFX IS WRONG FOR BOOLEAN COMPARISON");
 }
 
-void compare_words(int c)
+void compare_words(NamingState& n, int c)
 {
-    NamingState& n = Naming;
     if (n.RightOpInfo.Count == 1) {
         widen_single_word(n.RightOpInfo, n.RightElemText);
         // Two one-element operands: the left one, a value 0 or 1 or a bit
@@ -275,7 +268,7 @@ void compare_words(int c)
     } else if (n.LeftOpInfo.Count == 1)
         widen_single_word(n.LeftOpInfo, n.LeftElemText);
     else if (!names_preset())
-        widen_single_sides(n.LeftElemText, n.RightElemText);
+        widen_single_sides(n, n.LeftElemText, n.RightElemText);
     GEN("r1=(r0+31)>>5;");
     GENV(1, "r1");
     GEN("    " + n.ResultStoreText + word_expression(c, n.LeftElemText, n.RightElemText));
@@ -288,44 +281,43 @@ void compare_words(int c)
 
 // The test of one element, opening the block that sets its bit; the
 // blocks of the full words and of the last word differ in indentation.
-void element_test(int c, const std::string& op, bool last_word)
+void element_test(NamingState& n, int c, const std::string& op, bool last_word)
 {
-    const NamingState& n = Naming;
-    if (!tolerant(c)) {
+    if (!tolerant(n, c)) {
         GEN("   {if (" + n.LeftElemText + op + n.RightElemText + ")");
         return;
     }
-    GEN((last_word ? " {" : "  {") + tolerance_product());
+    GEN((last_word ? " {" : "  {") + tolerance_product(n));
     if (c == Prim::LessEq || c == Prim::GreaterEq)
-        GEN("    if (" + within_or_beyond(c) + ")");
+        GEN("    if (" + within_or_beyond(n, c) + ")");
     else
-        GEN((last_word ? "    if (" : "if (") + within(c) + ")");
+        GEN((last_word ? "    if (" : "if (") + within(n, c) + ")");
 }
 
 // The result's count where the compiler knows it: the count of an operand
 // of more than one element (the other has as many, or one that extends),
 // or 1 when both have one; -1 when open.
-int known_result_count()
+int known_result_count(NamingState& n)
 {
-    const int l = Naming.LeftOpInfo.Count, r = Naming.RightOpInfo.Count;
+    const int l = n.LeftOpInfo.Count, r = n.RightOpInfo.Count;
     if (l > 1 || r > 1)
         return std::max(l, r);
     return l == 1 && r == 1 ? 1 : -1;
 }
 
-void compare_elements(int c, const std::string& op)
+void compare_elements(NamingState& n, int c, const std::string& op)
 {
-    const std::string& result = Naming.ResultName;
+    const std::string& result = n.ResultName;
     GEN("v1 =0;");
     // Fewer elements than a word: only the last, partial word is built
     // (the loop of whole words, never entered, would read past an operand
     // of fixed size as far as the C compiler can tell).
-    const int count = known_result_count();
+    const int count = known_result_count(n);
     if (count < 0 || count >= 32) {
         GEN("while (v1+31 < r0)");
         GEN(" {t=0;");
         GENF(0, "32");
-        element_test(c, op, false);
+        element_test(n, c, op, false);
         GEN("       t|= lfb>>u0; v1++;}");
         GEN("  " + result + "[v1-1>>5]= t;}");
     }
@@ -334,7 +326,7 @@ void compare_elements(int c, const std::string& op)
     GEN(" {t=0;");
     GEN("  u0= r0-tl;");
     GEN("  for (v1= u0; v1 < r0; v1++)");
-    element_test(c, op, true);
+    element_test(n, c, op, true);
     GEN("       t|= lfb>>v1-u0;}");
     GEN("  " + result + "[v1>>5]= t;}");
 }
@@ -367,12 +359,12 @@ GenResult PFLOGIC(const GenRequest& request, NamingState& n)
     GEN("/*  PFLOGIC Generates the following code for " + get_sym({c}) + "*/");
     if (!names_preset())
         SETNAMES(n, 0, c == Prim::Not ? 1 : 0);
-    if (Naming.RightOpTypes != TypeBool)
+    if (n.RightOpTypes != TypeBool)
         ERROR("DOMAIN ERROR: PFLOGIC Right side must be boolean");
     if (c == Prim::Not)
-        logic_not();
+        logic_not(n);
     else
-        logic_dyadic(c);
+        logic_dyadic(n, c);
     return {};
 }
 
@@ -383,37 +375,37 @@ GenResult PFCOMPB(const GenRequest& request, NamingState& n)
         return {};
     GEN("/*     PFCOMPB generates the folowing code    */");
     if (!names_preset()) {
-        note_compress_fusion(c);
+        note_compress_fusion(n, c);
         SETNAMES(n, 0, 0);
     }
     const bool known = c >= FirstCompare && c < FirstCompare + static_cast<int>(CompareOperators.size());
     // The C operator of the comparison (OpText).
     const std::string op = known ? std::string(CompareOperators[static_cast<size_t>(c - FirstCompare)]) : "";
     if (n.TargetIsScalar) {
-        compare_scalar(c, op);
+        compare_scalar(n, c, op);
         return {};
     }
     LoopLenText = "r0";
     if (Expr.Saved.LeftIsTarget != 0 || Expr.Saved.RightIsTarget != 0)
         LoopLenText = n.RightOpInfo.Count == 1 ? n.LeftLenText : n.RightLenText;
     if (n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool) {
-        compare_words(c);
+        compare_words(n, c);
         return {};
     }
     if (n.LeftOpInfo.Type == TypeBool || n.RightOpInfo.Type == TypeBool)
         BOOL2INT(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
-    read_single_bits();
+    read_single_bits(n);
     // A side of one element at run time is widened before the loop reads
     // it at every position, the compress's loop too.
     if (!names_preset())
-        widen_single_sides(n.LeftElemText, n.RightElemText);
+        widen_single_sides(n, n.LeftElemText, n.RightElemText);
     if (!n.PendingCompare.empty() && n.PendingCompare.front() == 1) {
         Statement.PendingCompareText = n.LeftElemText + op + n.RightElemText;
         if (n.LeftOpInfo.Count == 1)
             n.LeftLen = n.RightOpInfo.Count;
         return {};
     }
-    compare_elements(c, op);
+    compare_elements(n, c, op);
     return {};
 }
 

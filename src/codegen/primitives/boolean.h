@@ -21,8 +21,8 @@
 // Both read the expression-list record (codegen/exprstate.h) and the texts
 // of SETNAMES (codegen/naming.h), and stop the run through ERROR for an
 // operand or a code they cannot compile.  They leave lines in CodeLines,
-// LoopLenText, and PFCOMPB the compress hand-over (Naming.PendingCompare,
-// Statement.PendingCompareText, Naming.LeftLen) and ResultStoreText naming
+// LoopLenText, and PFCOMPB the compress hand-over (n.PendingCompare,
+// Statement.PendingCompareText, n.LeftLen) and ResultStoreText naming
 // the last word after its word-wise form; the C operator of a comparison
 // is PFCOMPB's own.
 #pragma once

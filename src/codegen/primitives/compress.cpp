@@ -41,12 +41,12 @@ std::string right_element_at(const std::string& index)
 void compress_into_scalar()
 {
     const NamingState& n = Naming;
-    std::string conditions = "  if (" + mask_count_text() + "!=1 || " + mask_bit_text() + "==0";
+    std::string conditions = "  if (" + mask_count_text(n) + "!=1 || " + mask_bit_text(n) + "==0";
     if (n.RightOpInfo.Count != 1)
-        conditions += " || " + right_count_text() + "!=1";
+        conditions += " || " + right_count_text(n) + "!=1";
     GEN(conditions + ")");
     GENLE();
-    const std::string value = n.RightOpInfo.Count == 1 ? right_single_value() : right_first_value();
+    const std::string value = n.RightOpInfo.Count == 1 ? right_single_value(n) : right_first_value(n);
     GEN(n.ResultStoreText + value + ";");
 }
 
@@ -90,8 +90,9 @@ struct EitherInBuffer {
 
 EitherInBuffer right_lengths()
 {
+    NamingState& n = Naming;
     const OperandInfo r = right_as_vector();
-    EitherInBuffer e{right_count_text(), {}};
+    EitherInBuffer e{right_count_text(n), {}};
     if (r.Rank >= 2) {
         GETDIMC(r);
         for (int k = 0; k < r.Rank; ++k)
@@ -145,7 +146,7 @@ void length_test()
     const NamingState& n = Naming;
     if (n.RightOpInfo.Count == 1)
         return;
-    const std::string N = right_count_text();
+    const std::string N = right_count_text(n);
     GEN("  if (r0!=" + N + " && r0!=1 && " + N + "!=1)");
     GENLE();
 }
@@ -159,7 +160,7 @@ bool single_comparison()
     const NamingState& n = Naming;
     if (n.LeftOpInfo.Count >= 0 || n.RightOpInfo.Count == 1)
         return false;
-    const std::string N = right_count_text();
+    const std::string N = right_count_text(n);
     GEN("  j= 0;");
     GEN("  if (r0==1 && " + N + "!=1) {v1=0; r0= (" + Statement.PendingCompareText + ") ? " + N + " : 0; j= 1;}");
     return true;
@@ -174,7 +175,7 @@ void widen_mask()
     NamingState& n = Naming;
     if (n.LeftOpInfo.Count >= 0 || n.RightOpInfo.Count == 1)
         return;
-    const std::string N = right_count_text();
+    const std::string N = right_count_text(n);
     const std::string& L = n.LeftArrayText;
     GEN("  if (r0==1 && " + N + "!=1) {");
     if (is_scratch_buffer(n.LeftOpInfo.Number)) {
@@ -270,7 +271,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
     }
     SETNAMES(n, 1, 0);
     if (!fused && n.LeftOpTypes != TypeBool)
-        pack_mask();
+        pack_mask(n);
     if (n.TargetIsScalar) {
         compress_into_scalar();
         return {};
@@ -291,7 +292,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
     const bool single = fused && single_comparison();
     if (!fused)
         widen_mask();
-    widen_right_side(n.RightElemText);
+    widen_right_side(n, n.RightElemText);
     if (fused)
         fused_loop(single);
     else

@@ -2,14 +2,15 @@
 // inverse of R times L.
 //
 // PFDIVIDE writes no arithmetic of its own: it has the inverse of R built
-// into the real matrix temporary FirstTempVar + 3 (InverseTempVar) through
+// into the real matrix temporary FirstTempVar + 3 through
 // the PFINVERT slot, then describes that temporary as the left operand
 // and L as the right one, gives the statement its target back and calls
 // the inner product +.x (PFINNERP) into it.  The temporary is described
 // with R's own element count (n x n, or open), so that the product reads
 // the whole inverse and checks its length against L's.  The rewritten
 // operand descriptions stay for the rest of the statement; the operand
-// references do not change.
+// references of the expression-list record do not change, while the
+// product's request names the temporary and L as its operands.
 //
 // Reads the expression-list record; leaves lines in CodeLines, SavedTARG
 // (the target at entry) and the rewritten operands.
@@ -19,7 +20,7 @@
 
 namespace kav {
 
-// The matrix divide of the operands in hand into Naming.TARG.  GenReturn
+// The matrix divide of the operands in hand into n.TARG.  GenReturn
 // is the product's binding code.
 GenResult PFDIVIDE(const GenRequest& request, NamingState& n);
 

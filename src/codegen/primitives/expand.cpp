@@ -40,7 +40,7 @@ std::string source_text()
 {
     const NamingState& n = Naming;
     if (n.RightOpInfo.Count == 1)
-        return right_single_value();
+        return right_single_value(n);
     if (Ex.ExpandRightIsVector != 0)
         return c8(n.RightOpInfo, "Rn");
     return c8(n.RightOpInfo, Ex.ExpandFirstAxis ? "Rn+u0" : "Rn+u0*" + Ex.ExpandLastDimText);
@@ -54,19 +54,19 @@ std::string source_text()
 void expand_into_scalar()
 {
     const NamingState& n = Naming;
-    const std::string bit = mask_bit_text();
+    const std::string bit = mask_bit_text(n);
     std::string test;
     if (n.LeftOpInfo.Count != 1)
-        test = mask_count_text() + "!=1";
+        test = mask_count_text(n) + "!=1";
     if (n.RightOpInfo.Count != 1) {
-        const std::string N = right_count_text();
+        const std::string N = right_count_text(n);
         test += (test.empty() ? "" : " || ") + std::string("(") + bit + "!=" + N + " && " + N + "!=1)";
     }
     if (!test.empty()) {
         GEN("  if (" + test + ")");
         GENLE();
     }
-    const std::string x = n.RightOpInfo.Count == 1 ? right_single_value() : right_first_value();
+    const std::string x = n.RightOpInfo.Count == 1 ? right_single_value(n) : right_first_value(n);
     GEN(n.ResultStoreText + "(" + bit + " ? " + x + " : " + Ex.FillText + ");");
 }
 
@@ -81,10 +81,10 @@ void count_and_extents()
     if (R == 1) {
         if (n.RightOpInfo.Count == 1)
             return;
-        const std::string N = right_count_text();
+        const std::string N = right_count_text(n);
         GEN("if (n!=" + N + " && " + N + "!=1)");
         GENLE();
-        widen_right_side(n.RightElemText);
+        widen_right_side(n, n.RightElemText);
         return;
     }
     GETDIMC(n.RightOpInfo);
@@ -225,7 +225,7 @@ GenResult PFEXPAND(const GenRequest& request, NamingState& n)
     GEN("/*  EXPAND GENERATES FOLLOWIND CODE   */");
     SETNAMES(n, 1, 0);
     if (n.LeftOpTypes != TypeBool)
-        pack_mask();
+        pack_mask(n);
     Ex = ExpandGenState{};
     Ex.Rank = n.RRANK < 1 ? 1 : n.RRANK;
     Ex.FillText = n.TargetTypes == TypeChar ? "' '" : "0";
@@ -233,7 +233,7 @@ GenResult PFEXPAND(const GenRequest& request, NamingState& n)
         expand_into_scalar();
         return {};
     }
-    mask_in_words();
+    mask_in_words(n);
     Ex.ExpandFirstAxis = Expr.Saved.ExprOpCodes == code(Prim::ExpandFirst);
     Ex.ExpandRightIsVector = Ex.Rank == 1 ? 1 : 0;
     count_and_extents();

@@ -89,7 +89,7 @@ void count_check()
     n.LeftOpInfo.Rank = 1;
     n.LeftOpInfo.Count = -1;
     const int before = CodeLineCount;
-    widen_right_side(n.RightElemText);
+    widen_right_side(n, n.RightElemText);
     n.LeftOpInfo = kept;
     // A spread B keeps its count text: one element is r0 now.
     const bool spread = CodeLineCount != before;

@@ -75,14 +75,13 @@ const InnerProductContext::Forms MarkForms{std::string(1, PairLeftMark), std::st
 
 // The texts of function c in mode 3 between two operands; the operand
 // texts as PICKPFC rewrote them are kept as forms of the marks, and the
-// element texts of Naming stay those of the operands.
-OperatorTexts texts_with_forms(int c, InnerProductContext::Forms& forms)
+// element texts of the naming state stay those of the operands.
+OperatorTexts texts_with_forms(NamingState& n, int c, InnerProductContext::Forms& forms)
 {
-    NamingState& n = Naming;
     const std::string left = n.LeftElemText, right = n.RightElemText;
     n.LeftElemText = MarkForms.left;
     n.RightElemText = MarkForms.right;
-    const OperatorTexts texts = PICKPFC(3, {c});
+    const OperatorTexts texts = PICKPFC(n, 3, {c});
     forms = {n.LeftElemText, n.RightElemText};
     n.LeftElemText = left;
     n.RightElemText = right;
@@ -98,9 +97,8 @@ std::string single_element_text(const OperandInfo& info, int type, const std::st
 
 // The target keeps the names SETNAMES(1, 0) gave it: its pointer is
 // bound by UPDATEAD once it has a block, not read from the descriptor.
-void convert_booleans()
+void convert_booleans(NamingState& n)
 {
-    NamingState& n = Naming;
     const bool l = n.LeftOpInfo.Type == TypeBool, r = n.RightOpInfo.Type == TypeBool;
     if (!l && !r)
         return;
@@ -110,7 +108,7 @@ void convert_booleans()
 }
 
 // Both functions logical or comparisons: the operator texts of the table.
-void logical_texts(InnerProductContext& s, int f, int g)
+void logical_texts(NamingState& n, InnerProductContext& s, int f, int g)
 {
     s.InnerFnGText = logical_text(g);
     s.InnerFnFText = logical_text(f);
@@ -121,28 +119,27 @@ void logical_texts(InnerProductContext& s, int f, int g)
     s.OpTexts = OperatorTexts{};
     s.OpTexts.OpText = s.InnerFnFText;
     s.OpTexts.ReduceAccText = s.InnerAccText;
-    convert_booleans();
+    convert_booleans(n);
 }
 
-void arithmetic_texts(InnerProductContext& s, int f, int g)
+void arithmetic_texts(NamingState& n, InnerProductContext& s, int f, int g)
 {
-    s.LeftWasBoolean = Naming.LeftOpInfo.Type == TypeBool;
-    s.RightWasBoolean = Naming.RightOpInfo.Type == TypeBool;
-    convert_booleans();
-    const OperatorTexts pair = texts_with_forms(g, s.PairForms);
+    s.LeftWasBoolean = n.LeftOpInfo.Type == TypeBool;
+    s.RightWasBoolean = n.RightOpInfo.Type == TypeBool;
+    convert_booleans(n);
+    const OperatorTexts pair = texts_with_forms(n, g, s.PairForms);
     s.InnerFnGText = pair.OpText;
     s.InnerGPrefixText = pair.OpPrefixText;
     s.InnerGSuffixText = pair.OpCloseText;
-    s.OpTexts = texts_with_forms(f, s.StepForms);
+    s.OpTexts = texts_with_forms(n, f, s.StepForms);
     s.InnerFnFText = s.OpTexts.OpText;
     s.OpTexts.ReduceAccText = s.InnerAccText;
 }
 
 // ---- the product of vectors ---------------------------------------------
 
-void vector_form(const InnerProductContext& s, bool length_check)
+void vector_form(NamingState& n, const InnerProductContext& s, bool length_check)
 {
-    NamingState& n = Naming;
     const std::string& A = s.InnerAccText;
     if (length_check && n.LeftOpInfo.Count != 1 && n.RightOpInfo.Count != 1) {
         GEN("if (" + n.RightLenText + "!=" + n.LeftLenText + ")");
@@ -151,9 +148,9 @@ void vector_form(const InnerProductContext& s, bool length_check)
     if (n.RightOpInfo.Count == 1)
         n.RightLenText = n.LeftLenText;
     const std::string N = n.RightLenText;
-    const std::string pair = inner_pair_text(s, n.LeftElemText, n.RightElemText);
+    const std::string pair = inner_pair_text(n, s, n.LeftElemText, n.RightElemText);
     GEN("if (0==" + N + ") ");
-    RQMAXMIN({s.InnerFnFCode}, s.IdentityText, s.OpTexts.ReduceAccText);
+    RQMAXMIN(n, {s.InnerFnFCode}, s.IdentityText, s.OpTexts.ReduceAccText);
     GEN("else {v1= " + N + "-1; ");
     GEN("     " + A + "= " + pair + ";");
     GENV2(1, N);
@@ -189,11 +186,11 @@ double later_axis(double more, int k) { return NCVTAIL[real_to_int(more) + k - 1
 // when the buffer's lengths record it, else the buffer's length slot. A
 // known count does not make the lengths known: a value bound with open
 // lengths, or given its rank by an operand, has them in the slots only.
-std::string buffer_axis(int t, int k)
+std::string buffer_axis(NamingState& n, int t, int k)
 {
     const ExprListSaved& e = Expr.Saved;
     const double length = k == 0 ? e.BufferFirstLength[t] : e.BufferMoreLengths[t];
-    if (Naming.BufferLen[t] >= 0 && length >= 0)
+    if (n.BufferLen[t] >= 0 && length >= 0)
         return decimal(k == 0 ? length : later_axis(length, k));
     return cad_slot::buffer_length_text(t, k);
 }
@@ -207,9 +204,8 @@ struct LengthSource {
     std::string descriptor;  // the descriptor's name, for lengths in dims
 };
 
-LengthSource length_source(bool left)
+LengthSource length_source(const NamingState& n, bool left)
 {
-    const NamingState& n = Naming;
     const OperandInfo& info = left ? n.LeftOpInfo : n.RightOpInfo;
     const std::string& named = left ? n.LeftPtrName : n.RightPtrName;
     const int constant = left ? Expr.Saved.LeftOpConst : Expr.Saved.RightOpConst;
@@ -223,7 +219,7 @@ LengthSource length_source(bool left)
 }
 
 // Axis k of the operand whose lengths `src` has.
-std::string axis_text(const LengthSource& src, int k)
+std::string axis_text(NamingState& n, const LengthSource& src, int k)
 {
     const OperandInfo& op = src.info;
     if (held_as_scalar(op))
@@ -233,17 +229,16 @@ std::string axis_text(const LengthSource& src, int k)
         return decimal(k == 0 ? ShapeFirstLength[s] : later_axis(ShapeMoreLengths[s], k));
     }
     if (in_buffer(op))
-        return buffer_axis(op.Number - FirstScratchVar, k);
+        return buffer_axis(n, op.Number - FirstScratchVar, k);
     return src.descriptor + ".dims[" + num(k) + "]";
 }
 
 // The length of L's last axis, its inner length.
-std::string left_inner_length()
+std::string left_inner_length(NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.LRANK == 1)
         return n.LeftLenText;
-    return axis_text(length_source(true), n.LRANK - 1);
+    return axis_text(n, length_source(n, true), n.LRANK - 1);
 }
 
 // The lengths of R's first and last axes.
@@ -251,19 +246,18 @@ struct RightLengths {
     std::string first, last;
 };
 
-RightLengths right_lengths()
+RightLengths right_lengths(NamingState& n)
 {
-    const NamingState& n = Naming;
     const int rank = n.RRANK;
     if (rank <= 1)
         return {n.RightLenText, n.RightLenText};
-    const LengthSource R = length_source(false);
+    const LengthSource R = length_source(n, false);
     // A constant's or a fixed array's last axis is that of its own rank.
     const OperandInfo& op = R.info;
     const bool tabled = op.IsConstant == 1 || fixed_size(op);
     const int last = tabled ? real_to_int(ShapeRank[op.IsConstant == 1 ? constant_shape(op) : VarShape[op.Number]]) - 1
                             : rank - 1;
-    return {axis_text(R, 0), axis_text(R, last)};
+    return {axis_text(n, R, 0), axis_text(n, R, last)};
 }
 
 // The axes of a one-element operand, all of length 1, from cad[2 + from].
@@ -275,9 +269,8 @@ void unit_axes(int from, int count)
 
 // A constant R held transposed: the lengths of its axes but the last,
 // from cad[2 + from], in the lines of CSTMVC.
-void held_constant_lengths(const OperandInfo& R, int from)
+void held_constant_lengths(const NamingState& n, const OperandInfo& R, int from)
 {
-    const NamingState& n = Naming;
     const int s = constant_shape(R);
     GEN("   cad[" + num(cad_slot::work_length(0)) + "+" + num(from) + "]=" + decimal(ShapeFirstLength[s]) + ";");
     for (int k = 1; k < n.RRANK - 1; ++k)
@@ -292,9 +285,8 @@ struct ResultAxes {
     int left, right;
 };
 
-ResultAxes result_axes(bool left_single, bool right_single)
+ResultAxes result_axes(const NamingState& n, bool left_single, bool right_single)
 {
-    const NamingState& n = Naming;
     ResultAxes a{std::max(n.LRANK - 1, 0), std::max(n.RRANK - 1, 0)};
     const int shape = n.ExprNodes.empty() ? -1 : NodeShape[n.ExprNodes.front()];
     const int rank = shape < 0 ? -1 : real_to_int(ShapeRank[shape]);
@@ -309,14 +301,13 @@ ResultAxes result_axes(bool left_single, bool right_single)
 
 // The result's lengths: L's axes but its last, then R's but its first
 // (R held transposed: but its last).
-void result_lengths(bool left_single, bool right_single, bool transposed, const ResultAxes& axes)
+void result_lengths(NamingState& n, bool left_single, bool right_single, bool transposed, const ResultAxes& axes)
 {
-    const NamingState& n = Naming;
     const int left_axes = axes.left;
-    const OperandInfo L = length_source(true).info, R = length_source(false).info;
+    const OperandInfo L = length_source(n, true).info, R = length_source(n, false).info;
     if (!left_single) {
         if (L.IsConstant == 1)
-            CSTMVC(0, L.Number);
+            CSTMVC(n, 0, L.Number);
         else
             GENM(0, 0, n.LRANK - 1, L.Number, 0);
     } else {
@@ -326,9 +317,9 @@ void result_lengths(bool left_single, bool right_single, bool transposed, const 
         if (held_as_scalar(R))
             unit_axes(left_axes, n.RRANK - 1);
         else if (R.IsConstant == 1 && transposed)
-            held_constant_lengths(R, left_axes);
+            held_constant_lengths(n, R, left_axes);
         else if (R.IsConstant == 1)
-            CSTMVC(1, R.Number);
+            CSTMVC(n, 1, R.Number);
         else
             GENM(0, left_axes, n.RRANK - 1, R.Number, transposed ? 0 : 1);
     } else if (right_single) {
@@ -336,9 +327,8 @@ void result_lengths(bool left_single, bool right_single, bool transposed, const 
     }
 }
 
-void counts(bool left_single, bool right_single, const ResultAxes& axes)
+void counts(const NamingState& n, bool left_single, bool right_single, const ResultAxes& axes)
 {
-    const NamingState& n = Naming;
     GEN("  i=1;");
     if (!left_single) {
         GENF(0, num(n.LRANK - 1));
@@ -352,7 +342,7 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
     GENCOUNT("r0", "i", "n");
     // A result held as a scalar has one element: both counts are 1, and
     // saying so lets the C compiler see the scalar set by the loops.
-    if (scalar_temp_or_program(Naming.TARG)) {
+    if (scalar_temp_or_program(n.TARG)) {
         GEN("  i =1;");
         GEN("  n =1;");
     }
@@ -361,12 +351,12 @@ void counts(bool left_single, bool right_single, const ResultAxes& axes)
 // The count of columns from R's own lengths, its axes but the first,
 // where the compiler knows them all (a constant or an array of fixed
 // size beside an operand of open lengths); -1 otherwise.
-double right_known_columns()
+double right_known_columns(NamingState& n)
 {
-    const LengthSource src = length_source(false);
+    const LengthSource src = length_source(n, false);
     double product = 1;
-    for (int k = 1; k < Naming.RRANK; ++k) {
-        const std::string length = axis_text(src, k);
+    for (int k = 1; k < n.RRANK; ++k) {
+        const std::string length = axis_text(n, src, k);
         if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos)
             return -1;
         product *= std::stod(length);
@@ -380,21 +370,20 @@ double right_known_columns()
 // one-element or vector R (the count lines set no more), else the product
 // of the result's last axes, R's but its first, from the node's shape;
 // -1 when open.
-double known_columns(bool right_single, const ResultAxes& axes)
+double known_columns(NamingState& n, bool right_single, const ResultAxes& axes)
 {
-    const NamingState& n = Naming;
     if (right_single || n.RRANK <= 1)
         return 1;
     const int shape = n.ExprNodes.empty() ? -1 : NodeShape[n.ExprNodes.front()];
     const int columns = n.RRANK - 1;
     if (shape < 0 || real_to_int(ShapeRank[shape]) != axes.left + columns)
-        return right_known_columns();
+        return right_known_columns(n);
     double product = 1;
     for (int k = axes.left; k < axes.left + columns; ++k) {
         const double length = k == 0 ? ShapeFirstLength[shape]
                                      : ShapeMoreLengths[shape] < 0 ? -1 : later_axis(ShapeMoreLengths[shape], k);
         if (length < 0)
-            return right_known_columns();
+            return right_known_columns(n);
         product *= length;
     }
     return product;
@@ -402,16 +391,16 @@ double known_columns(bool right_single, const ResultAxes& axes)
 
 // The rows are n bits long; a count the compiler knows is written as the
 // number, so that the row frame can leave out what a short row never runs.
-void boolean_row_start(bool right_single, const ResultAxes& axes)
+void boolean_row_start(NamingState& n, bool right_single, const ResultAxes& axes)
 {
     GEN("  q6= i;");
     GEN("  i= u0= 0;");
     GEN("  r2=-1;");
-    const double columns = known_columns(right_single, axes);
-    Naming.RightLenText = columns >= 0 ? num(static_cast<int>(static_cast<long long>(columns))) : "n";
+    const double columns = known_columns(n, right_single, axes);
+    n.RightLenText = columns >= 0 ? num(static_cast<int>(static_cast<long long>(columns))) : "n";
 }
 
-void boolean_rows(const InnerProductContext& s, bool left_single)
+void boolean_rows(NamingState& n, const InnerProductContext& s, bool left_single)
 {
         CLEANSLATE();
     if (!left_single) {
@@ -419,7 +408,7 @@ void boolean_rows(const InnerProductContext& s, bool left_single)
         GEN("  {q0=u0*n;");
         GEN("   q1=u0*v3;");
     }
-    BCOMPAR(1, s.OpTexts, &s);
+    BCOMPAR(n, 1, s.OpTexts, &s);
 }
 
 // A progression constant that the file declares no table for: its
@@ -432,9 +421,8 @@ bool held_as_progression(const OperandInfo& info)
                MaterializedProgressions.end();
 }
 
-void matrix_product_call()
+void matrix_product_call(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const char letter = n.TargetTypes == TypeInt ? 'I' : 'E';
     GEN(std::string("matmul") + letter + " (i, v3, n, " + n.LeftArrayText + ", v3, " + n.RightArrayText + ", n, " +
         n.ResultName + ", n);");
@@ -442,9 +430,8 @@ void matrix_product_call()
 
 // One result element: the pairs of row u0 and column u1 reduced from the
 // last inner index down.
-void element_loops(const InnerProductContext& s, bool left_single, bool right_single, bool transposed)
+void element_loops(NamingState& n, const InnerProductContext& s, bool left_single, bool right_single, bool transposed)
 {
-    const NamingState& n = Naming;
         const std::string& A = s.InnerAccText;
     if (!left_single) {
         GENF(0, "i ");
@@ -462,14 +449,14 @@ void element_loops(const InnerProductContext& s, bool left_single, bool right_si
                                                          : c8(n.RightOpInfo, transposed ? held : plain);
     };
     GEN("  if (0==v3) ");
-    RQMAXMIN({s.InnerFnFCode}, s.IdentityText, s.OpTexts.ReduceAccText);
+    RQMAXMIN(n, {s.InnerFnFCode}, s.IdentityText, s.OpTexts.ReduceAccText);
     GENE();
-    const std::string first = inner_pair_text(s, left_at("Lq1+v3-1"), right_at("Ru1+(v3-1)*n", "Ru1*v3+v3-1"));
+    const std::string first = inner_pair_text(n, s, left_at("Lq1+v3-1"), right_at("Ru1+(v3-1)*n", "Ru1*v3+v3-1"));
     GEN("   {" + A + (left_single ? "= " : " = ") + first + ";");
     GENF2(2, "v3");
-    const std::string pair = inner_pair_text(s, left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
+    const std::string pair = inner_pair_text(n, s, left_at("Lq1+u2"), right_at("Ru1+u2*n", "Ru1*v3+u2"));
     GEN("  " + A + " = " + inner_step_text(s, pair, A) + "}");
-    if (scalar_temp_or_program(Naming.TARG)) {
+    if (scalar_temp_or_program(n.TARG)) {
         GEN("  " + n.ResultName + " = " + A + ";}" + (!left_single && !right_single ? "}" : ""));
         return;
     }
@@ -483,11 +470,11 @@ void element_loops(const InnerProductContext& s, bool left_single, bool right_si
 
 }  // namespace
 
-std::string inner_pair_text(const InnerProductContext& s, const std::string& left, const std::string& right)
+std::string inner_pair_text(const NamingState& n, const InnerProductContext& s, const std::string& left,
+                            const std::string& right)
 {
     const int g = s.InnerFnGCode;
     if (is_comparison(g)) {
-        const NamingState& n = Naming;
         const bool zero = is_zero_constant(n.LeftOpInfo) || is_zero_constant(n.RightOpInfo);
         const CompareMode mode = comparison_mode(g, n.LeftOpTypes, n.RightOpTypes, zero);
         if (mode == CompareMode::Tolerant)
@@ -515,9 +502,9 @@ GenResult PFINNERP(const GenRequest& request, NamingState& n)
     // A boolean result is packed whatever f and g are (unless its one
     // element goes to a scalar): f (and g of two boolean operands) then
     // act on booleans, as their logical forms.
-    const bool boolean_result = Naming.TargetTypes == TypeBool;
-    s.BoolInnerResult = boolean_result && !scalar_temp_or_program(Naming.TARG) ? 1 : 0;
-    const bool both_boolean = Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool;
+    const bool boolean_result = n.TargetTypes == TypeBool;
+    s.BoolInnerResult = boolean_result && !scalar_temp_or_program(n.TARG) ? 1 : 0;
+    const bool both_boolean = n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool;
     int f = inner_left_function(derived);
     int g = operand_function(derived);
     if (boolean_result) {
@@ -531,32 +518,31 @@ GenResult PFINNERP(const GenRequest& request, NamingState& n)
     // A comparison f of values of g that need not be whole numbers keeps
     // them in a double accumulator.
     const bool compares_values = boolean_result && is_comparison(f) && !is_logical_or_comparison(g);
-    s.InnerAccText = Naming.TargetTypes == TypeReal || compares_values ? "d" : "t";
+    s.InnerAccText = n.TargetTypes == TypeReal || compares_values ? "d" : "t";
     s.InnerFnGCode = g;
     if (g == Prim::BoolFn14 || g == Prim::BoolFn15)
         ERROR("Boolean inner product of ~+, ~^. not yet supported.");
     if (is_logical_or_comparison(g) && is_logical_or_comparison(f))
-        logical_texts(s, f, g);
+        logical_texts(n, s, f, g);
     else
-        arithmetic_texts(s, f, g);
-    const int ranks = Naming.LRANK + Naming.RRANK;
-    if (Naming.LRANK > 1 || Naming.RRANK > 1 || Naming.LRANK < 0 || Naming.RRANK < 0 || ranks > 2)
-        return {.GenReturn = CHECKDIMS(s).front()};
+        arithmetic_texts(n, s, f, g);
+    const int ranks = n.LRANK + n.RRANK;
+    if (n.LRANK > 1 || n.RRANK > 1 || n.LRANK < 0 || n.RRANK < 0 || ranks > 2)
+        return {.GenReturn = CHECKDIMS(n, s).front()};
     // A one-element matrix held as a scalar reads as a vector, but the
     // product keeps the axes the node has: an array result of one element.
-    if (!Naming.TargetIsScalar && ShapeRank[NodeShape[Naming.ExprNodes.front()]] > 0)
-        return {.GenReturn = CHECKDIMS(s).front()};
-    vector_form(s, ranks == 2);
-    return {.GenReturn = Naming.TARG};
+    if (!n.TargetIsScalar && ShapeRank[NodeShape[n.ExprNodes.front()]] > 0)
+        return {.GenReturn = CHECKDIMS(n, s).front()};
+    vector_form(n, s, ranks == 2);
+    return {.GenReturn = n.TARG};
 }
 
 // The element of a one-element operand that an array holds: element 0,
 // whatever loop the operand's element text was named for.  A boolean of
 // one element stays packed (BOOL2INT converts none): its value is the top
 // bit of word 0.
-void one_element_texts()
+void one_element_texts(NamingState& n)
 {
-    NamingState& n = Naming;
     auto element = [](const OperandInfo& info, int type, const std::string& array, std::string& text) {
         if (info.Count == 1 && info.IsConstant != 1 && !held_as_scalar(info))
             text = single_element_text(info, type, array + "[0]");
@@ -565,15 +551,14 @@ void one_element_texts()
     element(n.RightOpInfo, n.RightOpTypes, n.RightArrayText, n.RightElemText);
 }
 
-std::vector<int> CHECKDIMS(const InnerProductContext& s)
+std::vector<int> CHECKDIMS(NamingState& n, const InnerProductContext& s)
 {
-    NamingState& n = Naming;
-    one_element_texts();
+    one_element_texts(n);
     const bool left_single = n.LeftOpInfo.Count == 1;
     const bool right_single = !left_single && n.RightOpInfo.Count == 1;
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
-    const std::string axis = left_single ? "" : left_inner_length();
-    const RightLengths r = right_lengths();
+    const std::string axis = left_single ? "" : left_inner_length(n);
+    const RightLengths r = right_lengths(n);
     // A vector R gives its own length, one element or not; any other
     // one-element R stands for every inner index of L.
     const bool unit_right = right_single && n.RRANK != 1;
@@ -583,25 +568,25 @@ std::vector<int> CHECKDIMS(const InnerProductContext& s)
         GENLE();
     }
     GEN("  v3 =" + right_inner + ";");
-    const ResultAxes axes = result_axes(left_single, right_single);
-    result_lengths(left_single, right_single, transposed, axes);
-    counts(left_single, right_single, axes);
+    const ResultAxes axes = result_axes(n, left_single, right_single);
+    result_lengths(n, left_single, right_single, transposed, axes);
+    counts(n, left_single, right_single, axes);
     if (s.BoolInnerResult == 1)
-        boolean_row_start(right_single, axes);
+        boolean_row_start(n, right_single, axes);
     const NewValueShape shape{static_cast<double>(axes.left + axes.right), -1, -1, -1};
     UPDATEAD(shape);
     // The library's product writes through a pointer: a result held as a
     // scalar takes the element loops, which store it by name.
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&
                         (n.TargetTypes == TypeInt || n.TargetTypes == TypeReal) && !left_single && !right_single &&
-                        !scalar_temp_or_program(Naming.TARG) &&
+                        !scalar_temp_or_program(n.TARG) &&
                         !transposed && !held_as_progression(n.LeftOpInfo) && !held_as_progression(n.RightOpInfo);
     if (matmul)
-        matrix_product_call();
+        matrix_product_call(n);
     else if (s.BoolInnerResult == 1)
-        boolean_rows(s, left_single);
+        boolean_rows(n, s, left_single);
     else
-        element_loops(s, left_single, right_single, transposed);
+        element_loops(n, s, left_single, right_single, transposed);
     return UPDATEAZ(shape);
 }
 

@@ -76,12 +76,13 @@ inline constexpr char PairLeftMark = '\x01';
 inline constexpr char PairRightMark = '\x02';
 
 // The inner product whose DerivedCode is the request's code, into
-// Naming.TARG.  Its GenReturn is TARG (vectors) or what CHECKDIMS returns.
+// n.TARG.  Its GenReturn is TARG (vectors) or what CHECKDIMS returns.
 GenResult PFINNERP(const GenRequest& request, NamingState& n);
 // The inner product of an operand of rank two or more, with the texts s.
-std::vector<int> CHECKDIMS(const InnerProductContext& s);
+std::vector<int> CHECKDIMS(NamingState& n, const InnerProductContext& s);
 // The expression of g (of s) on one pair of element texts.
-std::string inner_pair_text(const InnerProductContext& s, const std::string& left, const std::string& right);
+std::string inner_pair_text(const NamingState& n, const InnerProductContext& s, const std::string& left,
+                            const std::string& right);
 // The expression of f (of s) on a pair's expression and the accumulator,
 // the OpPrefixText and OpSuffixText of s.OpTexts around it.
 std::string inner_step_text(const InnerProductContext& s, const std::string& pair, const std::string& acc);

@@ -1,5 +1,6 @@
 #include "codegen/primitives/inverse.h"
 
+#include <cassert>
 #include <string>
 
 #include "analysis/typeshape/shapes.h"
@@ -41,7 +42,7 @@ MatrixLengths known_lengths(double first, double more)
     return m;
 }
 
-MatrixLengths lengths_of(const OperandInfo& info)
+MatrixLengths lengths_of(NamingState& n, const OperandInfo& info)
 {
     const int v = info.Number;
     if (info.IsConstant == 1) {
@@ -51,7 +52,7 @@ MatrixLengths lengths_of(const OperandInfo& info)
     if (is_scratch_buffer(v)) {
         const int t = v - FirstScratchVar;
         MatrixLengths m;
-        if (Naming.BufferLen[t] >= 0)
+        if (n.BufferLen[t] >= 0)
             m = known_lengths(Expr.Saved.BufferFirstLength[t], Expr.Saved.BufferMoreLengths[t]);
         if (!m.known()) {
             m.first_text = cad_slot::var_length_text(v, 0);
@@ -75,9 +76,8 @@ void check_square(const MatrixLengths& m)
 }
 
 // The reciprocal of one element, through the runtime's inverse of order 1.
-void single_inverse()
+void single_inverse(const NamingState& n)
 {
-    const NamingState& n = Naming;
     std::string store = n.ResultStoreText;
     if (store.ends_with("[v1] = "))
         store.replace(store.size() - 7, 7, "[0] = ");
@@ -87,9 +87,8 @@ void single_inverse()
 
 // Stores the value `from` (constant or -1, variable, type) into `into` and
 // makes `into` the right operand, real.
-void operand_into(int into, const OperandRef& from)
+void operand_into(NamingState& n, int into, const OperandRef& from)
 {
-    NamingState& n = Naming;
     GENSTORE({into}, {from.ConstNumber, from.VarNumber, from.ElemType});
     const OperandInfo old = n.RightOpInfo;
     n.RightOpTypes = TypeReal;
@@ -101,33 +100,41 @@ void operand_into(int into, const OperandRef& from)
 
 GenResult PFINVERT(const GenRequest& request, NamingState& n)
 {
+    InverseWork w;
+    return invert_with(request, n, w);
+}
+
+GenResult invert_with(const GenRequest& request, NamingState& n, InverseWork& w)
+{
     GENCOM("PFINVERT");
     SETNAMES(n, 0, 1);
     const int shape_code = TRANSFAD('R');
     if (n.RRANK == 0 || (n.RRANK == 2 && n.RightOpInfo.Count == 1)) {
         SETNAMES(n, 0, 4);
-        single_inverse();
+        single_inverse(n);
         return {.GenReturn = shape_code};
     }
     if (n.RRANK != 2)
         not_square();
-    MatrixLengths order = lengths_of(n.RightOpInfo);
+    MatrixLengths order = lengths_of(n, n.RightOpInfo);
     check_square(order);
     if (n.RightOpTypes != TypeReal) {
-        InverseTempVar = array_temp(RealMatrixTemp);
-        operand_into(InverseTempVar, Expr.Saved.RightOpRef);
+        w.TempVar = array_temp(RealMatrixTemp);
+        operand_into(n, w.TempVar, request.RightOpRef);
     } else {
         SETNAMES(n, 0, 2);
     }
     // Open lengths are read where the call's operand now holds them.
     if (!order.known()) {
-        order = lengths_of(n.RightOpInfo);
+        order = lengths_of(n, n.RightOpInfo);
         if (!order.known()) {
             GEN("  if (" + order.first_text + "!=" + order.second_text + ")");
             GENLE();
         }
     }
     GEN("mat_inverse(" + n.RightArrayText + ", " + n.ResultName + ", " + order.first_text + ");");
+    // A converted operand is what the call read.
+    assert(w.TempVar < 0 || (n.RightOpInfo.Number == w.TempVar && n.RightOpTypes == TypeReal));
     return {.GenReturn = shape_code};
 }
 

@@ -6,7 +6,7 @@
 // beyond the one the result's bookkeeping makes (TRANSFAD).  The result
 // takes the operand's shape.  An integer or boolean operand is first
 // stored as reals into the real matrix temporary FirstTempVar + 3
-// (InverseTempVar), which the call then reads.
+// (the work's TempVar), which the call then reads.
 // Squareness is checked on the operand as it stands before a conversion:
 // lengths known at compile time that differ stop with "ROP must be a
 // square matrix for inversion.", as a vector or an array of higher rank
@@ -20,22 +20,28 @@
 // The matrix divide calls the PFINVERT slot with the target
 // FirstTempVar + 3 and its right operand (B) as the dispatch prepared it:
 // afterwards that temporary holds the inverse of B (elements, reall,
-// dims), InverseTempVar is FirstTempVar + 3, B's own values are as they
-// were, and the expression list's result (Expr.Saved.ListResult) is
-// untouched.
+// dims), B's own values are as they were, and the expression list's
+// result (Expr.Saved.ListResult) is untouched.
 //
 // Reads the expression-list record and the texts of SETNAMES; leaves
-// lines in CodeLines, InverseTempVar and the rewritten right operand.
+// lines in CodeLines and the rewritten right operand.
 #pragma once
 
 #include "codegen/generators.h"
 
 namespace kav {
 
-// The real matrix temporary, once an inverse has used it: FirstTempVar + 3.
-inline int InverseTempVar = -1;
+// The work of one inverse: the real matrix temporary (FirstTempVar + 3)
+// that an integer or boolean operand was stored into, -1 while the
+// operand is read where it stands.
+struct InverseWork {
+    int TempVar = -1;
+};
 
-// The inverse of the right operand in hand into Naming.TARG.
+// The inverse of the right operand in hand into n.TARG.
 GenResult PFINVERT(const GenRequest& request, NamingState& n);
+// The same on the work w, which it leaves for the caller to read; the
+// entry hands it a fresh one.  For the unit tests.
+GenResult invert_with(const GenRequest& request, NamingState& n, InverseWork& w);
 
 }  // namespace kav

@@ -46,8 +46,9 @@ void scalar_generator(NamingState& n, int f)
         PFSCALAR(request, n);
 }
 
-// PFSCALAR reads its function from the node's code: f stands in for the
-// outer product's code while the scalar generator runs.
+// The result binding that the scalar generator calls reads the function
+// from the node's code: f stands in for the outer product's code while
+// the scalar generator runs.
 void run_scalar_generator(NamingState& n, int f)
 {
     int& node_code = Expr.Saved.ExprOpCodes;
@@ -90,7 +91,7 @@ int negated_logical_road(NamingState& n, int f)
     e.RightOpVar = temp;
     e.RightOpConst = -1;
     e.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
-    n.RightOpInfo = CONVERT(e.RightOpRef);
+    n.RightOpInfo = CONVERT(n, e.RightOpRef);
     n.RightOpTypes = TypeBool;
     n.TARG = SavedTARG;
     TRANSFAD('R');
@@ -135,15 +136,14 @@ void operand_axes(const OperandInfo& info, int rank, int offset)
 }
 
 // Two element loops: v1 over L, v2 over R.
-void element_loops(int f)
+void element_loops(NamingState& n, int f)
 {
-    NamingState& n = Naming;
     if (n.TargetTypes == TypeBool && f != Prim::Divide)
         CLEANSLATE();
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
-    const OperatorTexts t = PICKPFC(0, {f});
+    const OperatorTexts t = PICKPFC(n, 0, {f});
     // The analysis may make a numeric product boolean (a later or reads
     // it): each element sets its bit in words cleared first.
     if (n.TargetTypes == TypeBool && f != Prim::Divide) {
@@ -164,9 +164,8 @@ void element_loops(int f)
 constexpr std::string_view RowComparisons = "< <=>=> !===";
 
 // A comparison of operands that are not both packed: rows of bits.
-void comparison_road(int f)
+void comparison_road(NamingState& n, int f)
 {
-    NamingState& n = Naming;
     OperatorTexts t;
     t.OpText = std::string(RowComparisons.substr(static_cast<size_t>(2 * (f - code(Prim::Less))), 2));
     GEN("  for (v1=0; v1<(r0+31)>>5; v1++)");
@@ -176,14 +175,13 @@ void comparison_road(int f)
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
     n.RightElemText = c8(n.RightOpInfo, "Rv2");
     n.ResultStoreText = n.ResultName + "[r2]";
-    BCOMPAR(0, t);
+    BCOMPAR(n, 0, t);
 }
 
 // The circle with a constant left vector: one loop over R per left
 // element, the circular function read from that element.
-void circle_road(int f)
+void circle_road(NamingState& n, int f)
 {
-    NamingState& n = Naming;
     if (n.LeftLen < 0)
         ERROR("COMPILER LIMIT. ON OUTER PRODUCT OF TRIG FNS: LEFT ARG CST LGTH.");
     int& k = Expr.Unsaved.CircleLeftIndex;
@@ -191,7 +189,7 @@ void circle_road(int f)
     for (k = 0; k < n.LeftLen; ++k) {
         GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
         n.RightElemText = right;
-        const OperatorTexts t = PICKPFC(0, {f});
+        const OperatorTexts t = PICKPFC(n, 0, {f});
         GEN("   " + n.ResultName + "[" + std::to_string(k) + "*" + n.RightLenText + "+v2] = " + t.OpText +
             n.RightElemText + t.OpSuffixText);
     }
@@ -236,9 +234,8 @@ std::string two_way_test(int f)
 }
 
 // A line of a form with its pieces put in.
-std::string form_line(std::string_view line, int f)
+std::string form_line(const NamingState& n, std::string_view line, int f)
 {
-    const NamingState& n = Naming;
     if (line == "T")
         return two_way_test(f);
     std::string out;
@@ -255,20 +252,19 @@ std::string form_line(std::string_view line, int f)
     return out;
 }
 
-void form_lines(const std::array<std::string_view, 4>& lines, int f)
+void form_lines(NamingState& n, const std::array<std::string_view, 4>& lines, int f)
 {
     for (std::string_view l : lines)
         if (!l.empty())
-            GEN(form_line(l, f));
+            GEN(form_line(n, l, f));
 }
 
 constexpr std::string_view RowPosition = " {j= ((u0*32)+u1)*r8; i= j&msk; j>>=5;";
 
 // and: only the 1 bits of L write a row, a copy of R; the last partial
 // word is walked whole, its bits after the count being 0.
-void and_form(const std::string& word)
+void and_form(const NamingState& n, const std::string& word)
 {
-    const NamingState& n = Naming;
     GENF(0, n.LeftLenText + "+31>>5");
     GEN("  {t= " + word + ";");
     GENF(1, "32");
@@ -280,15 +276,14 @@ void and_form(const std::string& word)
 
 }  // namespace
 
-void OUTPLOGIC(const std::vector<int>& codes)
+void OUTPLOGIC(NamingState& n, const std::vector<int>& codes)
 {
-    const NamingState& n = Naming;
     const int f = codes.empty() ? -1 : codes.front();
     const std::string word = c8(n.LeftOpInfo, "Lu0");
     CLEANSLATE();
     GEN("r8=" + n.RightLenText + ";");
     if (f == Prim::And) {
-        and_form(word);
+        and_form(n, word);
         return;
     }
     // The caller hands over or and less-or-equal as the two-way form's
@@ -301,19 +296,19 @@ void OUTPLOGIC(const std::vector<int>& codes)
     GEN("  {t= " + word + ";");
     GENF(1, "32");
     GEN(std::string(RowPosition));
-    form_lines(form->full, f);
+    form_lines(n, form->full, f);
     // The last word exists only when the count leaves a partial one.
     GEN("   t= (" + n.LeftLenText + "&msk) ? " + word + " : 0;");
     GENF(1, "(" + n.LeftLenText + "&msk)");
     GEN(std::string(RowPosition));
-    form_lines(form->last, f);
+    form_lines(n, form->last, f);
 }
 
 GenResult PFOUTERP(const GenRequest& request, NamingState& n)
 {
     int f = operand_function(request.Code);
     GENCOM("PFOUTERP");
-    if (n.RightOpInfo.Rank == 0 || n.LeftOpInfo.Rank == 0)
+    if (request.RightOpInfo.Rank == 0 || request.LeftOpInfo.Rank == 0)
         return {.GenReturn = scalar_road(n, f)};
     SETNAMES(n, 1, 0);
     OuterProductContext OuterState;  // this operation's
@@ -341,21 +336,21 @@ GenResult PFOUTERP(const GenRequest& request, NamingState& n)
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
     UPDATEAD(shape);
     if (f == Prim::Circle && n.LeftOpInfo.Count != 1)
-        circle_road(f);
+        circle_road(n, f);
     else if (n.RightOpInfo.Count == 1 || n.LeftOpInfo.Count == 1)
         one_element_road(n, f);
     else if (f >= code(Prim::Plus))
-        element_loops(f);
+        element_loops(n, f);
     else if (f <= code(Prim::BoolFn15)) {
         if (f != Prim::Or && f != Prim::And)
             ERROR("Logical outer product not supported yet.");
-        OUTPLOGIC({f});
+        OUTPLOGIC(n, {f});
     } else if (!is_comparison(f))
         ERROR("Illegal outer product.");
     else if (left_bool && right_bool)
-        OUTPLOGIC({f});
+        OUTPLOGIC(n, {f});
     else
-        comparison_road(f);
+        comparison_road(n, f);
     return {.GenReturn = UPDATEAZ(shape).front()};
 }
 

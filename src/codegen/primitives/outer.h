@@ -38,11 +38,11 @@
 namespace kav {
 
 // The outer product whose DerivedCode is the request's code into
-// Naming.TARG.  Its GenReturn is what UPDATEAZ returns, SFSHAPECK's code
+// n.TARG.  Its GenReturn is what UPDATEAZ returns, SFSHAPECK's code
 // on the scalar road, and 24 on the road of nor and nand.
 GenResult PFOUTERP(const GenRequest& request, NamingState& n);
 // The rows of two packed booleans by code codes[0] (12, 13, 16 to 21),
 // after the result's count is in r0 and its block reserved.
-void OUTPLOGIC(const std::vector<int>& codes);
+void OUTPLOGIC(NamingState& n, const std::vector<int>& codes);
 
 }  // namespace kav

@@ -31,12 +31,12 @@ namespace {
 
 bool is_max_or_min(int c) { return c == Prim::Maximum || c == Prim::Minimum; }
 bool is_comparison(int c) { return c >= code(Prim::Less) && c <= code(Prim::Equal); }
-bool argument_boolean() { return Naming.RightOpInfo.Type == TypeBool; }
+bool argument_boolean(NamingState& n) { return n.RightOpInfo.Type == TypeBool; }
 
 // Times, max and min of booleans are and, or and and.
-void boolean_rewrite(int derived, int f)
+void boolean_rewrite(NamingState& n, int derived, int f)
 {
-    if (!argument_boolean())
+    if (!argument_boolean(n))
         return;
     const int g = boolean_function(f);
     if (g != f)
@@ -44,9 +44,8 @@ void boolean_rewrite(int derived, int f)
 }
 
 // A matrix whose reduction has one element: its elements, as a vector.
-bool one_row_matrix()
+bool one_row_matrix(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.RRANK != 2 || n.ExprNodes.empty())
         return false;
     const int shape = NodeShape[n.ExprNodes.back()];
@@ -55,25 +54,25 @@ bool one_row_matrix()
 
 // A result of one element held as a C scalar: a boolean one holds its
 // value, 0 or 1, not a word of bits.
-bool target_is_scalar()
+bool target_is_scalar(NamingState& n)
 {
-    const int t = Naming.TARG;
+    const int t = n.TARG;
     return t >= FirstScalarTempVar && t < static_cast<int>(VSTOFMT.size()) && VSTOFMT[t] == StoreScalar;
 }
 
 // A one-element boolean whose text indexes a word (in a buffer or a
 // descriptor); a boolean scalar or constant holds its value as 0 or 1.
-bool held_in_word()
+bool held_in_word(NamingState& n)
 {
-    return Naming.RightOpTypes == TypeBool && Naming.RightOpInfo.Count == 1 &&
-           Naming.RightElemText.find('[') != std::string::npos;
+    return n.RightOpTypes == TypeBool && n.RightOpInfo.Count == 1 &&
+           n.RightElemText.find('[') != std::string::npos;
 }
 
 // A one-element boolean held in a word is read as its bit.
-std::string singleton_value()
+std::string singleton_value(NamingState& n)
 {
-    const std::string& e = Naming.RightElemText;
-    return held_in_word() ? word_bit_text(e) : e;
+    const std::string& e = n.RightElemText;
+    return held_in_word(n) ? word_bit_text(e) : e;
 }
 
 // The domain error of a comparison over one element `x` that is not 0
@@ -93,33 +92,32 @@ bool may_be_one(const std::string& text)
     return text.find_first_not_of("0123456789 ") != std::string::npos || std::stoll("0" + text) == 1;
 }
 
-void singleton(const ReductionContext& rc)
+void singleton(NamingState& n, const ReductionContext& rc)
 {
-    single_element_check(rc, singleton_value());
-    GEN("  " + Naming.ResultStoreText + singleton_value() + ";");
+    single_element_check(rc, singleton_value(n));
+    GEN("  " + n.ResultStoreText + singleton_value(n) + ";");
 }
 
 // The one step of the accumulator A: the element x combined with A by
 // the texts t of function g.
-std::string step(const OperatorTexts& t, int g, const std::string& A, const std::string& x)
+std::string step(NamingState& n, const OperatorTexts& t, int g, const std::string& A, const std::string& x)
 {
     if (is_comparison(g)) {
-        const CompareMode mode = comparison_mode(g, Naming.RightOpTypes, A == "d" ? TypeReal : TypeInt, false);
+        const CompareMode mode = comparison_mode(g, n.RightOpTypes, A == "d" ? TypeReal : TypeInt, false);
         return comparison_condition(g, x, A, mode) + ";";
     }
     return x + t.OpText + A + t.OpSuffixText;
 }
 
-bool target_is_boolean_array()
+bool target_is_boolean_array(NamingState& n)
 {
-    const int t = Naming.TARG;
-    return Naming.TargetTypes == TypeBool && t >= 0 && t < static_cast<int>(VSTOFMT.size()) && VSTOFMT[t] > StoreScalar;
+    const int t = n.TARG;
+    return n.TargetTypes == TypeBool && t >= 0 && t < static_cast<int>(VSTOFMT.size()) && VSTOFMT[t] > StoreScalar;
 }
 
 // From the last element to the first: A = x[N-1], then A = x[i] f A.
-void accumulate(ReductionContext& rc, int g)
+void accumulate(NamingState& n, ReductionContext& rc, int g)
 {
-    const NamingState& n = Naming;
     const bool real = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal;
     const std::string A = real ? "d" : "t";
     const std::string& N = n.RightLenText;
@@ -132,36 +130,34 @@ void accumulate(ReductionContext& rc, int g)
     }
     QMAXMIN({g}, rc.IdentityText);
     GEN("  if (" + N + "== 0) ");
-    RQMAXMIN({g}, rc.IdentityText, rc.OpTexts.ReduceAccText);
+    RQMAXMIN(n, {g}, rc.IdentityText, rc.OpTexts.ReduceAccText);
     GEN("  else {" + A + "= " + c8(n.RightOpInfo, "R" + N + "-1") + ";");
     GEN("  for (v1=" + N + "-2; v1>=0; v1--)");
-    GEN("  " + A + "=" + step(rc.OpTexts, g, A, n.RightElemText) + "}");
+    GEN("  " + A + "=" + step(n, rc.OpTexts, g, A, n.RightElemText) + "}");
     GEN("  " + n.ResultName + "=" + A + ";");
-    if (target_is_boolean_array())
+    if (target_is_boolean_array(n))
         ERROR("The target type of the REDUCT is bool. & the length > 1. We need to pack them but the code is not "
               "implemented yet.");
 }
 
-void vector_branch(ReductionContext& rc, int g)
+void vector_branch(NamingState& n, ReductionContext& rc, int g)
 {
-    const NamingState& n = Naming;
-    if (argument_boolean()) {
+    if (argument_boolean(n)) {
         GEN("  " + n.ResultStoreText + " breduct0(" + n.RightArrayText + ", " + n.RightLenText + ");");
         return;
     }
-    accumulate(rc, g);
+    accumulate(n, rc, g);
 }
 
 // Or and and of a packed boolean, 32 elements a word.
-void word_loop(ReductionContext& rc, int g)
+void word_loop(NamingState& n, ReductionContext& rc, int g)
 {
-    const NamingState& n = Naming;
     const std::string& E = n.RightElemText;
     rc.OpTexts.ReduceAccText = "t";
     GEN("t= " + rc.IdentityText + ";");
     GEN("r0 =" + n.RightLenText + ";");
     GEN("if (r0==0)");
-    RQMAXMIN({rc.ReduceFnCode}, rc.IdentityText, rc.OpTexts.ReduceAccText);
+    RQMAXMIN(n, {rc.ReduceFnCode}, rc.IdentityText, rc.OpTexts.ReduceAccText);
     GEN("else {r1= (31+r0)>>5;");
     if (g == Prim::Or) {
         GENV(1, "r1");
@@ -183,42 +179,41 @@ void word_loop(ReductionContext& rc, int g)
 }
 
 // The scalar-valued reduction of an argument of any rank.
-void reduce_any(ReductionContext& rc, int g, bool logical)
+void reduce_any(NamingState& n, ReductionContext& rc, int g, bool logical)
 {
-    const NamingState& n = Naming;
-    const bool words = logical && argument_boolean();
+    const bool words = logical && argument_boolean(n);
     if (n.RightOpInfo.Count == 1 && !words) {
         // Reduced into an array (an operand of rank 2 or more, the result
         // not held as a C scalar), the one element takes the axis
         // reduction's way, which writes the result's lengths.
-        if (n.RRANK >= 2 && !target_is_scalar())
-            CHECKDIM0(rc);
+        if (n.RRANK >= 2 && !target_is_scalar(n))
+            CHECKDIM0(n, rc);
         else
-            singleton(rc);
+            singleton(n, rc);
         return;
     }
-    if (n.RRANK >= 2 && !one_row_matrix()) {
-        CHECKDIM0(rc);
+    if (n.RRANK >= 2 && !one_row_matrix(n)) {
+        CHECKDIM0(n, rc);
         return;
     }
     if (!words) {
-        vector_branch(rc, g);
+        vector_branch(n, rc, g);
         return;
     }
     // One boolean held as its value, whatever its rank, is its own or and
     // and: the word loop would read its bit 0 as the element.
-    if (n.RightOpInfo.Count == 1 && !held_in_word()) {
+    if (n.RightOpInfo.Count == 1 && !held_in_word(n)) {
         GEN("  " + n.ResultName + "=" + n.RightElemText + ";");
         return;
     }
-    word_loop(rc, g);
+    word_loop(n, rc, g);
 }
 
-std::string guard_name()
+std::string guard_name(NamingState& n)
 {
-    const OperandInfo& r = Naming.RightOpInfo;
+    const OperandInfo& r = n.RightOpInfo;
     // A constant has no variable row: the target names the stop.
-    const int v = r.IsConstant == 1 ? Naming.TARG : r.Number;
+    const int v = r.IsConstant == 1 ? n.TARG : r.Number;
     if (v < 0 || v >= static_cast<int>(VarCName.size()))
         return "";
     std::string name = name8_text(VarCName[v]);
@@ -228,14 +223,15 @@ std::string guard_name()
 
 // The identity into `acc`, or for max and min into an int accumulator
 // (`real` false) the run-time stop.
-void empty_lines(const std::vector<int>& codes, bool real, const std::string& identity, const std::string& acc)
+void empty_lines(NamingState& n, const std::vector<int>& codes, bool real, const std::string& identity,
+                 const std::string& acc)
 {
     const bool maxmin = std::all_of(codes.begin(), codes.end(), is_max_or_min);
     if (!maxmin || real) {
         GEN("   " + acc + "= " + identity + ";");
         return;
     }
-    GEN("{printf(\"change var " + guard_name() + " to floating point for empty maxmin. \\n\");");
+    GEN("{printf(\"change var " + guard_name(n) + " to floating point for empty maxmin. \\n\");");
     GEN(" exit(99);}");
 }
 
@@ -256,44 +252,43 @@ void QMAXMIN(const std::vector<int>& codes, std::string& identity)
         identity = "maxn";
 }
 
-void RQMAXMIN(const std::vector<int>& codes, const std::string& identity, const std::string& acc)
+void RQMAXMIN(NamingState& n, const std::vector<int>& codes, const std::string& identity, const std::string& acc)
 {
-    empty_lines(codes, acc.find('d') != std::string::npos, identity, acc);
+    empty_lines(n, codes, acc.find('d') != std::string::npos, identity, acc);
 }
 
-ReductionContext reduction_of(const GenRequest&)
+ReductionContext reduction_of(NamingState& n, const GenRequest& request)
 {
-    NamingState& n = Naming;
     // Every reduction starts from a context of its own.
     ReductionContext rc;
     GENCOM("REDUCT");
     SETNAMES(n, 1, 1);
-    const int derived = Expr.Saved.ExprOpCodes;
+    const int derived = request.Code;
     const int f = operand_function(derived);
     rc.ReduceFnCode = f;
     rc.IdentityText = identity_of(f);
-    boolean_rewrite(derived, f);
+    boolean_rewrite(n, derived, f);
     const int g = operand_function(Expr.Saved.ExprOpCodes);
     rc.OperandFnCodes = {g};
-    rc.CheckSingleElements = is_comparison(g) && !argument_boolean();
+    rc.CheckSingleElements = is_comparison(g) && !argument_boolean(n);
     if (g < code(Prim::Less)) {
         if (g != Prim::Or && g != Prim::And)
             ERROR("~+/ and ~^./ not yet implemented.");
         rc.OpTexts.OpText = g == Prim::Or ? "|" : "&";
-        reduce_any(rc, g, true);
+        reduce_any(n, rc, g, true);
         return rc;
     }
-    const bool keeps_words = g == Prim::Plus && (Naming.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
-    if (argument_boolean() && !keeps_words)
+    const bool keeps_words = g == Prim::Plus && (n.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
+    if (argument_boolean(n) && !keeps_words)
         BOOL2INT('O');
-    rc.OpTexts = PICKPFC(1, rc.OperandFnCodes);
-    reduce_any(rc, g, false);
+    rc.OpTexts = PICKPFC(n, 1, rc.OperandFnCodes);
+    reduce_any(n, rc, g, false);
     return rc;
 }
 
 GenResult PFREDUCT(const GenRequest& request, NamingState& n)
 {
-    reduction_of(request);
+    reduction_of(n, request);
     return {};
 }
 
@@ -310,9 +305,9 @@ int constant_shape(int constant, int type) { return type == TypeChar ? StrShape[
 
 // The type of the operand that is constant `constant`: the right one
 // first, since a reduction has no other.
-int constant_type(int constant)
+int constant_type(NamingState& n, int constant)
 {
-    for (const OperandInfo* op : {&Naming.RightOpInfo, &Naming.LeftOpInfo})
+    for (const OperandInfo* op : {&n.RightOpInfo, &n.LeftOpInfo})
         if (op->IsConstant == 1 && op->Number == constant)
             return op->Type;
     return TypeInt;
@@ -323,15 +318,15 @@ void cad_length_line(int i, double length) { GEN("   cad[2+" + decimal(i) + "]="
 
 // All the argument's lengths into cad[2] onward (a constant's known ones:
 // every axis but the last, then the last along the first axis).
-void lengths_into_cad(const ReductionContext& rc)
+void lengths_into_cad(NamingState& n, const ReductionContext& rc)
 {
-    const OperandInfo& r = Naming.RightOpInfo;
-    const int R = Naming.RRANK;
+    const OperandInfo& r = n.RightOpInfo;
+    const int R = n.RRANK;
     if (r.IsConstant != 1) {
         GENM(0, 0, R, r.Number, 0);
         return;
     }
-    CSTMVC(0, r.Number);
+    CSTMVC(n, 0, r.Number);
     if (along_first(rc)) {
         const int s = constant_shape(r.Number, r.Type);
         cad_length_line(R - 1, NCVTAIL[ShapeMoreLengths[s] + R - 2]);
@@ -340,10 +335,10 @@ void lengths_into_cad(const ReductionContext& rc)
 
 // r0 the product of the lengths of the axes kept, which end in cad[2] to
 // cad[R]: along the first axis they move down one place.
-void result_lengths(const ReductionContext& rc)
+void result_lengths(const NamingState& n, const ReductionContext& rc)
 {
     GEN("  r0 =1;");
-    GENF(0, decimal(Naming.RRANK - 1));
+    GENF(0, decimal(n.RRANK - 1));
     if (along_first(rc)) {
         GENCOUNT("r0", "r0", "cad[3+u0]", " {");
         GEN("  cad[2+u0]=cad[3+u0];}");
@@ -352,16 +347,17 @@ void result_lengths(const ReductionContext& rc)
     }
 }
 
-NewValueShape reduced_shape() { return {static_cast<double>(Naming.RRANK - 1), -1, -1, -1}; }
+NewValueShape reduced_shape(NamingState& n) { return {static_cast<double>(n.RRANK - 1), -1, -1, -1}; }
 
 // One step of the accumulator over the element at `position`; tolerant
 // comparisons of reals take the one comparison rule.
-std::string axis_step(const ReductionContext& rc, int c, const std::string& acc, const std::string& position)
+std::string axis_step(NamingState& n, const ReductionContext& rc, int c, const std::string& acc,
+                      const std::string& position)
 {
     const std::string x = c8R(position);
     if (is_comparison(c) &&
-        comparison_mode(c, Naming.RightOpTypes, acc == "d" ? TypeReal : TypeInt, false) == CompareMode::Tolerant)
-        return step(rc.OpTexts, c, acc, x);
+        comparison_mode(c, n.RightOpTypes, acc == "d" ? TypeReal : TypeInt, false) == CompareMode::Tolerant)
+        return step(n, rc.OpTexts, c, acc, x);
     return x + rc.OpTexts.OpText + acc + rc.OpTexts.OpSuffixText;
 }
 
@@ -373,51 +369,50 @@ void empty_axis_jump(ReductionContext& rc)
 
 // The jump over the empty-axis block, and that block: the identity into
 // every result element, or the stop of max and min into an int.
-void identity_block(ReductionContext& rc)
+void identity_block(NamingState& n, ReductionContext& rc)
 {
     rc.ReduceEndLabel = NEXTLB();
     GENGOTO(rc.ReduceEndLabel);
     GENNOP(rc.EmptyAxisLabel);
     GENV(1, "r0");
-    const std::string& store = Naming.ResultStoreText;
+    const std::string& store = n.ResultStoreText;
     rc.OpTexts.ReduceAccText = store.substr(0, store.find('='));
-    empty_lines(rc.OperandFnCodes, rc.AccVarName == "d", rc.IdentityText, rc.OpTexts.ReduceAccText);
+    empty_lines(n, rc.OperandFnCodes, rc.AccVarName == "d", rc.IdentityText, rc.OpTexts.ReduceAccText);
     GENNOP(rc.ReduceEndLabel);
 }
 
 // Result element `index`; the scalar that holds a one-element result is
 // the variable itself.
-std::string result_element(const std::string& index)
+std::string result_element(NamingState& n, const std::string& index)
 {
-    return target_is_scalar() ? Naming.ResultName : Naming.ResultName + "[" + index + "]";
+    return target_is_scalar(n) ? n.ResultName : n.ResultName + "[" + index + "]";
 }
 
 // An operand of one element (all its lengths are 1, whether it is held
 // as a C scalar or in a block): the reduction along any axis is that
 // element.
-bool one_element_operand() { return Naming.RightOpInfo.Count == 1; }
+bool one_element_operand(NamingState& n) { return n.RightOpInfo.Count == 1; }
 
 // The one result element is the operand's value, a bit held in a word
 // read as 0 or 1; a packed boolean target takes it as the first bit of
 // its word.
-void single_value_result(const ReductionContext& rc)
+void single_value_result(NamingState& n, const ReductionContext& rc)
 {
-    const NamingState& n = Naming;
-    const std::string x = singleton_value();
+    const std::string x = singleton_value(n);
     single_element_check(rc, x);
-    if (n.TargetTypes == TypeBool && !target_is_scalar())
+    if (n.TargetTypes == TypeBool && !target_is_scalar(n))
         GEN("  " + n.ResultName + "[0]= " + x + " ? lfb : 0;");
     else
-        GEN("  " + result_element("0") + "= " + x + ";");
+        GEN("  " + result_element(n, "0") + "= " + x + ";");
 }
 
 // Plus along the first axis of a packed boolean: t counts the 1 bits of
 // column u0, from the last row up.
 // The bit index stays below r0*v3, the operand's own count, which is an
 // int: it needs no check of its own.
-void counting_loop()
+void counting_loop(NamingState& n)
 {
-    const std::string& R = Naming.RightArrayText;
+    const std::string& R = n.RightArrayText;
     GEN("  {r1=r0*v3-r0+u0; t= ((unsigned)" + R + "[r1>>5]<<(r1&msk))>>31;");
     GEN("   for (u2=v3-2; u2>=0; u2--)");
     GEN("  {j=" + R + "[(r1=r0*u2+u0)>>5];");
@@ -427,31 +422,29 @@ void counting_loop()
 
 // Result element u0 from the last element of its row or column to the
 // first.
-void element_loops(const ReductionContext& rc, int c)
+void element_loops(NamingState& n, const ReductionContext& rc, int c)
 {
-    const NamingState& n = Naming;
     const std::string& acc = rc.AccVarName;
     GENF(0, "r0");
     if (n.RightOpTypes == TypeBool) {
-        counting_loop();
+        counting_loop(n);
     } else if (along_first(rc)) {
         GEN("  {" + acc + "= " + c8(n.RightOpInfo, "Rr0*v3-r0+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
-        GEN("  " + acc + " = " + axis_step(rc, c, acc, "r0*u2+u0"));
+        GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "r0*u2+u0"));
     } else {
         GEN("  {q1=u0*v3;");
         GEN(" " + acc + "= " + c8(n.RightOpInfo, "Rq1+v3-1") + ";");
         GEN("  for (u2=v3-2; u2>=0; u2--)");
-        GEN("  " + acc + " = " + axis_step(rc, c, acc, "q1+u2"));
+        GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "q1+u2"));
     }
-    GEN("  " + result_element("u0") + " = " + acc + ";}");
+    GEN("  " + result_element(n, "u0") + " = " + acc + ";}");
 }
 
 // Or and and of a packed boolean: one runtime call, which also gives the
 // identity of an empty axis.
-void word_calls(const ReductionContext& rc, int c)
+void word_calls(NamingState& n, const ReductionContext& rc, int c)
 {
-    const NamingState& n = Naming;
     const std::string& Z = n.ResultName;
     const std::string& R = n.RightArrayText;
     if (n.TargetTypes == TypeBool) {
@@ -459,7 +452,7 @@ void word_calls(const ReductionContext& rc, int c)
         GEN("  " + n.ResultStoreText + " 0;");
     }
     // A scalar target takes the one word, then its first bit as the value.
-    const bool scalar = target_is_scalar();
+    const bool scalar = target_is_scalar(n);
     const std::string words = scalar ? "&" + Z : Z;
     if (scalar || rc.TargetFixedFlag == 1 || n.TARG == FirstScratchVar + TypeBool)
         GEN("  p0= (int *)" + words + ";");
@@ -474,74 +467,73 @@ void word_calls(const ReductionContext& rc, int c)
 }
 
 // The element block of result bit v2+u0 (`partial`: in the last word).
-void bit_block(const ReductionContext& rc, int c, bool partial)
+void bit_block(NamingState& n, const ReductionContext& rc, int c, bool partial)
 {
-    const OperandInfo& r = Naming.RightOpInfo;
+    const OperandInfo& r = n.RightOpInfo;
     const std::string& acc = rc.AccVarName;
     if (along_first(rc)) {
         GEN("  {" + acc + "= " + c8(r, "Rr0*v3-r0+v2+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
-        GEN("  " + acc + " = " + axis_step(rc, c, acc, "r0*u2+v2+u0"));
+        GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "r0*u2+v2+u0"));
         return;
     }
     GEN("  {q1= (v2+u0)*v3;");
     GEN((partial ? "    " + acc + " = " : " " + acc + "= ") + c8(r, "Rq1+v3-1") + ";");
     GEN("  for (u2=v3-2; u2>=0; u2--)");
-    GEN("  " + acc + " = " + axis_step(rc, c, acc, "q1+u2"));
+    GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "q1+u2"));
 }
 
 // The words of the result, 32 bits each, then the partial last word.
-void bit_words(const ReductionContext& rc, int c, bool partial)
+void bit_words(NamingState& n, const ReductionContext& rc, int c, bool partial)
 {
     const std::string& acc = rc.AccVarName;
     GEN(partial ? "   {j = 0; v2= v1*32;" : "  {j = 0; v2= v1*32;");
     GENF(0, partial ? "r2" : "32");
-    bit_block(rc, c, partial);
+    bit_block(n, rc, c, partial);
     GEN("  if (" + acc + "!= 0) j|= lfb>>u0;}");
-    GEN(Naming.ResultStoreText + (target_is_scalar() ? " (unsigned)j>>31;}" : " j;}"));
+    GEN(n.ResultStoreText + (target_is_scalar(n) ? " (unsigned)j>>31;}" : " j;}"));
 }
 
 }  // namespace
 
-void CSTMVC(int side, int constant)
+void CSTMVC(NamingState& n, int side, int constant)
 {
-    const int s = constant_shape(constant, constant_type(constant));
+    const int s = constant_shape(constant, constant_type(n, constant));
     int K = 1;
     if (side == 0)
         GEN("   cad[2]=" + length_text(ShapeFirstLength[s]) + ";");
     else
-        K = std::max(Naming.LRANK - 1, 0);
+        K = std::max(n.LRANK - 1, 0);
     const int N = real_to_int(ShapeRank[s]) + side - 2;
     for (int k = 0; k < N; ++k)
         cad_length_line(K + k, NCVTAIL[ShapeMoreLengths[s] + k]);
 }
 
-void CHECKDIM0(ReductionContext& rc)
+void CHECKDIM0(NamingState& n, ReductionContext& rc)
 {
-    const NamingState& n = Naming;
     const int R = n.RRANK;
     rc.FirstAxisFlag = along_first_axis(Expr.Saved.ExprOpCodes) ? 1 : 0;
     GETDIMC(n.RightOpInfo);
     rc.AxisLenText = DimText[static_cast<std::size_t>(along_first(rc) ? 0 : R - 1)];
     GEN("  v3 =" + rc.AxisLenText + ";");
-    lengths_into_cad(rc);
-    result_lengths(rc);
+    lengths_into_cad(n, rc);
+    result_lengths(n, rc);
     rc.TargetFixedFlag = n.TARG >= FirstScalarTempVar && VSTOFMT[n.TARG] == StoreFixedArray ? 1 : 0;
     if (rc.TargetFixedFlag == 0)
-        UPDATEAD(reduced_shape());
+        UPDATEAD(reduced_shape(n));
     else
         // The count that a fixed-size target holds: the product above at
         // run time, written out so that the C compiler sees every element
         // of the array set.
         GEN("  r0 =" + decimal(static_cast<long long>(VarAllocSize[n.TARG])) + ";");
-    if (target_is_scalar())
+    if (target_is_scalar(n))
         // A one-element result held as a C scalar: its count, written out
         // so that the C compiler sees the scalar set.
         GEN("  r0 =1;");
-    if (one_element_operand()) {
-        single_value_result(rc);
+    if (one_element_operand(n)) {
+        single_value_result(n, rc);
         if (rc.TargetFixedFlag == 0)
-            UPDATEAZ(reduced_shape());
+            UPDATEAZ(reduced_shape(n));
         return;
     }
     if (rc.CheckSingleElements && may_be_one(rc.AxisLenText)) {
@@ -556,41 +548,40 @@ void CHECKDIM0(ReductionContext& rc)
     rc.AccVarName = n.RightOpTypes == TypeReal || n.TargetTypes == TypeReal ? "d" : "t";
     QMAXMIN({c}, rc.IdentityText);
     if (packed && (c == Prim::Or || c == Prim::And)) {
-        word_calls(rc, c);
+        word_calls(n, rc, c);
     } else {
         empty_axis_jump(rc);
         if (!packed && n.TargetTypes == TypeBool) {
-            CHECKDIM0B(rc);
+            CHECKDIM0B(n, rc);
         } else {
             if (packed && !along_first(rc))
-                GEN("breductv(" + std::string(target_is_scalar() ? "&" : "") + n.ResultName + ", " +
+                GEN("breductv(" + std::string(target_is_scalar(n) ? "&" : "") + n.ResultName + ", " +
                     n.RightArrayText + ", r0, " + rc.AxisLenText + ");");
             else
-                element_loops(rc, c);
-            identity_block(rc);
+                element_loops(n, rc, c);
+            identity_block(n, rc);
         }
     }
     if (rc.TargetFixedFlag == 0)
-        UPDATEAZ(reduced_shape());
+        UPDATEAZ(reduced_shape(n));
 }
 
-void CHECKDIM0B(ReductionContext& rc)
+void CHECKDIM0B(NamingState& n, ReductionContext& rc)
 {
-    const NamingState& n = Naming;
     const int c = rc.OperandFnCodes.front();
     rc.AccVarName = n.RightOpTypes == TypeReal ? "d" : "t";
     GEN("r1= r0>>5;");
     GENV(1, "r1");
-    bit_words(rc, c, false);
+    bit_words(n, rc, c, false);
     GEN(" if ((r2=r0&msk)!= 0)");
-    bit_words(rc, c, true);
+    bit_words(n, rc, c, true);
     rc.ReduceEndLabel = NEXTLB();
     GENGOTO(rc.ReduceEndLabel);
     GENNOP(rc.EmptyAxisLabel);
     // Packed words hold bits: the identities of maximum and minimum are
     // the least and the greatest bit, 0 and 1.
     const std::string identity = rc.IdentityText == "minn" ? "0" : rc.IdentityText == "maxn" ? "1" : rc.IdentityText;
-    if (identity.rfind('1', 0) == 0 && target_is_scalar()) {
+    if (identity.rfind('1', 0) == 0 && target_is_scalar(n)) {
         GEN("  " + n.ResultStoreText + "1;");
     } else if (identity.rfind('1', 0) == 0) {
         GEN("  all1s(" + n.ResultName + ", r0);");

@@ -73,22 +73,22 @@ struct ReductionContext {
 // "1" for the functions whose identity is 1 (and, the comparisons that
 // hold on equal elements, times, divide, power), else "0".
 std::string identity_of(int f);
-// The reduction of the node in hand (Naming.ExprNodes) into its target.
+// The reduction of the node in hand (n.ExprNodes) into its target.
 // Answers nothing.
 GenResult PFREDUCT(const GenRequest& request, NamingState& n);
 // PFREDUCT's work, answering the context it filled (the tests read it).
-ReductionContext reduction_of(const GenRequest& request);
+ReductionContext reduction_of(NamingState& n, const GenRequest& request);
 // The reduction along an axis of an argument of rank two or more, after
 // PFREDUCT's set-up: the codes and the identity in `rc`; it fills the
 // axis fields.
-void CHECKDIM0(ReductionContext& rc);
+void CHECKDIM0(NamingState& n, ReductionContext& rc);
 // Its element loops into a packed boolean target, after CHECKDIM0's
 // fields and its empty-axis jump.
-void CHECKDIM0B(ReductionContext& rc);
+void CHECKDIM0B(NamingState& n, ReductionContext& rc);
 // The compile-time lengths of constant `constant` into cad: side 0 every
 // axis but the last from cad[2] on; side 1 every axis but the first, after
 // the LRANK - 1 lengths of a left operand.
-void CSTMVC(int side, int constant);
+void CSTMVC(NamingState& n, int side, int constant);
 // "if the count in r0 leaves a partial last word, tl = its elements".
 void GENCKTL();
 // max: "minn", min: "maxn" into `identity`; any other code leaves it.
@@ -96,6 +96,6 @@ void QMAXMIN(const std::vector<int>& codes, std::string& identity);
 // The statement(s) of an empty argument into the accumulator `acc`:
 // `identity`, or for max and min into an int accumulator (an `acc`
 // without "d") the stop.
-void RQMAXMIN(const std::vector<int>& codes, const std::string& identity, const std::string& acc);
+void RQMAXMIN(NamingState& n, const std::vector<int>& codes, const std::string& identity, const std::string& acc);
 
 }  // namespace kav

@@ -62,9 +62,8 @@ bool bit_in_word(int type, const OperandInfo& d)
 
 }  // namespace
 
-void read_single_bits()
+void read_single_bits(NamingState& n)
 {
-    NamingState& n = Naming;
     if (!monadic() && bit_in_word(n.LeftOpTypes, n.LeftOpInfo))
         n.LeftElemText = word_bit_text(n.LeftElemText);
     if (bit_in_word(n.RightOpTypes, n.RightOpInfo))
@@ -75,9 +74,8 @@ void read_single_bits()
 // operand of open count that the count test lets through as one element
 // (an array of lengths all 1 beside a constant of that shape), whose text
 // was named for the loop.
-void read_first_elements()
+void read_first_elements(NamingState& n)
 {
-    NamingState& n = Naming;
     if (!n.TargetIsScalar)
         return;
     const auto first = [](std::string& text, int type, const OperandInfo& d) {
@@ -98,33 +96,31 @@ namespace {
 // The operands' texts, then the pending values of the stream in place of
 // the operands that are still text.  A stored node that opens its stream
 // has no pending value before it and keeps its own.
-void name_operands()
+void name_operands(NamingState& n)
 {
-    NamingState& n = Naming;
     SETNAMES(n, 0, monadic() ? 1 : 0);
-    read_single_bits();
-    read_first_elements();
-    const int node = node_in_hand();
+    read_single_bits(n);
+    read_first_elements(n);
+    const int node = node_in_hand(n);
     const bool head = contains(StreamHeadNodes, node);
     const bool resume = contains(Stream.StoredOperandNodes, node);
     const bool takes = (stored_node(node) && !head) ||
-                       (FuseScalars != 0 && Naming.StreamBreak == 0 && !resume && !head);
+                       (FuseScalars != 0 && n.StreamBreak == 0 && !resume && !head);
     if (takes)
-        Naming.RightElemText = Expr.Saved.PendingRightText;
+        n.RightElemText = Expr.Saved.PendingRightText;
     // A left value still pending is computed in this loop, also at the
     // node that reads back a value the stream stored.
-    if (Naming.LeftPending != 0)
-        Naming.LeftElemText = Expr.Saved.PendingLeftText;
+    if (n.LeftPending != 0)
+        n.LeftElemText = Expr.Saved.PendingLeftText;
 }
 
 // A boolean array target holds packed words.  The element loop writes
 // one only when every boolean operand holds one element (the word loop
 // takes the others): the value is the top bit of word 0, whose other
 // bits are 0.
-std::string statement(const OperatorTexts& t)
+std::string statement(const NamingState& n, const OperatorTexts& t)
 {
-    const NamingState& n = Naming;
-    if (!n.TargetIsScalar && target_boolean())
+    if (!n.TargetIsScalar && target_boolean(n))
         return n.ResultStoreText + "(" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText +
                ") ? lfb : 0;";
     return n.ResultStoreText + n.LeftElemText + t.OpText + n.RightElemText + t.OpSuffixText;
@@ -134,12 +130,11 @@ std::string statement(const OperatorTexts& t)
 // element loop meets one only for single elements (packed operands of
 // more take the word loop): the value is the top bit of word 0, the
 // other bits of the word 0.
-std::string packed_statement(const OperatorTexts& t)
+std::string packed_statement(const NamingState& n, const OperatorTexts& t)
 {
-    const NamingState& n = Naming;
     std::string value = n.LeftElemText + t.OpText + n.RightElemText + t.OpSuffixText;
     if (value.empty() || value.back() != ';')
-        return statement(t);
+        return statement(n, t);
     value.pop_back();
     return n.ResultStoreText + " (unsigned)(" + value + ")<<31;";
 }
@@ -148,25 +143,22 @@ std::string packed_statement(const OperatorTexts& t)
 // analysis may make a function of integers boolean (a factorial of 0s and
 // 1s, say, that a later or reads), and then each element sets its bit in
 // words that the loop's caller cleared.
-bool packs_many()
+bool packs_many(const NamingState& n)
 {
-    const NamingState& n = Naming;
-    if (!target_boolean() || n.TargetIsScalar)
+    if (!target_boolean(n) || n.TargetIsScalar)
         return false;
     return n.RightOpInfo.Count != 1 || (!monadic() && n.LeftOpInfo.Count != 1);
 }
 
-std::string bit_statement(const OperatorTexts& t)
+std::string bit_statement(const NamingState& n, const OperatorTexts& t)
 {
-    const NamingState& n = Naming;
     return "if ((" + n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText + ")!=0) " +
            bit_set_text(n.ResultName, "v1");
 }
 
 // The node's value as the next node of the stream takes it.
-void leave_pending(const OperatorTexts& t, int c)
+void leave_pending(const NamingState& n, const OperatorTexts& t, int c)
 {
-    const NamingState& n = Naming;
     std::string text = n.LeftElemText + t.OpText + n.RightElemText + t.OpCloseText;
     const bool bracketed = c >= code(Prim::Identity) && c <= code(Prim::Minus);
     if (bracketed || c == Prim::Reciprocal || c == Prim::Divide)
@@ -188,27 +180,25 @@ bool nonzero_single_constant(const OperandInfo& d)
 
 // 0%0 is 1: a quotient is guarded by a test of both sides, unless one
 // is a constant other than 0.
-bool divide_guarded()
+bool divide_guarded(NamingState& n)
 {
-    return !nonzero_single_constant(Naming.LeftOpInfo) && !nonzero_single_constant(Naming.RightOpInfo);
+    return !nonzero_single_constant(n.LeftOpInfo) && !nonzero_single_constant(n.RightOpInfo);
 }
 
-std::string divide_guard()
+std::string divide_guard(const NamingState& n)
 {
-    const NamingState& n = Naming;
     return " if (" + n.LeftElemText + "==0 && 0==" + n.RightElemText + ") " + n.ResultStoreText + " 1; else";
 }
 
 // The loop counts the target's operand, which has the result's count,
 // unless that operand holds one element that extends to the other one:
 // then the other operand counts the result.
-std::string loop_count()
+std::string loop_count(const NamingState& n)
 {
     // An outer product with a one-element side has set r0 to its count;
     // the side that is also its target has the length of one element.
     if (Expr.Unsaved.OuterProductCall != 0)
         return "r0";
-    const NamingState& n = Naming;
     const bool left_single = !monadic() && n.LeftOpInfo.Count == 1;
     const bool right_single = n.RightOpInfo.Count == 1;
     if (Expr.Saved.LeftIsTarget != 0)
@@ -219,42 +209,42 @@ std::string loop_count()
 }
 
 // No loop: one statement, or the pending value of the stream.
-void single_statement(const OperatorTexts& t, int c, const std::string& comment)
+void single_statement(NamingState& n, const OperatorTexts& t, int c, const std::string& comment)
 {
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     // The stream's loop counts what its first node counts, also when that
     // node holds its one element as a C scalar and a later one writes a
     // buffer: the loop must not take the count of an earlier stream.
     if (FuseScalars != 0 && contains(StreamHeadNodes, node))
-        Segment.StreamLoopLenText = loop_count();
+        Segment.StreamLoopLenText = loop_count(n);
     if (FuseScalars != 0 && !stored_node(node)) {
         if (!contains(StreamTailNodes, node)) {
-            leave_pending(t, c);
+            leave_pending(n, t, c);
             return;
         }
         // The last node of the stream writes the chain's value.
         close_stream();
     }
-    if (c == Prim::Divide && divide_guarded()) {
-        GEN(divide_guard() + comment);
-        GEN("   " + statement(t));
+    if (c == Prim::Divide && divide_guarded(n)) {
+        GEN(divide_guard(n) + comment);
+        GEN("   " + statement(n, t));
         return;
     }
-    GEN(" " + statement(t) + comment);
+    GEN(" " + statement(n, t) + comment);
 }
 
 // ---- the circle with a constant left vector ---------------------------
 
-void unroll_circle()
+void unroll_circle(NamingState& n)
 {
-    const int count = Naming.LeftOpInfo.Count;
+    const int count = n.LeftOpInfo.Count;
     if (count < 0)
         ERROR("Left argument for circle fn must be constant.");
     for (int k = 0; k < count; ++k) {
         Expr.Unsaved.CircleLeftIndex = k;
-        const OperatorTexts t = PICKPFC(0, {code(Prim::Circle)});
+        const OperatorTexts t = PICKPFC(n, 0, {code(Prim::Circle)});
         GEN("v1= " + std::to_string(k) + ";");
-        GEN("    " + statement(t));
+        GEN("    " + statement(n, t));
     }
     Expr.Unsaved.CircleLeftIndex = count;
 }
@@ -263,14 +253,14 @@ void unroll_circle()
 
 // A node of an open stream; true when it is the last one and the loop of
 // the whole stream is to be written now.
-bool stream_step(const OperatorTexts& t, int c)
+bool stream_step(NamingState& n, const OperatorTexts& t, int c)
 {
     SegmentState& seg = Segment;
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     const bool head = contains(StreamHeadNodes, node);
     if (stored_node(node)) {
         seg.StreamBodyPending = 1;
-        const std::string held = "    " + statement(t);
+        const std::string held = "    " + statement(n, t);
         seg.StreamBodyText += held;
         seg.StreamBodyLineLengths.push_back(static_cast<int>(held.size()));
         if (head)
@@ -285,7 +275,7 @@ bool stream_step(const OperatorTexts& t, int c)
             LoopLenText = seg.StreamLoopLenText;
         return true;
     }
-    leave_pending(t, c);
+    leave_pending(n, t, c);
     if (head)
         seg.StreamLoopLenText = LoopLenText;
     return false;
@@ -308,40 +298,41 @@ void flush_held()
 // A fixed-size target, or a scratch buffer of known count, has its count
 // known at compile time, and its shape binding loads no r0: the loop
 // loads it here rather than count with whatever r0 held before.
-void load_known_count()
+void load_known_count(NamingState& n)
 {
     // An outer product has set r0 to its count already; its buffer target
     // still records the count of the operand it held before.
     if (Expr.Unsaved.OuterProductCall != 0)
         return;
-    const int t = Naming.TARG;
+    const int t = n.TARG;
     const bool buffer = t >= FirstScratchVar && t < FirstScalarTempVar;
     if (!buffer && (t < FirstScalarTempVar || VSTOFMT[t] != StoreFixedArray))
         return;
-    const OperandInfo target = CONVERT({-1, static_cast<double>(t), static_cast<double>(buffer ? t - FirstScratchVar : VarType[t])});
+    const OperandInfo target =
+        CONVERT(n, {-1, static_cast<double>(t), static_cast<double>(buffer ? t - FirstScratchVar : VarType[t])});
     if (target.Count >= 0)
         GEN0(1, target.Count);
 }
 
-void emit_loop(const OperatorTexts& t, int c, const std::string& comment)
+void emit_loop(NamingState& n, const OperatorTexts& t, int c, const std::string& comment)
 {
     SegmentState& seg = Segment;
     const bool held = seg.StreamBodyPending != 0;
     if (LoopLenText == "r0")
-        load_known_count();
-    const bool bits = packs_many() && c != Prim::Divide;
+        load_known_count(n);
+    const bool bits = packs_many(n) && c != Prim::Divide;
     if (bits)
-        GEN("  for (v1 =0; v1<(" + LoopLenText + "+31)>>5; v1++) " + Naming.ResultName + "[v1] = 0;");
+        GEN("  for (v1 =0; v1<(" + LoopLenText + "+31)>>5; v1++) " + n.ResultName + "[v1] = 0;");
     GEN("  for (v1 =0; v1<" + LoopLenText + "; v1++)" + (held ? "{" : "") + comment);
     if (c == Prim::Divide) {
-        if (divide_guarded())
-            GEN(divide_guard());
-        GEN("   " + statement(t));
+        if (divide_guarded(n))
+            GEN(divide_guard(n));
+        GEN("   " + statement(n, t));
         return;
     }
     if (held)
         flush_held();
-    const std::string body = bits ? bit_statement(t) : target_boolean() ? packed_statement(t) : statement(t);
+    const std::string body = bits ? bit_statement(n, t) : target_boolean(n) ? packed_statement(n, t) : statement(n, t);
     const std::string last = "    " + body + (held ? "}" : "");
     if (last.size() > static_cast<size_t>(CodeLineWidth))
         GENLONG(last);
@@ -354,54 +345,54 @@ void emit_loop(const OperatorTexts& t, int c, const std::string& comment)
 
 GenResult PFSCALAR(const GenRequest& request, NamingState& n)
 {
-    const int c = Expr.Saved.ExprOpCodes;
-    if (n.RightOpInfo.Count == 0 || (!monadic() && n.LeftOpInfo.Count == 0))
+    const int c = request.Code;
+    if (request.RightOpInfo.Count == 0 || (!monadic() && request.LeftOpInfo.Count == 0))
         return {};
     const std::string comment = node_comment(c);
     const bool preset = Expr.Unsaved.OuterProductCall != 0;
     if (!preset)
-        name_operands();
-    else if (!left_word() && !right_word())
-        read_single_bits();  // an outer product's one-element packed side
-    if (logical_hand_over(c))
+        name_operands(n);
+    else if (!left_word(n) && !right_word(n))
+        read_single_bits(n);  // an outer product's one-element packed side
+    if (logical_hand_over(n, c))
         return {};
     if (!preset)
-        integer_operands(c);
+        integer_operands(n, c);
     // The element texts as named, before the function's text wraps them.
     const std::string left_elem = preset ? "" : n.LeftElemText;
     const std::string right_elem = preset ? "" : n.RightElemText;
-    const OperatorTexts texts = PICKPFC(0, {c});
+    const OperatorTexts texts = PICKPFC(n, 0, {c});
     if (n.TargetIsScalar) {
-        single_statement(texts, c, comment);
+        single_statement(n, texts, c, comment);
         return {};
     }
-    LoopLenText = loop_count();
-    if (left_word() || right_word()) {
+    LoopLenText = loop_count(n);
+    if (left_word(n) || right_word(n)) {
         if (!preset)
-            widen_sides(left_elem, right_elem);
+            widen_sides(n, left_elem, right_elem);
         if (LoopLenText == "r0")
-            load_known_count();
-        word_loop(texts, c, comment);
+            load_known_count(n);
+        word_loop(n, texts, c, comment);
         return {};
     }
     // One store per element of the constant left: a right operand that
     // holds one element at run time is widened to the left's count first.
     if (c == Prim::Circle && n.LeftOpInfo.Count != 1) {
         if (!preset)
-            widen_sides(left_elem, right_elem);
-        unroll_circle();
+            widen_sides(n, left_elem, right_elem);
+        unroll_circle(n);
         return {};
     }
-    if (FuseScalars != 0 && contains(StreamHeadNodes, node_in_hand()))
+    if (FuseScalars != 0 && contains(StreamHeadNodes, node_in_hand(n)))
         clear_stream_sides();
     if (!preset)
-        widen_sides(left_elem, right_elem);
+        widen_sides(n, left_elem, right_elem);
     if (FuseScalars != 0) {
-        if (!stream_step(texts, c))
+        if (!stream_step(n, texts, c))
             return {};
-        widen_stream_sides();
+        widen_stream_sides(n);
     }
-    emit_loop(texts, c, comment);
+    emit_loop(n, texts, c, comment);
     return {};
 }
 

@@ -6,7 +6,7 @@
 // scan step, 3 the two functions of an inner product).  It answers the
 // text that stands between the two elements and the pieces around them
 // (OperatorTexts), which the caller keeps as its own; it may rewrite the
-// element texts of Naming, prints the integrality warnings of factorial
+// element texts of the naming state, prints the integrality warnings of factorial
 // and binomial, and stops the run for a function it has no text for.
 //
 // PFSCALAR writes the code of one scalar-function node: the operands'
@@ -44,7 +44,7 @@
 
 namespace kav {
 
-// The code of the node in hand (Naming.ExprNodes, Expr.Saved.ExprOpCodes).
+// The code of the node in hand (n.ExprNodes, Expr.Saved.ExprOpCodes).
 // Answers nothing.
 GenResult PFSCALAR(const GenRequest& request, NamingState& n);
 
@@ -54,6 +54,6 @@ void GENLONG(std::string_view text);
 // A one-element result (a C scalar target) reads each operand at its
 // first element, also an operand whose count is open at compile time and
 // that a count test lets through as one element.
-void read_first_elements();
+void read_first_elements(NamingState& n);
 
 }  // namespace kav

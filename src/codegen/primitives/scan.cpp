@@ -59,11 +59,10 @@ int boolean_rewrite(int derived, int f)
 // f\.B of a packed array of rank two or more: B transposed into the
 // second boolean temporary, scanned there along its last axis, and
 // transposed back into the target.
-int transposed_scan(int derived)
+int transposed_scan(NamingState& n, int derived)
 {
-    NamingState& n = Naming;
     SavedTARG = n.TARG;
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     const int rank = node < 0 ? MaxRank : static_cast<int>(std::floor(ShapeRank[NodeShape[node]] + 1e-13));
     const int temp = array_temp(BoolMatrixTemp);
     const int kept_shape = VarShape[temp];
@@ -73,9 +72,9 @@ int transposed_scan(int derived)
     Expr.Saved.RightOpVar = temp;
     Expr.Saved.RightOpConst = -1;
     Expr.Saved.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
-    n.RightOpInfo = CONVERT(Expr.Saved.RightOpRef);
+    n.RightOpInfo = CONVERT(n, Expr.Saved.RightOpRef);
     n.RightOpTypes = TypeBool;
-    GENSCAN({last_axis_scan(derived)}, n);
+    GENSCAN(request_in_hand(n).with_code(last_axis_scan(derived)), n);
     n.TARG = SavedTARG;
     generate(Gen::PFTRANSP, request_in_hand(n), n, -1);
     // The same temporary serves the outer product with its declared shape.
@@ -85,9 +84,8 @@ int transposed_scan(int derived)
 
 // The opening lines: the operand's pointer, the target shaped as the
 // operand (its count in r0), the result's pointer.
-void open_scan()
+void open_scan(NamingState& n)
 {
-    NamingState& n = Naming;
     GENCOM("GENSCAN");
     SETNAMES(n, 1, 4);
     TRANSFAD('R');
@@ -97,9 +95,8 @@ void open_scan()
 // The element loop of a non-boolean vector by the texts `t` of the
 // function; `dual` the operator of the even positions of minus and
 // divide, empty for the other functions.
-void element_loop(const OperatorTexts& t, const std::string& dual)
+void element_loop(const NamingState& n, const OperatorTexts& t, const std::string& dual)
 {
-    const NamingState& n = Naming;
     const std::string a = n.TargetTypes == TypeReal ? "d" : "t";
     const std::string& store = n.ResultStoreText;
     const std::string& x = n.RightElemText;
@@ -117,11 +114,10 @@ void element_loop(const OperatorTexts& t, const std::string& dual)
 }
 
 // The domain error of a one-element argument other than 0 or 1.
-void single_element_check()
+void single_element_check(NamingState& n)
 {
-    NamingState& n = Naming;
     SETNAMES(n, 1, 4);
-    const std::string& x = Naming.RightElemText;
+    const std::string& x = n.RightElemText;
     GEN("  if (" + x + "!=0 && " + x + "!=1)");
     GENDE();
 }
@@ -143,9 +139,8 @@ void bit_search(int k, const char* bound, const std::string& test)
 
 // The result as the scan leaves it when the search finds nothing: a copy
 // of B (or, and), all 0 (less, not-equal) or all 1 (less-or-equal).
-void initial_result(int f)
+void initial_result(const NamingState& n, int f)
 {
-    const NamingState& n = Naming;
     const std::string& store = n.ResultStoreText;
     if (f == Prim::LessEq) {
         GEN("  r1= r0>>5;");
@@ -168,9 +163,8 @@ void initial_result(int f)
 // The search for the first 1 (or, less) or the first 0 (and,
 // less-or-equal): the full words, then the partial last one.  Returns the
 // label of "nothing found".
-int search(int f)
+int search(const NamingState& n, int f)
 {
-    const NamingState& n = Naming;
     const bool ones = f == Prim::Or || f == Prim::Less;
     const auto bits = [ones](int k, const char* bound) { ones ? BSCAN12(k, bound) : BSCAN13(k, bound); };
     GEN("r2= r0;");
@@ -189,9 +183,8 @@ int search(int f)
 }
 
 // The result completed around the hit at word v1, bit v2.
-void hit_blocks(int f, int rest, int end)
+void hit_blocks(const NamingState& n, int f, int rest, int end)
 {
-    const NamingState& n = Naming;
     const std::string W = n.ResultName + "[v1]";
     const std::string& store = n.ResultStoreText;
     GENNOP(ScanLabels[ScanFullWord]);
@@ -243,12 +236,11 @@ void hit_blocks(int f, int rest, int end)
 void BSCAN12(int k, const char* bound) { bit_search(k, bound, "t < 0"); }
 void BSCAN13(int k, const char* bound) { bit_search(k, bound, " t >= 0"); }
 
-void GENBSCAN(int f)
+void GENBSCAN(const NamingState& n, int f)
 {
-    const NamingState& n = Naming;
     GEN("r0=" + n.RightLenText + ";");
     GEN("  n = 0;");
-    initial_result(f);
+    initial_result(n, f);
     if (f == Prim::NotEqual) {
         // The parity of the elements so far; gscan20v only sets bits.
         if (n.RRANK > 1)
@@ -263,24 +255,24 @@ void GENBSCAN(int f)
     // No row-wise form: an array stops the run.
     if (n.RRANK > 1)
         StopLine();
-    const int end = search(f);
-    hit_blocks(f, rest, end);
+    const int end = search(n, f);
+    hit_blocks(n, f, rest, end);
 }
 
 GenResult GENSCAN(const GenRequest& request, NamingState& n)
 {
     int derived = request.Code;
     const int first_axis = along_first_axis(derived) ? 1 : 0;
-    if (n.RightOpInfo.Count == 1) {
+    if (request.RightOpInfo.Count == 1) {
         // A comparison gives a boolean: the one element must be 0 or 1.
-        if (in_family(operand_function(derived), PrimFamily::Relational) && n.RightOpInfo.Type != TypeBool)
-            single_element_check();
+        if (in_family(operand_function(derived), PrimFamily::Relational) && request.RightOpInfo.Type != TypeBool)
+            single_element_check(n);
         // A value of no target yet goes into a new temporary of the
         // scan's type, which is not the argument's for the divide-scan of
         // integers or the plus-scan of a boolean.
-        if (n.TARG == 0)
+        if (request.TARG == 0)
             SETNAMES(n, 0, 2);
-        const OperandRef& r = Expr.Saved.RightOpRef;
+        const OperandRef& r = request.RightOpRef;
         GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return {.GenReturn = first_axis};
     }
@@ -290,14 +282,14 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
         f = operand_function(derived);
         if (kept_on_booleans(f)) {
             if (n.RightOpInfo.Rank >= 2 && first_axis == 1)
-                return {.GenReturn = transposed_scan(derived)};
+                return {.GenReturn = transposed_scan(n, derived)};
         } else if (n.RightOpInfo.Rank >= 2 || f != Prim::Plus) {
             BOOL2INT('P');
         }
     }
     if (refused(f))
         unsupported(f);
-    open_scan();
+    open_scan(n);
     std::string dual;
     if (f == Prim::Minus)
         dual = "+";
@@ -305,14 +297,14 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
         dual = "*";
     if (below_arithmetic(f)) {
         if (n.RightOpTypes == TypeBool && boolean_scan(f)) {
-            GENBSCAN(f);
+            GENBSCAN(n, f);
             return {.GenReturn = first_axis};
         }
         if (n.RightOpTypes != TypeBool)
             print_line80("For non-boolean operand, ");
         unsupported(f);
     }
-    const OperatorTexts texts = PICKPFC(2, {f});
+    const OperatorTexts texts = PICKPFC(n, 2, {f});
     // The jump past an empty argument tests the count the loop runs to:
     // TRANSFAD leaves no count in r0 for a target whose count is known
     // at compile time (a scratch buffer, a fixed-size array).
@@ -325,7 +317,7 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
     if (n.RRANK != 1)
         StopLine();
     if (n.RightOpInfo.Type != TypeBool)
-        element_loop(texts, dual);
+        element_loop(n, texts, dual);
     else
         GEN("bscan0(" + n.ResultName + ", " + n.RightArrayText + ", " + n.RightLenText + ");");
     GENNOP(L);

@@ -28,7 +28,7 @@
 namespace kav {
 
 // The scan whose DerivedCode is the request's code, of the right operand
-// in hand into Naming.TARG.  Its GenReturn is 1 for a first-axis scan
+// in hand into n.TARG.  Its GenReturn is 1 for a first-axis scan
 // (along_first_axis), else 0.
 GenResult GENSCAN(const GenRequest& request, NamingState& n);
 
@@ -39,7 +39,7 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n);
 // it are completed whole; not-equal is the running parity (gscan20v).
 // Any other code stops with "Scan of <symbol> not supported yet.", an
 // argument of rank two or more with the stop line.
-void GENBSCAN(int f);
+void GENBSCAN(const NamingState& n, int f);
 // The search of one word for its first 1 bit (BSCAN12) or 0 bit
 // (BSCAN13) over the first `bound` elements ("32" or "tl"); a hit jumps
 // to the label with index k (0 spare, 1 full word, 2 partial word).

@@ -1,4 +1,4 @@
-// Emits the packed rows of boolean outer and inner products; reads Naming's texts and the product's context.
+// Emits the packed rows of boolean outer and inner products; reads the naming state's texts and the product's context.
 //
 // The rows of packed boolean results of outer and inner products.
 //
@@ -17,7 +17,7 @@
 // a real operand by "<=", ">=", "~=" or "=" is the tolerant one of
 // compare_text.h.
 //
-// Reads Naming's texts (ResultStoreText, ResultName, the element, array
+// Reads the naming state's texts (ResultStoreText, ResultName, the element, array
 // and length texts, LeftOpInfo, RightOpInfo, the operand types), the
 // OpText of the operator texts handed in (the comparison of COMPARB0),
 // the inner product's identity, pair and step texts and its accumulator
@@ -40,12 +40,12 @@ enum class RowMode : int { Outer = 0, Inner = 1 };
 // (v1 for the outer product, which compares by the OpText of `texts`; u0
 // for the inner one, whose texts `inner` gives).  Unless the left operand
 // has one element, the last line closes the caller's loop body.
-void BCOMPAR(int mode, const OperatorTexts& texts, const InnerProductContext* inner = nullptr);
+void BCOMPAR(NamingState& n, int mode, const OperatorTexts& texts, const InnerProductContext* inner = nullptr);
 // The bit loop of `count` comparisons by the OpText of `texts`, from bit i
 // of word r2 (offset flag 1) or from bit 0 (0).
-void COMPARB0(int offset_flag, std::string_view count, const OperatorTexts& texts);
+void COMPARB0(NamingState& n, int offset_flag, std::string_view count, const OperatorTexts& texts);
 // The bit loop of `count` inner-product reductions over v3 terms, with the
 // same offset flag, by the texts of `inner`.
-void COMPARB1(int offset_flag, std::string_view count, const InnerProductContext& inner);
+void COMPARB1(NamingState& n, int offset_flag, std::string_view count, const InnerProductContext& inner);
 
 }  // namespace kav

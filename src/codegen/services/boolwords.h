@@ -1,4 +1,4 @@
-// Emits the bit loops of one packed word for PFSCALAR; reads Naming's texts and the texts handed in.
+// Emits the bit loops of one packed word for PFSCALAR; reads the naming state's texts and the texts handed in.
 //
 // The inner loops over the bits of one packed boolean word.
 //
@@ -16,7 +16,7 @@
 // so no negative int is shifted.  GENCKTLR opens the block that the
 // logical functions write for a partial last word.
 //
-// Reads ResultStoreText, the element texts and RightLenText (Naming) and
+// Reads ResultStoreText, the element texts and RightLenText (the naming state) and
 // the function's texts that the caller hands in (OpText, OpPrefixText,
 // OpSuffixText and OpCloseText of PICKPFC).  Leaves lines in CodeLines and
 // changes no state.
@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "codegen/services/scalar_texts.h"
+#include "codegen/naming.h"
 
 namespace kav {
 
@@ -33,15 +34,15 @@ namespace kav {
 // OpPrefixText), 0 when it is the right one.  `count` is the C text of the number of bits; `packed` gathers a
 // packed result.  Seven lines; the last closes the bit loop and the
 // caller's "  {t=" block (with `packed`, after the word's store).
-void COUNTB(const OperatorTexts& t, int left_word, std::string_view count, bool packed = false);
+void COUNTB(NamingState& n, const OperatorTexts& t, int left_word, std::string_view count, bool packed = false);
 
 // The bits of one word of each of two packed operands: six lines, whose
 // four stores are the function of constant bit pairs.
-void COUNT2B(const OperatorTexts& t, std::string_view count, bool packed = false);
+void COUNT2B(NamingState& n, const OperatorTexts& t, std::string_view count, bool packed = false);
 
 // The test of a partial last word of RightLenText elements: two lines;
 // tl holds the count of its elements inside the block, which the caller
 // closes.
-void GENCKTLR();
+void GENCKTLR(NamingState& n);
 
 }  // namespace kav

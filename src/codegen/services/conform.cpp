@@ -66,14 +66,14 @@ double fixed_size_count(int s)
 
 // The C text of the count of `info` as GEN0C reads it; a fixed-size
 // array's count comes with the blank that GEN0C writes before it.
-std::string count_text(int source, const OperandInfo& info, bool fixed_blank)
+std::string count_text(const NamingState& n, int source, const OperandInfo& info, bool fixed_blank)
 {
     const int k = info.Number;
     switch (source) {
     case CountOfConstant: return num(info.Type == TypeChar ? StrLength[k] : static_cast<long long>(ConstLength[k]));
     // A buffer's known count has no run-time slot: only an open one is kept.
     case CountOfBuffer: {
-        const double known = Naming.BufferLen[k - FirstScratchVar];
+        const double known = n.BufferLen[k - FirstScratchVar];
         return known >= 0 ? num(static_cast<long long>(known)) : cad(count_slot(k));
     }
     default: break;
@@ -98,7 +98,7 @@ struct Operand {
     bool singleton;
 };
 
-Operand make_operand(const OperandInfo& info, int var, int constant)
+Operand make_operand(NamingState& n, const OperandInfo& info, int var, int constant)
 {
     // The operand's description decides a constant: the list's record may
     // still carry the variable number an earlier operation left in it, or
@@ -109,7 +109,7 @@ Operand make_operand(const OperandInfo& info, int var, int constant)
     const bool singleton = info.Rank == 0 || (info.Rank <= 2 && info.Count == 1);
     if (!variable)
         var = -1;
-    return {info, var, constant, variable && is_buffer(var), variable && var == Naming.TARG, singleton};
+    return {info, var, constant, variable && is_buffer(var), variable && var == n.TARG, singleton};
 }
 
 struct Check {
@@ -122,16 +122,16 @@ struct Check {
 };
 
 // The check of the node in hand, its operands described.
-Check check_of_node_in_hand()
+Check check_of_node_in_hand(NamingState& n)
 {
     const ExprListSaved& e = Expr.Saved;
-    return {Naming.ExprNodes.front(),
+    return {n.ExprNodes.front(),
             false,
             false,
             -1,
             -1,
-            make_operand(Naming.LeftOpInfo, e.LeftOpVar, e.LeftOpConst),
-            make_operand(Naming.RightOpInfo, e.RightOpVar, e.RightOpConst)};
+            make_operand(n, n.LeftOpInfo, e.LeftOpVar, e.LeftOpConst),
+            make_operand(n, n.RightOpInfo, e.RightOpVar, e.RightOpConst)};
 }
 
 // Where the result's dimensions come from: a variable, or a constant.
@@ -162,55 +162,55 @@ bool is_x_shape(int node) { return NodeShape[node] == ScalarShape || NodeShape[n
 void check_buffer(const Check& k, double count) { ensure_scratch_capacity(k.t, whole(count), "r0"); }
 
 // The operand flags, and the type and result code of the target.
-int take_target(Check& k)
+int take_target(NamingState& n, Check& k)
 {
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     const int e = NodeLink[k.node];
     k.X = is_x_shape(OpRight[e]) || (OpLeft[e] >= 0 && is_x_shape(OpLeft[e]));
     Expr.Saved.LeftIsTarget = k.left.is_target ? 1 : 0;
     Expr.Saved.RightIsTarget = k.right.is_target ? 1 : 0;
     k.target_in_buffer = is_buffer(T);
     if (!k.target_in_buffer) {
-        k.t = Naming.TargetTypes = VarType[T];
+        k.t = n.TargetTypes = VarType[T];
         k.format = VSTOFMT[T];
         Expr.Unsaved.ttyp = k.t;
         return OtherResult;
     }
-    k.t = Naming.TargetTypes = T - FirstScratchVar;
+    k.t = n.TargetTypes = T - FirstScratchVar;
     k.format = BufferTargetFormat;
     Expr.Unsaved.ttyp = k.t;
     if (!operand_is_target()) {
         Expr.Saved.BufferMoreLengths[k.t] = -1;
         Expr.Saved.BufferFirstLength[k.t] = -1;
-        Naming.BufferLen[k.t] = -1;
+        n.BufferLen[k.t] = -1;
     }
     return BufferResultBase + k.t;
 }
 
 // ---- the tail and the buffer bookkeeping --------------------------------
 
-void dims_lines(int form, const Check& k, const DimsSource& d)
+void dims_lines(NamingState& n, int form, const Check& k, const DimsSource& d)
 {
     if (d.constant >= 0) {
-        StoreTargets = {Naming.TARG};
+        StoreTargets = {n.TARG};
         StoreTargetTypes = {k.t};
         GENMC(form, 0, d.constant);
         return;
     }
-    DimsTargetVar = Naming.TARG;
+    DimsTargetVar = n.TARG;
     GENM(form, 0, d.rank, d.var, 0);
 }
 
 // The result's dimensions and heap block of a descriptor target.
-void tail(const Check& k, const DimsSource& d)
+void tail(NamingState& n, const Check& k, const DimsSource& d)
 {
     if (k.target_in_buffer || k.format <= StoreFixedArray || operand_is_target())
         return;
     if (FuseScalars != 0 && !contains(Stream.StoredStreamNodes, k.node) && !in_stream_tail(k.node))
         return;
     if (rank_above_one(d.rank))
-        dims_lines(2, k, d);
-    INCHEAPP(0, Naming.TARG);
+        dims_lines(n, 2, k, d);
+    INCHEAPP(0, n.TARG);
 }
 
 // An operand that is the scratch-buffer target itself, of open length,
@@ -222,13 +222,13 @@ bool open_target_operand(const Operand& o)
     return o.is_target && o.in_buffer && o.info.Rank == 1 && o.info.Count < 0;
 }
 
-void fill_single_target_operand(const Check& k)
+void fill_single_target_operand(NamingState& n, const Check& k)
 {
     for (const Operand* o : {&k.left, &k.right}) {
         if (!open_target_operand(*o))
             continue;
-        const std::string buffer = "v" + num(Naming.TARG);
-        GEN("  if (" + cad(count_slot(Naming.TARG)) + "==1 && r0!=1) {");
+        const std::string buffer = "v" + num(n.TARG);
+        GEN("  if (" + cad(count_slot(n.TARG)) + "==1 && r0!=1) {");
         ensure_scratch_capacity(k.t, -1, "r0");
         if (k.t == TypeBool) {
             GEN("    t = " + buffer + "[0] < 0 ? -1 : 0;");
@@ -243,10 +243,10 @@ void fill_single_target_operand(const Check& k)
 
 // The count line of a scratch-buffer target whose count is open at
 // compile time (r0 holds it), with its capacity test.
-void buffer_count_line(const Check& k, double known_count = -1)
+void buffer_count_line(NamingState& n, const Check& k, double known_count = -1)
 {
-    fill_single_target_operand(k);
-    GEN("  " + cad(count_slot(Naming.TARG)) + "=r0;");
+    fill_single_target_operand(n, k);
+    GEN("  " + cad(count_slot(n.TARG)) + "=r0;");
     check_buffer(k, known_count);
 }
 
@@ -254,35 +254,35 @@ void buffer_count_line(const Check& k, double known_count = -1)
 // the tail.  `known_count` is the count when the compiler knows it: the
 // buffer keeps it, so that the operations that read the value count it
 // without reading its count slot back (its lengths stay in the slots).
-void buffer_then_tail(const Check& k, const DimsSource& d, double known_count = -1)
+void buffer_then_tail(NamingState& n, const Check& k, const DimsSource& d, double known_count = -1)
 {
     if (k.target_in_buffer && !inside_stream(k.node)) {
-        Naming.REGRNK[k.t] = d.rank;
-        if (Naming.BufferLen[k.t] >= 0)
+        n.REGRNK[k.t] = d.rank;
+        if (n.BufferLen[k.t] >= 0)
             return;
-        buffer_count_line(k, known_count);
+        buffer_count_line(n, k, known_count);
         if (known_count >= 0)
-            Naming.BufferLen[k.t] = whole(known_count);
+            n.BufferLen[k.t] = whole(known_count);
         if (rank_above_one(d.rank))
-            dims_lines(1, k, d);
+            dims_lines(n, 1, k, d);
     }
-    tail(k, d);
+    tail(n, k, d);
 }
 
 // ---- case A: two singletons ---------------------------------------------
 
-void both_singletons(const Check& k)
+void both_singletons(NamingState& n, const Check& k)
 {
     SingletonResult = 1;
     const int MR = std::max(k.left.info.Rank, k.right.info.Rank);
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     bool new_scalar = false;
     if (k.target_in_buffer) {
-        Naming.REGRNK[k.t] = MR;
+        n.REGRNK[k.t] = MR;
         if (MR == 1) {
             // The element loop that follows counts with r0; the readers of
             // the buffer know its one element.
-            Naming.BufferLen[k.t] = 1;
+            n.BufferLen[k.t] = 1;
             GEN("  r0 =1;");
             GEN("  " + cad(count_slot(T)) + "= 1;");
             return;
@@ -306,7 +306,7 @@ void both_singletons(const Check& k)
         Expr.Unsaved.SmallResultInDescriptor = 1;
     }
     if (new_scalar)
-        Naming.TARG = GETTARG(NodeShape[k.node], NodeType[k.node]);
+        n.TARG = GETTARG(NodeShape[k.node], NodeType[k.node]);
 }
 
 // ---- case B: one singleton ----------------------------------------------
@@ -317,7 +317,7 @@ struct Extent {
     double K = -1, F = -1, M = -1;
 };
 
-Extent extent_of(const Operand& S)
+Extent extent_of(NamingState& n, const Operand& S)
 {
     const int NR = S.info.Rank;
     Extent x;
@@ -325,7 +325,7 @@ Extent extent_of(const Operand& S)
         x.K = S.info.Type == TypeChar ? StrLength[S.constant] : ConstLength[S.constant];
     } else if (S.in_buffer) {
         const int b = S.var - FirstScratchVar;
-        x.K = Naming.BufferLen[b];
+        x.K = n.BufferLen[b];
         if (NR != 1) {
             x.F = Expr.Saved.BufferFirstLength[b];
             x.M = Expr.Saved.BufferMoreLengths[b];
@@ -368,10 +368,10 @@ void free_singleton_buffer(const Check& k, const Operand& S)
     Expr.Saved.RightIsTarget = 0;
 }
 
-void one_singleton(const Check& k, const Operand& S)
+void one_singleton(NamingState& n, const Check& k, const Operand& S)
 {
     free_singleton_buffer(k, S);
-    const Extent x = extent_of(S);
+    const Extent x = extent_of(n, S);
     // A singleton in the scratch buffer that receives the result: the
     // buffer takes the other operand's count and shape, as a buffer
     // target that holds no operand does.
@@ -379,7 +379,7 @@ void one_singleton(const Check& k, const Operand& S)
     if (singleton_in_target) {
         Expr.Saved.BufferMoreLengths[k.t] = -1;
         Expr.Saved.BufferFirstLength[k.t] = -1;
-        Naming.BufferLen[k.t] = -1;
+        n.BufferLen[k.t] = -1;
     } else if (operand_is_target()) {
         // The loops of comparisons and logical functions count with r0.
         if (FuseScalars == 0)
@@ -388,7 +388,7 @@ void one_singleton(const Check& k, const Operand& S)
     }
     const int NR = S.info.Rank;
     if (S.in_buffer && NR != 1 && k.format > StoreFixedArray) {
-        DimsTargetVar = Naming.TARG;
+        DimsTargetVar = n.TARG;
         GENM(2, 0, NR, S.var, 0);
     }
     const DimsSource d{NR, S.var, S.constant};
@@ -397,36 +397,36 @@ void one_singleton(const Check& k, const Operand& S)
         if (k.target_in_buffer) {
             check_buffer(k, x.K);
             Expr.Saved.BufferFirstLength[k.t] = x.K;
-            Naming.BufferLen[k.t] = x.K;
-            Naming.REGRNK[k.t] = NR;
+            n.BufferLen[k.t] = x.K;
+            n.REGRNK[k.t] = NR;
             return;
         }
-        tail(k, d);
+        tail(n, k, d);
         return;
     }
     if (S.constant >= 0) {
         GEN0(1, x.K);
-        buffer_then_tail(k, d, x.K);
+        buffer_then_tail(n, k, d, x.K);
         return;
     }
     if (!S.in_buffer && VSTOFMT[S.var] == StoreFixedArray) {
         const double K = x.F * further_product(x.M, NR);
         if (k.target_in_buffer) {
             check_buffer(k, K);
-            Naming.REGRNK[k.t] = NR;
+            n.REGRNK[k.t] = NR;
             Expr.Saved.BufferFirstLength[k.t] = x.F;
             Expr.Saved.BufferMoreLengths[k.t] = x.M;
-            Naming.BufferLen[k.t] = K;
+            n.BufferLen[k.t] = K;
             GEN0(1, K);
             return;
         }
         GEN0(1, K);
-        buffer_then_tail(k, d, K);
+        buffer_then_tail(n, k, d, K);
         return;
     }
     if (x.K >= 0) {
         GEN0(1, x.K);
-        buffer_then_tail(k, d, x.K);
+        buffer_then_tail(n, k, d, x.K);
         return;
     }
     // Open: the count the variable holds at run time, unless it is the
@@ -434,17 +434,17 @@ void one_singleton(const Check& k, const Operand& S)
     const bool pending = &S == &k.right && right_is_pending(k);
     if (!pending)
         GEN0(0, S.var);
-    buffer_then_tail(k, d);
+    buffer_then_tail(n, k, d);
 }
 
 // ---- case D: two vectors ------------------------------------------------
 
-double vector_length(const Operand& o)
+double vector_length(NamingState& n, const Operand& o)
 {
     if (o.constant >= 0)
         return o.info.Type == TypeChar ? StrLength[o.constant] : ConstLength[o.constant];
     if (o.in_buffer)
-        return Naming.BufferLen[o.var - FirstScratchVar];
+        return n.BufferLen[o.var - FirstScratchVar];
     return ShapeFirstLength[VarShape[o.var]];
 }
 
@@ -453,20 +453,20 @@ double vector_length(const Operand& o)
 // for every element of the other side, so r0 ends with the longer count;
 // any other difference is a length error.  A value in a scratch buffer
 // whose count is known has nothing in its count slot.
-void count_test(const Operand& other, double known)
+void count_test(NamingState& n, const Operand& other, double known)
 {
     const int source = other.in_buffer ? CountOfBuffer : other.var < 0 ? CountOfConstant : CountOfVariable;
     const std::string C =
-        other.in_buffer && known >= 0 ? num(static_cast<long long>(known)) : count_text(source, other.info, false);
+        other.in_buffer && known >= 0 ? num(static_cast<long long>(known)) : count_text(n, source, other.info, false);
     GEN("  if (r0!=" + C + ") {if (r0==1) r0= " + C + ";");
     GEN("  else if (" + C + "!=1)");
     GENLE();
     GEN("}");
 }
 
-void two_vectors(const Check& k, const DimsSource& d)
+void two_vectors(NamingState& n, const Check& k, const DimsSource& d)
 {
-    const double LL = vector_length(k.left), RL = vector_length(k.right);
+    const double LL = vector_length(n, k.left), RL = vector_length(n, k.right);
     const double known = std::max(LL, RL);
     // An operand of open length in the target buffer may hold one element
     // that stands for the other side's known count: the buffer takes its
@@ -474,8 +474,8 @@ void two_vectors(const Check& k, const DimsSource& d)
     const bool filled = k.target_in_buffer && known >= 0 && (LL < 0 || RL < 0) &&
                         (open_target_operand(k.left) || open_target_operand(k.right));
     if (k.target_in_buffer && !filled) {
-        Naming.REGRNK[k.t] = 1;
-        Naming.BufferLen[k.t] = known;
+        n.REGRNK[k.t] = 1;
+        n.BufferLen[k.t] = known;
         if (known >= 0)
             check_buffer(k, known);
     }
@@ -484,12 +484,12 @@ void two_vectors(const Check& k, const DimsSource& d)
             ERROR("LENGTH ERROR");
         if (k.format == StoreFixedArray || k.target_in_buffer)
             return;
-        tail(k, d);
+        tail(n, k, d);
         return;
     }
     if (!k.X)
-        count_test(right_is_pending(k) ? k.left : k.right, right_is_pending(k) ? LL : RL);
-    buffer_then_tail(k, d, filled ? known : -1);
+        count_test(n, right_is_pending(k) ? k.left : k.right, right_is_pending(k) ? LL : RL);
+    buffer_then_tail(n, k, d, filled ? known : -1);
 }
 
 // ---- arrays of equal rank 2 or more -------------------------------------
@@ -519,27 +519,27 @@ ArrayLengths array_lengths(const Operand& o, int R)
     return a;
 }
 
-void record_buffer_array(const Check& k, int R, const ArrayLengths& L, const ArrayLengths& Rt)
+void record_buffer_array(NamingState& n, const Check& k, int R, const ArrayLengths& L, const ArrayLengths& Rt)
 {
     const int t = k.t;
-    Naming.REGRNK[t] = R;
-    Naming.BufferLen[t] = -1;
+    n.REGRNK[t] = R;
+    n.BufferLen[t] = -1;
     Expr.Saved.BufferMoreLengths[t] = std::max(L.M, Rt.M);
     Expr.Saved.BufferFirstLength[t] = std::max(L.F, Rt.F);
     const double F = Expr.Saved.BufferFirstLength[t], M = Expr.Saved.BufferMoreLengths[t];
     if (F >= 0 && M >= 0) {
-        Naming.BufferLen[t] = F * further_product(M, R);
-        check_buffer(k, Naming.BufferLen[t]);
+        n.BufferLen[t] = F * further_product(M, R);
+        check_buffer(k, n.BufferLen[t]);
     }
 }
 
 // One result axis: a known length, or the left operand's.
-void result_axis(const Check& k, int a, double known)
+void result_axis(NamingState& n, const Check& k, int a, double known)
 {
     if (known >= 0)
-        TGEN(a, 1, k.target_in_buffer, Naming.TARG, known);
+        TGEN(a, 1, k.target_in_buffer, n.TARG, known);
     else
-        TGEN(a, 0, k.target_in_buffer, Naming.TARG, k.left.var);
+        TGEN(a, 0, k.target_in_buffer, n.TARG, k.left.var);
 }
 
 // An axis length the compiler knows of a constant, or of a value in a
@@ -566,19 +566,19 @@ void axis_test(const Check& k, int a, bool right_first, double left_length, doub
     GENLE();
 }
 
-void two_arrays(const Check& k, int R, const DimsSource& d)
+void two_arrays(NamingState& n, const Check& k, int R, const DimsSource& d)
 {
     const ArrayLengths L = array_lengths(k.left, R), Rt = array_lengths(k.right, R);
     // A value in a scratch buffer whose count is known has no count in its
     // slot; taken before the target's buffer is given the result.
-    const double right_count = k.right.in_buffer ? extent_of(k.right).K : -1;
-    const double left_count = k.left.in_buffer ? extent_of(k.left).K : -1;
+    const double right_count = k.right.in_buffer ? extent_of(n, k.right).K : -1;
+    const double left_count = k.left.in_buffer ? extent_of(n, k.left).K : -1;
     if (k.target_in_buffer)
-        record_buffer_array(k, R, L, Rt);
+        record_buffer_array(n, k, R, L, Rt);
     // A fixed-size target has its count and lengths already; so has a
     // scalar one, the element of a one-element array.
     const bool fixed = k.format == StoreFixedArray || k.format == StoreScalar;
-    const bool K = (k.target_in_buffer && Naming.BufferLen[k.t] >= 0) || fixed;
+    const bool K = (k.target_in_buffer && n.BufferLen[k.t] >= 0) || fixed;
     if (L.F >= 0 && Rt.F >= 0 && !tolerantly_equal(L.F, Rt.F))
         ERROR("LENGTH ERROR");
     const bool is_target = operand_is_target();
@@ -588,7 +588,7 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
         else
             count_line(k.right, right_count);
         if (!inside_stream(k.node))
-            result_axis(k, 0, L.F);
+            result_axis(n, k, 0, L.F);
     }
     if (!(L.F >= 0 && Rt.F >= 0) && !k.X) {
         axis_test(k, 0, L.F >= 0 || k.right.is_target, L.F, Rt.F);
@@ -598,17 +598,17 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
             ERROR("LENGTH ERROR");
         if (!fixed)
             for (int a = 1; a < R; ++a)
-                TGEN(a, 1, k.target_in_buffer, Naming.TARG, Rt.more[a - 1]);
+                TGEN(a, 1, k.target_in_buffer, n.TARG, Rt.more[a - 1]);
         // The buffer's count is open: the readers of the value take it
         // from its slot.
-        if (k.target_in_buffer && Naming.BufferLen[k.t] < 0 && !inside_stream(k.node))
-            buffer_count_line(k);
-        tail(k, d);
+        if (k.target_in_buffer && n.BufferLen[k.t] < 0 && !inside_stream(k.node))
+            buffer_count_line(n, k);
+        tail(n, k, d);
         return;
     }
     for (int a = 1; a < R; ++a) {
         if (!is_target && !K && !inside_stream(k.node))
-            result_axis(k, a, L.more[a - 1]);
+            result_axis(n, k, a, L.more[a - 1]);
         if (k.X)
             continue;
         axis_test(k, a, k.right.is_target || (K && L.M >= 0), L.more[a - 1], Rt.more[a - 1]);
@@ -617,34 +617,34 @@ void two_arrays(const Check& k, int R, const DimsSource& d)
     // operand in a buffer (the lengths being open) is the result's, and
     // the stream's later operations count the value with it rather than
     // read a slot that nothing wrote.
-    if (k.target_in_buffer && Naming.BufferLen[k.t] < 0 && inside_stream(k.node)) {
+    if (k.target_in_buffer && n.BufferLen[k.t] < 0 && inside_stream(k.node)) {
         const double known = right_count >= 0 ? right_count : left_count;
         if (known >= 0)
-            Naming.BufferLen[k.t] = whole(known);
+            n.BufferLen[k.t] = whole(known);
     }
-    buffer_then_tail(k, d);
+    buffer_then_tail(n, k, d);
 }
 
 // ---- case C: neither a singleton ----------------------------------------
 
-void no_singleton(const Check& k)
+void no_singleton(NamingState& n, const Check& k)
 {
     const OperandInfo& li = k.left.info;
     // Beside the stream's pending value r0 holds its count already: the
     // left operand is tested against it.
     if (li.Rank > 1 || !right_is_pending(k))
-        GENR0(Naming.LeftOpTypes, li.IsConstant, li.Number, li.Count);
+        GENR0(n.LeftOpTypes, li.IsConstant, li.Number, li.Count);
     else if (k.right.info.Count >= 0)
         // A count known here is in no slot: the stream's first operation,
         // on a value of fixed size, left none in r0.
-        GENR0(Naming.RightOpTypes, 0, k.right.info.Number, k.right.info.Count);
+        GENR0(n.RightOpTypes, 0, k.right.info.Number, k.right.info.Count);
     if (k.right.info.Rank != li.Rank)
         ERROR("RANK ERROR");
     const DimsSource d{li.Rank, k.left.var, k.left.constant};
     if (li.Rank <= 1)
-        two_vectors(k, d);
+        two_vectors(n, k, d);
     else
-        two_arrays(k, li.Rank, d);
+        two_arrays(n, k, li.Rank, d);
 }
 
 // ---- a count required of the result -------------------------------------
@@ -664,21 +664,21 @@ double node_count(int node)
 }
 
 // The C text of the run-time count of an operand whose count is open.
-std::string open_count_text(const Check& k, const Operand& o)
+std::string open_count_text(NamingState& n, const Check& k, const Operand& o)
 {
     if (&o == &k.right && right_is_pending(k))
         return "r0";
-    return count_text(o.in_buffer ? CountOfBuffer : CountOfVariable, o.info, false);
+    return count_text(n, o.in_buffer ? CountOfBuffer : CountOfVariable, o.info, false);
 }
 
 }  // namespace
 
-double CKREQUIRED()
+double CKREQUIRED(NamingState& n)
 {
-    const double N = node_count(Naming.ExprNodes.front());
+    const double N = node_count(n.ExprNodes.front());
     if (N < 0)
         return -1;
-    const Check k = check_of_node_in_hand();
+    const Check k = check_of_node_in_hand(n);
     // The largest count known of an operand, and the texts of the open ones.
     double known = -1;
     std::vector<std::string> open;
@@ -693,57 +693,57 @@ double CKREQUIRED()
         const bool named = o->in_buffer || (v >= 0 && v < static_cast<int>(VSTOFMT.size()));
         if (o->info.Rank > 1 || !named)
             return -1;
-        open.push_back(open_count_text(k, *o));
+        open.push_back(open_count_text(n, k, *o));
     }
     // A known count of more than one element (or of none) is the
     // result's: the count test of SFSHAPECK compares the open operand
     // with it, and the analysis has refused a requirement that differs.
     if (known > 1 || known == 0 || open.empty())
         return -1;
-    const std::string n = num(whole(N));
+    const std::string count = num(whole(N));
     std::string test;
     if (open.size() == 1 || N == 1) {
         for (const std::string& c : open)
-            test += (test.empty() ? "" : " || ") + c + "!=" + n;
+            test += (test.empty() ? "" : " || ") + c + "!=" + count;
     } else {
         // Either count may be 1 and stand for every element of the other;
         // the longer one is the result's.
         const std::string& a = open[0];
         const std::string& b = open[1];
-        test = "(" + a + "!=" + n + " && " + b + "!=" + n + ") || (" + a + "!=" + n + " && " + a + "!=1) || (" + b +
-               "!=" + n + " && " + b + "!=1)";
+        test = "(" + a + "!=" + count + " && " + b + "!=" + count + ") || (" + a + "!=" + count + " && " + a +
+               "!=1) || (" + b + "!=" + count + " && " + b + "!=1)";
     }
     GEN("  if (" + test + ")");
     GENLE();
     return N;
 }
 
-void KEEPREQUIRED(double count)
+void KEEPREQUIRED(NamingState& n, double count)
 {
-    if (count < 0 || !is_buffer(Naming.TARG) || inside_stream(Naming.ExprNodes.front()))
+    if (count < 0 || !is_buffer(n.TARG) || inside_stream(n.ExprNodes.front()))
         return;
-    const int t = Naming.TARG - FirstScratchVar;
-    if (Naming.BufferLen[t] >= 0 || !tolerantly_equal(Naming.REGRNK[t], 1))
+    const int t = n.TARG - FirstScratchVar;
+    if (n.BufferLen[t] >= 0 || !tolerantly_equal(n.REGRNK[t], 1))
         return;
-    Naming.BufferLen[t] = count;
+    n.BufferLen[t] = count;
     Expr.Saved.BufferFirstLength[t] = count;
 }
 
 GenResult SFSHAPECK(const GenRequest& request, NamingState& n)
 {
-    if (Naming.TARG == 0)
+    if (request.TARG == 0)
         return {.GenReturn = OtherResult};
-    Check k = check_of_node_in_hand();
-    const int result = take_target(k);
+    Check k = check_of_node_in_hand(n);
+    const int result = take_target(n, k);
     SingletonResult = 0;
     if (k.left.singleton && k.right.singleton)
-        both_singletons(k);
+        both_singletons(n, k);
     else if (k.left.singleton)
-        one_singleton(k, k.right);
+        one_singleton(n, k, k.right);
     else if (k.right.singleton)
-        one_singleton(k, k.left);
+        one_singleton(n, k, k.left);
     else
-        no_singleton(k);
+        no_singleton(n, k);
     return {.GenReturn = result};
 }
 
@@ -757,12 +757,15 @@ void GENR0(int type, int, int number, int count)
         GEN("r0= cad[" + num(cad_slot::buffer_count(type)) + "];");
 }
 
-std::string operand_count_text(int source, const OperandInfo& info) { return count_text(source, info, false); }
-
-void GEN0C(int source, const OperandInfo& info)
+std::string operand_count_text(const NamingState& n, int source, const OperandInfo& info)
 {
-    const std::string singleton_clause = Naming.LeftOpInfo.Rank < 2 ? " && r0!=1" : "";
-    GEN("  if (r0!=" + count_text(source, info, true) + singleton_clause + ")");
+    return count_text(n, source, info, false);
+}
+
+void GEN0C(NamingState& n, int source, const OperandInfo& info)
+{
+    const std::string singleton_clause = n.LeftOpInfo.Rank < 2 ? " && r0!=1" : "";
+    GEN("  if (r0!=" + count_text(n, source, info, true) + singleton_clause + ")");
 }
 
 void TGEN(int axis, int known, double in_buffer, double var, double value)

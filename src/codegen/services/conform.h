@@ -50,10 +50,10 @@ GenResult SFSHAPECK(const GenRequest& request, NamingState& n);
 // the node's shape row knows it and its operands' counts are open: the
 // test that the operands give that count at run time, with its LEMSG
 // line, and the count is answered; -1, and nothing emitted, otherwise.
-double CKREQUIRED();
+double CKREQUIRED(NamingState& n);
 // After SFSHAPECK: a scratch-buffer target whose count is open records
 // the count that CKREQUIRED answered, which the test has made sure of.
-void KEEPREQUIRED(double count);
+void KEEPREQUIRED(NamingState& n, double count);
 
 // "  r0=" the count when known; else the count of variable `number` held
 // in its descriptor, or in the cad slot of the scratch buffer of `type`.
@@ -67,9 +67,9 @@ enum CountSource : int {
 };
 // "  if (r0!=" the count of `info` ")", letting a count of 1 in r0 pass
 // while the left operand (LeftOpInfo) has rank 0 or 1.
-void GEN0C(int source, const OperandInfo& info);
+void GEN0C(NamingState& n, int source, const OperandInfo& info);
 // The C text of that count, as GEN0C writes it, without its blank.
-std::string operand_count_text(int source, const OperandInfo& info);
+std::string operand_count_text(const NamingState& n, int source, const OperandInfo& info);
 
 // Axis `axis` of the result (TARG in `var`, a scratch buffer when
 // in_buffer is nonzero) takes `value` when known is nonzero, else axis

@@ -33,18 +33,17 @@ std::string one_value(const OperandInfo& info, int type, const std::string& elem
 }
 
 // The test that the element is neither 0 nor 1.
-std::string outside_domain(const std::string& e)
+std::string outside_domain(NamingState& n, const std::string& e)
 {
-    if (Naming.LeftOpTypes != TypeReal)
+    if (n.LeftOpTypes != TypeReal)
         return e + "!=0 && " + e + "!=1";
     return e + "!=0 && " + comparison_condition(code(Prim::NotEqual), e, "1", CompareMode::Tolerant);
 }
 
 // L stored into the boolean array temporary as packed words (any number
 // not 0 becoming a 1), and named there from then on.
-void store_mask()
+void store_mask(NamingState& n)
 {
-    NamingState& n = Naming;
     const int P = array_temp(BoolVectorTemp);
     const int target = n.TARG, target_types = n.TargetTypes;
     GENSTORE({P}, {double(Expr.Saved.LeftOpConst), double(Expr.Saved.LeftOpVar), double(n.LeftOpTypes)});
@@ -66,57 +65,52 @@ std::string trimmed(std::string text)
     return text;
 }
 
-void pack_mask()
+void pack_mask(NamingState& n)
 {
-    NamingState& n = Naming;
     const bool single = n.LeftOpInfo.Count == 1;
     const std::string e = single ? at_element_zero(n.LeftElemText) : trimmed(n.LeftElemText);
     if (!single)
         GENV(1, n.LeftLenText);
-    GEN("    if (" + outside_domain(e) + ")");
+    GEN("    if (" + outside_domain(n, e) + ")");
     GENDE();
     if (single)
         return;
-    store_mask();
+    store_mask(n);
 }
 
-void mask_in_words()
+void mask_in_words(NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.LeftOpInfo.Count == 1 && !single_bit_in_word(n.LeftOpInfo, n.LeftOpTypes))
-        store_mask();
+        store_mask(n);
 }
 
-std::string mask_count_text() { return trimmed(Naming.LeftLenText); }
+std::string mask_count_text(const NamingState& n) { return trimmed(n.LeftLenText); }
 
-std::string mask_bit_text()
+std::string mask_bit_text(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.LeftOpInfo.Count == 1)
         return one_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     return word_bit_text(n.LeftArrayText + "[0]");
 }
 
-std::string right_count_text()
+std::string right_count_text(const NamingState& n)
 {
-    const OperandInfo& r = Naming.RightOpInfo;
+    const OperandInfo& r = n.RightOpInfo;
     CountSource source = CountOfVariable;
     if (r.IsConstant == 1)
         source = CountOfConstant;
     else if (is_scratch_buffer(r.Number))
         source = CountOfBuffer;
-    return operand_count_text(source, r);
+    return operand_count_text(n, source, r);
 }
 
-std::string right_single_value()
+std::string right_single_value(const NamingState& n)
 {
-    const NamingState& n = Naming;
     return one_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
 }
 
-std::string right_first_value()
+std::string right_first_value(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const std::string e = c8(n.RightOpInfo, "R0");
     return n.RightOpTypes == TypeBool ? word_bit_text(e) : e;
 }

@@ -133,10 +133,10 @@ double circle_selector(int k, int i)
     return NCVTAIL[at];
 }
 
-std::string circle_text(OperatorTexts& t)
+std::string circle_text(NamingState& n, OperatorTexts& t)
 {
     const int k = Expr.Saved.LeftOpRef[0];
-    if (Naming.LeftOpInfo.IsConstant != 1 || k < 0)
+    if (n.LeftOpInfo.IsConstant != 1 || k < 0)
         circle_not_constant();
     const double x = circle_selector(k, Expr.Unsaved.CircleLeftIndex);
     for (const CircleRow& r : CircleRows) {
@@ -146,16 +146,15 @@ std::string circle_text(OperatorTexts& t)
         t.OpSuffixText = std::string(r.close) + ";";
         t.OpCloseText = std::string(r.close);
         t.OpCallCloseText = r.calls ? ")" : "";
-        Naming.LeftElemText = " ";
+        n.LeftElemText = " ";
         return std::string(r.open);
     }
     circle_not_constant();
 }
 
 // Where the opening of a two-argument call goes, by mode.
-void dyadic_call(OperatorTexts& t, int mode, const std::string& open)
+void dyadic_call(NamingState& n, OperatorTexts& t, int mode, const std::string& open)
 {
-    NamingState& n = Naming;
     switch (mode) {
     case 0:
         t.OpPrefixText = open;
@@ -174,14 +173,13 @@ void dyadic_call(OperatorTexts& t, int mode, const std::string& open)
     call_closing(t);
 }
 
-std::string residue_call()
+std::string residue_call(NamingState& n)
 {
-    return Naming.LeftOpTypes != TypeReal && Naming.RightOpTypes != TypeReal ? "imod(" : "gmod(";
+    return n.LeftOpTypes != TypeReal && n.RightOpTypes != TypeReal ? "imod(" : "gmod(";
 }
 
-std::string power_text(OperatorTexts& t, int mode)
+std::string power_text(NamingState& n, OperatorTexts& t, int mode)
 {
-    NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     if (r.IsConstant == 1 && r.Count == 1) {
         const double e = ConstValue[r.Number];
@@ -219,17 +217,17 @@ std::string power_text(OperatorTexts& t, int mode)
     return ",";
 }
 
-std::string factorial_text(OperatorTexts& t)
+std::string factorial_text(NamingState& n, OperatorTexts& t)
 {
-    const bool real = Naming.RightOpTypes == TypeReal;
+    const bool real = n.RightOpTypes == TypeReal;
     if (real)
-        integrality_warning(Naming.RightOpInfo);
-    if (!target_real())
-        integrality_warning(Naming.RightOpInfo);
+        integrality_warning(n.RightOpInfo);
+    if (!target_real(n))
+        integrality_warning(n.RightOpInfo);
     const std::string close = real ? "))" : ")";
     t.OpSuffixText = close + ";";
     t.OpCloseText = close;
-    return std::string(target_real() ? "e" : "i") + "fac(" + (real ? "(int) floor(" : "");
+    return std::string(target_real(n) ? "e" : "i") + "fac(" + (real ? "(int) floor(" : "");
 }
 
 // A real operand of the binomial is taken as an integer: a constant one
@@ -245,9 +243,8 @@ void binomial_operand(int type, const OperandInfo& operand)
 
 // In mode 3 the caller opens the call with OpPrefixText: the left element
 // keeps only its conversion.
-std::string binomial_text(OperatorTexts& t, int mode)
+std::string binomial_text(NamingState& n, OperatorTexts& t, int mode)
 {
-    NamingState& n = Naming;
     binomial_operand(n.RightOpTypes, n.RightOpInfo);
     binomial_operand(n.LeftOpTypes, n.LeftOpInfo);
     const std::string left = n.LeftOpTypes == TypeReal ? "(int) floor(" + n.LeftElemText + ")" : n.LeftElemText;
@@ -265,9 +262,9 @@ std::string real_divisor(const std::string& text) { return text == "0" ? "0.0" :
 
 // Ceiling and floor of a value that stays pending in a fused loop are
 // integers in the expression that takes them.
-std::string rounding_text(OperatorTexts& t, std::string_view call)
+std::string rounding_text(NamingState& n, OperatorTexts& t, std::string_view call)
 {
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     const bool pending = FuseScalars != 0 && !contains(StreamTailNodes, node) && !contains(Stream.StoredStreamNodes, node);
     call_closing(t);
     return (pending ? "(int)" : "") + std::string(call);
@@ -285,10 +282,9 @@ constexpr std::array<CodeText, 4> MonadicCalls = {{
 constexpr std::string_view DefaultOperators = "++--**//~~__**%/|%!!*";
 static_assert(DefaultOperators.size() == code(Prim::PiTimes) - FirstScalarCode + 1);
 
-std::string scalar_text(OperatorTexts& t, int mode, int c)
+std::string scalar_text(NamingState& n, OperatorTexts& t, int mode, int c)
 {
-    NamingState& n = Naming;
-    t.ReduceAccText = target_real() ? "d" : "t";
+    t.ReduceAccText = target_real(n) ? "d" : "t";
     for (const CodeText& r : MonadicCalls)
         if (c == r.code) {
             if (c == Prim::Signum)
@@ -310,42 +306,42 @@ std::string scalar_text(OperatorTexts& t, int mode, int c)
             n.LeftElemText = "(double)" + n.LeftElemText;
         n.RightElemText = real_divisor(n.RightElemText);
         break;
-    case Prim::Ceiling: return rounding_text(t, "ceil((-QDCT)+");
-    case Prim::Floor: return rounding_text(t, "floor(QDCT+");
-    case Prim::Maximum: dyadic_call(t, mode, "max("); return ",";
-    case Prim::Minimum: dyadic_call(t, mode, "min("); return ",";
-    case Prim::Residue: dyadic_call(t, mode, residue_call()); return ",";
-    case Prim::Power: return power_text(t, mode);
+    case Prim::Ceiling: return rounding_text(n, t, "ceil((-QDCT)+");
+    case Prim::Floor: return rounding_text(n, t, "floor(QDCT+");
+    case Prim::Maximum: dyadic_call(n, t, mode, "max("); return ",";
+    case Prim::Minimum: dyadic_call(n, t, mode, "min("); return ",";
+    case Prim::Residue: dyadic_call(n, t, mode, residue_call(n)); return ",";
+    case Prim::Power: return power_text(n, t, mode);
     case Prim::Log: {
         const std::string left = n.LeftElemText;
         n.LeftElemText = "log((double)" + n.RightElemText + ")";
         n.RightElemText = "log((double)" + left + ")";
         break;
     }
-    case Prim::Factorial: return factorial_text(t);
-    case Prim::Binomial: return binomial_text(t, mode);
+    case Prim::Factorial: return factorial_text(n, t);
+    case Prim::Binomial: return binomial_text(n, t, mode);
     case Prim::PiTimes: n.LeftElemText = "pi"; break;
     default: break;
     }
     return std::string(1, DefaultOperators[c - FirstScalarCode]);
 }
 
-bool both_boolean() { return Naming.LeftOpInfo.Type == TypeBool && Naming.RightOpInfo.Type == TypeBool; }
+bool both_boolean(NamingState& n) { return n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool; }
 
-std::string operator_text(OperatorTexts& t, int mode, int c)
+std::string operator_text(NamingState& n, OperatorTexts& t, int mode, int c)
 {
     if (mode == 2)
-        Naming.LeftElemText = target_real() ? "d" : "t";
+        n.LeftElemText = target_real(n) ? "d" : "t";
     if (c == Prim::Circle)
-        return circle_text(t);
+        return circle_text(n, t);
     // An inner product takes the text alone: it has no node to hand over.
-    if (c == Prim::Times && mode != 3 && logical_hand_over(c))
+    if (c == Prim::Times && mode != 3 && logical_hand_over(n, c))
         return "&";
     if (c >= 0 && c < FirstScalarCode)
         return low_code_text(t, mode, c);
     if (!is_scalar_code(c))
         not_supported(mode, c);
-    return scalar_text(t, mode, c);
+    return scalar_text(n, t, mode, c);
 }
 
 }  // namespace
@@ -353,11 +349,10 @@ std::string operator_text(OperatorTexts& t, int mode, int c)
 // Or and and of two booleans are the logical functions' generator's,
 // which works word by word.  Inside a fused stream the operands are
 // single elements, whose plain texts give the same values on 0 and 1.
-bool logical_hand_over(int c)
+bool logical_hand_over(NamingState& n, int c)
 {
-    NamingState& n = Naming;
     const bool logical = c == Prim::Times || c == Prim::Maximum || c == Prim::Minimum;
-    if (!logical || !both_boolean() || FuseScalars != 0)
+    if (!logical || !both_boolean(n) || FuseScalars != 0)
         return false;
     const int f = code(c == Prim::Maximum ? Prim::Or : Prim::And);
     generate(Gen::PFLOGIC, request_in_hand(n).with_code(f), n, f);
@@ -366,10 +361,10 @@ bool logical_hand_over(int c)
 
 // Every call starts from fresh texts: nothing of an earlier call's
 // pieces reaches this one.
-OperatorTexts PICKPFC(int mode, const std::vector<int>& codes)
+OperatorTexts PICKPFC(NamingState& n, int mode, const std::vector<int>& codes)
 {
     OperatorTexts t;
-    t.OpText = operator_text(t, mode, codes.empty() ? -1 : codes.front());
+    t.OpText = operator_text(n, t, mode, codes.empty() ? -1 : codes.front());
     return t;
 }
 

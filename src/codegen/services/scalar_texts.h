@@ -1,4 +1,4 @@
-// Answers the C texts of a scalar function (PICKPFC); reads the codes and Naming's element texts.
+// Answers the C texts of a scalar function (PICKPFC); reads the codes and the naming state's element texts.
 //
 // The C texts of the scalar functions (PICKPFC), which the element-wise
 // loops, the reductions, the scans and the products call.
@@ -8,12 +8,13 @@
 // it.  It keeps nothing between calls: each generator holds the texts it
 // asked for as its own (a local, or a field of its operation's context)
 // and hands them to the routines that join them.  It may rewrite the
-// element texts of Naming, prints the integrality warnings of factorial
+// element texts of the naming state, prints the integrality warnings of factorial
 // and binomial, and stops the run for a function it has no text for.
 #pragma once
 
 #include <string>
 #include <vector>
+#include "codegen/naming.h"
 
 namespace kav {
 
@@ -34,10 +35,10 @@ struct OperatorTexts {
 // to 64 (a scan step opens its call on it); a logical function, a
 // comparison, roll or the circle leave it empty: the caller names its
 // accumulator itself.
-OperatorTexts PICKPFC(int mode, const std::vector<int>& codes);
+OperatorTexts PICKPFC(NamingState& n, int mode, const std::vector<int>& codes);
 
 // Whether a logical node (and, or and their relatives) hands its code over
 // to the boolean family, which then writes it.
-bool logical_hand_over(int c);
+bool logical_hand_over(NamingState& n, int c);
 
 }  // namespace kav

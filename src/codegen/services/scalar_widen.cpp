@@ -84,11 +84,11 @@ void widen_words(const WideSide& s)
 // r0 counts more (Z<-Z+V): the sides that read it were widened into
 // blocks of their own, so the target takes a block for r0 elements,
 // which the result pointer then writes; its count becomes r0.
-void grow_target()
+void grow_target(NamingState& n)
 {
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     const int type = VarType[T];
-    std::string result = Naming.ResultName;
+    std::string result = n.ResultName;
     result.erase(0, result.find_first_not_of(' '));
     GEN("  if (" + var_name(T) + ".reall < r0) {");
     INCHEAPP(0, T);
@@ -97,9 +97,9 @@ void grow_target()
 
 // Whether a widened side reads the target, a descriptor (a scratch
 // buffer or a fixed array is never outgrown).
-bool reads_target(const std::vector<WideSide>& sides)
+bool reads_target(NamingState& n, const std::vector<WideSide>& sides)
 {
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     if (T < FirstScalarTempVar || T >= static_cast<int>(VSTOFMT.size()) ||
         (VSTOFMT[T] != StoreVectorDescriptor && VSTOFMT[T] != StoreArrayDescriptor))
         return false;
@@ -134,9 +134,8 @@ void widen(const WideSide& s)
 
 }  // namespace
 
-void widen_sides(const std::string& left_elem, const std::string& right_elem)
+void widen_sides(NamingState& n, const std::string& left_elem, const std::string& right_elem)
 {
-    const NamingState& n = Naming;
     if (monadic()) {
         // A monadic function's count is its operand's, except inside a
         // stream, whose later operands may count more: the operand that
@@ -152,7 +151,7 @@ void widen_sides(const std::string& left_elem, const std::string& right_elem)
     const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
                          Expr.Saved.RightIsTarget != 0};
     // The value of a stored node of the stream is written by the loop.
-    const bool right_stored = FuseScalars != 0 && contains(Stream.StoredOperandNodes, node_in_hand());
+    const bool right_stored = FuseScalars != 0 && contains(Stream.StoredOperandNodes, node_in_hand(n));
     std::vector<WideSide> widened;
     for (const auto& [side, other] : {std::pair{&left, &n.RightOpInfo}, std::pair{&right, &n.LeftOpInfo}}) {
         if (!may_be_single(*side, *other) || (side == &right && right_stored))
@@ -164,8 +163,8 @@ void widen_sides(const std::string& left_elem, const std::string& right_elem)
             widened.push_back(*side);
         }
     }
-    if (reads_target(widened))
-        grow_target();
+    if (reads_target(n, widened))
+        grow_target(n);
 }
 
 // At the stream's last node, r0 counts the whole stream.  A value that
@@ -173,13 +172,13 @@ void widen_sides(const std::string& left_elem, const std::string& right_elem)
 // its turn; when a side was widened after it, that count was 1 and the
 // loop writes r0 elements: the block grows to r0 elements (the value
 // keeps its count of 1), so the loop stays inside it.
-void widen_stream_sides()
+void widen_stream_sides(NamingState& n)
 {
     const bool widened = !StreamWideSides.empty();
     for (const WideSide& s : StreamWideSides)
         widen(s);
-    if (reads_target(StreamWideSides))
-        grow_target();
+    if (reads_target(n, StreamWideSides))
+        grow_target(n);
     StreamWideSides.clear();
     if (widened)
         for (const StreamNaming::DescriptorStore& d : Stream.DescriptorStores) {
@@ -193,18 +192,17 @@ void widen_stream_sides()
 
 void clear_stream_sides() { StreamWideSides.clear(); }
 
-void widen_right_side(const std::string& right_elem)
+void widen_right_side(const NamingState& n, const std::string& right_elem)
 {
-    const NamingState& n = Naming;
     const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
                          Expr.Saved.RightIsTarget != 0};
     if (may_be_single(right, n.LeftOpInfo))
         widen(right);
 }
 
-void widen_single_sides(const std::string& left_elem, const std::string& right_elem)
+void widen_single_sides(NamingState& n, const std::string& left_elem, const std::string& right_elem)
 {
-    widen_sides(left_elem, right_elem);
+    widen_sides(n, left_elem, right_elem);
 }
 
 }  // namespace kav

@@ -36,13 +36,13 @@ namespace {
 // divisions of bits, the logarithm has swapped its element texts, the
 // circle reads its function per element, and the square and the square
 // root read the left element in place of the right one.
-bool needs_integers(int c)
+bool needs_integers(NamingState& n, int c)
 {
     if (c == Prim::Reciprocal || c == Prim::Divide || c == Prim::Log || c == Prim::Circle)
         return true;
-    if (c != Prim::Power || !left_word())
+    if (c != Prim::Power || !left_word(n))
         return false;
-    const OperandInfo& r = Naming.RightOpInfo;
+    const OperandInfo& r = n.RightOpInfo;
     return r.IsConstant == 1 && r.Count == 1 && (ConstValue[r.Number] == 0.5 || ConstValue[r.Number] == 2);
 }
 
@@ -52,11 +52,10 @@ bool needs_integers(int c)
 // count that the shape check left (an operand of one element extends to
 // the other's).  The count is set again from the copies' counts, for the
 // widening tests and the loop that follow.
-void keep_checked_count()
+void keep_checked_count(const NamingState& n)
 {
     if (monadic())
         return;
-    const NamingState& n = Naming;
     if (n.LeftOpInfo.Count == 1 || n.LeftLenText == n.RightLenText) {
         GEN("  r0=" + n.RightLenText + ";");
     } else if (n.RightOpInfo.Count == 1) {
@@ -68,11 +67,11 @@ void keep_checked_count()
 
 }  // namespace
 
-void integer_operands(int c)
+void integer_operands(NamingState& n, int c)
 {
-    const bool left = left_word();
-    const bool right = right_word();
-    if ((!left && !right) || !needs_integers(c))
+    const bool left = left_word(n);
+    const bool right = right_word(n);
+    if ((!left && !right) || !needs_integers(n, c))
         return;
     if (left && right) {
         BOOL2INT('B');
@@ -80,48 +79,47 @@ void integer_operands(int c)
         BOOL2INT('L');
     } else {
         BOOL2INT('R');
-        keep_checked_count();
+        keep_checked_count(n);
         return;
     }
     // Both sides were named again.
-    read_single_bits();
-    keep_checked_count();
+    read_single_bits(n);
+    keep_checked_count(n);
 }
 
 namespace {
 
 // The load of one word (and of the right operand's word) and the walk
 // over `count` of its bits.  A packed result gathers its word in w0.
-void word_block(const OperatorTexts& t, bool left, bool right, const std::string& count, bool packed)
+void word_block(NamingState& n, const OperatorTexts& t, bool left, bool right, const std::string& count, bool packed)
 {
-    const NamingState& n = Naming;
     const std::string open = packed ? "  {w0=0; t=" : "  {t=";
     if (!left) {
         GEN(open + n.RightElemText + ";");
-        COUNTB(t, 0, count, packed);
+        COUNTB(n, t, 0, count, packed);
         return;
     }
     GEN(open + n.LeftElemText + ";");
     if (!right) {
-        COUNTB(t, 1, count, packed);
+        COUNTB(n, t, 1, count, packed);
         return;
     }
     GEN("   n=" + n.RightElemText + ";");
-    COUNT2B(t, count, packed);
+    COUNT2B(n, t, count, packed);
 }
 
 // |B is B: every word is copied, the partial last one included.
-void copy_words(const std::string& comment)
+void copy_words(NamingState& n, const std::string& comment)
 {
     GEN(comment);
     GENV(1, LoopLenText + "+31>>5");
-    GEN("  " + Naming.ResultStoreText + c8(Naming.RightOpInfo, "Rv1") + ";");
+    GEN("  " + n.ResultStoreText + c8(n.RightOpInfo, "Rv1") + ";");
 }
 
 // !B is all ones: the bits of the last word past the count stay 0.
-void fill_words(const std::string& comment)
+void fill_words(NamingState& n, const std::string& comment)
 {
-    const std::string& store = Naming.ResultStoreText;
+    const std::string& store = n.ResultStoreText;
     GEN(comment);
     GENV(1, LoopLenText + ">>5");
     GEN("  " + store + " 0xffffffff;");
@@ -134,11 +132,10 @@ void fill_words(const std::string& comment)
 // The loop over the words of packed operands, 32 elements to a word, and
 // over the bits of the last partial word.  False when no operand is
 // packed.
-bool word_loop(const OperatorTexts& t, int c, const std::string& comment)
+bool word_loop(NamingState& n, const OperatorTexts& t, int c, const std::string& comment)
 {
-    NamingState& n = Naming;
-    const bool left = left_word();
-    const bool right = right_word();
+    const bool left = left_word(n);
+    const bool right = right_word(n);
     if (!left && !right)
         return false;
     if (left) {
@@ -146,21 +143,21 @@ bool word_loop(const OperatorTexts& t, int c, const std::string& comment)
         if (right)
             n.RightElemText = c8(n.RightOpInfo, "Ru1");
     } else if (c == Prim::Magnitude) {
-        copy_words(comment);
+        copy_words(n, comment);
         return true;
     } else if (c == Prim::Factorial) {
-        fill_words(comment);
+        fill_words(n, comment);
         return true;
     } else {
         n.RightElemText = c8(n.RightOpInfo, "Ru1");
     }
     // A boolean result (the residue of two booleans) is packed as well.
-    const bool packed = target_boolean();
+    const bool packed = target_boolean(n);
     GEN("   v1 =0;" + comment);
     GEN("   for (u1 =0; u1<" + LoopLenText + ">>5; u1++)");
-    word_block(t, left, right, "32", packed);
+    word_block(n, t, left, right, "32", packed);
     GEN("  if ((" + LoopLenText + "&msk)!=0)");
-    word_block(t, left, right, "(" + LoopLenText + "&msk)", packed);
+    word_block(n, t, left, right, "(" + LoopLenText + "&msk)", packed);
     return true;
 }
 

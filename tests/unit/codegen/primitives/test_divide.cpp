@@ -75,7 +75,6 @@ TEST(DivideContext, AfterTheCall)
         EXPECT_EQ(GenCalls[0].routine, Gen::PFINVERT);
         EXPECT_EQ(GenCalls[0].targ, inverse) << row.what;
         EXPECT_EQ(GenCalls[0].request.TARG, inverse) << row.what;
-        EXPECT_EQ(InverseTempVar, inverse) << row.what;
 
         EXPECT_EQ(Naming.TARG, z) << row.what;
         EXPECT_EQ(SavedTARG, z) << row.what;

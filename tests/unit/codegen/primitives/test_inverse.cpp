@@ -141,7 +141,7 @@ TEST_F(InverseFixture, OneElementIsItsReciprocal)
     EXPECT_EQ(out.lines.back(), "  d=v19; mat_inverse(&d, &d, 1); v18 = d;");
 }
 
-// The matrix divide inverts B through the slot into the real matrix
+// The matrix divide has B inverted into the real matrix
 // temporary: an integer B is converted into that temporary, which is then
 // also the target; the call inverts it in place, and the list's result
 // stays as it was.
@@ -157,7 +157,8 @@ TEST_F(InverseFixture, TheDivideInvertsIntoTheRealMatrixTemporary)
     Expr.Saved.RightOpRef = {-1, static_cast<double>(b), TypeInt};
     Naming.TARG = target;
     const GenRequest request = request_in_hand(Naming).into(target);
-    const CallOutcome out = outcome_of([&] { generate(Gen::PFINVERT, request, Naming, -1); });
+    InverseWork work;
+    const CallOutcome out = outcome_of([&] { invert_with(request, Naming, work); });
     ASSERT_FALSE(out.stopped) << out.output;
     const std::string F = "v" + std::to_string(target);
     ASSERT_GE(out.lines.size(), 3u);
@@ -165,7 +166,7 @@ TEST_F(InverseFixture, TheDivideInvertsIntoTheRealMatrixTemporary)
               (Lines{"  if (" + F + ".dims[0]!=" + F + ".dims[1])",
                      length_stop(),
                      "mat_inverse(ro2,  p2, " + F + ".dims[0]);"}));
-    EXPECT_EQ(InverseTempVar, target);
+    EXPECT_EQ(work.TempVar, target);
     EXPECT_EQ(Expr.Saved.ListResult, (std::vector<double>{1, 2, 3, 4, 5, 6, 7}));
 }
 

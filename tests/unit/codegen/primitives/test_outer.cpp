@@ -52,7 +52,7 @@ Lines with_cleared(const Lines& rest)
 TEST(BooleanOuterProduct, AndFormWritesOnlyTheOneBits)
 {
     boolean_texts();
-    OUTPLOGIC({code(Prim::And)});
+    OUTPLOGIC(Naming, {code(Prim::And)});
     EXPECT_EQ(code_lines(), with_cleared({
                                 "  for (u0=0; u0<v18.reall+31>>5; u0++)",
                                 "  {t= lo0[u0];",
@@ -67,7 +67,7 @@ TEST(BooleanOuterProduct, AndFormWritesOnlyTheOneBits)
 TEST(BooleanOuterProduct, GreaterOrEqualForm)
 {
     boolean_texts();
-    OUTPLOGIC({code(Prim::GreaterEq)});
+    OUTPLOGIC(Naming, {code(Prim::GreaterEq)});
     EXPECT_EQ(code_lines(), with_cleared({
                                 "  for (u0=0; u0<v18.reall>>5; u0++)",
                                 "  {t= lo0[u0];",
@@ -118,7 +118,7 @@ TEST(BooleanOuterProduct, OtherForms)
     for (const auto& r : rows) {
         SCOPED_TRACE(code(r.f));
         boolean_texts();
-        OUTPLOGIC({code(r.f)});
+        OUTPLOGIC(Naming, {code(r.f)});
         Lines want = with_cleared({"  for (u0=0; u0<v18.reall>>5; u0++)", "  {t= lo0[u0];",
                                    "  for (u1=0; u1<32; u1++)", " {j= ((u0*32)+u1)*r8; i= j&msk; j>>=5;"});
         want.insert(want.end(), r.full.begin(), r.full.end());

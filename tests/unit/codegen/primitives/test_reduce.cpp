@@ -39,7 +39,7 @@ struct ReduceFixture : testing::Test {
         Naming.TARG = z;
         Naming.TargetTypes = target_type;
         right_operand(-1, arg, type);
-        State = reduction_of(request_in_hand(Naming));
+        State = reduction_of(Naming, request_in_hand(Naming));
     }
     ReductionContext State;  // what the last reduce() left
 };
@@ -168,7 +168,7 @@ TEST(Rqmaxmin, IdentityOrTheRunTimeGuard)
         const int v = make_variable(TypeInt, StoreFixedArray, make_shape(1, 3));
         VarCName[v] = make_name8("AB");
         right_operand(-1, v, TypeInt);
-        RQMAXMIN({r.code}, "0", r.acc);
+        RQMAXMIN(Naming, {r.code}, "0", r.acc);
         EXPECT_EQ(code_lines(), r.lines);
     }
 }
@@ -180,7 +180,7 @@ TEST(Rqmaxmin, AConstantArgumentNamesTheTarget)
     VarCName[z] = make_name8("Z");
     Naming.TARG = z;
     right_operand(make_number(0, TypeInt, 0, make_shape(1, 0)), -1, TypeInt);
-    RQMAXMIN({code(Prim::Maximum)}, "0", "t");
+    RQMAXMIN(Naming, {code(Prim::Maximum)}, "0", "t");
     EXPECT_EQ(code_lines()[0], "{printf(\"change var Z to floating point for empty maxmin. \\n\");");
 }
 

@@ -61,7 +61,7 @@ struct AxisFixture : testing::Test {
         target(target_type, target_format, target_format == StoreFixedArray ? make_shape(1, 3) : OpenVectorShape);
         Expr.Saved.ExprOpCodes = derived_code(kind, code(f));
         set_right(-1, m, type);
-        State = reduction_of(request_in_hand(Naming));
+        State = reduction_of(Naming, request_in_hand(Naming));
     }
     ReductionContext State;  // what the last reduce() left
 };
@@ -258,7 +258,7 @@ TEST_F(AxisFixture, PackedPlus)
     rc.IdentityText = "0";
     rc.OpTexts.OpText = "+";
     rc.OpTexts.OpSuffixText = ";";
-    CHECKDIM0(rc);
+    CHECKDIM0(Naming, rc);
     got = code_lines();
     want = concat({{"if (v25.dims[0]==0) goto l7;", "  for (u0=0; u0<r0; u0++)",
                     "  {r1=r0*v3-r0+u0; t= ((unsigned)ro0[r1>>5]<<(r1&msk))>>31;", "   for (u2=v3-2; u2>=0; u2--)",
@@ -376,7 +376,7 @@ TEST(Cstmvc, LengthsOfARankFourConstant)
         fresh_store_state();
         const int c = make_number(1, TypeInt, 120, make_shape(4, 2, {3, 4, 5}));
         Naming.LRANK = r.lrank;
-        CSTMVC(r.side, c);
+        CSTMVC(Naming, r.side, c);
         EXPECT_EQ(code_lines(), r.lines);
     }
 }
@@ -384,10 +384,10 @@ TEST(Cstmvc, LengthsOfARankFourConstant)
 TEST(Cstmvc, AMatrixAndAVectorOnSideZero)
 {
     fresh_store_state();
-    CSTMVC(0, make_number(1, TypeInt, 6, make_shape(2, 2, {3})));
+    CSTMVC(Naming, 0, make_number(1, TypeInt, 6, make_shape(2, 2, {3})));
     EXPECT_EQ(code_lines(), Lines{"   cad[2]=2;"});
     fresh_store_state();
-    CSTMVC(0, make_number(1, TypeInt, 7, make_shape(1, 7)));
+    CSTMVC(Naming, 0, make_number(1, TypeInt, 7, make_shape(1, 7)));
     EXPECT_EQ(code_lines(), Lines{"   cad[2]=7;"});
 }
 

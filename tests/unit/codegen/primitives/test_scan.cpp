@@ -187,7 +187,7 @@ void boolean_scan(int f, int rank = 1)
     n.ResultStoreText = "p1[v1] = ";
     n.RRANK = rank;
     NextLabel = 100;
-    GENBSCAN(f);
+    GENBSCAN(Naming, f);
 }
 
 const Lines Head{"r0=v20.reall;", "  n = 0;", "  r1= (31+r0)>>5;", "  for (v1=0; v1<r1; v1++)"};

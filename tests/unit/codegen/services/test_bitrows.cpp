@@ -89,7 +89,7 @@ void inner_texts(int left_count = -1, bool transposed = false, int g = code(Prim
 TEST(BitRowFrame, OuterProductRow)
 {
     outer_texts(TypeInt, "< ");
-    BCOMPAR(0, Outer);
+    BCOMPAR(Naming, 0, Outer);
     const Lines expected{
         " {v2= 0; j= min(v19.reall, 32-i);",
         "  if (i!=0)",
@@ -120,7 +120,7 @@ TEST(BitRowFrame, OuterProductRow)
 TEST(BitRowFrame, InnerProductRow)
 {
     inner_texts();
-    BCOMPAR(1, Inner.OpTexts, &Inner);
+    BCOMPAR(Naming, 1, Inner.OpTexts, &Inner);
     const Lines bits_j{"    for (u1=0; u1<j; u1++)",
                        "     {if ( v3 == 0) t= 0;",
                        "      else {t= lo1[q1+v3-1]&ro1[v2+(v3-1)*n];",
@@ -152,10 +152,10 @@ TEST(BitRowFrame, InnerProductRow)
 TEST(BitRowFrame, SingletonLeftLeavesTheLoopOpen)
 {
     outer_texts(TypeInt, "< ", 1);
-    BCOMPAR(0, Outer);
+    BCOMPAR(Naming, 0, Outer);
     EXPECT_EQ(code_lines().back(), "l3:;");
     inner_texts(1);
-    BCOMPAR(1, Inner.OpTexts, &Inner);
+    BCOMPAR(Naming, 1, Inner.OpTexts, &Inner);
     EXPECT_EQ(code_lines().back(), "l3:;");
 }
 
@@ -192,7 +192,7 @@ TEST(BitRowLoops, OuterProductComparisons)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         outer_texts(r.type, r.op);
-        COMPARB0(r.flag, r.count, Outer);
+        COMPARB0(Naming, r.flag, r.count, Outer);
         EXPECT_EQ(logical_lines(code_lines()), r.lines);
     }
 }
@@ -228,7 +228,7 @@ TEST(BitRowLoops, InnerProductReductions)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         inner_texts(r.left_count, r.transposed);
-        COMPARB1(r.flag, "32", Inner);
+        COMPARB1(Naming, r.flag, "32", Inner);
         EXPECT_EQ(code_lines(), r.lines);
         EXPECT_EQ(Naming.ResultStoreText, "p0[r2]");
     }
@@ -240,11 +240,11 @@ TEST(BitRowLoops, InnerProductReductions)
 TEST(BitRowLoops, RepeatedCallsGiveTheSameTexts)
 {
     inner_texts();
-    COMPARB1(0, "32", Inner);
+    COMPARB1(Naming, 0, "32", Inner);
     const Lines first = code_lines();
     const std::string left = Naming.LeftElemText, right = Naming.RightElemText;
     create_code_lines();
-    COMPARB1(0, "32", Inner);
+    COMPARB1(Naming, 0, "32", Inner);
     EXPECT_EQ(code_lines(), first);
     EXPECT_EQ(Naming.LeftElemText, left);
     EXPECT_EQ(Naming.RightElemText, right);
@@ -265,7 +265,7 @@ TEST(BitRowLoops, InnerProductOfRealsComparesTolerantly)
     Inner.IdentityText = "1";
     Inner.InnerFnFCode = code(Prim::And);
     Inner.InnerFnFText = "&";
-    COMPARB1(0, "i", Inner);
+    COMPARB1(Naming, 0, "i", Inner);
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) t= 1;",
@@ -291,7 +291,7 @@ TEST(BitRowLoops, InnerProductOfCallFormsUsesTheProductsTexts)
     s.InnerAccText = "d";
     s.OpTexts.OpPrefixText = "lt(";
     s.OpTexts.OpSuffixText = ");";
-    COMPARB1(0, "i", Inner);
+    COMPARB1(Naming, 0, "i", Inner);
     const Lines expected{
         "    for (u1=0; u1<i; u1++)",
         "     {if ( v3 == 0) d= 0;",

@@ -69,7 +69,7 @@ TEST(Countb, StoresTheConstantBitOnThePackedSide)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        COUNTB(set_texts(r.texts), r.left_word, r.count);
+        COUNTB(Naming, set_texts(r.texts), r.left_word, r.count);
         EXPECT_EQ(code_lines(), (Lines{"    for (v2=0; v2<" + std::string(r.count) + "; v2++) {", "      if ( t < 0)",
                                        r.one, "      else", r.zero, "      v1++;", "      t=(unsigned)t<<1;}}"}));
     }
@@ -77,7 +77,7 @@ TEST(Countb, StoresTheConstantBitOnThePackedSide)
 
 TEST(Count2b, TheFourBitPairsAreConstants)
 {
-    COUNT2B(set_texts({"+", "", ";", "lo0[u1]", "ro0[u1]"}), "32");
+    COUNT2B(Naming, set_texts({"+", "", ";", "lo0[u1]", "ro0[u1]"}), "32");
     EXPECT_EQ(code_lines(), (Lines{
                                 "   for (v2=0; v2<32; v2++) {",
                                 "     if ( t < 0)",
@@ -86,7 +86,7 @@ TEST(Count2b, TheFourBitPairsAreConstants)
                                 "       if (n<0) v24[v1] = 0+1; else v24[v1] = 0+0;",
                                 "     v1++; t=(unsigned)t<<1; n=(unsigned)n<<1;}}",
                             }));
-    COUNT2B(set_texts({",", "pow(", ");", "pow(lo0[u1]", "ro0[u1]"}), "(v19.reall&msk)");
+    COUNT2B(Naming, set_texts({",", "pow(", ");", "pow(lo0[u1]", "ro0[u1]"}), "(v19.reall&msk)");
     const Lines got = code_lines();
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0], "   for (v2=0; v2<(v19.reall&msk); v2++) {");
@@ -98,7 +98,7 @@ TEST(Count2b, TheFourBitPairsAreConstants)
 // stored once after its bits, v1 stepping over words, not elements.
 TEST(CountbAndCount2b, APackedResultIsGatheredIntoItsWord)
 {
-    COUNTB(set_texts({",", "imod(", ");", "imod(lo0[u1]", "v23"}, ")"), 1, "32", true);
+    COUNTB(Naming, set_texts({",", "imod(", ");", "imod(lo0[u1]", "v23"}, ")"), 1, "32", true);
     EXPECT_EQ(code_lines(), (Lines{
                                 "    for (v2=0; v2<32; v2++) {",
                                 "      if ( t < 0)",
@@ -108,7 +108,7 @@ TEST(CountbAndCount2b, APackedResultIsGatheredIntoItsWord)
                                 "      t=(unsigned)t<<1;}",
                                 "   v24[v1] =  w0; v1++;}",
                             }));
-    COUNT2B(set_texts({",", "imod(", ");", "imod(lo0[u1]", "ro0[u1]"}, ")"), "(r0&msk)", true);
+    COUNT2B(Naming, set_texts({",", "imod(", ");", "imod(lo0[u1]", "ro0[u1]"}, ")"), "(r0&msk)", true);
     EXPECT_EQ(code_lines(), (Lines{
                                 "   for (v2=0; v2<(r0&msk); v2++) {",
                                 "     if ( t < 0)",
@@ -129,7 +129,7 @@ TEST(Gencktlr, ShiftsTheCountAsUnsigned)
         SCOPED_TRACE(count);
         fresh_store_state();
         Naming.RightLenText = count;
-        GENCKTLR();
+        GENCKTLR(Naming);
         EXPECT_EQ(code_lines(),
                   (Lines{"  if (0 != (tl = (unsigned)" + std::string(count) + "<<27))", "    { tl>>=27;"}));
     }

@@ -37,51 +37,51 @@ TEST(ConformEmitters, Gen0c)
         {"a descriptor beside a vector", 1,
          [] {
              const int r = descriptor(TypeInt, OpenVectorShape);
-             GEN0C(CountOfVariable, operand(-1, r, TypeInt));
+             GEN0C(Naming, CountOfVariable, operand(-1, r, TypeInt));
              return "  if (r0!=" + v(r) + ".reall && r0!=1)";
          }},
         {"a descriptor beside a matrix: no clause", 2,
          [] {
              const int r = descriptor(TypeInt, OpenMatrixShape);
-             GEN0C(CountOfVariable, operand(-1, r, TypeInt));
+             GEN0C(Naming, CountOfVariable, operand(-1, r, TypeInt));
              return "  if (r0!=" + v(r) + ".reall)";
          }},
         {"beside a scalar", 0,
          [] {
              const int r = descriptor(TypeInt, OpenVectorShape);
-             GEN0C(CountOfVariable, operand(-1, r, TypeInt));
+             GEN0C(Naming, CountOfVariable, operand(-1, r, TypeInt));
              return "  if (r0!=" + v(r) + ".reall && r0!=1)";
          }},
         {"a numeric constant of 3", 1,
          [] {
-             GEN0C(CountOfConstant, operand(make_number(1, TypeInt, 3, vec(3)), -1, TypeInt));
+             GEN0C(Naming, CountOfConstant, operand(make_number(1, TypeInt, 3, vec(3)), -1, TypeInt));
              return std::string("  if (r0!=3 && r0!=1)");
          }},
         {"a character constant of 5: its StrLength", 1,
          [] {
-             GEN0C(CountOfConstant, operand(make_character('a', 5, vec(5)), -1, TypeChar));
+             GEN0C(Naming, CountOfConstant, operand(make_character('a', 5, vec(5)), -1, TypeChar));
              return std::string("  if (r0!=5 && r0!=1)");
          }},
         {"the integer buffer", 1,
          [] {
-             GEN0C(CountOfBuffer, operand(-1, in_buffer(TypeInt, 1, -1), TypeInt));
+             GEN0C(Naming, CountOfBuffer, operand(-1, in_buffer(TypeInt, 1, -1), TypeInt));
              return std::string("  if (r0!=cad[21] && r0!=1)");
          }},
         {"the character buffer", 1,
          [] {
-             GEN0C(CountOfBuffer, operand(-1, in_buffer(TypeChar, 1, -1), TypeChar));
+             GEN0C(Naming, CountOfBuffer, operand(-1, in_buffer(TypeChar, 1, -1), TypeChar));
              return std::string("  if (r0!=cad[41] && r0!=1)");
          }},
         {"a fixed-size 3 x 4 array: its size after a blank", 1,
          [] {
              const int r = make_variable(TypeInt, StoreFixedArray, mat(3, 4));
-             GEN0C(CountOfVariable, operand(-1, r, TypeInt));
+             GEN0C(Naming, CountOfVariable, operand(-1, r, TypeInt));
              return std::string("  if (r0!= 12 && r0!=1)");
          }},
         {"a fixed-size vector of 7", 2,
          [] {
              const int r = make_variable(TypeReal, StoreFixedArray, vec(7));
-             GEN0C(CountOfVariable, operand(-1, r, TypeReal));
+             GEN0C(Naming, CountOfVariable, operand(-1, r, TypeReal));
              return std::string("  if (r0!= 7)");
          }},
     };

@@ -63,7 +63,7 @@ void PrintTo(const Pieces& p, std::ostream* os)
 
 Pieces pick(int mode, Prim c)
 {
-    const OperatorTexts t = PICKPFC(mode, {code(c)});
+    const OperatorTexts t = PICKPFC(Naming, mode, {code(c)});
     Pieces p;
     p.text = t.OpText;
     p.left = Naming.LeftElemText;
@@ -132,17 +132,17 @@ TEST(Pickpfc, TextsByCodeModeAndTypes)
 TEST(Pickpfc, ReduceAccTextFollowsTheTargetForScalarCodesOnly)
 {
     operands(I, I, E);
-    EXPECT_EQ(PICKPFC(0, {code(Prim::Less)}).ReduceAccText, "");
-    EXPECT_EQ(PICKPFC(0, {code(Prim::Plus)}).ReduceAccText, "d");
+    EXPECT_EQ(PICKPFC(Naming, 0, {code(Prim::Less)}).ReduceAccText, "");
+    EXPECT_EQ(PICKPFC(Naming, 0, {code(Prim::Plus)}).ReduceAccText, "d");
     Naming.TargetTypes = I;
-    EXPECT_EQ(PICKPFC(1, {code(Prim::Times)}).ReduceAccText, "t");
+    EXPECT_EQ(PICKPFC(Naming, 1, {code(Prim::Times)}).ReduceAccText, "t");
 }
 
 // The pieces of a call do not reach the next call's texts.
 TEST(Pickpfc, EveryCallResetsThePieces)
 {
     operands(I, I, I);
-    ASSERT_EQ(PICKPFC(0, {code(Prim::Maximum)}).OpPrefixText, "max(");
+    ASSERT_EQ(PICKPFC(Naming, 0, {code(Prim::Maximum)}).OpPrefixText, "max(");
     EXPECT_EQ(pick(0, Prim::Plus), (Pieces{"+", "max(L", "R", ";", "", "", ""}));
 }
 
@@ -167,7 +167,7 @@ TEST(Pickpfc, CeilingInsideAFusedStreamIsCastOnlyWhilePending)
         FuseScalars = r.fuse;
         StreamTailNodes = r.tails;
         Stream.StoredStreamNodes = r.stored;
-        EXPECT_EQ(PICKPFC(0, {code(Prim::Ceiling)}).OpText, r.want);
+        EXPECT_EQ(PICKPFC(Naming, 0, {code(Prim::Ceiling)}).OpText, r.want);
     }
     FuseScalars = 0;
     StreamTailNodes.clear();
@@ -252,7 +252,7 @@ TEST(Pickpfc, CircleStops)
             Naming.LeftOpInfo.IsConstant = 0;
             Expr.Saved.LeftOpRef = {-1, LeftVar, E};
         }
-        const auto [status, out] = run_captured([] { PICKPFC(0, {code(Prim::Circle)}); });
+        const auto [status, out] = run_captured([] { PICKPFC(Naming, 0, {code(Prim::Circle)}); });
         EXPECT_EQ(status, ExitCompile);
         EXPECT_EQ(out, walk_error_text(TrigStop));
     }
@@ -279,7 +279,7 @@ TEST(Pickpfc, UnsupportedFunctionsStopWithTheirMode)
         SCOPED_TRACE(r.what);
         operands(r.left, r.right, I, r.code == Prim::Binomial ? 2.5 : None);
         Expr.Unsaved.KeepTemps = r.monadic;
-        const auto [status, out] = run_captured([&] { PICKPFC(r.mode, {code(r.code)}); });
+        const auto [status, out] = run_captured([&] { PICKPFC(Naming, r.mode, {code(r.code)}); });
         EXPECT_EQ(status, ExitCompile);
         EXPECT_EQ(out, walk_error_text(r.message));
     }
@@ -354,7 +354,7 @@ TEST(Pickpfc, BinomialOfRealsWarnsForVariablesAndFloorsBoth)
 TEST(Pickpfc, AConstantOperandIsNotWarnedAbout)
 {
     operands(I, E, I, 4.0);
-    const auto [status, out] = run_captured([] { PICKPFC(0, {code(Prim::Factorial)}); });
+    const auto [status, out] = run_captured([] { PICKPFC(Naming, 0, {code(Prim::Factorial)}); });
     EXPECT_EQ(status, -1);
     EXPECT_EQ(out, "");
 }
