@@ -68,13 +68,14 @@ OperandInfo right_as_vector(const NamingState& n)
 // The empty result of an L of one 0, or of none: no block is reserved
 // for it, so a descriptor target keeps its own, which the binding reads
 // from cad0 (stale otherwise, and reused by the target's next value up
-// to its maxl).
-void bind_empty(const NamingState& n)
+// to its maxl).  op is the operation's code (along the first or the last
+// axis).
+void bind_empty(const NamingState& n, int op)
 {
     const int T = n.TARG;
     if (T >= FirstScalarTempVar && (VSTOFMT[T] == StoreVectorDescriptor || VSTOFMT[T] == StoreArrayDescriptor))
         GEN("  cad0 = " + var_name(T) + ".valp;");
-    UPDATEA0(Expr.Saved.ExprOpCodes, right_as_vector(n));
+    UPDATEA0(op, right_as_vector(n));
 }
 
 // A scratch buffer holds one of two values after the choice of a
@@ -98,12 +99,12 @@ EitherInBuffer right_lengths(const NamingState& n)
     return e;
 }
 
-void bind_either_in_buffer(NamingState& n, const std::string& bit, const EitherInBuffer& e)
+void bind_either_in_buffer(NamingState& n, int op, const std::string& bit, const EitherInBuffer& e)
 {
     const int t = n.TARG - FirstScratchVar;
     const int rank = right_as_vector(n).Rank;
     GEN("  cad[" + std::to_string(cad_slot::buffer_count(t)) + "]= (" + bit + "==0) ? 0 : " + e.count + ";");
-    const bool first = Expr.Saved.ExprOpCodes == code(Prim::CompressFirst);
+    const bool first = op == code(Prim::CompressFirst);
     for (int k = 0; k < static_cast<int>(e.lengths.size()); ++k) {
         const std::string& length = e.lengths[static_cast<std::size_t>(k)];
         const bool compressed = k == (first ? 0 : rank - 1);
@@ -117,19 +118,19 @@ void bind_either_in_buffer(NamingState& n, const std::string& bit, const EitherI
 }
 
 // L of one element: all of R, or R empty along the compressed axis.
-GenResult one_element_mask(NamingState& n)
+GenResult one_element_mask(NamingState& n, int op)
 {
     const std::string bit = trimmed(n.LeftElemText);
     const bool buffer = is_scratch_buffer(n.TARG);
     const EitherInBuffer either = buffer ? right_lengths(n) : EitherInBuffer{};
     GEN("if (" + bit + "==0) {");
-    bind_empty(n);
+    bind_empty(n, op);
     GEN("   } else {");
     const OperandRef& r = Expr.Saved.RightOpRef;
     GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
     GEN("  }");
     if (buffer)
-        bind_either_in_buffer(n, bit, either);
+        bind_either_in_buffer(n, op, bit, either);
     return {.GenReturn = bound_code(n)};
 }
 
@@ -253,7 +254,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
 {
     GENCOM("PFCOMPRE");
     const bool fused = !n.PendingCompare.empty() && n.PendingCompare.front() == 1 &&
-                       n.RightOpInfo.Type != TypeBool && n.LeftOpInfo.Count != 1;
+                       request.RightOpInfo.Type != TypeBool && request.LeftOpInfo.Count != 1;
     if (fused) {
         n.PendingCompare = {0};
         n.CompressOperands = 1;
@@ -266,7 +267,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
         return {};
     }
     if (n.LeftOpInfo.Count == 1)
-        return one_element_mask(n);
+        return one_element_mask(n, request.Code);
     n.LeftElemText = n.LeftArrayText + "[v2];";
     GEN("r0=" + n.LeftLenText + ";");
     if (n.RRANK >= 2) {
@@ -275,7 +276,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
     }
     length_test(n);
     if (n.LeftOpInfo.Count == 0) {
-        bind_empty(n);
+        bind_empty(n, request.Code);
         return {.GenReturn = bound_code(n)};
     }
     const bool single = fused && single_comparison(n);
