@@ -94,7 +94,7 @@ bool zero_constant(const OperandInfo& a)
 GenResult PFENCODE(const GenRequest& request, NamingState& n)
 {
     GENCOM("PFENCODE");
-    if (residue_road(n.LeftOpInfo, n.RightOpInfo))
+    if (residue_road(request.LeftOpInfo, request.RightOpInfo))
         return residue(request, n);
     SETNAMES(n, 1, 0);
     const bool left_bool = n.LeftOpInfo.Type == TypeBool;

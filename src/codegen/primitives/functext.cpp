@@ -37,7 +37,7 @@ NameArguments name_arguments(const NamingState& n)
 GenResult PFQDCR(const GenRequest& request, NamingState& n)
 {
     GEN("/*     PFQDCR Generates the following instructions: */");
-    if (n.RightOpTypes != TypeChar || n.RightOpInfo.Rank != 1)
+    if (n.RightOpTypes != TypeChar || request.RightOpInfo.Rank != 1)
         ERRMSG("DOMAIN ERROR: Right side must be a vector char for PFQUCR");
     SETNAMES(n, 1, 1);
     const NameArguments name = name_arguments(n);
