@@ -26,9 +26,8 @@ namespace {
 
 // R's element at the C index `index`: the one element of R at every
 // position, a progression's value there, or the element in memory.
-std::string right_element_at(const std::string& index)
+std::string right_element_at(const NamingState& n, const std::string& index)
 {
-    const NamingState& n = Naming;
     if (n.RightOpInfo.Count == 1)
         return trimmed(n.RightElemText);
     return c8(n.RightOpInfo, "R" + index);
@@ -38,9 +37,8 @@ std::string right_element_at(const std::string& index)
 
 // One element, R's, when L is a single 1 bit and R holds one element;
 // any other L or R would give a result of another count.
-void compress_into_scalar()
+void compress_into_scalar(const NamingState& n)
 {
-    const NamingState& n = Naming;
     std::string conditions = "  if (" + mask_count_text(n) + "!=1 || " + mask_bit_text(n) + "==0";
     if (n.RightOpInfo.Count != 1)
         conditions += " || " + right_count_text(n) + "!=1";
@@ -52,16 +50,16 @@ void compress_into_scalar()
 
 // ---- results bound without a walk ---------------------------------------
 
-int bound_code()
+int bound_code(const NamingState& n)
 {
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     return is_scratch_buffer(T) ? 20 + (T - FirstScratchVar) : 24;
 }
 
 // R of rank 0 compresses as a vector of one element.
-OperandInfo right_as_vector()
+OperandInfo right_as_vector(const NamingState& n)
 {
-    OperandInfo r = Naming.RightOpInfo;
+    OperandInfo r = n.RightOpInfo;
     if (r.Rank == 0)
         r.Rank = 1;
     return r;
@@ -70,13 +68,14 @@ OperandInfo right_as_vector()
 // The empty result of an L of one 0, or of none: no block is reserved
 // for it, so a descriptor target keeps its own, which the binding reads
 // from cad0 (stale otherwise, and reused by the target's next value up
-// to its maxl).
-void bind_empty()
+// to its maxl).  op is the operation's code (along the first or the last
+// axis).
+void bind_empty(const NamingState& n, int op)
 {
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     if (T >= FirstScalarTempVar && (VSTOFMT[T] == StoreVectorDescriptor || VSTOFMT[T] == StoreArrayDescriptor))
         GEN("  cad0 = " + var_name(T) + ".valp;");
-    UPDATEA0(Expr.Saved.ExprOpCodes, right_as_vector());
+    UPDATEA0(op, right_as_vector(n));
 }
 
 // A scratch buffer holds one of two values after the choice of a
@@ -88,10 +87,9 @@ struct EitherInBuffer {
     std::vector<std::string> lengths;
 };
 
-EitherInBuffer right_lengths()
+EitherInBuffer right_lengths(const NamingState& n)
 {
-    NamingState& n = Naming;
-    const OperandInfo r = right_as_vector();
+    const OperandInfo r = right_as_vector(n);
     EitherInBuffer e{right_count_text(n), {}};
     if (r.Rank >= 2) {
         GETDIMC(r);
@@ -101,13 +99,12 @@ EitherInBuffer right_lengths()
     return e;
 }
 
-void bind_either_in_buffer(const std::string& bit, const EitherInBuffer& e)
+void bind_either_in_buffer(NamingState& n, int op, const std::string& bit, const EitherInBuffer& e)
 {
-    NamingState& n = Naming;
     const int t = n.TARG - FirstScratchVar;
-    const int rank = right_as_vector().Rank;
+    const int rank = right_as_vector(n).Rank;
     GEN("  cad[" + std::to_string(cad_slot::buffer_count(t)) + "]= (" + bit + "==0) ? 0 : " + e.count + ";");
-    const bool first = Expr.Saved.ExprOpCodes == code(Prim::CompressFirst);
+    const bool first = op == code(Prim::CompressFirst);
     for (int k = 0; k < static_cast<int>(e.lengths.size()); ++k) {
         const std::string& length = e.lengths[static_cast<std::size_t>(k)];
         const bool compressed = k == (first ? 0 : rank - 1);
@@ -121,29 +118,27 @@ void bind_either_in_buffer(const std::string& bit, const EitherInBuffer& e)
 }
 
 // L of one element: all of R, or R empty along the compressed axis.
-GenResult one_element_mask()
+GenResult one_element_mask(NamingState& n, int op)
 {
-    const NamingState& n = Naming;
     const std::string bit = trimmed(n.LeftElemText);
     const bool buffer = is_scratch_buffer(n.TARG);
-    const EitherInBuffer either = buffer ? right_lengths() : EitherInBuffer{};
+    const EitherInBuffer either = buffer ? right_lengths(n) : EitherInBuffer{};
     GEN("if (" + bit + "==0) {");
-    bind_empty();
+    bind_empty(n, op);
     GEN("   } else {");
     const OperandRef& r = Expr.Saved.RightOpRef;
-    GENSTORE({Naming.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
     GEN("  }");
     if (buffer)
-        bind_either_in_buffer(bit, either);
-    return {.GenReturn = bound_code()};
+        bind_either_in_buffer(n, op, bit, either);
+    return {.GenReturn = bound_code(n)};
 }
 
 // ---- the length rule ------------------------------------------------------
 
 // L of m elements conforms with R of N when m = N, m = 1 or N = 1.
-void length_test()
+void length_test(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.RightOpInfo.Count == 1)
         return;
     const std::string N = right_count_text(n);
@@ -155,9 +150,8 @@ void length_test()
 // elements selects all of R or none: its one position is tested once, r0
 // becomes N or 0, and j makes the loop take every position.  The
 // comparison is never read past its one element.
-bool single_comparison()
+bool single_comparison(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.LeftOpInfo.Count >= 0 || n.RightOpInfo.Count == 1)
         return false;
     const std::string N = right_count_text(n);
@@ -170,9 +164,8 @@ bool single_comparison()
 // elements stands for N copies of its bit: its words are filled with the
 // bit, the bits after the N-th cleared, and m becomes N.  The walk then
 // reads its count from r2.
-void widen_mask()
+void widen_mask(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.LeftOpInfo.Count >= 0 || n.RightOpInfo.Count == 1)
         return;
     const std::string N = right_count_text(n);
@@ -194,30 +187,28 @@ void widen_mask()
 
 // ---- the walks ------------------------------------------------------------
 
-NewValueShape open_shape() { return {Naming.TargetRank, -1, -1, -1}; }
+NewValueShape open_shape(const NamingState& n) { return {n.TargetRank, -1, -1, -1}; }
 
 // The pending comparison as the condition of one loop over the positions:
 // the block is reserved for all r0 of them, the count bound after.
-void fused_loop(bool single)
+void fused_loop(NamingState& n, bool single)
 {
-    NamingState& n = Naming;
-    UPDATEAD(open_shape());
+    UPDATEAD(open_shape(n));
     n.CompressOperands = 0;
     n.ResultStoreText = n.ResultName + "[i]= ";
     GEN("i= 0;");
     GENV(1, "r0");
     const std::string condition = single ? "j || (" + Statement.PendingCompareText + ")" : Statement.PendingCompareText;
-    GEN("  if (" + condition + ") {" + n.ResultStoreText + right_element_at("v1") + "; i++;}");
+    GEN("  if (" + condition + ") {" + n.ResultStoreText + right_element_at(n, "v1") + "; i++;}");
     GEN("cad[1]= i;");
 }
 
 // The copy of the selected position 32*v2+v1 into Z at i: an element, or
 // for a packed R its bit into bit i of Z, which was zeroed.
-void copy_selected()
+void copy_selected(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.RightOpTypes != TypeBool) {
-        GEN("      " + n.ResultStoreText + right_element_at("32*v2+v1") + ";");
+        GEN("      " + n.ResultStoreText + right_element_at(n, "32*v2+v1") + ";");
         return;
     }
     const bool single = n.RightOpInfo.Count == 1;
@@ -233,13 +224,12 @@ void copy_selected()
 }
 
 // The count of 1 bits, the block, and the walk over the words of L.
-void word_walk()
+void word_walk(NamingState& n)
 {
-    NamingState& n = Naming;
     const int k = NEXTLB();
     GEN("  n = no_of_ones(r0," + n.LeftArrayText + ");");
     GEN("  r0 = n;");
-    UPDATEAD(open_shape());
+    UPDATEAD(open_shape(n));
     GEN("  if (r0==0) goto " + label_name(k) + ";");
     if (n.TargetTypes == TypeBool) {
         GEN("r1= (31+r0)>>5;");
@@ -253,7 +243,7 @@ void word_walk()
     GEN("    for (v1=0; v1<32; v1++) {");
     GEN("      if ( t == 0) break;");
     GEN("      else if ( t < 0) {");
-    copy_selected();
+    copy_selected(n);
     GEN("      i++;} t=(unsigned)t<<1; } }");
     GENNOP(k);
 }
@@ -264,7 +254,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
 {
     GENCOM("PFCOMPRE");
     const bool fused = !n.PendingCompare.empty() && n.PendingCompare.front() == 1 &&
-                       n.RightOpInfo.Type != TypeBool && n.LeftOpInfo.Count != 1;
+                       request.RightOpInfo.Type != TypeBool && request.LeftOpInfo.Count != 1;
     if (fused) {
         n.PendingCompare = {0};
         n.CompressOperands = 1;
@@ -273,31 +263,31 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
     if (!fused && n.LeftOpTypes != TypeBool)
         pack_mask(n);
     if (n.TargetIsScalar) {
-        compress_into_scalar();
+        compress_into_scalar(n);
         return {};
     }
     if (n.LeftOpInfo.Count == 1)
-        return one_element_mask();
+        return one_element_mask(n, request.Code);
     n.LeftElemText = n.LeftArrayText + "[v2];";
     GEN("r0=" + n.LeftLenText + ";");
     if (n.RRANK >= 2) {
         GETDIMC(n.RightOpInfo);
         StopLine();
     }
-    length_test();
+    length_test(n);
     if (n.LeftOpInfo.Count == 0) {
-        bind_empty();
-        return {.GenReturn = bound_code()};
+        bind_empty(n, request.Code);
+        return {.GenReturn = bound_code(n)};
     }
-    const bool single = fused && single_comparison();
+    const bool single = fused && single_comparison(n);
     if (!fused)
-        widen_mask();
+        widen_mask(n);
     widen_right_side(n, n.RightElemText);
     if (fused)
-        fused_loop(single);
+        fused_loop(n, single);
     else
-        word_walk();
-    return {.GenReturn = UPDATEAZ(open_shape()).front()};
+        word_walk(n);
+    return {.GenReturn = UPDATEAZ(open_shape(n)).front()};
 }
 
 }  // namespace kav

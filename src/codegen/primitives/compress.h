@@ -8,7 +8,7 @@
 // result's count comes first from no_of_ones, so its block is reserved
 // once; elements are copied one by one, or bit by bit for a packed R into
 // a result whose words were zeroed.  A comparison that PFCOMPB left
-// pending (Naming.PendingCompare) is taken over as the condition of one
+// pending (the naming state's PendingCompare) is taken over as the condition of one
 // loop over the positions, so that (A>0)/A never stores its mask.
 //
 // L conforms with R when their counts are equal or either is 1 (then it

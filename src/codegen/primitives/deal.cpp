@@ -21,12 +21,11 @@ namespace kav {
 namespace {
 
 // Both operands are scalars of one element, boolean or integer.
-void check_operands()
+void check_operands(const GenRequest& request)
 {
-    const NamingState& n = Naming;
-    if (n.RightOpInfo.Count != 1 || n.LeftOpInfo.Count != 1)
+    if (request.RightOpInfo.Count != 1 || request.LeftOpInfo.Count != 1)
         ERROR("RANK ERROR IN DEAL FUNCTION.");
-    if (n.RightOpInfo.Type >= TypeReal || n.LeftOpInfo.Type >= TypeReal)
+    if (request.RightOpInfo.Type >= TypeReal || request.LeftOpInfo.Type >= TypeReal)
         ERROR("DOMAIN ERROR IN DEAL FUNCTION.");
 }
 
@@ -59,9 +58,8 @@ void domain_test(const std::string& L, const std::string& R)
 }
 
 // L draws, each repeated one drawn again.
-void rejection(const std::string& L, const std::string& R, int k)
+void rejection(const NamingState& n, const std::string& L, const std::string& R, int k)
 {
-    const NamingState& n = Naming;
     const std::string again = "linner" + std::to_string(k);
     GEN("   for (v1=0; v1<" + L + "; v1++)  {");
     GEN(again + ": i= randomn(" + R + ")" + plus_origin() + ";");
@@ -71,9 +69,8 @@ void rejection(const std::string& L, const std::string& R, int k)
 }
 
 // All R indices, descending, then swapped at random.
-void shuffle(const std::string& R)
+void shuffle(const NamingState& n, const std::string& R)
 {
-    const NamingState& n = Naming;
     const std::string& store = n.ResultStoreText;
     GEN("else { i= " + largest_index(R) + ";");
     GENV(1, R);
@@ -87,9 +84,9 @@ void shuffle(const std::string& R)
 // The block (or the buffer's room) for the r0 elements of the draw: L, or
 // R for the shuffle.  The node's count, L when it is known, must not size
 // it: the node's shape is open while the block is reserved.
-void reserve_for_r0(const NewValueShape& shape)
+void reserve_for_r0(const NamingState& n, const NewValueShape& shape)
 {
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     const int known = node >= 0 ? NodeShape[node] : -1;
     if (node >= 0)
         NodeShape[node] = OpenVectorShape;
@@ -98,22 +95,21 @@ void reserve_for_r0(const NewValueShape& shape)
         NodeShape[node] = known;
 }
 
-// The deal into Naming.TARG, which has room for R elements.
-int deal_lines()
+// The deal into n.TARG, which has room for R elements.
+int deal_lines(NamingState& n)
 {
-    NamingState& n = Naming;
     SETNAMES(n, 0, 0);
     const std::string L = single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     const std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     domain_test(L, R);
     GEN("if (" + L + "<(" + R + ">>4)) r0= " + L + "; else r0= " + R + ";");
     const NewValueShape shape{1, -1, -1, -1};
-    reserve_for_r0(shape);
+    reserve_for_r0(n, shape);
     const int k = NEXTLB();
     GENJUMP("r0", k);
     GEN("if (" + L + "<(" + R + ">>4))");
-    rejection(L, R, k);
-    shuffle(R);
+    rejection(n, L, R, k);
+    shuffle(n, R);
     GENNOP(k);
     GEN("cad[1]=" + L + ";");
     return UPDATEAZ(shape).front();
@@ -135,13 +131,13 @@ int place_of_any_size()
 
 GenResult PFDEAL(const GenRequest& request, NamingState& n)
 {
-    check_operands();
-    const int target = n.TARG;
+    check_operands(request);
+    const int target = request.TARG;
     if (!fixed_size(target))
-        return {.GenReturn = deal_lines()};
+        return {.GenReturn = deal_lines(n)};
     const int place = place_of_any_size();
     n.TARG = place;
-    deal_lines();
+    deal_lines(n);
     n.TARG = target;
     GENSTORE({target}, {-1, static_cast<double>(place), static_cast<double>(TypeInt)});
     return {.GenReturn = 24};

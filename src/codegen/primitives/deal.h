@@ -13,16 +13,16 @@
 // takes the deal's own label number, so one function may hold several
 // deals.
 //
-// Reads the operand descriptors and texts of SETNAMES (Naming), the index
+// Reads the operand descriptors and texts of SETNAMES (the naming state), the index
 // origin, GenLine and the function's C name.  Leaves lines in CodeLines
-// and the result bound to Naming.TARG.
+// and the result bound to n.TARG.
 #pragma once
 
 #include "codegen/generators.h"
 
 namespace kav {
 
-// The deal of the operands in hand into Naming.TARG; GenReturn is the
+// The deal of the operands in hand into n.TARG; GenReturn is the
 // binding's code.
 GenResult PFDEAL(const GenRequest& request, NamingState& n);
 

@@ -120,9 +120,8 @@ void conformance(const Lengths& s)
 // row of one radix is read at its element 0 for every digit: r1 is 0
 // then (set here, after the result's block and any copy of an operand,
 // whose lines use r1 too).
-void weight_loops(bool counted)
+void weight_loops(const NamingState& n, bool counted)
 {
-    const NamingState& n = Naming;
     const OperandInfo& L = n.LeftOpInfo;
     const OperandInfo& R = n.RightOpInfo;
     const bool rows = n.LRANK > 1;
@@ -216,7 +215,7 @@ GenResult PFDECODE(const GenRequest& request, NamingState& n)
         shape.Count = 1;
         UPDATEAD(shape);
     }
-    weight_loops(counted);
+    weight_loops(n, counted);
     return {.GenReturn = UPDATEAZ(shape).front()};
 }
 

@@ -25,7 +25,7 @@
 
 namespace kav {
 
-// The decode of the operands in hand into Naming.TARG.  GenReturn is the
+// The decode of the operands in hand into n.TARG.  GenReturn is the
 // binding's code (-1 for the one-line store of two one-element operands).
 GenResult PFDECODE(const GenRequest& request, NamingState& n);
 

@@ -46,7 +46,7 @@ GenResult residue(const GenRequest& request, NamingState& n)
 // The lengths of one operand into the result's axes from `offset` on: a
 // vector's count, a constant's lengths from its shape, any other
 // operand's from its descriptor, buffer slots or fixed shape.
-void operand_axes(const OperandInfo& info, int rank, int offset)
+void operand_axes(const NamingState& n, const OperandInfo& info, int rank, int offset)
 {
     if (rank == 0)
         return;
@@ -55,7 +55,7 @@ void operand_axes(const OperandInfo& info, int rank, int offset)
         return;
     }
     if (info.IsConstant == 1) {
-        StoreTargets = {Naming.TARG};
+        StoreTargets = {n.TARG};
         StoreTargetTypes = {info.Type == TypeChar ? TypeChar : TypeInt};
         GENMC(0, offset, info.Number);
         return;
@@ -66,9 +66,8 @@ void operand_axes(const OperandInfo& info, int rank, int offset)
 // The radix count j and, for an A of rank 2 or more, n (the product of
 // its further lengths) and the loop over its columns u0.  Returns the
 // text of the radix A[v1, u0].
-std::string radix_lines()
+std::string radix_lines(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.LRANK <= 1) {
         GEN("j= " + n.LeftLenText + ";");
         if (n.LeftOpInfo.Count == 1)
@@ -95,7 +94,7 @@ bool zero_constant(const OperandInfo& a)
 GenResult PFENCODE(const GenRequest& request, NamingState& n)
 {
     GENCOM("PFENCODE");
-    if (residue_road(n.LeftOpInfo, n.RightOpInfo))
+    if (residue_road(request.LeftOpInfo, request.RightOpInfo))
         return residue(request, n);
     SETNAMES(n, 1, 0);
     const bool left_bool = n.LeftOpInfo.Type == TypeBool;
@@ -103,8 +102,8 @@ GenResult PFENCODE(const GenRequest& request, NamingState& n)
     if (left_bool || right_bool)
         integer_copies(left_bool && right_bool ? 'B' : left_bool ? 'L' : 'R');
     const bool real = n.LeftOpInfo.Type == TypeReal || n.RightOpInfo.Type == TypeReal;
-    operand_axes(n.LeftOpInfo, n.LRANK, 0);
-    operand_axes(n.RightOpInfo, n.RRANK, n.LRANK);
+    operand_axes(n, n.LeftOpInfo, n.LRANK, 0);
+    operand_axes(n, n.RightOpInfo, n.RRANK, n.LRANK);
     GENCOUNT("r0", n.LeftLenText, n.RightLenText);
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
     UPDATEAD(shape);
@@ -113,7 +112,7 @@ GenResult PFENCODE(const GenRequest& request, NamingState& n)
 
     const bool columns = n.LRANK >= 2;
     const bool elements = n.RightOpInfo.Count != 1;
-    const std::string L = radix_lines();
+    const std::string L = radix_lines(n);
     // One element of B is its value (a packed one's bit, which no
     // conversion widened).
     std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);

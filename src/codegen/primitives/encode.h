@@ -20,7 +20,7 @@
 
 namespace kav {
 
-// The encode of the operands in hand into Naming.TARG.  GenReturn is the
+// The encode of the operands in hand into n.TARG.  GenReturn is the
 // binding's code (or the conformability check's on the residue road).
 GenResult PFENCODE(const GenRequest& request, NamingState& n);
 

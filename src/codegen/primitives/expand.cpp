@@ -21,29 +21,17 @@ namespace kav {
 
 namespace {
 
-// The generator's state while PFEXPAND is active.
-struct ExpandGenState {
-    bool ExpandFirstAxis = false;        // code 8: along the first axis
-    int ExpandRightIsVector = 0;         // X has rank 1 (or 0)
-    std::string ExpandLoopLenText;       // bound of the u0 loop: rows (last axis) or slice size
-    std::string ExpandLastDimText;       // X's last length (last axis)
-    int Rank = 1;                        // X's rank, 1 for a scalar
-    std::string FillText;                // "0" or "' '"
-};
-ExpandGenState Ex;
-
 std::string dim(int k) { return trimmed(DimText[static_cast<std::size_t>(k)]); }
 
 // X's element at the index template of the case ("Rn", "Rn+u0*" the last
 // length, "Rn+u0"): its value when it holds one element.
-std::string source_text()
+std::string source_text(const NamingState& n, const ExpandGenState& ex)
 {
-    const NamingState& n = Naming;
     if (n.RightOpInfo.Count == 1)
         return right_single_value(n);
-    if (Ex.ExpandRightIsVector != 0)
+    if (ex.ExpandRightIsVector != 0)
         return c8(n.RightOpInfo, "Rn");
-    return c8(n.RightOpInfo, Ex.ExpandFirstAxis ? "Rn+u0" : "Rn+u0*" + Ex.ExpandLastDimText);
+    return c8(n.RightOpInfo, ex.ExpandFirstAxis ? "Rn+u0" : "Rn+u0*" + ex.ExpandLastDimText);
 }
 
 // ---- a C scalar target ---------------------------------------------------
@@ -51,9 +39,8 @@ std::string source_text()
 // X's element when L is one 1 bit, the fill when it is one 0 bit; L of
 // another count, or X of a count that the bit does not select, is the
 // length error.
-void expand_into_scalar()
+void expand_into_scalar(const NamingState& n, const ExpandGenState& ex)
 {
-    const NamingState& n = Naming;
     const std::string bit = mask_bit_text(n);
     std::string test;
     if (n.LeftOpInfo.Count != 1)
@@ -67,15 +54,14 @@ void expand_into_scalar()
         GENLE();
     }
     const std::string x = n.RightOpInfo.Count == 1 ? right_single_value(n) : right_first_value(n);
-    GEN(n.ResultStoreText + "(" + bit + " ? " + x + " : " + Ex.FillText + ");");
+    GEN(n.ResultStoreText + "(" + bit + " ? " + x + " : " + ex.FillText + ");");
 }
 
 // ---- the count, the length test, the extents -----------------------------
 
-void count_and_extents()
+void count_and_extents(const NamingState& n, const ExpandGenState& ex)
 {
-    const NamingState& n = Naming;
-    const int R = Ex.Rank;
+    const int R = ex.Rank;
     GEN("  r0 =" + n.LeftLenText + ";");
     GEN("  n = no_of_ones(r0," + n.LeftArrayText + ");");
     if (R == 1) {
@@ -88,7 +74,7 @@ void count_and_extents()
         return;
     }
     GETDIMC(n.RightOpInfo);
-    const int a = Ex.ExpandFirstAxis ? 0 : R - 1;
+    const int a = ex.ExpandFirstAxis ? 0 : R - 1;
     GEN("if (n!=" + dim(a) + ")");
     GENLE();
     GEN(cad_slot::work_length_text(a) + "=r0;");
@@ -101,19 +87,18 @@ void count_and_extents()
 }
 
 // The store text of the case and the bound of its u0 loop.
-void store_text_and_bound()
+void store_text_and_bound(NamingState& n, ExpandGenState& ex)
 {
-    NamingState& n = Naming;
-    const int R = Ex.Rank;
+    const int R = ex.Rank;
     if (R == 1) {
         n.ResultStoreText = n.ResultName + "[i+u0]=";
         return;
     }
-    if (!Ex.ExpandFirstAxis) {
+    if (!ex.ExpandFirstAxis) {
         n.ResultStoreText = n.ResultName + "[i+u0*cad[" + num(R + 1) + "] ]=";
-        Ex.ExpandLastDimText = dim(R - 1);
+        ex.ExpandLastDimText = dim(R - 1);
         if (R == 2) {
-            Ex.ExpandLoopLenText = dim(0);
+            ex.ExpandLoopLenText = dim(0);
             return;
         }
         GEN("r8=1;");
@@ -122,70 +107,68 @@ void store_text_and_bound()
     } else {
         n.ResultStoreText = n.ResultName + "[i+u0]=";
         if (R == 2) {
-            Ex.ExpandLoopLenText = dim(1);
+            ex.ExpandLoopLenText = dim(1);
             return;
         }
         GEN("  r8= " + dim(1) + ";");
         for (int k = 2; k <= R - 1; ++k)
             GEN("r8= r8*" + dim(k) + ";");
     }
-    Ex.ExpandLoopLenText = "r8";
+    ex.ExpandLoopLenText = "r8";
 }
 
 // ---- the bodies ------------------------------------------------------------
 
 // The fill of the current position, then the copy of X's next slice.
-void fill_and_copy()
+void fill_and_copy(const NamingState& n, const ExpandGenState& ex)
 {
-    const NamingState& n = Naming;
     GEN("      if ( t >= 0) ");
-    if (Ex.ExpandRightIsVector == 0)
-        GENF(0, Ex.ExpandLoopLenText);
-    GEN("     " + n.ResultStoreText + Ex.FillText + ";");
+    if (ex.ExpandRightIsVector == 0)
+        GENF(0, ex.ExpandLoopLenText);
+    GEN("     " + n.ResultStoreText + ex.FillText + ";");
     GEN("      else {");
-    if (Ex.ExpandRightIsVector == 0)
-        GENF(0, Ex.ExpandLoopLenText);
-    GEN("      " + n.ResultStoreText + source_text() + ";");
+    if (ex.ExpandRightIsVector == 0)
+        GENF(0, ex.ExpandLoopLenText);
+    GEN("      " + n.ResultStoreText + source_text(n, ex) + ";");
 }
 
-void element_body()
+void element_body(NamingState& n, const ExpandGenState& ex)
 {
-    fill_and_copy();
-    if (Ex.ExpandRightIsVector != 0) {
+    fill_and_copy(n, ex);
+    if (ex.ExpandRightIsVector != 0) {
         GEN("      n++; } ++i; t=(unsigned)t<<1; } }");
-    } else if (!Ex.ExpandFirstAxis) {
+    } else if (!ex.ExpandFirstAxis) {
         GEN("      n++; } ++i;");
         GEN("      t=(unsigned)t<<1; } }");
     } else {
-        GEN("      n+=" + Ex.ExpandLoopLenText + "; }");
-        GEN("      i += " + Ex.ExpandLoopLenText + "; ");
+        GEN("      n+=" + ex.ExpandLoopLenText + "; }");
+        GEN("      i += " + ex.ExpandLoopLenText + "; ");
         GEN("      t=(unsigned)t<<1; } }");
     }
-    GEN("  if (0!=(tl=(unsigned)" + Naming.LeftLenText + "<<27))");
+    GEN("  if (0!=(tl=(unsigned)" + n.LeftLenText + "<<27))");
     GEN("  { tl>>=27;");
-    TLEXPAND();
+    TLEXPAND(n, ex);
     GEN("  }");
 }
 
-void bit_body()
+void bit_body(NamingState& n, const ExpandGenState& ex)
 {
-    NamingState& n = Naming;
-    const int R = Ex.Rank;
+    const int R = ex.Rank;
     GEN("       if (t==0) break;");
     GEN("       else if ( t< 0) {");
-    if (Ex.ExpandRightIsVector == 0)
-        GENF(0, Ex.ExpandLoopLenText);
-    if (Ex.ExpandFirstAxis && R >= 2)
-        GEN("  {w0= (v3+v1)*" + Ex.ExpandLoopLenText + "+u0;");
+    if (ex.ExpandRightIsVector == 0)
+        GENF(0, ex.ExpandLoopLenText);
+    if (ex.ExpandFirstAxis && R >= 2)
+        GEN("  {w0= (v3+v1)*" + ex.ExpandLoopLenText + "+u0;");
     else
         GEN("  {w0= v3+v1+u0*cad[" + num(R + 1) + "];");
     GEN("   q0= w0>>5;");
     if (R == 1)
         GEN("    j = n+u0;");
-    else if (!Ex.ExpandFirstAxis)
-        GEN("    j = n+u0*" + Ex.ExpandLastDimText + ";");
+    else if (!ex.ExpandFirstAxis)
+        GEN("    j = n+u0*" + ex.ExpandLastDimText + ";");
     else
-        GEN("    j = n*" + Ex.ExpandLoopLenText + "+u0;");
+        GEN("    j = n*" + ex.ExpandLoopLenText + "+u0;");
     if (n.RightOpInfo.Count == 1 && !single_bit_in_word(n.RightOpInfo, n.RightOpTypes))
         GEN("   if (" + trimmed(n.RightElemText) + ")");
     else
@@ -198,24 +181,23 @@ void bit_body()
 
 }  // namespace
 
-void TLEXPAND()
+void TLEXPAND(NamingState& n, const ExpandGenState& ex)
 {
-    NamingState& n = Naming;
     GEN("    t = " + n.LeftElemText);
-    if (Ex.ExpandRightIsVector != 0) {
+    if (ex.ExpandRightIsVector != 0) {
         GEN("r2=r1<<5;");
         n.ResultStoreText = n.ResultName + "[r2+v1]=";
     }
     GEN("    for (v1=0; v1<tl; v1++) {");
-    fill_and_copy();
-    if (Ex.ExpandRightIsVector != 0) {
+    fill_and_copy(n, ex);
+    if (ex.ExpandRightIsVector != 0) {
         GEN("      n++; }");
-    } else if (!Ex.ExpandFirstAxis) {
+    } else if (!ex.ExpandFirstAxis) {
         GEN("      n++; }");
         GEN("      i++;");
     } else {
-        GEN("      n+=" + Ex.ExpandLoopLenText + ";}");
-        GEN("      i+=" + Ex.ExpandLoopLenText + ";");
+        GEN("      n+=" + ex.ExpandLoopLenText + ";}");
+        GEN("      i+=" + ex.ExpandLoopLenText + ";");
     }
     GEN("      t=(unsigned)t<<1; }");
 }
@@ -226,18 +208,18 @@ GenResult PFEXPAND(const GenRequest& request, NamingState& n)
     SETNAMES(n, 1, 0);
     if (n.LeftOpTypes != TypeBool)
         pack_mask(n);
-    Ex = ExpandGenState{};
-    Ex.Rank = n.RRANK < 1 ? 1 : n.RRANK;
-    Ex.FillText = n.TargetTypes == TypeChar ? "' '" : "0";
+    ExpandGenState ex;
+    ex.Rank = n.RRANK < 1 ? 1 : n.RRANK;
+    ex.FillText = n.TargetTypes == TypeChar ? "' '" : "0";
     if (n.TargetIsScalar) {
-        expand_into_scalar();
+        expand_into_scalar(n, ex);
         return {};
     }
     mask_in_words(n);
-    Ex.ExpandFirstAxis = Expr.Saved.ExprOpCodes == code(Prim::ExpandFirst);
-    Ex.ExpandRightIsVector = Ex.Rank == 1 ? 1 : 0;
-    count_and_extents();
-    const NewValueShape shape{static_cast<double>(Ex.Rank), -1, -1, -1};
+    ex.ExpandFirstAxis = request.Code == code(Prim::ExpandFirst);
+    ex.ExpandRightIsVector = ex.Rank == 1 ? 1 : 0;
+    count_and_extents(n, ex);
+    const NewValueShape shape{static_cast<double>(ex.Rank), -1, -1, -1};
     UPDATEAD(shape);
     const bool packed = n.TargetTypes == TypeBool;
     if (packed) {
@@ -245,7 +227,7 @@ GenResult PFEXPAND(const GenRequest& request, NamingState& n)
         GENV(1, "r1");
         GEN(n.ResultStoreText + " 0;");
     }
-    store_text_and_bound();
+    store_text_and_bound(n, ex);
     n.LeftElemText = n.LeftArrayText + "[v2];";
     GEN("  n = i= u0 = 0;");
     if (packed)
@@ -256,9 +238,9 @@ GenResult PFEXPAND(const GenRequest& request, NamingState& n)
     GEN("         { t = " + n.LeftElemText + " v3= v2<<5;");
     GEN("    for (v1=0; v1<32; v1++) {");
     if (packed)
-        bit_body();
+        bit_body(n, ex);
     else
-        element_body();
+        element_body(n, ex);
     return {.GenReturn = UPDATEAZ(shape).front()};
 }
 

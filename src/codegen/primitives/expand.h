@@ -22,9 +22,21 @@
 // in CodeLines and the result bound through UPDATEAD/UPDATEAZ.
 #pragma once
 
+#include <string>
+
 #include "codegen/generators.h"
 
 namespace kav {
+
+// The working values of one expand, made by PFEXPAND and dropped with it.
+struct ExpandGenState {
+    bool ExpandFirstAxis = false;        // code 8: along the first axis
+    int ExpandRightIsVector = 0;         // X has rank 1 (or 0)
+    std::string ExpandLoopLenText;       // bound of the u0 loop: rows (last axis) or slice size
+    std::string ExpandLastDimText;       // X's last length (last axis)
+    int Rank = 1;                        // X's rank, 1 for a scalar
+    std::string FillText;                // "0" or "' '"
+};
 
 // The expand of the operation in hand.  Its GenReturn is the storage code
 // of the bound result: 24 a variable, 20 + t the scratch buffer of type t;
@@ -33,6 +45,6 @@ GenResult PFEXPAND(const GenRequest& request, NamingState& n);
 
 // The loop over the partial last word of L for a result that is not
 // packed; PFEXPAND's, between its lines "  { tl>>=27;" and "  }".
-void TLEXPAND();
+void TLEXPAND(NamingState& n, const ExpandGenState& ex);
 
 }  // namespace kav

@@ -23,38 +23,36 @@ constexpr NewValueShape TextVector{1, -1, -1, -1};
 std::string precision() { return std::to_string(FmtPrecision); }
 
 // The operand as one value: a vector of one element or a scalar.
-bool single_value() { return Naming.RRANK < 1 || Naming.RightOpInfo.Count == 1; }
+bool single_value(const NamingState& n) { return n.RRANK < 1 || n.RightOpInfo.Count == 1; }
 
 // The element of a one-element operand as a value; a boolean that the
 // widening left in its word is read as its bit.
-std::string element_value()
+std::string element_value(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (single_bit_in_word(n.RightOpInfo, n.RightOpTypes))
         return word_bit_text(n.RightElemText);
     return n.RightElemText;
 }
 
 // The whole operand stored into the target by the store.
-void store_operand()
+void store_operand(const NamingState& n)
 {
     const OperandRef& r = Expr.Saved.RightOpRef;
-    GENSTORE({Naming.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
 }
 
 // Characters are their own format.  A vector held as an array is moved
 // into the result block; a scalar goes into a C scalar target by one
 // assignment, any other value of one character (or a constant, whose
 // text may be a character literal) through the store.
-void characters()
+void characters(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.RRANK == 0 && n.TargetIsScalar) {
         GEN("   " + n.ResultName + " = " + n.RightElemText + ";");
         return;
     }
     if (n.RRANK == 0 || n.RightOpInfo.IsConstant == 1) {
-        store_operand();
+        store_operand(n);
         return;
     }
     GEN("r0= " + n.RightLenText + ";");
@@ -64,11 +62,10 @@ void characters()
 }
 
 // The line that leaves the operand's text in pBuff0.
-void text_into_buffer()
+void text_into_buffer(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const bool reals = n.RightOpTypes == TypeReal;
-    if (!single_value()) {
+    if (!single_value(n)) {
         // An empty constant has no element to read, and the table that
         // names it is an integer one whatever the value's type.
         const bool empty = n.RightOpInfo.IsConstant == 1 && n.RightOpInfo.Count == 0;
@@ -80,21 +77,20 @@ void text_into_buffer()
     if (reals) {
         // a_fmtD takes the address of its values: the one value is put
         // into the real register first.
-        GEN("   d = " + element_value() + ";");
+        GEN("   d = " + element_value(n) + ";");
         GEN("   pBuff0 = a_fmtD(&d, " + precision() + ", 1);");
         return;
     }
     GEN("   pBuff0 = (char *) malloc(" + std::to_string(2 * FmtPrecision) + ");");
-    GEN("   sprintf(pBuff0, \"%d\", " + element_value() + ");");
+    GEN("   sprintf(pBuff0, \"%d\", " + element_value(n) + ");");
 }
 
 // The text of the numbers into the result block.
-void numbers()
+void numbers(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.RightOpTypes == TypeBool)
         integer_copies('R');
-    text_into_buffer();
+    text_into_buffer(n);
     GEN("   r0 = strlen(pBuff0);");
     UPDATEAD(TextVector);
     GEN("   memcpy(" + n.ResultName + " , pBuff0, r0);");
@@ -109,13 +105,13 @@ GenResult PFFORMAT(const GenRequest& request, NamingState& n)
     SETNAMES(n, 1, 1);
     if (request.Code != Prim::Format)
         ERROR("Dyadic format not implemented");
-    if (Naming.RRANK > 1)
+    if (n.RRANK > 1)
         ERROR("Rank > 1 Format not implemented");
     GENCOM("-PFFORMAT-");
-    if (Naming.RightOpTypes == TypeChar)
-        characters();
+    if (n.RightOpTypes == TypeChar)
+        characters(n);
     else
-        numbers();
+        numbers(n);
     return {};
 }
 

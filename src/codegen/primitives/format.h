@@ -15,14 +15,14 @@
 // implemented").
 //
 // Reads the expression-list record and the texts of SETNAMES; leaves
-// lines in CodeLines and the binding of the result to Naming.TARG.
+// lines in CodeLines and the binding of the result to n.TARG.
 #pragma once
 
 #include "codegen/generators.h"
 
 namespace kav {
 
-// The format of the right operand in hand into Naming.TARG; the request's
+// The format of the right operand in hand into n.TARG; the request's
 // code is the operation's (40 for the monadic form).
 GenResult PFFORMAT(const GenRequest& request, NamingState& n);
 

@@ -22,9 +22,8 @@ struct NameArguments {
     std::string chars, length;
 };
 
-NameArguments name_arguments()
+NameArguments name_arguments(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const OperandInfo& R = n.RightOpInfo;
     if (R.IsConstant == 1) {
         const std::string s = characters(R.Number);
@@ -38,10 +37,10 @@ NameArguments name_arguments()
 GenResult PFQDCR(const GenRequest& request, NamingState& n)
 {
     GEN("/*     PFQDCR Generates the following instructions: */");
-    if (n.RightOpTypes != TypeChar || n.RightOpInfo.Rank != 1)
+    if (n.RightOpTypes != TypeChar || request.RightOpInfo.Rank != 1)
         ERRMSG("DOMAIN ERROR: Right side must be a vector char for PFQUCR");
     SETNAMES(n, 1, 1);
-    const NameArguments name = name_arguments();
+    const NameArguments name = name_arguments(n);
     ConstTables.function_texts = true;
     GEN("  ftable= kavftext; ftot= " + std::to_string(static_cast<int>(ftable.size()) - 1) + ";");
     GEN("  v1 = query_len(" + name.chars + ", " + name.length + ", cad);");

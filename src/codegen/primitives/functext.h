@@ -25,7 +25,7 @@
 
 namespace kav {
 
-// The function text of the operand in hand into Naming.TARG; TARG is the
+// The function text of the operand in hand into n.TARG; TARG is the
 // target the text was bound to.
 GenResult PFQDCR(const GenRequest& request, NamingState& n);
 

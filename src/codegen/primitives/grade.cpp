@@ -27,10 +27,9 @@ bool held_as_progression(const OperandInfo& info)
 
 // Stores the right operand into array temporary `temp` as `type` and
 // makes the temporary the right operand.
-void operand_into(int temp, int type)
+void operand_into(NamingState& n, int temp, int type)
 {
     ExprListSaved& e = Expr.Saved;
-    NamingState& n = Naming;
     const OperandInfo old = n.RightOpInfo;
     const OperandRef& r = e.RightOpRef;
     GENSTORE({temp}, {r.ConstNumber, r.VarNumber, r.ElemType});
@@ -43,9 +42,8 @@ void operand_into(int temp, int type)
 }
 
 // The result of one element: the origin, into element 0.
-void single_position()
+void single_position(const NamingState& n)
 {
-    const NamingState& n = Naming;
     std::string store = n.ResultStoreText;
     if (store.ends_with("[v1] = "))
         store.replace(store.size() - 7, 7, "[0] = ");
@@ -59,16 +57,16 @@ GenResult PFGRADE(const GenRequest& request, NamingState& n)
     GENCOM("--PFGRADE--");
     SETNAMES(n, 1, 1);
     if (n.RightOpTypes == TypeBool)
-        operand_into(array_temp(IntVectorTemp), TypeInt);
+        operand_into(n, array_temp(IntVectorTemp), TypeInt);
     else if (held_as_progression(n.RightOpInfo))
-        operand_into(array_temp(n.RightOpTypes == TypeReal ? RealVectorTemp : IntVectorTemp), n.RightOpTypes);
+        operand_into(n, array_temp(n.RightOpTypes == TypeReal ? RealVectorTemp : IntVectorTemp), n.RightOpTypes);
     const int shape_code = TRANSFAD('R');
     print_line80(" " + std::to_string(shape_code));
     SETNAMES(n, 0, 2);
     if (n.RRANK > 1 || n.RRANK < 0)
         ERROR("ROP must be a vector to use grade");
     if (n.RRANK == 0 || n.RightOpInfo.Count == 1) {
-        single_position();
+        single_position(n);
         return {.GenReturn = shape_code};
     }
     const std::string direction = request.Code == Prim::GradeUp ? "1" : "-1";

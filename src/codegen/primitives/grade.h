@@ -13,7 +13,7 @@
 // the compiler's standard output.
 //
 // The transpose generator inverts a permutation through the PFGRADE slot:
-// a request of code 24 into FirstTempVar, Naming.RightOpInfo an integer or
+// a request of code 24 into FirstTempVar, the naming state's RightOpInfo an integer or
 // real vector (RightOpTypes alike, Expr.Saved.RightOpConst, RightOpVar and
 // RightOpRef naming it).  Nothing is converted then: the lines are
 // TRANSFAD('R') (which reserves the temporary's block for r0 elements),
@@ -31,7 +31,7 @@
 
 namespace kav {
 
-// The grade of the right operand in hand into Naming.TARG: code 24 grade
+// The grade of the right operand in hand into n.TARG: code 24 grade
 // up, any other grade down.
 GenResult PFGRADE(const GenRequest& request, NamingState& n);
 

@@ -45,71 +45,66 @@ bool admitted(const OperandInfo& L, const OperandInfo& R)
 
 // The values of one-element operands: a boolean held in a word is its top
 // bit.
-std::string left_value()
+std::string left_value(const NamingState& n)
 {
-    const NamingState& n = Naming;
     return single_value(n.LeftOpInfo, n.LeftOpInfo.Type, n.LeftElemText);
 }
 
-std::string right_value()
+std::string right_value(const NamingState& n)
 {
-    const NamingState& n = Naming;
     return single_value(n.RightOpInfo, n.RightOpInfo.Type, n.RightElemText);
 }
 
 // The left element at the C index `at` of a left operand of several
 // elements, from its descriptor: the element text that SETNAMES gives is
 // named for an operand of the result's shape, which the left one is not.
-std::string left_at(const char* at)
+std::string left_at(const NamingState& n, const char* at)
 {
-    const OperandInfo& L = Naming.LeftOpInfo;
-    return flagged_string(L) ? Naming.LeftElemText : c8(L, std::string("L") + at);
+    const OperandInfo& L = n.LeftOpInfo;
+    return flagged_string(L) ? n.LeftElemText : c8(L, std::string("L") + at);
 }
 
 // The store of the one result element of a right operand of one element.
-std::string single_store() { return at_first(Naming.ResultStoreText) + " "; }
+std::string single_store(const NamingState& n) { return at_first(n.ResultStoreText) + " "; }
 
 // The head of the search step, "  {if (R==L)": the right element against
 // the left one, tolerantly when either is real.
-std::string found_test(const std::string& right, const std::string& left)
+std::string found_test(const NamingState& n, const std::string& right, const std::string& left)
 {
-    const OperandInfo& L = Naming.LeftOpInfo;
-    const OperandInfo& R = Naming.RightOpInfo;
+    const OperandInfo& L = n.LeftOpInfo;
+    const OperandInfo& R = n.RightOpInfo;
     const int equal = code(Prim::Equal);
     const CompareMode mode = comparison_mode(equal, L.Type, R.Type, is_zero_constant(L) || is_zero_constant(R));
     return "  {if " + comparison_condition(equal, right, left, mode);
 }
 
 // The search loop of one right element over the left elements at v1.
-void single_search()
+void single_search(const NamingState& n)
 {
-    const NamingState& n = Naming;
     GEN("t=" + origin() + ";");
     GENV(1, n.LeftLenText);
-    GEN(found_test(right_value(), single(n.LeftOpInfo) ? left_value() : left_at("v1")));
+    GEN(found_test(n, right_value(n), single(n.LeftOpInfo) ? left_value(n) : left_at(n, "v1")));
     GENBR();
     GEN("t++;}");
-    GEN("   " + single_store() + " t;");
+    GEN("   " + single_store(n) + " t;");
 }
 
 // One search per right element at v1, over the left elements at u1.
-void nested_search()
+void nested_search(const NamingState& n)
 {
-    const NamingState& n = Naming;
-    const std::string left = single(n.LeftOpInfo) ? left_value() : left_at("u1");
+    const std::string left = single(n.LeftOpInfo) ? left_value(n) : left_at(n, "u1");
     GENV(1, n.RightLenText);
     GEN("  {t=" + origin() + ";");
     GENF(1, n.LeftLenText);
-    GEN(found_test(n.RightElemText, left));
+    GEN(found_test(n, n.RightElemText, left));
     GENBR();
     GEN("t++;}");
     GEN("   " + n.ResultStoreText + " t;}");
 }
 
 // Every result element the same value.
-void fill(const std::string& value)
+void fill(const NamingState& n, const std::string& value)
 {
-    const NamingState& n = Naming;
     GENV(1, n.RightLenText);
     GEN("   " + n.ResultStoreText + value + ";");
 }
@@ -123,9 +118,8 @@ char routine_suffix(int left_type, int right_type)
     return "nm"[left_type == TypeReal ? 1 : 0];
 }
 
-void runtime_search()
+void runtime_search(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const OperandInfo& L = n.LeftOpInfo;
     const OperandInfo& R = n.RightOpInfo;
     GEN(std::string("idxof") + routine_suffix(L.Type, R.Type) + "(" + n.ResultName + ", " +
@@ -133,45 +127,43 @@ void runtime_search()
         n.RightLenText + ", " + origin() + ");");
 }
 
-void check_left_vector()
+void check_left_vector(const NamingState& n)
 {
-    if (Naming.LeftOpInfo.Rank != 1)
+    if (n.LeftOpInfo.Rank != 1)
         ERROR("RANK ERROR IN INDEX OF");
 }
 
 // The first 0 or 1 of the left bits, stored as the one result element.
-std::string first_bit(char bit)
+std::string first_bit(const NamingState& n, char bit)
 {
-    const NamingState& n = Naming;
-    return single_store() + "findfst" + bit + "(" + n.LeftArrayText + ", " + n.LeftLenText + ", " + origin() + ");";
+    return single_store(n) + "findfst" + bit + "(" + n.LeftArrayText + ", " + n.LeftLenText + ", " + origin() + ");";
 }
 
 // Two packed-boolean operands.
-void boolean_search()
+void boolean_search(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const OperandInfo& L = n.LeftOpInfo;
     const OperandInfo& R = n.RightOpInfo;
     if (!single(R) && single(L)) {
-        check_left_vector();
-        GEN("bol1idxof(" + n.ResultName + ", " + left_value() + ", " + n.RightArrayText + ", " + n.RightLenText +
+        check_left_vector(n);
+        GEN("bol1idxof(" + n.ResultName + ", " + left_value(n) + ", " + n.RightArrayText + ", " + n.RightLenText +
             ", " + origin() + ");");
     } else if (!single(R)) {
         GEN("boolidxof(" + n.ResultName + ", " + n.LeftArrayText + ", " + n.RightArrayText + ", " + n.LeftLenText +
             ", " + n.RightLenText + ", " + origin() + ");");
     } else if (!single(L)) {
         if (R.IsConstant == 1 && R.Number == TrueConst) {
-            GEN(first_bit('1'));
+            GEN(first_bit(n, '1'));
         } else if (R.IsConstant == 1 && R.Number == FalseConst) {
-            GEN(first_bit('0'));
+            GEN(first_bit(n, '0'));
         } else {
-            GEN("if (" + right_value() + "==0) " + first_bit('0'));
-            GEN("else " + first_bit('1'));
+            GEN("if (" + right_value(n) + "==0) " + first_bit(n, '0'));
+            GEN("else " + first_bit(n, '1'));
         }
     } else {
-        check_left_vector();
-        GEN("if (" + left_value() + "==0) " + single_store() + right_value() + "+" + origin() + ";");
-        GEN("else " + single_store() + "(" + right_value() + "==0) +" + origin() + ";");
+        check_left_vector(n);
+        GEN("if (" + left_value(n) + "==0) " + single_store(n) + right_value(n) + "+" + origin() + ";");
+        GEN("else " + single_store(n) + "(" + right_value(n) + "==0) +" + origin() + ";");
     }
 }
 
@@ -182,14 +174,14 @@ GenResult GENIDXOF(const GenRequest& request, NamingState& n)
     GENCOM("INDEXOF");
     SETNAMES(n, 0, 0);
     if (n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool) {
-        boolean_search();
+        boolean_search(n);
         return {};
     }
     if (!admitted(n.LeftOpInfo, n.RightOpInfo))
         ERROR("GENIDXOP FOR EQUAL TYPE OPS ONLY");
     // A character never equals a number: nothing is found.
     if ((n.LeftOpInfo.Type == TypeChar) != (n.RightOpInfo.Type == TypeChar)) {
-        fill(origin() + "+" + n.LeftLenText);
+        fill(n, origin() + "+" + n.LeftLenText);
         return {};
     }
     // A packed boolean of several elements beside one element of another
@@ -202,13 +194,13 @@ GenResult GENIDXOF(const GenRequest& request, NamingState& n)
     const OperandInfo& L = n.LeftOpInfo;
     const OperandInfo& R = n.RightOpInfo;
     if (known_empty(L))
-        fill(origin());
+        fill(n, origin());
     else if (single(R))
-        single_search();
+        single_search(n);
     else if (single(L) || flagged_string(L) || progression_constant(L) || flagged_string(R) || numeric_constant(R))
-        nested_search();
+        nested_search(n);
     else
-        runtime_search();
+        runtime_search(n);
     return {};
 }
 

@@ -37,10 +37,10 @@ struct Call {
 };
 
 // The array text of A for a subscript: a progression constant's table.
-std::string source_array() { return operand_array(Naming.LeftOpInfo, Naming.LeftArrayText); }
+std::string source_array(const NamingState& n) { return operand_array(n.LeftOpInfo, n.LeftArrayText); }
 
-bool boolean_source() { return Naming.LeftOpTypes == TypeBool; }
-bool boolean_target() { return Naming.TargetTypes == TypeBool; }
+bool boolean_source(const NamingState& n) { return n.LeftOpTypes == TypeBool; }
+bool boolean_target(const NamingState& n) { return n.TargetTypes == TypeBool; }
 
 // A one-element result built in the temporary goes on to the target asked for.
 GenResult finish_single(const Call& c)
@@ -65,13 +65,12 @@ GenResult plain_store(const Call& c)
 // The bit r1 of A into the result element at `offset`, inside the loops;
 // `closes` braces end the line (those of the loop levels and of the
 // element block).
-void bit_in_loop(const std::string& offset, int closes)
+void bit_in_loop(const NamingState& n, const std::string& offset, int closes)
 {
-    const NamingState& n = Naming;
     GEN("  t = " + n.LeftArrayText + "[r1>>5];");
     GEN("  t = (unsigned)t<<(r1&msk);");
     GEN("  if (t<0) ");
-    if (!boolean_target()) {
+    if (!boolean_target(n)) {
         GEN("    " + n.ResultName + "[" + offset + "] = 1;");
         GEN("  else " + n.ResultName + "[" + offset + "]= 0;" + braces(closes));
         return;
@@ -81,9 +80,8 @@ void bit_in_loop(const std::string& offset, int closes)
 }
 
 // The single bit r1 of A into the result.
-void single_bit()
+void single_bit(const NamingState& n)
 {
-    const NamingState& n = Naming;
     index_check("r1", n.LeftLenText);
     GEN("  t = " + n.LeftArrayText + "[r1>>5];");
     GEN("  t = (unsigned)t<<(r1&msk);");
@@ -92,9 +90,8 @@ void single_bit()
 }
 
 // The words of a packed result cleared, r0 bits of them.
-void clear_words(int level_line)
+void clear_words(const NamingState& n, int level_line)
 {
-    const NamingState& n = Naming;
     if (level_line == 0) {
         GEN("r1=(r0+31)>>5;");
         GENV(1, "r1");
@@ -109,9 +106,9 @@ void clear_words(int level_line)
 
 // The index in hand against a one-element axis: at most one element
 // (the restriction), and its value the origin.
-void one_element_axis()
+void one_element_axis(NamingState& n, IndexTables& t)
 {
-    const OperandInfo& x = Naming.ThirdOpInfo;
+    const OperandInfo& x = n.ThirdOpInfo;
     const bool constant = x.IsConstant == 1;
     // An elided index takes the one element as it is.
     if (!constant && x.Number == 0 && x.Count != 1)
@@ -119,9 +116,9 @@ void one_element_axis()
     if (x.Count != 1) {
         if (constant)
             ERROR("Compier restriction: no multi-index into one element vector.");
-        Indices.IndexVectorCount = 0;
-        IDXNAMES();
-        GEN("  if (1!=  " + Indices.IndexLenText + ")");
+        t.IndexVectorCount = 0;
+        IDXNAMES(n, t);
+        GEN("  if (1!=  " + t.IndexLenText + ")");
         GEN("{printf(\"Restriction: no multi-index into 1 ele-vector at line " + num(GenLine) + ".\\n\");");
         GEN("  exit(99);}");
     }
@@ -131,114 +128,111 @@ void one_element_axis()
         return;
     }
     // After the restriction the index has one element: its first.
-    OperandInfo first = Naming.ThirdOpInfo;
+    OperandInfo first = n.ThirdOpInfo;
     first.Count = 1;
-    const OperandInfo kept = Naming.ThirdOpInfo;
-    Naming.ThirdOpInfo = first;
-    Indices.IndexVectorCount = 0;
-    IDXNAMES();
-    Naming.ThirdOpInfo = kept;
-    GEN(" if (" + num(IndexOrigin) + "!=" + Indices.IndexNameText + ")");
+    const OperandInfo kept = n.ThirdOpInfo;
+    n.ThirdOpInfo = first;
+    t.IndexVectorCount = 0;
+    IDXNAMES(n, t);
+    n.ThirdOpInfo = kept;
+    GEN(" if (" + num(IndexOrigin) + "!=" + t.IndexNameText + ")");
     GENIDXE();
 }
 
-GenResult one_element_source(const Call& c)
+GenResult one_element_source(NamingState& n, IndexTables& t, const Call& c)
 {
-    for (int k = 0; k < std::max(Naming.LRANK, 1); ++k) {
+    for (int k = 0; k < std::max(n.LRANK, 1); ++k) {
         if (k > 0)
-            next_index_operand();
-        one_element_axis();
+            next_index_operand(n);
+        one_element_axis(n, t);
     }
     return plain_store(c);
 }
 
 // ---- vectors ---------------------------------------------------------------
 
-GenResult single_element_of_vector(const Call& c)
+GenResult single_element_of_vector(const NamingState& n, const IndexTables& t, const Call& c)
 {
-    const NamingState& n = Naming;
-    const std::string& R0 = Indices.IndexAxisText[0];
-    if (boolean_source()) {
+    const std::string& R0 = t.IndexAxisText[0];
+    if (boolean_source(n)) {
         GEN("  r1=" + R0 + ";");
-        single_bit();
+        single_bit(n);
         return finish_single(c);
     }
-    single_index_check(0);
-    GEN(n.ResultStoreText + source_array() + "[" + R0 + "];");
+    single_index_check(n, t, 0);
+    GEN(n.ResultStoreText + source_array(n) + "[" + R0 + "];");
     return finish_single(c);
 }
 
 // The end of the loops: the label of the empty result, the binding.
-GenResult end_of_loops(const Call& c, bool bound)
+GenResult end_of_loops(const IndexTables& t, const IndexValueState& v, const Call& c, bool bound)
 {
     if (fixed_temp_or_program(c.T))
         return {.TARG = c.T};
-    GENNOP(IndexValue.EndLabel);
+    GENNOP(v.EndLabel);
     if (!bound)
-        UPDATEAZ({static_cast<double>(Indices.IndexResultRank), -1, -1, -1});
+        UPDATEAZ({static_cast<double>(t.IndexResultRank), -1, -1, -1});
     return {.TARG = c.T};
 }
 
-void open_exit()
+void open_exit(IndexValueState& v)
 {
-    IndexValue.EndLabel = NEXTLB();
-    GENEXIT(IndexValue.EndLabel);
+    v.EndLabel = NEXTLB();
+    GENEXIT(v.EndLabel);
 }
 
 // A source copied out of the scratch buffer that the result takes is
 // checked against its own count, which the copy keeps: the buffer's
 // count slot holds the result's.
-void check_against_copied_count()
+void check_against_copied_count(const NamingState& n, IndexTables& t)
 {
-    const std::string& kept = Naming.CopiedOperands[1].CountText;
+    const std::string& kept = n.CopiedOperands[1].CountText;
     if (!kept.empty())
-        Indices.AxisLengthText[0] = kept;
+        t.AxisLengthText[0] = kept;
 }
 
-GenResult vector_of_vector(const Call& c)
+GenResult vector_of_vector(NamingState& n, IndexTables& t, IndexValueState& v, const Call& c)
 {
-    NamingState& n = Naming;
-    const IndexTables& t = Indices;
     const std::string& L0 = t.IndexLengthText[0];
     const std::string& V0 = t.IndexVectorText[0];
     const bool fix = fixed_temp_or_program(c.T);
     const bool index_array = n.ThirdOpInfo.Rank > 1;
-    if (!fix || (boolean_source() && boolean_target()))
+    if (!fix || (boolean_source(n) && boolean_target(n)))
         GEN("  r0=" + L0 + ";");
     if (!fix) {
         if (index_array) {
             TRANSFAD('R');
-            check_against_copied_count();
+            check_against_copied_count(n, t);
             n.TARG = c.T;
             n.LeftOpInfo = c.source;
             SETNAMES(n, 0, 2);
         } else {
-            Indices.IndexResultRank = IndexValue.IndexResultAxisCount;
-            UPDATEAD({static_cast<double>(Indices.IndexResultRank), -1, -1, -1});
+            t.IndexResultRank = v.IndexResultAxisCount;
+            UPDATEAD({static_cast<double>(t.IndexResultRank), -1, -1, -1});
         }
-        open_exit();
+        open_exit(v);
     }
     const bool checked = !t.AxisUnchecked[0];
-    if (!boolean_source()) {
+    if (!boolean_source(n)) {
         GENF(0, L0);
-        const std::string element = n.ResultName + "[u0]=" + source_array() + "[" + V0 + "];";
+        const std::string element = n.ResultName + "[u0]=" + source_array(n) + "[" + V0 + "];";
         if (checked) {
             GEN("  {");
-            vector_index_check(0);
+            vector_index_check(n, t, 0);
             GEN(element + "}");
         } else {
             GEN(element);
         }
-        return end_of_loops(c, !fix && index_array);
+        return end_of_loops(t, v, c, !fix && index_array);
     }
-    if (boolean_target())
-        clear_words(0);
+    if (boolean_target(n))
+        clear_words(n, 0);
     GENF(0, L0);
     GEN("  {r1=" + V0 + ";");
-    vector_index_check(0);
-    IndexValue.ResultOffsetText = "u0";
-    bit_in_loop("u0", IndexValue.IndexLoopCount);
-    return end_of_loops(c, !fix && index_array);
+    vector_index_check(n, t, 0);
+    v.ResultOffsetText = "u0";
+    bit_in_loop(n, "u0", v.IndexLoopCount);
+    return end_of_loops(t, v, c, !fix && index_array);
 }
 
 // ---- arrays ------------------------------------------------------------------
@@ -246,14 +240,13 @@ GenResult vector_of_vector(const Call& c)
 // The result's count into r0 and the strides of its positions into tdl:
 // tdl[s] the product of the lengths of the non-scalar indices after s
 // (a one-element vector counts 1), checked.
-void result_strides()
+void result_strides(const IndexTables& t, IndexValueState& v)
 {
-    const IndexTables& t = Indices;
     const std::vector<int>& F = t.IndexUnitVectorFlags;
     const int R = static_cast<int>(F.size());
-    const int loops = IndexValue.IndexLoopCount;
+    const int loops = v.IndexLoopCount;
     const auto L = [&](int j) { return t.IndexLengthText[static_cast<size_t>(j)]; };
-    IndexValue.StrideStepCounter = 0;
+    v.StrideStepCounter = 0;
     if (R == 1) {
         GEN(F[0] == 1 ? "  r0=1;" : "  r0=" + L(0) + ";");
         return;
@@ -266,7 +259,7 @@ void result_strides()
     } else {
         GEN("  t=1;");
         int Z = 0;
-        for (int i = 0; i <= R - 2; ++i, ++IndexValue.StrideStepCounter) {
+        for (int i = 0; i <= R - 2; ++i, ++v.StrideStepCounter) {
             const int s = R - 2 - i;
             if (F[static_cast<size_t>(R - 1 - i)] == 1) {
                 GEN("  t= tdl[" + num(s) + "] = t;");
@@ -283,9 +276,9 @@ void result_strides()
 }
 
 // A constant A whose elements are all one value: read without a subscript.
-bool uniform_constant()
+bool uniform_constant(const NamingState& n)
 {
-    const OperandInfo& a = Naming.LeftOpInfo;
+    const OperandInfo& a = n.LeftOpInfo;
     if (a.IsConstant != 1)
         return false;
     const int c = whole(a.Number + 1e-13);
@@ -295,74 +288,71 @@ bool uniform_constant()
 }
 
 // Its one value.
-std::string uniform_value()
+std::string uniform_value(const NamingState& n)
 {
-    const int c = whole(Naming.LeftOpInfo.Number + 1e-13);
-    return Naming.LeftOpInfo.Type == TypeChar ? HHVAL1(c) : CCVAL1(c);
+    const int c = whole(n.LeftOpInfo.Number + 1e-13);
+    return n.LeftOpInfo.Type == TypeChar ? HHVAL1(c) : CCVAL1(c);
 }
 
-GenResult array_value(const Call& c)
+GenResult array_value(NamingState& n, IndexTables& t, IndexValueState& s, const Call& c)
 {
-    NamingState& n = Naming;
-    IndexTables& t = Indices;
-    IndexValueState& s = IndexValue;
     GETDIMS(n.LeftOpInfo);
-    s.IndexLoopCount = GETINDEX();
+    s.IndexLoopCount = GETINDEX(n, t);
     s.SourceOffsetText.clear();
     s.ResultOffsetText.clear();
-    single_offsets(s.SourceOffsetText);
+    single_offsets(n, t, s.SourceOffsetText);
     s.IndexResultAxisCount = static_cast<int>(t.IndexUnitVectorFlags.size());
     if (scalar_temp_or_program(c.T)) {
-        if (boolean_source()) {
+        if (boolean_source(n)) {
             GEN("  r1= n;");
-            single_bit();
+            single_bit(n);
         } else {
-            GEN(n.ResultStoreText + source_array() + "[n];");
+            GEN(n.ResultStoreText + source_array(n) + "[n];");
         }
         return finish_single(c);
     }
     if (s.IndexResultAxisCount == 0)
         GEN("  r0=1;");
     else
-        result_strides();
+        result_strides(t, s);
     const bool fix = fixed_temp_or_program(c.T);
     if (!fix) {
         UPDATEAD({static_cast<double>(t.IndexResultRank), -1, -1, -1});
-        open_exit();
+        open_exit(s);
     }
-    if (boolean_source())
-        clear_words(1);
+    if (boolean_source(n))
+        clear_words(n, 1);
     // The stride of each loop's own result position.
     std::vector<int> position;
     for (int i = 0; i < static_cast<int>(t.IndexUnitVectorFlags.size()); ++i)
         if (t.IndexUnitVectorFlags[static_cast<size_t>(i)] == 0)
             position.push_back(i);
     const int loops = s.IndexLoopCount;
-    const bool last_checked = index_loops(loops, position, s.SourceOffsetText, s.ResultOffsetText);
+    const bool last_checked = index_loops(n, t, loops, position, s.SourceOffsetText, s.ResultOffsetText);
     if (loops == 0) {
         s.ResultOffsetText = "0";
         if (s.SourceOffsetText.empty())
             s.SourceOffsetText = "0";
     }
-    if (boolean_source()) {
+    if (boolean_source(n)) {
         GEN("  {r1=" + s.SourceOffsetText + ";");
         if (last_checked)
-            vector_index_check(loops - 1);
-        bit_in_loop(s.ResultOffsetText, std::max(loops, 1));
-        return end_of_loops(c, false);
+            vector_index_check(n, t, loops - 1);
+        bit_in_loop(n, s.ResultOffsetText, std::max(loops, 1));
+        return end_of_loops(t, s, c, false);
     }
     if (last_checked) {
         GEN("  {");
-        vector_index_check(loops - 1);
+        vector_index_check(n, t, loops - 1);
     }
-    const std::string read = uniform_constant() ? uniform_value() : source_array() + "[" + s.SourceOffsetText + "]";
+    const std::string read = uniform_constant(n) ? uniform_value(n) : source_array(n) + "[" + s.SourceOffsetText + "]";
     GEN("  " + n.ResultName + "[" + s.ResultOffsetText + "] = " + read + ";" + braces(loops - 1 + (last_checked ? 1 : 0)));
-    return end_of_loops(c, false);
+    return end_of_loops(t, s, c, false);
 }
 
 }  // namespace
 
-GenResult GENINDEXV(const GenRequest& request, NamingState& n)
+GenResult index_value_lines(const GenRequest& request, NamingState& n, IndexValueState& v)
 {
     Call c;
     c.given = request.TARG;
@@ -370,7 +360,7 @@ GenResult GENINDEXV(const GenRequest& request, NamingState& n)
     c.source = request.LeftOpInfo;
     c.node = n.ExprNodes.empty() ? -1 : n.ExprNodes.back();
     GEN("/* INDEXV generates the following code */");
-    Indices = IndexTables{};
+    IndexTables t;
     const int S = c.node >= 0 ? NodeShape[c.node] : -1;
     if (c.T >= FirstScalarTempVar && VSTOFMT[c.T] == StoreVectorDescriptor &&
         (S == ScalarShape || S == OneElementShape)) {
@@ -394,20 +384,25 @@ GenResult GENINDEXV(const GenRequest& request, NamingState& n)
     const bool first = request.Code == code(Prim::MonadicTake);
     const bool first_elsewhere = first && IndexOrigin != 0 && IndexOrigin != 1;
     if (c.source.Count == 1)
-        return first_elsewhere ? plain_store(c) : one_element_source(c);
+        return first_elsewhere ? plain_store(c) : one_element_source(n, t, c);
     if (n.LRANK >= 2)
-        return array_value(c);
-    const int k = GETINDEX();
+        return array_value(n, t, v, c);
+    const int k = GETINDEX(n, t);
     if (first_elsewhere) {
-        IndexTables& t = Indices;
         t.IndexAxisText[0] = index_row("0");
         t.AxisUnchecked[0] = t.AxisLength[0] > 0;
     }
-    IndexValue.IndexLoopCount = IndexValue.IndexResultAxisCount = k;
+    v.IndexLoopCount = v.IndexResultAxisCount = k;
     if (k == 0)
-        return single_element_of_vector(c);
-    IndexValue.ResultOffsetText = "u0";
-    return vector_of_vector(c);
+        return single_element_of_vector(n, t, c);
+    v.ResultOffsetText = "u0";
+    return vector_of_vector(n, t, v, c);
+}
+
+GenResult GENINDEXV(const GenRequest& request, NamingState& n)
+{
+    IndexValueState v;
+    return index_value_lines(request, n, v);
 }
 
 }  // namespace kav

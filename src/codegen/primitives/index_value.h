@@ -19,14 +19,15 @@
 //
 // A result of one element aimed at a vector descriptor is built in a
 // typed temporary and then stored into the target.  The boolean reverse
-// reaches this generator too: it sets Naming.ThirdOpInfo, the index parts
-// and Expr.Saved.ThirdOpVar/ThirdOpConst to one integer index vector on
-// the reversed axis and elided indices elsewhere, and hands the packed
-// array's descriptor as the request's LeftOpInfo.
+// reaches this generator too: it sets the naming state's ThirdOpInfo, the
+// index parts and Expr.Saved.ThirdOpVar/ThirdOpConst to one integer index
+// vector on the reversed axis and elided indices elsewhere, and hands the
+// packed array's descriptor as the request's LeftOpInfo.
 //
 // Reads the request (its TARG and LeftOpInfo), the expression-list record
-// and the tables; changes TARG, LeftOpInfo and the index state below,
-// leaves lines in CodeLines.  Its result names the target used.
+// and the tables; changes TARG and LeftOpInfo, leaves lines in CodeLines.
+// Its index texts and loop state live in records of the one call.  Its
+// result names the target used.
 #pragma once
 
 #include <string>
@@ -35,7 +36,8 @@
 
 namespace kav {
 
-// Left by GENINDEXV for the generators that follow it on the same node.
+// The loop state of one indexing (GENINDEXV's or the indexed
+// assignment's), made by the generator for its operation.
 struct IndexValueState {
     int IndexLoopCount = 0;        // multi-element axes: the nested loops u0, u1, ...
     int IndexResultAxisCount = 0;  // non-scalar indices (positions of the result strides)
@@ -44,8 +46,8 @@ struct IndexValueState {
     int StrideStepCounter = 0;     // result-stride lines written
     int EndLabel = -1;             // the label after the loops, for a result of no elements
 };
-inline IndexValueState IndexValue;
-
 GenResult GENINDEXV(const GenRequest& request, NamingState& n);
+// GENINDEXV with its loop state in v, for a test to read it afterwards.
+GenResult index_value_lines(const GenRequest& request, NamingState& n, IndexValueState& v);
 
 }  // namespace kav

@@ -29,17 +29,17 @@ std::string origin_text(int origin)
 // element 0 of a vector held in a fixed-size array, a descriptor or a
 // buffer (the latter two named by SETNAMES), its bit when that element is
 // a packed boolean.
-std::string count_text(const OperandInfo& r)
+std::string count_text(const NamingState& n, const OperandInfo& r)
 {
     const int v = r.Number;
-    std::string element = Naming.RightElemText;
+    std::string element = n.RightElemText;
     if (!is_scratch_buffer(v)) {
         if (v < FirstScalarTempVar || VSTOFMT[v] == StoreScalar)
             return var_name(v);
         if (VSTOFMT[v] == StoreFixedArray)
             element = var_name(v) + "[0]";
     }
-    return single_bit_in_word(r, Naming.RightOpTypes) ? word_bit_text(element) : element;
+    return single_bit_in_word(r, n.RightOpTypes) ? word_bit_text(element) : element;
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ GenResult PFIOTA(const GenRequest& request, NamingState& n)
         count = ConstValue[r.Number];
         GEN("  r0 = " + std::to_string(static_cast<int>(std::trunc(count))) + ";");
     } else {
-        GEN("  r0 = " + count_text(r) + ";");
+        GEN("  r0 = " + count_text(n, r) + ";");
         GEN("  if (r0<0)");
         GENDE();
     }

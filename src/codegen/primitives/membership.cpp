@@ -38,9 +38,8 @@ void name_repeated_chars(const OperandInfo& info, std::string& array)
 
 // The condition that element texts L and R are equal: tolerant when
 // either side is real, as A=B writes it.
-std::string equal_condition(const std::string& L, const std::string& R)
+std::string equal_condition(const NamingState& n, const std::string& L, const std::string& R)
 {
-    const NamingState& n = Naming;
     const int eq = code(Prim::Equal);
     if (comparison_mode(eq, n.LeftOpTypes, n.RightOpTypes, false) == CompareMode::Exact)
         return L + "==" + R;
@@ -49,13 +48,12 @@ std::string equal_condition(const std::string& L, const std::string& R)
 
 // ---- the scalar target -------------------------------------------------
 
-void membership_into_scalar()
+void membership_into_scalar(NamingState& n)
 {
-    NamingState& n = Naming;
     const std::string L = single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     if (n.RightOpInfo.Count == 1) {
         const std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
-        GEN(n.ResultStoreText + equal_condition(L, R) + ";");
+        GEN(n.ResultStoreText + equal_condition(n, L, R) + ";");
         return;
     }
     // membsp0b takes an integer: a real left searches the integer copy
@@ -68,7 +66,7 @@ void membership_into_scalar()
         return;
     }
     GENV(1, n.RightLenText);
-    GEN("  if (" + equal_condition(L, n.RightElemText) + ")");
+    GEN("  if (" + equal_condition(n, L, n.RightElemText) + ")");
     GEN("  {" + n.ResultStoreText + "1;break;}");
 }
 
@@ -83,9 +81,8 @@ char routine_letter(int left, int right)
     return left == TypeReal ? 'm' : 'n';
 }
 
-void runtime_search()
+void runtime_search(NamingState& n)
 {
-    NamingState& n = Naming;
     std::string left = operand_array(n.LeftOpInfo, n.LeftArrayText);
     std::string right = operand_array(n.RightOpInfo, n.RightArrayText);
     name_repeated_chars(n.LeftOpInfo, left);
@@ -98,9 +95,8 @@ void runtime_search()
 
 // The count line and the all-zero result of an empty right operand; the
 // else branch follows.
-void loops_head()
+void loops_head(const NamingState& n)
 {
-    const NamingState& n = Naming;
     GEN("  r0 =" + n.LeftLenText + ";");
     GEN("  r1= r0>>5;");
     GEN("  if (0==" + n.RightLenText + ")");
@@ -111,28 +107,28 @@ void loops_head()
 
 // The search of L among the right elements R, bit by bit into t: the
 // bits of one result word.  `lead` is the indent of the shift line.
-void bit_search(const std::string& bound, const std::string& L, const std::string& R, const std::string& lead)
+void bit_search(const NamingState& n, const std::string& bound, const std::string& L, const std::string& R,
+                const std::string& lead)
 {
     GEN("    for (v1=0; v1<" + bound + "; v1++) ");
     GEN("     { n =0;");
-    GEN("      for (i=0; i<" + Naming.RightLenText + "; i++) ");
-    GEN("        if (" + equal_condition(L, R) + ")");
+    GEN("      for (i=0; i<" + n.RightLenText + "; i++) ");
+    GEN("        if (" + equal_condition(n, L, R) + ")");
     GEN("          {n = 1; break;}");
     GEN(lead + "t = (unsigned)t<<1|n;}");
 }
 
 // Not both operands packed: the left element of bit v1 of word v2 (a
 // single one's value), searched among the right elements at i.
-void word_loops(const std::string& L, const std::string& R)
+void word_loops(const NamingState& n, const std::string& L, const std::string& R)
 {
-    const NamingState& n = Naming;
     GEN(" {for (v2=0; v2<r1; v2++) {");
     GEN("      t = 0;");
-    bit_search("32", L, R, "      ");
+    bit_search(n, "32", L, R, "      ");
     GEN("      " + n.ResultName + "[v2] = t;}");
     GEN("  if (0 != (tl= r0&msk))");
     GEN("    { t = 0;");
-    bit_search("tl", L, R, "        ");
+    bit_search(n, "tl", L, R, "        ");
     GEN("      " + n.ResultName + "[r1] = (unsigned)t<<(32-tl);}}");
 }
 
@@ -140,9 +136,8 @@ void word_loops(const std::string& L, const std::string& R)
 // or all ones, as the right holds only ones, only zeros or both: t is 1
 // when it holds a 1, n when it holds a 0.  The right's words are counted
 // from its own count at run time.
-void packed_loops()
+void packed_loops(const NamingState& n)
 {
-    const NamingState& n = Naming;
     // A single left held as its value 0 or 1 is stored as the top bit.
     std::string left = n.LeftElemText;
     if (n.LeftOpInfo.Count == 1 && !single_bit_in_word(n.LeftOpInfo, n.LeftOpTypes))
@@ -189,9 +184,8 @@ void packed_loops()
 // ---- an array target ---------------------------------------------------
 
 // Nothing can be found: every element is 0.
-void no_element_found()
+void no_element_found(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.TargetIsScalar) {
         GEN(n.ResultStoreText + "0;");
         return;
@@ -202,9 +196,8 @@ void no_element_found()
 
 // A packed operand of several elements beside another type is searched
 // as integers.
-void widen_packed_operands()
+void widen_packed_operands(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.LeftOpTypes == TypeBool && n.RightOpTypes == TypeBool)
         return;
     if (n.LeftOpInfo.Count != 1 && n.LeftOpTypes == TypeBool)
@@ -213,19 +206,18 @@ void widen_packed_operands()
         BOOL2INT('R');
 }
 
-void array_target()
+void array_target(NamingState& n)
 {
-    NamingState& n = Naming;
     const bool left_single = n.LeftOpInfo.Count == 1;
     const bool right_single = n.RightOpInfo.Count == 1;
     if (n.LeftOpTypes == TypeBool && n.RightOpTypes == TypeBool) {
-        loops_head();
-        packed_loops();
+        loops_head(n);
+        packed_loops(n);
         return;
     }
-    widen_packed_operands();
+    widen_packed_operands(n);
     if (!left_single && !right_single && !progression(n.LeftOpInfo) && !progression(n.RightOpInfo)) {
-        runtime_search();
+        runtime_search(n);
         return;
     }
     name_repeated_chars(n.LeftOpInfo, n.LeftArrayText);
@@ -236,8 +228,8 @@ void array_target()
                                        : c8(n.RightOpInfo, "Ri");
     n.LeftElemText = L;
     n.RightElemText = R;
-    loops_head();
-    word_loops(L, R);
+    loops_head(n);
+    word_loops(n, L, R);
 }
 
 }  // namespace
@@ -248,7 +240,7 @@ GenResult PFMEMBSP(const GenRequest& request, NamingState& n)
     // operand: one read as integers is widened while the buffer's record
     // still describes it, and is then out of the result's way.
     if (is_scratch_buffer(n.TARG))
-        widen_packed_operands();
+        widen_packed_operands(n);
     TRANSFAD('L');
     GEN(Comment);
     SETNAMES(n, 0, 0);
@@ -256,11 +248,11 @@ GenResult PFMEMBSP(const GenRequest& request, NamingState& n)
     // constant, whose table may be of another type than the search reads).
     const OperandInfo& r = n.RightOpInfo;
     if (is_char(n.LeftOpTypes) != is_char(n.RightOpTypes) || (r.IsConstant == 1 && r.Count == 0))
-        no_element_found();
+        no_element_found(n);
     else if (n.TargetIsScalar)
-        membership_into_scalar();
+        membership_into_scalar(n);
     else
-        array_target();
+        array_target(n);
     return {};
 }
 

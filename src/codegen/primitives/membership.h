@@ -21,16 +21,16 @@
 // searched as integers, is widened before the buffer becomes the
 // result's.
 //
-// Reads the operand descriptors and texts of SETNAMES (Naming) and the
+// Reads the operand descriptors and texts of SETNAMES (the naming state) and the
 // constant table.  Leaves lines in CodeLines, the operand descriptors of a
-// conversion and the element texts of the loops in Naming.
+// conversion and the element texts of the loops in the naming state.
 #pragma once
 
 #include "codegen/generators.h"
 
 namespace kav {
 
-// The membership of the operands in hand into Naming.TARG.
+// The membership of the operands in hand into n.TARG.
 GenResult PFMEMBSP(const GenRequest& request, NamingState& n);
 
 }  // namespace kav

@@ -40,13 +40,13 @@ std::string vector_text(const std::string& x) { return IndexOrigin == 0 ? x : x 
 // A free integer place for a copy of rank `rank`: the array temporary of
 // that rank first, then the other one, then the integer buffer; never the
 // target, the indexed array or a place an earlier index took.
-int integer_place(int rank)
+int integer_place(const NamingState& n, const IndexTables& t, int rank)
 {
     const int first = array_temp(rank >= 2 ? IntMatrixTemp : IntVectorTemp);
     const int second = array_temp(rank >= 2 ? IntVectorTemp : IntMatrixTemp);
     for (int p : {first, second, FirstScratchVar + TypeInt}) {
-        const bool taken = p == Naming.TARG || p == Naming.LeftOpInfo.Number ||
-                           std::find(Indices.IntegerCopies.begin(), Indices.IntegerCopies.end(), p) != Indices.IntegerCopies.end() ||
+        const bool taken = p == n.TARG || p == n.LeftOpInfo.Number ||
+                           std::find(t.IntegerCopies.begin(), t.IntegerCopies.end(), p) != t.IntegerCopies.end() ||
                            (p == FirstScratchVar + TypeInt && buffer_held(TypeInt));
         if (!taken)
             return p;
@@ -58,12 +58,12 @@ int integer_place(int rank)
 struct RealOperand {
     std::string element, count;
 };
-RealOperand real_operand(const OperandInfo& x)
+RealOperand real_operand(const NamingState& n, const OperandInfo& x)
 {
     const int v = x.Number;
     const std::string V = var_name(v);
     if (is_scratch_buffer(v)) {
-        const double known = Naming.BufferLen[TypeReal];
+        const double known = n.BufferLen[TypeReal];
         return {V + "[v1]", known >= 0 ? num(whole(known)) : cad_slot::var_count_text(v)};
     }
     if (VSTOFMT[v] == StoreScalar)
@@ -76,9 +76,9 @@ RealOperand real_operand(const OperandInfo& x)
 // A real index is an index only where each element is a whole number
 // (within 1e-13 of its magnitude, at least 1e-13): any other stops with
 // the domain error; one too large for an int lies outside every axis.
-void whole_number_check(const OperandInfo& x)
+void whole_number_check(const NamingState& n, const OperandInfo& x)
 {
-    const RealOperand r = real_operand(x);
+    const RealOperand r = real_operand(n, x);
     const std::string& e = r.element;
     if (r.count != "1")
         GENV(1, r.count);
@@ -92,19 +92,19 @@ void whole_number_check(const OperandInfo& x)
 // A boolean or real index becomes an integer one: the boolean pair
 // constant its integer twin, any other index a copy in an integer place
 // (BOOL2INT's when that place is free), whose description replaces it.
-void integer_index()
+void integer_index(NamingState& n, IndexTables& t)
 {
-    OperandInfo& x = Naming.ThirdOpInfo;
+    OperandInfo& x = n.ThirdOpInfo;
     ExprListSaved& e = Expr.Saved;
     if (x.Type == TypeBool && whole(e.ThirdOpConst) == BoolPairConst) {
         BOOL2INT('I');
         return;
     }
     if (x.Type == TypeReal)
-        whole_number_check(x);
+        whole_number_check(n, x);
     const int natural = array_temp(x.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
-    const int P = integer_place(x.Rank);
-    Indices.IntegerCopies.push_back(P);
+    const int P = integer_place(n, t, x.Rank);
+    t.IntegerCopies.push_back(P);
     if (x.Type == TypeBool && P == natural) {
         BOOL2INT('I');
         return;
@@ -120,12 +120,12 @@ void integer_index()
 // The length of axis k of A, as text and as a number known at compile
 // time (-1 when open).  A vector's is its count; an array's comes from
 // its descriptor's dims, its buffer's length slots, or the lengths known.
-void axis_length(int k, std::string& text, double& known)
+void axis_length(const NamingState& n, int k, std::string& text, double& known)
 {
-    const OperandInfo& a = Naming.LeftOpInfo;
+    const OperandInfo& a = n.LeftOpInfo;
     known = -1;
-    if (Naming.LRANK == 1) {
-        text = Naming.LeftLenText;
+    if (n.LRANK == 1) {
+        text = n.LeftLenText;
         if (a.Count >= 0)
             known = a.Count;
         return;
@@ -138,7 +138,7 @@ void axis_length(int k, std::string& text, double& known)
             text = num(whole(known));
             return;
         }
-        text = Naming.LeftPtrName + ".dims[" + num(k) + "]";
+        text = n.LeftPtrName + ".dims[" + num(k) + "]";
         return;
     case DimsSource::Kind::Descriptor: text = var_name(src.number) + ".dims[" + num(k) + "]"; return;
     case DimsSource::Kind::Buffer: text = cad_slot::buffer_length_text(src.number, k); return;
@@ -185,7 +185,7 @@ std::string single_index_text(const OperandInfo& x)
 
 }  // namespace
 
-void next_index_operand()
+void next_index_operand(NamingState& n)
 {
     ExprListSaved& e = Expr.Saved;
     if (e.IndexPart1.empty() || e.IndexPart2.empty())
@@ -196,7 +196,7 @@ void next_index_operand()
     e.IndexPart1.erase(e.IndexPart1.begin());
     const int c = whole(e.ThirdOpConst), v = whole(e.ThirdOpVar);
     const int type = QIDT({c}, {v}).front();
-    Naming.ThirdOpInfo = CONVERT({e.ThirdOpConst, e.ThirdOpVar, static_cast<double>(type)});
+    n.ThirdOpInfo = CONVERT(n, {e.ThirdOpConst, e.ThirdOpVar, static_cast<double>(type)});
 }
 
 std::string index_row(const std::string& text)
@@ -206,25 +206,24 @@ std::string index_row(const std::string& text)
     return text + std::string(IndexRowWidth - text.size(), ' ');
 }
 
-void IDXNAMES()
+void IDXNAMES(NamingState& n, IndexTables& t)
 {
-    IndexTables& t = Indices;
     const int j = t.IndexVectorCount;
     const std::string J = num(j);
     {
-        const OperandInfo& x = Naming.ThirdOpInfo;
+        const OperandInfo& x = n.ThirdOpInfo;
         t.IndexLenText = num(x.Count);
         if (x.Type == TypeBool && x.Count != 1) {
             if (!is_constant(x) && x.Number == 0)
                 StopLine("mox58", 547);
-            integer_index();
+            integer_index(n, t);
         } else if (x.Type == TypeReal && !is_constant(x)) {
-            integer_index();
+            integer_index(n, t);
         } else if (x.Type == TypeChar) {
             StopLine();
         }
     }
-    const OperandInfo& x = Naming.ThirdOpInfo;
+    const OperandInfo& x = n.ThirdOpInfo;
     const int N = x.Number;
     if (is_constant(x)) {
         if (x.Count == 1) {
@@ -267,9 +266,8 @@ void IDXNAMES()
     }
 }
 
-int GETINDEX()
+int GETINDEX(NamingState& n, IndexTables& t)
 {
-    IndexTables& t = Indices;
     t.IndexAxisFlags = {};
     t.IndexAxisElided = {};
     t.IndexAxisText = {};
@@ -280,22 +278,22 @@ int GETINDEX()
     t.AxisUnchecked = {};
     t.IndexResultRank = 0;
     t.IndexVectorCount = 0;
-    Indices.IntegerCopies.clear();
+    t.IntegerCopies.clear();
     int s = 0;
-    const int rank = Naming.LRANK;
+    const int rank = n.LRANK;
     for (int k = 0;; ++k) {
         if (k >= MaxIndexAxes)
             StopLine("mox58", 201);
-        const bool single = Naming.ThirdOpInfo.Count == 1;
+        const bool single = n.ThirdOpInfo.Count == 1;
         t.IndexAxisFlags[k] = single;
-        if (!single && !is_constant(Naming.ThirdOpInfo))
-            t.IndexAxisElided[k] = Naming.ThirdOpInfo.Number == 0;
-        axis_length(k, t.AxisLengthText[k], t.AxisLength[k]);
+        if (!single && !is_constant(n.ThirdOpInfo))
+            t.IndexAxisElided[k] = n.ThirdOpInfo.Number == 0;
+        axis_length(n, k, t.AxisLengthText[k], t.AxisLength[k]);
         if (!t.IndexAxisElided[k])
-            IDXNAMES();
+            IDXNAMES(n, t);
         else
             t.IndexNameText = "v0[u" + num(t.IndexVectorCount) + "]";
-        const OperandInfo& x = Naming.ThirdOpInfo;
+        const OperandInfo& x = n.ThirdOpInfo;
         if (!is_constant(x))
             t.IntegerCopies.push_back(x.Number);
         t.AxisUnchecked[k] = t.IndexAxisElided[k] || inside_known_axis(x, t.AxisLength[k]);
@@ -324,7 +322,7 @@ int GETINDEX()
             t.IndexScalarCount = s;
             return rank - s;
         }
-        next_index_operand();
+        next_index_operand(n);
     }
 }
 
@@ -339,10 +337,9 @@ namespace {
 // The axis whose index is the r-th single-element one (single) or the
 // r-th multi-element one, checked against its length unless it needs no
 // check; x is that index's row.
-void check_row(bool single, int r, const std::string& x)
+void check_row(const NamingState& n, const IndexTables& t, bool single, int r, const std::string& x)
 {
-    const IndexTables& t = Indices;
-    for (int k = 0, seen = 0; k < Naming.LRANK && k < MaxIndexAxes; ++k) {
+    for (int k = 0, seen = 0; k < n.LRANK && k < MaxIndexAxes; ++k) {
         if (t.IndexAxisFlags[k] != single || seen++ != r)
             continue;
         if (!t.AxisUnchecked[k])
@@ -353,7 +350,10 @@ void check_row(bool single, int r, const std::string& x)
 
 }  // namespace
 
-void single_index_check(int s) { check_row(true, s, Indices.IndexAxisText[s]); }
+void single_index_check(const NamingState& n, const IndexTables& t, int s)
+{
+    check_row(n, t, true, s, t.IndexAxisText[s]);
+}
 
 void append_term(std::string& text, const std::string& term)
 {
@@ -362,28 +362,26 @@ void append_term(std::string& text, const std::string& term)
     text += term;
 }
 
-void single_offsets(std::string& source)
+void single_offsets(const NamingState& n, const IndexTables& t, std::string& source)
 {
-    const IndexTables& t = Indices;
     if (t.IndexScalarCount == 0)
         return;
     GEN("  n=0;");
-    for (int k = 0, r = 0; k < Naming.LRANK && r < t.IndexScalarCount; ++k) {
+    for (int k = 0, r = 0; k < n.LRANK && r < t.IndexScalarCount; ++k) {
         if (!t.IndexAxisFlags[k])
             continue;
-        single_index_check(r);
+        single_index_check(n, t, r);
         GEN("  n += dl[" + num(k) + "]*" + t.IndexAxisText[r] + ";");
         ++r;
     }
     source = "n";
 }
 
-bool index_loops(int loops, const std::vector<int>& stride, std::string& source, std::string& result,
-                 const std::string& elided_lead)
+bool index_loops(const NamingState& n, const IndexTables& t, int loops, const std::vector<int>& stride,
+                 std::string& source, std::string& result, const std::string& elided_lead)
 {
-    const IndexTables& t = Indices;
     std::vector<int> M;
-    for (int k = 0; k < Naming.LRANK; ++k)
+    for (int k = 0; k < n.LRANK; ++k)
         if (!t.IndexAxisFlags[k])
             M.push_back(k);
     bool last_checked = false;
@@ -397,7 +395,7 @@ bool index_loops(int loops, const std::vector<int>& stride, std::string& source,
         if (k + 1 < loops) {
             if (checked) {
                 GEN("  {");
-                vector_index_check(k);
+                vector_index_check(n, t, k);
                 GEN("  w" + K + "= " + term + ";");
             } else if (t.IndexAxisElided[a]) {
                 GEN(elided_lead + "w" + K + " = " + term + ";");
@@ -416,6 +414,9 @@ bool index_loops(int loops, const std::vector<int>& stride, std::string& source,
     return last_checked;
 }
 
-void vector_index_check(int j) { check_row(false, j, Indices.IndexVectorText[j]); }
+void vector_index_check(const NamingState& n, const IndexTables& t, int j)
+{
+    check_row(n, t, false, j, t.IndexVectorText[j]);
+}
 
 }  // namespace kav

@@ -1,13 +1,15 @@
-// Emits a bracket index's per-axis texts and checks (GETINDEX, IDXNAMES); reads Expr, Naming and tables.
+// Emits a bracket index's per-axis texts and checks (GETINDEX, IDXNAMES);
+// reads Expr, the naming state and tables.
 //
 // The index list of a bracket index A[I;J;...], axis by axis: the C texts
 // that the loops of indexing and of indexed assignment read.
 //
 // GETINDEX walks the axes of A from the first, takes each axis's index
-// from Naming.ThirdOpInfo (the first axis) and from the ';' list's parts
-// (Expr.Saved.IndexPart1, the variables, and IndexPart2, the constant
-// rows, for the axes after it), names each one with IDXNAMES and leaves
-// its texts in one IndexTables record, then emits the extents of the
+// from the naming state's ThirdOpInfo (the first axis) and from the ';'
+// list's parts (Expr.Saved.IndexPart1, the variables, and IndexPart2, the
+// constant rows, for the axes after it), names each one with IDXNAMES and
+// leaves its texts in the IndexTables record it is given (the indexing
+// generator's, made for the one operation), then emits the extents of the
 // indexed value into cad[2] onward.  IDXNAMES gives one index its element
 // text (in the loop counter u<j> of its multi-element axis j) and its
 // count text, emitting the pointer line of an index held in a descriptor;
@@ -30,12 +32,16 @@
 
 namespace kav {
 
+struct NamingState;
+
 // Arrays have at most this many axes.
 inline constexpr int MaxIndexAxes = 7;
 // Every row of the text tables is this wide: shorter texts are padded
 // with blanks, longer ones kept whole.
 inline constexpr int IndexRowWidth = 16;
 
+// The texts of one index list, filled by GETINDEX and read by the loops
+// of the generator that made it; nothing of it outlives the operation.
 struct IndexTables {
     std::array<bool, MaxIndexAxes> IndexAxisFlags{};   // axis k has a single-element index
     std::array<bool, MaxIndexAxes> IndexAxisElided{};  // axis k's index is elided (A[;J])
@@ -67,33 +73,31 @@ struct IndexTables {
     std::string IndexNameText;
     std::string IndexLenText;
 };
-inline IndexTables Indices;
-
 // A text as a row of the tables: padded with blanks to IndexRowWidth.
 std::string index_row(const std::string& text);
 
-// Names the index in hand (Naming.ThirdOpInfo), as described above.
-void IDXNAMES();
-// Walks the axes of A (LRANK of them); returns the number of
+// Names the index in hand (n.ThirdOpInfo) into t, as described above.
+void IDXNAMES(NamingState& n, IndexTables& t);
+// Walks the axes of A (n.LRANK of them) into t; returns the number of
 // multi-element axes.
-int GETINDEX();
-// The index of the next axis into Naming.ThirdOpInfo and the record's
+int GETINDEX(NamingState& n, IndexTables& t);
+// The index of the next axis into n.ThirdOpInfo and the record's
 // ThirdOpConst and ThirdOpVar, taken from the front of the index parts.
-void next_index_operand();
+void next_index_operand(NamingState& n);
 
 // "  if (X<0 || N<=X)" and the index-error report: the index text X (a
 // row, origin-adjusted) against the axis length text N.
 void index_check(const std::string& x, const std::string& n);
 // The check of the s-th single-element index, unless its axis needs none.
-void single_index_check(int s);
+void single_index_check(const NamingState& n, const IndexTables& t, int s);
 // The check of one element of the j-th multi-element index (its row of
 // IndexVectorText), unless its axis needs none.
-void vector_index_check(int j);
+void vector_index_check(const NamingState& n, const IndexTables& t, int j);
 
 // The offset of the single-element indices into n ("  n=0;", then one
 // checked term a single-element axis, by the strides dl of A), after
 // which `source` is "n"; nothing when there is none.
-void single_offsets(std::string& source);
+void single_offsets(const NamingState& n, const IndexTables& t, std::string& source);
 // The loops over the multi-element axes of A, one level each, in axis
 // order: the outer levels open a block (with the check of their index)
 // holding their offset term w<k> and their position q<k> = tdl[T]*u<k>,
@@ -101,8 +105,8 @@ void single_offsets(std::string& source);
 // and `result` for the body.  An elided outer level that needs no check
 // opens its block with `elided_lead` then "w".  Answers whether the
 // innermost index still needs its check in the body.
-bool index_loops(int loops, const std::vector<int>& stride, std::string& source, std::string& result,
-                 const std::string& elided_lead = " {");
+bool index_loops(const NamingState& n, const IndexTables& t, int loops, const std::vector<int>& stride,
+                 std::string& source, std::string& result, const std::string& elided_lead = " {");
 // text, "+" when it was not empty, then term.
 void append_term(std::string& text, const std::string& term);
 

@@ -61,8 +61,11 @@ struct IndexAssignFixture : testing::Test {
     {
         fresh_binding_state();
         IndexOrigin = 1;
+        work = IndexAssignWork{};
     }
     void TearDown() override { IndexOrigin = 0; }
+
+    IndexAssignWork work;  // the working values of the store in hand
 
     // A[...]<-B with A the variable a, B (constant bc or variable bv) of
     // type bt, the index of axis 0 (constant ic or variable iv) and the
@@ -78,7 +81,7 @@ struct IndexAssignFixture : testing::Test {
         Naming.ThirdOpInfo = operand(ic, iv, it);
         Expr.Saved.IndexPart1 = vars;
         Expr.Saved.IndexPart2 = consts;
-        GENINDEXA(request_in_hand(Naming).into(a), kav::Naming);
+        index_assign_lines(request_in_hand(Naming).into(a), kav::Naming, work);
     }
 };
 
@@ -134,7 +137,7 @@ TEST_F(IndexAssignFixture, NoLoopOnAMatrix)
         "  n += dl[1]*(3-1)           ;",
         " p1[n]=v19;",
     }));
-    EXPECT_EQ(IndexNoLoopFlag, 1);
+    EXPECT_EQ(work.IndexNoLoopFlag, 1);
 }
 
 // M[;J]<-0: the elided outer level in its own form, r0 the rows times J.
@@ -234,10 +237,10 @@ TEST_F(IndexAssignFixture, BitStoreOfOneValue)
     set_right(-1, x, TypeBool);
     SETNAMES(Naming, 2, 4);
     Naming.ResultName = " p0";
-    IndexValue.SourceOffsetText = "w0+u1";
-    IndexValue.IndexLoopCount = 2;
-    IndexNoLoopFlag = 0;
-    BOOL1A();
+    work.IndexValue.SourceOffsetText = "w0+u1";
+    work.IndexValue.IndexLoopCount = 2;
+    work.IndexNoLoopFlag = 0;
+    BOOL1A(Naming, work);
     EXPECT_EQ(code_lines(), (Lines{
         "  {r1=w0+u1; t=  p0[i=r1>>5];",
         "  if (v18!=0)",
@@ -248,17 +251,17 @@ TEST_F(IndexAssignFixture, BitStoreOfOneValue)
     SetUp();
     set_right(TrueConst, -1, TypeBool);
     Naming.ResultName = " p0";
-    IndexValue.SourceOffsetText = "n";
-    IndexValue.IndexLoopCount = 0;
-    IndexNoLoopFlag = 1;
-    BOOL1A();
+    work.IndexValue.SourceOffsetText = "n";
+    work.IndexValue.IndexLoopCount = 0;
+    work.IndexNoLoopFlag = 1;
+    BOOL1A(Naming, work);
     EXPECT_EQ(code_lines(), (Lines{"  r1=n; t=  p0[i=r1>>5];", "   p0[i] =  p0[i]|(lfb>>(r1&msk));", ""}));
     SetUp();
     set_right(FalseConst, -1, TypeBool);
     Naming.ResultName = " p0";
-    IndexValue.SourceOffsetText = "n";
-    IndexNoLoopFlag = 1;
-    BOOL1A();
+    work.IndexValue.SourceOffsetText = "n";
+    work.IndexNoLoopFlag = 1;
+    BOOL1A(Naming, work);
     EXPECT_EQ(code_lines()[1], "   p0[i] =  p0[i]&(~(lfb>>(r1&msk)));");
 }
 
@@ -272,8 +275,8 @@ TEST_F(IndexAssignFixture, Stops)
     SetUp();
     const int two = make_number(1, TypeBool);
     set_right(two, -1, TypeBool);
-    IndexNoLoopFlag = 1;
-    got = outcome_of([] { BOOL1A(); });
+    work.IndexNoLoopFlag = 1;
+    got = outcome_of([this] { BOOL1A(Naming, work); });
     EXPECT_TRUE(got.stopped);
     EXPECT_NE(got.output.find("ROP in correct in boolean index assignment."), std::string::npos);
 }

@@ -35,6 +35,8 @@ struct IndexValueFixture : testing::Test {
     }
     void TearDown() override { IndexOrigin = 0; }
 
+    IndexValueState loops;  // the loop state the indexing leaves
+
     // Z<-A[...] with A (constant row ac or variable av) of type t, the
     // node of the result's type and shape, the index of axis 0 (constant
     // ic or variable iv) and the parts of the further axes.
@@ -49,7 +51,7 @@ struct IndexValueFixture : testing::Test {
         Naming.ThirdOpInfo = operand(ic, iv, it);
         Expr.Saved.IndexPart1 = vars;
         Expr.Saved.IndexPart2 = consts;
-        return GENINDEXV(request_in_hand(Naming), kav::Naming);
+        return index_value_lines(request_in_hand(Naming), kav::Naming, loops);
     }
 };
 
@@ -95,9 +97,9 @@ TEST_F(IndexValueFixture, WorkedExampleMatrixByTwoVectors)
                                 "  v18.reall= cad[1];",
                             }));
     EXPECT_EQ(got.TARG, z);
-    EXPECT_EQ(IndexValue.IndexLoopCount, 2);
-    EXPECT_EQ(IndexValue.SourceOffsetText, "w0+dl[1]*(id1[u1]-1       )");
-    EXPECT_EQ(IndexValue.ResultOffsetText, "q0+u1");
+    EXPECT_EQ(loops.IndexLoopCount, 2);
+    EXPECT_EQ(loops.SourceOffsetText, "w0+dl[1]*(id1[u1]-1       )");
+    EXPECT_EQ(loops.ResultOffsetText, "q0+u1");
 }
 
 // V[I] of ten integers in a fixed-size array by a C scalar variable:

@@ -30,9 +30,11 @@ struct IndexingFixture : testing::Test {
     {
         fresh_binding_state();
         IndexOrigin = 1;
-        Indices = IndexTables{};
+        tables = IndexTables{};
     }
     void TearDown() override { IndexOrigin = 0; }
+
+    IndexTables tables;  // the index list of the test's one operation
 
     // A of the given rank: a descriptor variable unless `a` names one.
     void indexed(int rank, int a = -1, const OperandInfo* info = nullptr)
@@ -96,10 +98,10 @@ TEST_F(IndexingFixture, NamesOfEachKindOfIndex)
         SCOPED_TRACE(r.what);
         fresh_binding_state();
         r.make();
-        Indices.IndexVectorCount = r.j;
-        IDXNAMES();
-        EXPECT_EQ(Indices.IndexNameText, with_var(r.name, Naming.ThirdOpInfo.Number));
-        EXPECT_EQ(Indices.IndexLenText, r.count);
+        tables.IndexVectorCount = r.j;
+        IDXNAMES(Naming, tables);
+        EXPECT_EQ(tables.IndexNameText, with_var(r.name, Naming.ThirdOpInfo.Number));
+        EXPECT_EQ(tables.IndexLenText, r.count);
         EXPECT_EQ(code_lines(), r.lines);
     }
 }
@@ -113,9 +115,9 @@ TEST_F(IndexingFixture, IndexInTheIntegerBuffer)
         Naming.REGRNK[TypeInt] = 1;
         Naming.BufferLen[TypeInt] = count;
         Naming.ThirdOpInfo = operand(-1, FirstScratchVar + TypeInt, TypeInt);
-        IDXNAMES();
-        EXPECT_EQ(Indices.IndexNameText, "v5[u0]");
-        EXPECT_EQ(Indices.IndexLenText, text);
+        IDXNAMES(Naming, tables);
+        EXPECT_EQ(tables.IndexNameText, "v5[u0]");
+        EXPECT_EQ(tables.IndexLenText, text);
     }
 }
 
@@ -126,12 +128,12 @@ TEST_F(IndexingFixture, BooleanIndexIsConvertedFirst)
     make_array_temps();
     const int b = descriptor(TypeBool, OpenVectorShape);
     indices(-1, b, TypeBool);
-    IDXNAMES();
+    IDXNAMES(Naming, tables);
     const Lines lines = code_lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "id0 = (int *) v" + std::to_string(FirstTempVar) + ".valp;");
-    EXPECT_EQ(Indices.IndexNameText, "id0[u0]");
-    EXPECT_EQ(Indices.IndexLenText, var_name(FirstTempVar) + ".reall");
+    EXPECT_EQ(tables.IndexNameText, "id0[u0]");
+    EXPECT_EQ(tables.IndexLenText, var_name(FirstTempVar) + ".reall");
     EXPECT_EQ(Naming.ThirdOpInfo.Type, TypeInt);
     EXPECT_EQ(Naming.ThirdOpInfo.Number, FirstTempVar);
 }
@@ -140,10 +142,10 @@ TEST_F(IndexingFixture, BooleanIndexIsConvertedFirst)
 TEST_F(IndexingFixture, BooleanPairBecomesItsIntegerTwin)
 {
     indices(BoolPairConst, -1, TypeBool);
-    IDXNAMES();
+    IDXNAMES(Naming, tables);
     EXPECT_EQ(code_lines(), Lines{});
     EXPECT_EQ(Naming.ThirdOpInfo.Number, IntPairConst);
-    EXPECT_EQ(Indices.IndexNameText, "c20[u0]");
+    EXPECT_EQ(tables.IndexNameText, "c20[u0]");
 }
 
 // A real index in the real buffer: each element checked to be whole
@@ -156,7 +158,7 @@ TEST_F(IndexingFixture, RealIndexIsCheckedAndConverted)
     Naming.REGRNK[TypeReal] = 1;
     Naming.BufferLen[TypeReal] = -1;
     indices(-1, FirstScratchVar + TypeReal, TypeReal);
-    IDXNAMES();
+    IDXNAMES(Naming, tables);
     const Lines lines = code_lines();
     const Lines check{
         "  for (v1=0; v1<cad[31]; v1++)",
@@ -192,7 +194,7 @@ TEST_F(IndexingFixture, Stops)
         SCOPED_TRACE(r.what);
         fresh_binding_state();
         r.make();
-        const CallOutcome got = outcome_of([] { IDXNAMES(); });
+        const CallOutcome got = outcome_of([this] { IDXNAMES(Naming, tables); });
         EXPECT_TRUE(got.stopped);
         EXPECT_EQ(got.output, r.stop);
     }
@@ -206,9 +208,9 @@ TEST_F(IndexingFixture, WorkedExample)
     indexed(2);
     const int v = descriptor(TypeInt, OpenVectorShape);
     indices(make_number(3, TypeInt), -1, TypeInt, {double(v)}, {-1});
-    EXPECT_EQ(GETINDEX(), 1);
+    EXPECT_EQ(GETINDEX(Naming, tables), 1);
     EXPECT_EQ(code_lines(), (Lines{"id0 = (int *) v19.valp;", "  cad[2]= v19.reall       ;"}));
-    const IndexTables& t = Indices;
+    const IndexTables& t = tables;
     EXPECT_EQ(t.IndexAxisText[0], "(3-1)           ");
     EXPECT_EQ(t.IndexVectorText[0], "id0[u0]-1       ");
     EXPECT_EQ(t.IndexLengthText[0], "v19.reall       ");
@@ -260,9 +262,9 @@ TEST_F(IndexingFixture, RowsByIndexKind)
         IndexOrigin = r.origin;
         indexed(2);
         r.make();
-        EXPECT_EQ(GETINDEX(), r.loops);
+        EXPECT_EQ(GETINDEX(Naming, tables), r.loops);
         EXPECT_EQ(code_lines(), r.lines);
-        const IndexTables& t = Indices;
+        const IndexTables& t = tables;
         for (size_t k = 0; k < r.axis.size(); ++k)
             EXPECT_EQ(t.IndexAxisText[k], r.axis[k]);
         for (size_t k = 0; k < r.vector.size(); ++k) {
@@ -312,10 +314,10 @@ TEST_F(IndexingFixture, ElidedAxisLengths)
         const auto one = [](double x) { return double(make_number(x, TypeInt)); };
         // A[2;;1]: the parts run in axis order, the elided one is variable 0.
         indices(static_cast<int>(one(2)), -1, TypeInt, {0, -1}, {-1, one(1)});
-        EXPECT_EQ(GETINDEX(), 1);
-        EXPECT_TRUE(Indices.IndexAxisElided[1]);
-        EXPECT_EQ(Indices.IndexLengthText[0], row(r.length));
-        EXPECT_EQ(Indices.IndexVectorText[0], row("v0[u0]-1"));
+        EXPECT_EQ(GETINDEX(Naming, tables), 1);
+        EXPECT_TRUE(tables.IndexAxisElided[1]);
+        EXPECT_EQ(tables.IndexLengthText[0], row(r.length));
+        EXPECT_EQ(tables.IndexVectorText[0], row("v0[u0]-1"));
         EXPECT_EQ(code_lines(), Lines{"  cad[2]= " + row(r.length) + ";"});
     }
 }
@@ -326,9 +328,9 @@ TEST_F(IndexingFixture, IndexArrayAddsItsRank)
     indexed(1);
     const int b = descriptor(TypeInt, OpenMatrixShape);
     indices(-1, b, TypeInt);
-    EXPECT_EQ(GETINDEX(), 1);
-    EXPECT_EQ(Indices.IndexResultRank, 2);
-    EXPECT_EQ(Indices.IndexUnitVectorFlags, std::vector<int>{0});
+    EXPECT_EQ(GETINDEX(Naming, tables), 1);
+    EXPECT_EQ(tables.IndexResultRank, 2);
+    EXPECT_EQ(tables.IndexUnitVectorFlags, std::vector<int>{0});
 }
 
 // ---- the index check ------------------------------------------------------
@@ -352,8 +354,8 @@ TEST_F(IndexingFixture, IndexCheck)
         indexed(1, a, &info);
         Naming.LeftLenText = "3";
         indices(make_number(r.value, TypeInt), -1, TypeInt);
-        GETINDEX();
-        single_index_check(0);
+        GETINDEX(Naming, tables);
+        single_index_check(Naming, tables, 0);
         EXPECT_EQ(code_lines().size(), r.checked ? 2u : 0u);
     }
 }
