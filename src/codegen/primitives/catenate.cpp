@@ -45,15 +45,15 @@ std::string store_head(const std::string& store, const std::string& tail)
 
 bool is_vector_rank(int rank) { return rank < 2; }
 
-std::string left_value(NamingState& n) { return operand_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText); }
-std::string right_value(NamingState& n) { return operand_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText); }
+std::string left_value(const NamingState& n) { return operand_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText); }
+std::string right_value(const NamingState& n) { return operand_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText); }
 
 // ---- the last axis ---------------------------------------------------------
 
 // A row element of a vector or scalar operand of a numeric result: one
 // element per row, a packed vector read bit by bit from a word loaded
 // every 32 rows.
-void vector_row_part(NamingState& n, bool convert, const std::string& array, const std::string& value, bool closes)
+void vector_row_part(const NamingState& n, bool convert, const std::string& array, const std::string& value, bool closes)
 {
     if (convert) {
         GEN("  if ((v1&msk) == 0) t= " + array + "[v1>>5]; else t=(unsigned)t<<1;");
@@ -66,8 +66,9 @@ void vector_row_part(NamingState& n, bool convert, const std::string& array, con
 
 // A row of an array operand of a numeric result: `at` the running offset
 // (n left, i right).
-void array_row_part(NamingState& n, bool convert, bool literal, const std::string& array, const std::string& literal_text,
-                    const std::string& element, const std::string& at, const std::string& len, bool right)
+void array_row_part(const NamingState& n, bool convert, bool literal, const std::string& array,
+                    const std::string& literal_text, const std::string& element, const std::string& at,
+                    const std::string& len, bool right)
 {
     if (convert && !literal) {
         GEN(std::string("boolcv1") + (n.TargetTypes == TypeReal ? "d" : "i") + "(" + n.ResultName + "+j," + array +
@@ -86,12 +87,12 @@ void array_row_part(NamingState& n, bool convert, bool literal, const std::strin
 
 // One bit of a singleton at the bit cursor of a packed result; the result
 // is cleared, so only a one is written.
-std::string singleton_bit_line(NamingState& n, const std::string& value)
+std::string singleton_bit_line(const NamingState& n, const std::string& value)
 {
     return "  if (" + value + "!= 0) " + n.ResultName + "[qw]|= lfb>>qi; if (++qi==32) {qi=0; qw++;}";
 }
 
-void packed_rows(NamingState& n, CatenateContext& c)
+void packed_rows(const NamingState& n, CatenateContext& c)
 {
     const bool left_single = n.LeftOpInfo.Count == 1, right_single = n.RightOpInfo.Count == 1;
     GEN("  qw= qi= 0; i= -" + c.RightRowLenText + ";");
@@ -117,7 +118,7 @@ std::string row_element(const OperandInfo& info, std::string_view at, const std:
     return info.Count == 1 ? value : c8(info, at);
 }
 
-void numeric_rows(NamingState& n, CatenateContext& c)
+void numeric_rows(const NamingState& n, CatenateContext& c)
 {
     GENV(1, "tl");
     GEN("  {");
@@ -135,7 +136,7 @@ void numeric_rows(NamingState& n, CatenateContext& c)
 
 // A vector operand beside an array gives one element to each row (last
 // axis) or one major cell (first axis): its count must be that many.
-void vector_length_check(NamingState& n, const std::string& cells)
+void vector_length_check(const NamingState& n, const std::string& cells)
 {
     const struct {
         const OperandInfo& info;
@@ -151,7 +152,7 @@ void vector_length_check(NamingState& n, const std::string& cells)
 
 // Reads the operands' lengths: DimText ends with the right operand's when
 // it is an array, the left operand's in c.LeftDimText.
-void operand_lengths(NamingState& n, CatenateContext& c, bool strides)
+void operand_lengths(const NamingState& n, CatenateContext& c, bool strides)
 {
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     DimText.fill("");
@@ -171,7 +172,7 @@ void operand_lengths(NamingState& n, CatenateContext& c, bool strides)
 }
 
 // The rank of the result; arrays of two ranks stop with `stop`.
-int joined_rank(NamingState& n, const char* stop)
+int joined_rank(const NamingState& n, const char* stop)
 {
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     if (!is_vector_rank(lrank) && !is_vector_rank(rrank) && lrank != rrank)
@@ -193,7 +194,7 @@ void axis_lines(const CatenateContext& c, int first, int last, bool both_arrays)
 }
 
 // The last-axis catenate of a result of rank 2 or more.
-GenResult MDCATENA(NamingState& n, CatenateContext& c)
+GenResult MDCATENA(const NamingState& n, CatenateContext& c)
 {
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
@@ -227,7 +228,7 @@ GenResult MDCATENA(NamingState& n, CatenateContext& c)
 
 // The shape and count of a first-axis catenate of a result of rank 2 or
 // more; PFCATENA copies the elements.
-void MDCATENA0(NamingState& n, CatenateContext& c)
+void MDCATENA0(const NamingState& n, CatenateContext& c)
 {
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
@@ -386,7 +387,7 @@ void constant_operands(NamingState& n, CatenateContext& c)
 }
 
 // The result of one element, into a C scalar.
-void scalar_result(NamingState& n)
+void scalar_result(const NamingState& n)
 {
     if (n.LeftOpInfo.Count != 0)
         GEN(n.ResultStoreText + left_value(n) + "; ");
@@ -395,7 +396,7 @@ void scalar_result(NamingState& n)
 }
 
 // An operand known to be an empty vector: the other one is the result.
-void other_operand_result(NamingState& n, const GenRequest& request)
+void other_operand_result(const NamingState& n, const GenRequest& request)
 {
     const OperandRef& r = n.LeftOpInfo.Count == 0 ? request.RightOpRef : request.LeftOpRef;
     GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});

@@ -29,18 +29,18 @@ struct LaminateContext {
     std::array<std::string, MaxDimRows> LeftDimText{};  // the left operand's lengths
 };
 
-std::string left_value(NamingState& n) { return operand_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText); }
-std::string right_value(NamingState& n) { return operand_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText); }
+std::string left_value(const NamingState& n) { return operand_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText); }
+std::string right_value(const NamingState& n) { return operand_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText); }
 
 // The count of the operand that r8 counts: the other one when the left is
 // a singleton.
-const std::string& half_count_text(NamingState& n, const LaminateContext& c)
+const std::string& half_count_text(const NamingState& n, const LaminateContext& c)
 {
     return c.LeftIsSingleton ? n.RightLenText : n.LeftLenText;
 }
 
 // The two-bit result: bit 0 the left value, bit 1 the right one.
-void two_bits(NamingState& n, bool clears)
+void two_bits(const NamingState& n, bool clears)
 {
     const std::string word = n.ResultName + "[0]";
     if (clears)
@@ -52,7 +52,7 @@ void two_bits(NamingState& n, bool clears)
 }
 
 // Two scalars: a vector of two.
-void vector_result(NamingState& n)
+void vector_result(const NamingState& n)
 {
     GEN("  r0 = cad[1]= " + n.LeftLenText + "+" + n.RightLenText + ";");
     UPDATEAD({1, 2, -1, -1});
@@ -67,7 +67,7 @@ void vector_result(NamingState& n)
 }
 
 // The lengths of a matrix result: r8 elements in each half.
-void matrix_lengths(NamingState& n, const LaminateContext& c)
+void matrix_lengths(const NamingState& n, const LaminateContext& c)
 {
     if (c.RightIsSingleton) {
         GEN("  r8 = " + n.LeftLenText + ";");
@@ -83,7 +83,7 @@ void matrix_lengths(NamingState& n, const LaminateContext& c)
 }
 
 // The lengths of a result of rank 3 or more.
-void array_lengths(NamingState& n, LaminateContext& c)
+void array_lengths(const NamingState& n, LaminateContext& c)
 {
     DimText.fill("");
     if (!c.LeftIsSingleton) {
@@ -109,7 +109,7 @@ void array_lengths(NamingState& n, LaminateContext& c)
 
 // n the cells before the new axis, j the elements of each; n is 0 when
 // an axis before the new one is empty.
-void cell_counts(NamingState& n, const LaminateContext& c)
+void cell_counts(const NamingState& n, const LaminateContext& c)
 {
     GEN("n= 1;");
     for (int i = 0; i < c.NewAxis; ++i)
@@ -147,7 +147,7 @@ void halves(NamingState& n, const LaminateContext& c)
 }
 
 // The new axis first, packed: r8 bits of each half at the bit cursor.
-void packed_halves(NamingState& n, const LaminateContext& c)
+void packed_halves(const NamingState& n, const LaminateContext& c)
 {
     const std::string& RN = n.ResultName;
     GEN("  for (s1=0; s1<1; s1++) {");
@@ -173,7 +173,7 @@ void packed_halves(NamingState& n, const LaminateContext& c)
 }
 
 // One half of a packed cell at the bit cursor.
-std::string packed_cell_half(NamingState& n, bool singleton, const std::string& value, const std::string& array)
+std::string packed_cell_half(const NamingState& n, bool singleton, const std::string& value, const std::string& array)
 {
     const std::string& RN = n.ResultName;
     if (singleton)
@@ -183,7 +183,7 @@ std::string packed_cell_half(NamingState& n, bool singleton, const std::string& 
 
 // The new axis later, packed: each cell's bits of the left operand, then
 // of the right one, at the bit cursor.
-void packed_cells(NamingState& n, const LaminateContext& c)
+void packed_cells(const NamingState& n, const LaminateContext& c)
 {
     GEN("qw=0; qi=0;");
     cell_counts(n, c);

@@ -40,9 +40,9 @@ Residence residence(int T)
 }
 
 // The operand is a variable (not a constant) numbered v.
-bool operand_is(NamingState& n, int v) { return n.RightOpInfo.IsConstant == 0 && n.RightOpInfo.Number == v; }
+bool operand_is(const NamingState& n, int v) { return n.RightOpInfo.IsConstant == 0 && n.RightOpInfo.Number == v; }
 
-bool operand_in_descriptor(NamingState& n)
+bool operand_in_descriptor(const NamingState& n)
 {
     const OperandInfo& r = n.RightOpInfo;
     return r.IsConstant == 0 && r.Number >= FirstScalarTempVar &&
@@ -64,7 +64,7 @@ int assigned_variable(int n)
 // calls a defined function, which may assign v as a global.  A target
 // that shares v's block would then read the new elements, which no
 // overlap check sees, as the target is not v.
-bool block_may_change(NamingState& n, int v)
+bool block_may_change(const NamingState& n, int v)
 {
     int root = node_in_hand(n);
     while (LineRoot[root] >= 0)
@@ -86,13 +86,13 @@ bool block_may_change(NamingState& n, int v)
 }
 
 // The target's elements are packed words.
-bool packed_target(NamingState& n, Residence where) { return n.TargetTypes == TypeBool && where != Residence::Scalar; }
+bool packed_target(const NamingState& n, Residence where) { return n.TargetTypes == TypeBool && where != Residence::Scalar; }
 
 // The element text of a one-element operand as the target takes it: a
 // bit held in a word is read as its value 0 or 1 by a target of values,
 // a value 0 or 1 goes into the top bit of a packed target's word.  Its
 // element is element 0 even when its node's shape did not say so.
-std::string single_element(NamingState& n, bool into_word)
+std::string single_element(const NamingState& n, bool into_word)
 {
     std::string e = n.RightElemText;
     if (e.ends_with("[v1]"))
@@ -108,7 +108,7 @@ std::string single_element(NamingState& n, bool into_word)
 }
 
 // The store into element 0 of the target, or into the target itself.
-void store_single_element(NamingState& n, Residence where)
+void store_single_element(const NamingState& n, Residence where)
 {
     const std::string store = where == Residence::Scalar ? n.ResultStoreText : n.ResultName + "[0] = ";
     GEN(store + single_element(n, packed_target(n, where)) + ";");
@@ -134,7 +134,7 @@ void copy_loop(NamingState& n, Residence where)
 // scratch buffer records a count known here, so that the operations that
 // read the buffer name its elements by that count (one element as
 // element 0).
-NewValueShape copied_result(NamingState& n, Residence where)
+NewValueShape copied_result(const NamingState& n, Residence where)
 {
     const int count = n.RightOpInfo.Count;
     if (where != Residence::Buffer || count < 0)
@@ -143,7 +143,7 @@ NewValueShape copied_result(NamingState& n, Residence where)
 }
 
 // The count line and the new block of the result.
-void open_result(NamingState& n, Residence where)
+void open_result(const NamingState& n, Residence where)
 {
     GEN(" r0=" + n.RightLenText + ";");
     UPDATEAD(copied_result(n, where));

@@ -20,10 +20,10 @@ namespace kav {
 namespace {
 
 // The element that stands in for a missing one: 0, or a blank.
-std::string fill_text(NamingState& n) { return n.TargetTypes == TypeChar ? "' '" : "0"; }
+std::string fill_text(const NamingState& n) { return n.TargetTypes == TypeChar ? "' '" : "0"; }
 
 // Element 0 of R as a value, for a C scalar target.
-std::string first_value(NamingState& n)
+std::string first_value(const NamingState& n)
 {
     const OperandInfo& r = n.RightOpInfo;
     if (r.Count == 0)
@@ -65,7 +65,7 @@ NewValueShape constant_shape(int c)
 // The lines of an L known only at run time: the count into r0, the
 // lengths of an array into cad[2] on; a negative length is the domain
 // error, and the product of the lengths is checked.
-NewValueShape run_time_shape(NamingState& n, int T)
+NewValueShape run_time_shape(const NamingState& n, int T)
 {
     const bool vector = target_is_vector(n, T);
     // The conversion's store names its own target: the rank is the
@@ -114,7 +114,7 @@ void ones_fill(NamingState& n, bool closes_else)
 // A packed result of numbers that the analysis made boolean (each is 0
 // or 1): the result cleared, then the bit of each nonzero element set,
 // R read from its start again at every multiple of its count.
-void packed_from_numbers(NamingState& n)
+void packed_from_numbers(const NamingState& n)
 {
     const OperandInfo& r = n.RightOpInfo;
     CLEANSLATE();
@@ -158,7 +158,7 @@ void boolean_fill(NamingState& n)
 
 // Numbers and characters: the copy of R, its repetition where the result
 // can be longer, the fill where R is empty.
-void copy_fill(NamingState& n, const NewValueShape& shape, int T)
+void copy_fill(const NamingState& n, const NewValueShape& shape, int T)
 {
     const OperandInfo& r = n.RightOpInfo;
     const std::string& len = n.RightLenText;

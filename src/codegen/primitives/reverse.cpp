@@ -50,7 +50,7 @@ int reversed_axis(int code, int R)
 }
 
 // "iidc" by the target type, 'm' for integers into a real target.
-char type_suffix(NamingState& n)
+char type_suffix(const NamingState& n)
 {
     if (n.TargetTypes != n.RightOpTypes)
         return 'm';
@@ -59,7 +59,7 @@ char type_suffix(NamingState& n)
 
 // The lengths of the value reversed: the target buffer's slots, which
 // TRANSFAD filled with the operand's shape, or the operand's own.
-AxisLengths reversed_lengths(NamingState& n, const ReverseCall& call)
+AxisLengths reversed_lengths(const NamingState& n, const ReverseCall& call)
 {
     OperandInfo of = n.RightOpInfo;
     if (call.IsTargetBuffer) {
@@ -70,16 +70,16 @@ AxisLengths reversed_lengths(NamingState& n, const ReverseCall& call)
 }
 
 // The operand's elements for a routine that reads them.
-std::string source_array(NamingState& n) { return operand_array(n.RightOpInfo, n.RightArrayText); }
+std::string source_array(const NamingState& n) { return operand_array(n.RightOpInfo, n.RightArrayText); }
 
-void vector_reverse(NamingState& n, const ReverseCall& call)
+void vector_reverse(const NamingState& n, const ReverseCall& call)
 {
     GEN("brevers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + ", " + source_array(n) + ", r0);");
 }
 
 // Each row of the last axis: the pairs swapped, the middle element of an
 // odd row copied.
-void last_axis_reverse(NamingState& n, const ReverseCall& call)
+void last_axis_reverse(const NamingState& n, const ReverseCall& call)
 {
     const int R = n.RRANK;
     const AxisLengths lengths = reversed_lengths(n, call);
@@ -98,7 +98,7 @@ void last_axis_reverse(NamingState& n, const ReverseCall& call)
 
 // r8 := the product of the lengths from the last axis down to axis
 // `down_to`, one line per factor; WorkText names it.
-void run_time_block(NamingState& n, ReverseCall& call, const AxisLengths& lengths, int down_to)
+void run_time_block(const NamingState& n, ReverseCall& call, const AxisLengths& lengths, int down_to)
 {
     const int R = n.RRANK;
     GEN("r8= " + lengths.texts[R - 1] + ";");
@@ -107,7 +107,7 @@ void run_time_block(NamingState& n, ReverseCall& call, const AxisLengths& length
         GEN("r8= r8*" + lengths.texts[k] + ";");
 }
 
-void first_axis_reverse(NamingState& n, ReverseCall& call)
+void first_axis_reverse(const NamingState& n, ReverseCall& call)
 {
     const int R = n.RRANK;
     const AxisLengths lengths = reversed_lengths(n, call);
@@ -138,7 +138,7 @@ void first_axis_reverse(NamingState& n, ReverseCall& call)
 // Axis a of 1 .. R-1: the planes before it, its length, the blocks after
 // it.  The plane size r0/r2 divides by the plane count, which an empty
 // value may make 0: the call is jumped over then.
-void inner_axis_reverse(NamingState& n, ReverseCall& call, int a)
+void inner_axis_reverse(const NamingState& n, ReverseCall& call, int a)
 {
     const int R = n.RRANK;
     const AxisLengths lengths = reversed_lengths(n, call);
@@ -170,7 +170,7 @@ void inner_axis_reverse(NamingState& n, ReverseCall& call, int a)
 // ---- packed booleans: reversed by indexing ---------------------------
 
 // The length temporary v<N> and its line: the length of the reversed axis.
-int axis_length_temp(NamingState& n, int code, int R)
+int axis_length_temp(const NamingState& n, int code, int R)
 {
     std::string length = n.RightLenText;
     if (R >= 2) {

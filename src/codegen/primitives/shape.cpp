@@ -63,7 +63,7 @@ OperandShape table_shape(int row, const std::string& count, const std::string& l
 
 // The value in scratch buffer k: its known lengths from the buffer state,
 // or its cad slots.
-OperandShape buffer_shape(NamingState& n, int k)
+OperandShape buffer_shape(const NamingState& n, int k)
 {
     const int rank = real_to_int(n.REGRNK[k]);
     const double first = Expr.Saved.BufferFirstLength[k];
@@ -104,7 +104,7 @@ OperandShape temporary_shape(int v)
     return known_shape(std::vector<double>(static_cast<std::size_t>(std::max(rank, 0)), 1.0));
 }
 
-OperandShape operand_shape(NamingState& n, const OperandRef& ref)
+OperandShape operand_shape(const NamingState& n, const OperandRef& ref)
 {
     const int c = real_to_int(ref.ConstNumber);
     const int v = real_to_int(ref.VarNumber);
@@ -142,7 +142,7 @@ void length_lines(const std::string& target, const std::vector<double>& lengths)
 }
 
 // The copy loop over the axes, from the run-time text of axis v1's length.
-void copy_loop(NamingState& n, int rank, const std::string& length)
+void copy_loop(const NamingState& n, int rank, const std::string& length)
 {
     GEN("  for (v1=0; v1<" + std::to_string(rank) + "; v1++)");
     GEN(n.ResultStoreText + length + ";");
@@ -150,7 +150,7 @@ void copy_loop(NamingState& n, int rank, const std::string& length)
 
 // A scratch buffer or a fixed-size array, a C array, takes the lengths in
 // place: the known ones as constants, else the count and the copy loop.
-void fill_in_place(NamingState& n, const std::string& target, const OperandShape& s)
+void fill_in_place(const NamingState& n, const std::string& target, const OperandShape& s)
 {
     if (s.known) {
         length_lines(target, s.lengths);

@@ -37,7 +37,7 @@ Facts of_shape(Residence where, int s)
 
 // The residence of X and what it records of X's shape; `bad_residence`
 // is the stop of a variable numbered 0 to 3 or below.
-Facts facts_of_x(NamingState& n, const char* bad_residence)
+Facts facts_of_x(const NamingState& n, const char* bad_residence)
 {
     const ExprListSaved& e = Expr.Saved;
     if (e.RightOpConst >= 0) {
@@ -97,7 +97,7 @@ double length_of_axis(const Facts& x, int k)
 // Axis k of X: its length when known; a variable's is read from its
 // descriptor, a vector's in a scratch buffer from the buffer's count slot;
 // any other unrecorded length of a buffer stops.
-GenResult axis_length(NamingState& n, const Facts& x, int k)
+GenResult axis_length(const NamingState& n, const Facts& x, int k)
 {
     const double v = length_of_axis(x, k);
     if (v >= 0)

@@ -245,7 +245,7 @@ void element_loops(const NamingState& n, const TakeState& take, const std::strin
 }
 
 // A packed-boolean vector take: r0 bits into r1 words.
-void boolean_vector(NamingState& n, const TakeState& take, int sign)
+void boolean_vector(const NamingState& n, const TakeState& take, int sign)
 {
     const OperandInfo& r = n.RightOpInfo;
     const std::string& res = n.ResultName;
@@ -369,7 +369,10 @@ void move_elements(NamingState& n, TakeState& take, const std::string& count, in
 
 std::string abs_count(const TakeState& take, int k) { return num(static_cast<long long>(take.TakeAbsCounts[k])); }
 // The result length of axis k: a number into a fixed-size target.
-std::string result_length(const TakeState& take, int k) { return take.TakeTargetFixed ? abs_count(take, k) : cad_slot::work_length_text(k); }
+std::string result_length(const TakeState& take, int k)
+{
+    return take.TakeTargetFixed ? abs_count(take, k) : cad_slot::work_length_text(k);
+}
 std::string take_fill(const TakeState& take) { return take.TakeCharSource ? "' '" : " 0 "; }
 
 void fill_statement(const NamingState& n, const TakeState& take)

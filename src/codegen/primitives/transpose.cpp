@@ -38,11 +38,11 @@ std::string io() { return num(IndexOrigin); }
 // A length from the tables as an integer text.
 std::string length_num(double x) { return num(static_cast<long long>(std::floor(x + 1e-13))); }
 
-bool boolean_operand(NamingState& n) { return n.RightOpTypes == TypeBool; }
+bool boolean_operand(const NamingState& n) { return n.RightOpTypes == TypeBool; }
 
 // Stores the whole right operand into the target: a scalar or a vector
 // unchanged, or the one element of a value of any rank.
-void store_operand(NamingState& n, const GenRequest& request)
+void store_operand(const NamingState& n, const GenRequest& request)
 {
     const OperandRef& r = request.RightOpRef;
     GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
@@ -329,7 +329,7 @@ void recognise_diagonal(TransposeWork& work, const std::vector<double>& left, in
 
 // The length texts: the lengths themselves when they are known, else
 // the lines that set r8, n and j at run time.
-void diagonal_lengths(NamingState& n, TransposeWork& work, int r)
+void diagonal_lengths(const NamingState& n, TransposeWork& work, int r)
 {
     const DimsSource src = dims_source(n.RightOpInfo);
     work.DiagLenText = "r8";
@@ -365,7 +365,7 @@ void diagonal_lengths(NamingState& n, TransposeWork& work, int r)
 
 // A diagonal of one element held as a C scalar: the operand's element 0,
 // which every diagonal starts with, once the count is seen to be 1.
-void one_element_diagonal(NamingState& n, bool known)
+void one_element_diagonal(const NamingState& n, bool known)
 {
     if (!known) {
         GEN("  if (r0!=1)");
@@ -444,8 +444,8 @@ void GETDIMSP(NamingState& n)
 namespace {
 
 // The two insertions differ in two texts and in the braces they close.
-void insert_bit(NamingState& n, const std::string& target, const std::string& source, const char* assign, const char* store,
-                const std::string& closing)
+void insert_bit(const NamingState& n, const std::string& target, const std::string& source, const char* assign,
+                const char* store, const std::string& closing)
 {
     const std::string word = c8(n.RightOpInfo, "Rr1>>5");
     GEN(" {r1= " + source + assign + "((unsigned)" + word + "<<(r1&msk))>>31;");
