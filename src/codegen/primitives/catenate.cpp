@@ -45,17 +45,16 @@ std::string store_head(const std::string& store, const std::string& tail)
 
 bool is_vector_rank(int rank) { return rank < 2; }
 
-std::string left_value() { return operand_value(Naming.LeftOpInfo, Naming.LeftOpTypes, Naming.LeftElemText); }
-std::string right_value() { return operand_value(Naming.RightOpInfo, Naming.RightOpTypes, Naming.RightElemText); }
+std::string left_value(const NamingState& n) { return operand_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText); }
+std::string right_value(const NamingState& n) { return operand_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText); }
 
 // ---- the last axis ---------------------------------------------------------
 
 // A row element of a vector or scalar operand of a numeric result: one
 // element per row, a packed vector read bit by bit from a word loaded
 // every 32 rows.
-void vector_row_part(bool convert, const std::string& array, const std::string& value, bool closes)
+void vector_row_part(const NamingState& n, bool convert, const std::string& array, const std::string& value, bool closes)
 {
-    const NamingState& n = Naming;
     if (convert) {
         GEN("  if ((v1&msk) == 0) t= " + array + "[v1>>5]; else t=(unsigned)t<<1;");
         GEN("  if (t<0) " + n.ResultName + "[j]= 1; else " + n.ResultName + "[j]= 0;");
@@ -67,10 +66,10 @@ void vector_row_part(bool convert, const std::string& array, const std::string& 
 
 // A row of an array operand of a numeric result: `at` the running offset
 // (n left, i right).
-void array_row_part(bool convert, bool literal, const std::string& array, const std::string& literal_text,
-                    const std::string& element, const std::string& at, const std::string& len, bool right)
+void array_row_part(const NamingState& n, bool convert, bool literal, const std::string& array,
+                    const std::string& literal_text, const std::string& element, const std::string& at,
+                    const std::string& len, bool right)
 {
-    const NamingState& n = Naming;
     if (convert && !literal) {
         GEN(std::string("boolcv1") + (n.TargetTypes == TypeReal ? "d" : "i") + "(" + n.ResultName + "+j," + array +
             "," + at + "," + at + "," + len + ");");
@@ -88,14 +87,13 @@ void array_row_part(bool convert, bool literal, const std::string& array, const 
 
 // One bit of a singleton at the bit cursor of a packed result; the result
 // is cleared, so only a one is written.
-std::string singleton_bit_line(const std::string& value)
+std::string singleton_bit_line(const NamingState& n, const std::string& value)
 {
-    return "  if (" + value + "!= 0) " + Naming.ResultName + "[qw]|= lfb>>qi; if (++qi==32) {qi=0; qw++;}";
+    return "  if (" + value + "!= 0) " + n.ResultName + "[qw]|= lfb>>qi; if (++qi==32) {qi=0; qw++;}";
 }
 
-void packed_rows(CatenateContext& c)
+void packed_rows(const NamingState& n, CatenateContext& c)
 {
-    NamingState& n = Naming;
     const bool left_single = n.LeftOpInfo.Count == 1, right_single = n.RightOpInfo.Count == 1;
     GEN("  qw= qi= 0; i= -" + c.RightRowLenText + ";");
     CLEANSLATE();
@@ -103,12 +101,12 @@ void packed_rows(CatenateContext& c)
     GEN("  {");
     GEN("  sw= n>>5; si= n&msk; i+=" + c.RightRowLenText + ";");
     if (left_single)
-        GEN(singleton_bit_line(left_value()));
+        GEN(singleton_bit_line(n, left_value(n)));
     else
         GEN("  bitsmov1(" + n.ResultName + "," + n.LeftArrayText + ", sw, si," + c.LeftRowLenText + ");");
     GEN("  n+=" + c.LeftRowLenText + "; sw= i>>5; si= i&msk;");
     if (right_single)
-        GEN(singleton_bit_line(right_value()) + "}");
+        GEN(singleton_bit_line(n, right_value(n)) + "}");
     else
         GEN("  bitsmov1(" + n.ResultName + "," + n.RightArrayText + ", sw, si," + c.RightRowLenText + ");}");
 }
@@ -120,28 +118,26 @@ std::string row_element(const OperandInfo& info, std::string_view at, const std:
     return info.Count == 1 ? value : c8(info, at);
 }
 
-void numeric_rows(CatenateContext& c)
+void numeric_rows(const NamingState& n, CatenateContext& c)
 {
-    NamingState& n = Naming;
     GENV(1, "tl");
     GEN("  {");
     if (is_vector_rank(n.LeftOpInfo.Rank))
-        vector_row_part(c.LeftBoolConvert == 1, n.LeftArrayText, left_value(), false);
+        vector_row_part(n, c.LeftBoolConvert == 1, n.LeftArrayText, left_value(n), false);
     else
-        array_row_part(c.LeftBoolConvert == 1, c.LeftConstLiteral == 1, n.LeftArrayText, n.LeftElemText,
-                       row_element(n.LeftOpInfo, "Ln+u1", left_value()), "n", c.LeftRowLenText, false);
+        array_row_part(n, c.LeftBoolConvert == 1, c.LeftConstLiteral == 1, n.LeftArrayText, n.LeftElemText,
+                       row_element(n.LeftOpInfo, "Ln+u1", left_value(n)), "n", c.LeftRowLenText, false);
     if (is_vector_rank(n.RightOpInfo.Rank))
-        vector_row_part(c.RightBoolConvert == 1, n.RightArrayText, right_value(), true);
+        vector_row_part(n, c.RightBoolConvert == 1, n.RightArrayText, right_value(n), true);
     else
-        array_row_part(c.RightBoolConvert == 1, c.RightConstLiteral == 1, n.RightArrayText, n.RightElemText,
-                       row_element(n.RightOpInfo, "Ri+u1", right_value()), "i", c.RightRowLenText, true);
+        array_row_part(n, c.RightBoolConvert == 1, c.RightConstLiteral == 1, n.RightArrayText, n.RightElemText,
+                       row_element(n.RightOpInfo, "Ri+u1", right_value(n)), "i", c.RightRowLenText, true);
 }
 
 // A vector operand beside an array gives one element to each row (last
 // axis) or one major cell (first axis): its count must be that many.
-void vector_length_check(const std::string& cells)
+void vector_length_check(const NamingState& n, const std::string& cells)
 {
-    const NamingState& n = Naming;
     const struct {
         const OperandInfo& info;
         const std::string& len;
@@ -156,9 +152,8 @@ void vector_length_check(const std::string& cells)
 
 // Reads the operands' lengths: DimText ends with the right operand's when
 // it is an array, the left operand's in c.LeftDimText.
-void operand_lengths(CatenateContext& c, bool strides)
+void operand_lengths(const NamingState& n, CatenateContext& c, bool strides)
 {
-    const NamingState& n = Naming;
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     DimText.fill("");
     if (lrank >= 2) {
@@ -177,9 +172,9 @@ void operand_lengths(CatenateContext& c, bool strides)
 }
 
 // The rank of the result; arrays of two ranks stop with `stop`.
-int joined_rank(const char* stop)
+int joined_rank(const NamingState& n, const char* stop)
 {
-    const int lrank = Naming.LeftOpInfo.Rank, rrank = Naming.RightOpInfo.Rank;
+    const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     if (!is_vector_rank(lrank) && !is_vector_rank(rrank) && lrank != rrank)
         ERROR(stop);
     return std::max(lrank, rrank);
@@ -199,13 +194,12 @@ void axis_lines(const CatenateContext& c, int first, int last, bool both_arrays)
 }
 
 // The last-axis catenate of a result of rank 2 or more.
-GenResult MDCATENA(CatenateContext& c)
+GenResult MDCATENA(const NamingState& n, CatenateContext& c)
 {
-    NamingState& n = Naming;
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
-    const int R = joined_rank("RANK ERROR IN A,B.");
-    operand_lengths(c, true);
+    const int R = joined_rank(n, "RANK ERROR IN A,B.");
+    operand_lengths(n, c, true);
     axis_lines(c, 0, R - 2, !left_vector && !right_vector);
     if (!left_vector && !right_vector)
         GEN(cad_slot::work_length_text(R - 1) + "=" + DimText[R - 1] + "+" + c.LeftDimText[R - 1] + ";");
@@ -215,16 +209,16 @@ GenResult MDCATENA(CatenateContext& c)
     for (int k = 0; k <= R - 2; ++k)
         GEN("  tl= tl*" + DimText[k] + ";");
     GEN("  r0= tl*cad[" + num(R + 1) + "];");
-    vector_length_check("tl");
+    vector_length_check(n, "tl");
     const NewValueShape shape{static_cast<double>(R), -1, -1, -1};
     UPDATEAD(shape);
     c.RightRowLenText = rrank >= 2 ? DimText[R - 1] : "1";
     c.LeftRowLenText = lrank < 2 ? "1" : right_vector ? DimText[R - 1] : c.LeftDimText[R - 1];
     GEN("  j=n=i=0;");
     if (n.TargetTypes == TypeBool)
-        packed_rows(c);
+        packed_rows(n, c);
     else
-        numeric_rows(c);
+        numeric_rows(n, c);
     if (!is_scratch_buffer(n.TARG) && VSTOFMT[n.TARG] == StoreFixedArray)
         return {};
     return {.GenReturn = UPDATEAZ(shape).front()};
@@ -234,13 +228,12 @@ GenResult MDCATENA(CatenateContext& c)
 
 // The shape and count of a first-axis catenate of a result of rank 2 or
 // more; PFCATENA copies the elements.
-void MDCATENA0(CatenateContext& c)
+void MDCATENA0(const NamingState& n, CatenateContext& c)
 {
-    const NamingState& n = Naming;
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
-    const int R = joined_rank("RANK ERROR IN A,[0]B.");
-    operand_lengths(c, false);
+    const int R = joined_rank(n, "RANK ERROR IN A,[0]B.");
+    operand_lengths(n, c, false);
     axis_lines(c, 1, R - 1, !left_vector && !right_vector);
     if (left_vector || right_vector)
         GEN("cad[2]=" + DimText[0] + "+1;");
@@ -249,7 +242,7 @@ void MDCATENA0(CatenateContext& c)
     GEN("  r0= 1;");
     for (int k = 0; k <= R - 1; ++k)
         GEN("  r0= r0*cad[" + num(k + 2) + "];");
-    vector_length_check(R == 2 ? "cad[3]" : "r0/cad[2]");
+    vector_length_check(n, R == 2 ? "cad[3]" : "r0/cad[2]");
 }
 
 // ---- the copy of a vector result, or of a first-axis one ---------------------
@@ -264,16 +257,15 @@ std::string major_cell_count(int other_rank)
     return "tl";
 }
 
-void left_part(const CatenateContext&, bool first_axis)
+void left_part(NamingState& n, const CatenateContext&, bool first_axis)
 {
-    NamingState& n = Naming;
     const bool packed = n.TargetTypes == TypeBool;
     const bool spread = n.LeftLen != 1 || (n.RightOpInfo.Rank > 1 && first_axis);
     if (!spread) {
         if (packed)
-            GEN("  " + n.ResultName + "[0] = (unsigned)" + left_value() + "<<31;");
+            GEN("  " + n.ResultName + "[0] = (unsigned)" + left_value(n) + "<<31;");
         else
-            GEN("  " + n.ResultName + "[0] = " + left_value() + ";");
+            GEN("  " + n.ResultName + "[0] = " + left_value(n) + ";");
         return;
     }
     if (n.LeftOpTypes == TypeBool && !packed && n.LeftLen != 1) {
@@ -293,14 +285,14 @@ void left_part(const CatenateContext&, bool first_axis)
         // a major cell is stored in any case.
         const bool kept_in_place = Expr.Saved.LeftIsTarget == 1 && !single && reserved_in_hand(n.TARG);
         GEN(std::string(kept_in_place ? "if (new_v==1) " : "") + "  for (v1=0; v1<" + LLT + "; v1++)");
-        GEN("     " + n.ResultStoreText + (single ? left_value() : n.LeftElemText) + ";");
+        GEN("     " + n.ResultStoreText + (single ? left_value(n) : n.LeftElemText) + ";");
         return;
     }
     const std::string& RST = n.ResultStoreText;
     GEN("th= (31+" + LLT + ")>>5;");
     if (single) {
         const std::string P = store_head(RST, "-1]");
-        GEN("if (" + left_value() + " == 0)");
+        GEN("if (" + left_value(n) + " == 0)");
         GEN("  for (v1=0; v1<th; v1++)");
         GEN("   " + RST + " 0;");
         GEN("else");
@@ -317,9 +309,8 @@ void left_part(const CatenateContext&, bool first_axis)
 }
 
 // The packed right part from bit LLT on.
-void packed_right_part(CatenateContext& c)
+void packed_right_part(NamingState& n, CatenateContext& c)
 {
-    NamingState& n = Naming;
     const OperandInfo& R = n.RightOpInfo;
     const std::string& LLT = n.LeftLenText;
     if (n.RightLen == 1) {
@@ -327,7 +318,7 @@ void packed_right_part(CatenateContext& c)
             c.RightTailClean = ConstValue[R.Number] == 0 ? 1 : 0;
             n.RightElemText = n.RightArrayText = c.RightTailClean == 1 ? "0" : "0xffffffff";
         } else {
-            GEN("if (" + right_value() + "== 0) n= 0; else n= 0xffffffff;");
+            GEN("if (" + right_value(n) + "== 0) n= 0; else n= 0xffffffff;");
             n.RightElemText = n.RightArrayText = "n";
             c.RightTailClean = 0;
         }
@@ -347,9 +338,8 @@ void packed_right_part(CatenateContext& c)
     }
 }
 
-void right_part(CatenateContext& c, bool first_axis)
+void right_part(NamingState& n, CatenateContext& c, bool first_axis)
 {
-    NamingState& n = Naming;
     const bool packed = n.TargetTypes == TypeBool;
     const bool spread = n.RightLen != 1 || (n.LeftOpInfo.Rank > 1 && first_axis);
     const std::string& LLT = n.LeftLenText;
@@ -357,9 +347,9 @@ void right_part(CatenateContext& c, bool first_axis)
         if (packed) {
             n.ResultStoreText = n.ResultName + "[" + LLT + ">>5]";
             const std::string& RST = n.ResultStoreText;
-            GEN(RST + "=((" + LLT + "&msk)?" + RST + ":0)|(unsigned)" + right_value() + "<<31-(msk&" + LLT + ");");
+            GEN(RST + "=((" + LLT + "&msk)?" + RST + ":0)|(unsigned)" + right_value(n) + "<<31-(msk&" + LLT + ");");
         } else {
-            GEN("  " + n.ResultName + "[" + LLT + "]= " + right_value() + ";");
+            GEN("  " + n.ResultName + "[" + LLT + "]= " + right_value(n) + ";");
         }
         return;
     }
@@ -372,10 +362,10 @@ void right_part(CatenateContext& c, bool first_axis)
     if (single)
         n.RightLenText = major_cell_count(n.LeftOpInfo.Rank);
     if (packed) {
-        packed_right_part(c);
+        packed_right_part(n, c);
         return;
     }
-    const std::string element = single ? right_value() : n.RightElemText;
+    const std::string element = single ? right_value(n) : n.RightElemText;
     n.ResultStoreText = store_head(n.ResultStoreText, "+j]= ");
     GEN("j= " + LLT + ";");
     GEN("  for (v1=0; v1<" + n.RightLenText + "; v1++)");
@@ -383,35 +373,33 @@ void right_part(CatenateContext& c, bool first_axis)
 }
 
 // The flags and literals of a numeric or character result.
-void constant_operands(CatenateContext& c)
+void constant_operands(NamingState& n, CatenateContext& c)
 {
-    const NamingState& n = Naming;
     if (n.TargetTypes == TypeBool)
         return;
     c.LeftBoolConvert = n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1;
     if (c.LeftBoolConvert == 1) {
-        c.LeftConstLiteral = QOPBOOL('L', n.ExprLeftNodes.front());
+        c.LeftConstLiteral = QOPBOOL(n, 'L', n.ExprLeftNodes.front());
         return;
     }
     c.RightBoolConvert = n.RightOpTypes == TypeBool && n.RightOpInfo.Count != 1;
-    c.RightConstLiteral = QOPBOOL('R', OpRight[NodeLink[node_in_hand()]]);
+    c.RightConstLiteral = QOPBOOL(n, 'R', OpRight[NodeLink[node_in_hand(n)]]);
 }
 
 // The result of one element, into a C scalar.
-void scalar_result()
+void scalar_result(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.LeftOpInfo.Count != 0)
-        GEN(n.ResultStoreText + left_value() + "; ");
+        GEN(n.ResultStoreText + left_value(n) + "; ");
     else
-        GEN(n.ResultStoreText + right_value() + ";  ");
+        GEN(n.ResultStoreText + right_value(n) + ";  ");
 }
 
 // An operand known to be an empty vector: the other one is the result.
-void other_operand_result(const GenRequest& request)
+void other_operand_result(const NamingState& n, const GenRequest& request)
 {
-    const OperandRef& r = Naming.LeftOpInfo.Count == 0 ? request.RightOpRef : request.LeftOpRef;
-    GENSTORE({Naming.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    const OperandRef& r = n.LeftOpInfo.Count == 0 ? request.RightOpRef : request.LeftOpRef;
+    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
 }
 
 }  // namespace
@@ -426,24 +414,24 @@ GenResult PFCATENA(const GenRequest& request, NamingState& n)
     GEN("/***** PFCATENA *****/");
     SETNAMES(n, 1, 0);
     if (n.TargetIsScalar) {
-        scalar_result();
+        scalar_result(n);
         return {};
     }
     // An empty vector adds nothing; an empty array may still add its
     // length along the axis (2 4 0 joined with 2 4 0 along the first axis
     // is 4 4 0), so it takes the general path.
     if ((n.LeftOpInfo.Count == 0 || n.RightOpInfo.Count == 0) && n.TargetRank <= 1) {
-        other_operand_result(request);
+        other_operand_result(n, request);
         return {};
     }
     CatenateContext c;
-    constant_operands(c);
+    constant_operands(n, c);
     const bool first_axis = request.Code == Prim::CatenateFirst;
     const bool vector = tolerant_equal(n.TargetRank, 1);
     if (!vector && !first_axis)
-        return MDCATENA(c);
+        return MDCATENA(n, c);
     if (!vector)
-        MDCATENA0(c);
+        MDCATENA0(n, c);
     else
         GEN("  r0 = cad[1]= " + n.LeftLenText + "+" + n.RightLenText + ";");
     // A singleton that fills a major cell makes the result longer than
@@ -452,14 +440,14 @@ GenResult PFCATENA(const GenRequest& request, NamingState& n)
     const bool known = n.LeftOpInfo.Count >= 0 && n.RightOpInfo.Count >= 0 && !fills_cell;
     const NewValueShape shape{n.TargetRank, known ? double(n.LeftOpInfo.Count + n.RightOpInfo.Count) : -1, -1, -1};
     UPDATEAD(shape);
-    left_part(c, first_axis);
-    right_part(c, first_axis);
+    left_part(n, c, first_axis);
+    right_part(n, c, first_axis);
     return {.GenReturn = UPDATEAZ(shape).front()};
 }
 
-int QOPBOOL(char side, int node)
+int QOPBOOL(NamingState& n, char side, int node)
 {
-    std::string& text = side == 'L' ? Naming.LeftElemText : Naming.RightElemText;
+    std::string& text = side == 'L' ? n.LeftElemText : n.RightElemText;
     int answer = 0;
     const int k = NodeValue[node];
     if (k >= 0) {

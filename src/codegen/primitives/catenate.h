@@ -35,7 +35,7 @@ GenResult PFCATENA(const GenRequest& request, NamingState& n);
 // element: a reshape of a one-element constant, or a boolean constant of
 // one value.  Side 'L' replaces LeftElemText by the value's literal, any
 // other side RightElemText.  Answers 1 for a boolean such operand.
-int QOPBOOL(char side, int node);
+int QOPBOOL(NamingState& n, char side, int node);
 
 // The value of an operand's element as a number: a one-element operand's
 // element 0, its bit (0 or 1) when it is packed in a word; any other

@@ -22,16 +22,12 @@ namespace kav {
 
 namespace {
 
-// The counts of a constant L, empty for any other.
-std::vector<double> ConstantCounts;
-
 // The count of axis k as C: a number for a constant L, the one element of
 // a single count (a packed one read as its bit), else element k.
-std::string count_text(int k)
+std::string count_text(const NamingState& n, const DropWork& work, int k)
 {
-    const NamingState& n = Naming;
-    if (!ConstantCounts.empty())
-        return c_number_text(ConstantCounts[k]);
+    if (!work.ConstantCounts.empty())
+        return c_number_text(work.ConstantCounts[k]);
     if (n.LeftOpInfo.Count == 1)
         return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     return c8(n.LeftOpInfo, "L" + num(k));
@@ -40,10 +36,10 @@ std::string count_text(int k)
 // Compile time: one count per axis of X, or one count for a scalar X; a
 // left vector of open length against an array is tested at run time
 // (true).
-bool counts_fit()
+bool counts_fit(const NamingState& n)
 {
-    const OperandInfo& l = Naming.LeftOpInfo;
-    const OperandInfo& r = Naming.RightOpInfo;
+    const OperandInfo& l = n.LeftOpInfo;
+    const OperandInfo& r = n.RightOpInfo;
     if (l.Count == r.Rank || (l.Count == 1 && r.Rank == 0))
         return false;
     if (r.Rank >= 1 && l.Rank == 1 && l.Count < 0)
@@ -52,9 +48,8 @@ bool counts_fit()
 }
 
 // Element max(0,n) of X as a value, for a C scalar target.
-std::string element_at_count()
+std::string element_at_count(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     if (r.Count == 1)
         return single_value(r, n.RightOpTypes, n.RightElemText);
@@ -65,16 +60,15 @@ std::string element_at_count()
 
 // The one element of an array drop into a C scalar: along each axis the
 // position after the dropped ones, the first for a negative count.
-std::string array_element()
+std::string array_element(const NamingState& n, const DropWork& work)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     if (r.Count == 1)
         return single_value(r, n.RightOpTypes, n.RightElemText);
     GETDIMC(r);
     std::string p = "(0";
     for (int k = 0; k < n.RRANK; ++k) {
-        p += "+max(0," + count_text(k) + ")";
+        p += "+max(0," + count_text(n, work, k) + ")";
         for (int j = k + 1; j < n.RRANK; ++j)
             p += "*" + DimText[j];
     }
@@ -85,25 +79,23 @@ std::string array_element()
 }
 
 // The two copy loops: the first r0 elements for n < 0, else those from n.
-void copy_loops()
+void copy_loops(const NamingState& n)
 {
-    const NamingState& n = Naming;
     GEN("if  (n <0)");
     GENV(1, "r0");
     GEN(n.ResultStoreText + n.RightElemText + ";");
     GEN("  else");
     GENV(1, "r0");
-    GEN(n.ResultStoreText + source_element(n.RightOpInfo, "n+v1") + ";");
+    GEN(n.ResultStoreText + source_element(n, n.RightOpInfo, "n+v1") + ";");
 }
 
 // The moves of a vector drop of r0 elements from n.
-void vector_moves(int T)
+void vector_moves(const NamingState& n, int T)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     const bool packed = n.TargetTypes == TypeBool;
     if (scalar_not_buffer(T)) {
-        GEN(n.ResultStoreText + element_at_count() + ";");
+        GEN(n.ResultStoreText + element_at_count(n) + ";");
         return;
     }
     if (r.Count == 1) {
@@ -116,28 +108,27 @@ void vector_moves(int T)
         GEN("  bitsmove(" + n.ResultName + "," + n.RightArrayText + ", r0, n);");
         return;
     }
-    copy_loops();
+    copy_loops(n);
 }
 
-void vector_drop()
+void vector_drop(const NamingState& n, DropWork& work)
 {
-    const NamingState& n = Naming;
     const int T = n.TARG;
     const std::string m = n.RightOpInfo.Count == 1 ? "1" : n.RightLenText;
-    GEN(" n= " + count_text(0) + "; r0=" + m + "-abs(n); if (r0<0) r0= 0;");
+    GEN(" n= " + count_text(n, work, 0) + "; r0=" + m + "-abs(n); if (r0<0) r0= 0;");
     UPDATEAD({1, -1, -1, -1});
     if (fixed_not_buffer(T)) {
         if (n.TargetTypes == TypeBool)
             GEN("  bitsmove(" + n.ResultName + "," + n.RightArrayText + ", r0, n);");
         else
-            copy_loops();
+            copy_loops(n);
         return;
     }
-    EndLabel = NEXTLB();
+    work.EndLabel = NEXTLB();
     GEN("if (r0 == 0)");
-    GENGOTO(EndLabel);
-    vector_moves(T);
-    GENNOP(EndLabel);
+    GENGOTO(work.EndLabel);
+    vector_moves(n, T);
+    GENNOP(work.EndLabel);
 }
 
 }  // namespace
@@ -148,34 +139,34 @@ GenResult PFDROP(const GenRequest& request, NamingState& n)
     if (n.LeftOpTypes == TypeReal || n.LeftOpTypes == TypeChar)
         ERROR("Left argument of drop must be integer.");
     const int c = Expr.Saved.LeftOpConst;
-    ConstantCounts = c >= 0 ? constant_values(c) : std::vector<double>{};
+    DropWork work;
+    work.ConstantCounts = c >= 0 ? constant_values(c) : std::vector<double>{};
     SETNAMES(n, 1, 0);
     // Counts are read as integers, not as words of bits.
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1)
         integer_copies('L');
-    if (counts_fit()) {
+    if (counts_fit(n)) {
         GEN("if (" + n.LeftLenText + "!= " + num(n.RightOpInfo.Rank) + ")");
         GENLE();
     }
     if (n.RightOpInfo.Rank >= 2 && scalar_not_buffer(n.TARG)) {
-        GEN(n.ResultStoreText + array_element() + ";");
+        GEN(n.ResultStoreText + array_element(n, work) + ";");
         return {};
     }
     if (n.RightOpInfo.Rank >= 2) {
-        MDDROP(n.RightOpInfo);
+        MDDROP(n, work, n.RightOpInfo);
         if (fixed_not_buffer(n.TARG))
             return {};
         return {.GenReturn = UPDATEAZ({static_cast<double>(n.RRANK), -1, -1, -1}).front()};
     }
-    vector_drop();
+    vector_drop(n, work);
     if (fixed_not_buffer(n.TARG))
         return {};
     return {.GenReturn = UPDATEAZ({1, -1, -1, -1}).front()};
 }
 
-void MDDROP(const OperandInfo& source)
+void MDDROP(NamingState& n, DropWork& work, const OperandInfo& source)
 {
-    const NamingState& n = Naming;
     GETDIMS(source);
     GETDIMC(source);
     SourceIndexText.clear();
@@ -185,11 +176,11 @@ void MDDROP(const OperandInfo& source)
     GEN("  r0=t=1;");
     for (int k = R - 1; k >= 1; --k) {
         const std::string field = cad_slot::work_length_text(k);
-        GEN(field + "= max(0, " + DimText[k] + "-abs(" + count_text(k) + "));");
+        GEN(field + "= max(0, " + DimText[k] + "-abs(" + count_text(n, work, k) + "));");
         DimText[k] = field;
         GEN("  t=tdl[" + num(k - 1) + "] = t*" + DimText[k] + ";");
     }
-    GEN("cad[2]= max(0," + DimText[0] + "-abs(" + count_text(0) + "));");
+    GEN("cad[2]= max(0," + DimText[0] + "-abs(" + count_text(n, work, 0) + "));");
     DimText[0] = "cad[2]";
     for (int k = 0; k < R; ++k)
         GEN("  r0=r0*" + DimText[k] + ";");
@@ -197,13 +188,13 @@ void MDDROP(const OperandInfo& source)
     if (packed) {
         GEN("  qw= qi= 0;");
         CLEANSLATE();
-        word_of_single_bit();
+        word_of_single_bit(n);
     }
     const std::string braces(R - 1, '}');
     for (int k = 0; k < R; ++k) {
-        LoopVarNo = k;
+        work.LoopVarNo = k;
         const std::string K = num(k);
-        const std::string e = count_text(k);
+        const std::string e = count_text(n, work, k);
         const std::string& S = SourceIndexText;
         if (k == R - 1 && packed) {
             GEN("  if (0>" + e + ")");
@@ -219,9 +210,9 @@ void MDDROP(const OperandInfo& source)
             TargetIndexText += "+u" + K;
             const std::string& T = TargetIndexText;
             GEN("  if (0>" + e + ")");
-            GEN("  " + n.ResultName + "[" + T + "] = " + source_element(source, S + "+u" + K) + ";");
+            GEN("  " + n.ResultName + "[" + T + "] = " + source_element(n, source, S + "+u" + K) + ";");
             GEN("   else");
-            GEN("  " + n.ResultName + "[" + T + "]=" + source_element(source, S + "+(u" + K + "+" + e + ")") + ";" +
+            GEN("  " + n.ResultName + "[" + T + "]=" + source_element(n, source, S + "+(u" + K + "+" + e + ")") + ";" +
                 braces);
             return;
         }

@@ -20,21 +20,26 @@
 // DROP".
 #pragma once
 
+#include <vector>
+
 #include "codegen/generators.h"
 
 namespace kav {
 
-// The label the skip of an empty vector result jumps to, and the loop
-// level MDDROP is writing; valid while one drop is generated.
-inline int EndLabel = -1;
-inline int LoopVarNo = -1;
+// The working values of one drop, made by PFDROP for the operation and
+// handed to its helpers; nothing of it outlives the operation.
+struct DropWork {
+    std::vector<double> ConstantCounts;  // the counts of a constant L, empty for any other
+    int EndLabel = -1;                   // the label the skip of an empty vector result jumps to
+    int LoopVarNo = -1;                  // the loop level MDDROP is writing
+};
 
-// The drop of the operation in hand into Naming.TARG.  Its GenReturn is
+// The drop of the operation in hand into the naming state's TARG.  Its GenReturn is
 // what UPDATEAZ returns, -1 for a fixed-size target.
 GenResult PFDROP(const GenRequest& request, NamingState& n);
 
 // The drop of an X of rank 2 to 7, `source` its descriptor, after PFDROP's
 // checks and SETNAMES.
-void MDDROP(const OperandInfo& source);
+void MDDROP(NamingState& n, DropWork& work, const OperandInfo& source);
 
 }  // namespace kav

@@ -29,49 +29,46 @@ struct LaminateContext {
     std::array<std::string, MaxDimRows> LeftDimText{};  // the left operand's lengths
 };
 
-std::string left_value() { return operand_value(Naming.LeftOpInfo, Naming.LeftOpTypes, Naming.LeftElemText); }
-std::string right_value() { return operand_value(Naming.RightOpInfo, Naming.RightOpTypes, Naming.RightElemText); }
+std::string left_value(const NamingState& n) { return operand_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText); }
+std::string right_value(const NamingState& n) { return operand_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText); }
 
 // The count of the operand that r8 counts: the other one when the left is
 // a singleton.
-const std::string& half_count_text(const LaminateContext& c)
+const std::string& half_count_text(const NamingState& n, const LaminateContext& c)
 {
-    return c.LeftIsSingleton ? Naming.RightLenText : Naming.LeftLenText;
+    return c.LeftIsSingleton ? n.RightLenText : n.LeftLenText;
 }
 
 // The two-bit result: bit 0 the left value, bit 1 the right one.
-void two_bits(bool clears)
+void two_bits(const NamingState& n, bool clears)
 {
-    const NamingState& n = Naming;
     const std::string word = n.ResultName + "[0]";
     if (clears)
         GEN(n.ResultName + "[0]=0;");
-    GEN("if (" + left_value() + "!= 0) ");
+    GEN("if (" + left_value(n) + "!= 0) ");
     GEN("   " + word + "= lfb;");
-    GEN("if (" + right_value() + "!= 0) ");
+    GEN("if (" + right_value(n) + "!= 0) ");
     GEN("   " + word + "= " + word + "|0x40000000;");
 }
 
 // Two scalars: a vector of two.
-void vector_result()
+void vector_result(const NamingState& n)
 {
-    const NamingState& n = Naming;
     GEN("  r0 = cad[1]= " + n.LeftLenText + "+" + n.RightLenText + ";");
     UPDATEAD({1, 2, -1, -1});
     if (n.TargetTypes == TypeBool) {
-        two_bits(true);
+        two_bits(n, true);
         return;
     }
-    GEN("  " + n.ResultName + "[0] = " + left_value() + ";");
+    GEN("  " + n.ResultName + "[0] = " + left_value(n) + ";");
     if (n.RightLen != 1)
         ERROR("LENGTH ERROR IN PFLAMI.");
-    GEN("  " + n.ResultName + "[1]= " + right_value() + ";");
+    GEN("  " + n.ResultName + "[1]= " + right_value(n) + ";");
 }
 
 // The lengths of a matrix result: r8 elements in each half.
-void matrix_lengths(const LaminateContext& c)
+void matrix_lengths(const NamingState& n, const LaminateContext& c)
 {
-    const NamingState& n = Naming;
     if (c.RightIsSingleton) {
         GEN("  r8 = " + n.LeftLenText + ";");
     } else if (c.LeftIsSingleton) {
@@ -86,9 +83,8 @@ void matrix_lengths(const LaminateContext& c)
 }
 
 // The lengths of a result of rank 3 or more.
-void array_lengths(LaminateContext& c)
+void array_lengths(const NamingState& n, LaminateContext& c)
 {
-    const NamingState& n = Naming;
     DimText.fill("");
     if (!c.LeftIsSingleton) {
         GETDIMC(n.LeftOpInfo);
@@ -104,7 +100,7 @@ void array_lengths(LaminateContext& c)
         }
     }
     GEN("  cad[" + num(c.NewAxis + 2) + "]= 2;");
-    GEN("r8= " + half_count_text(c) + ";");
+    GEN("r8= " + half_count_text(n, c) + ";");
     for (int i = 0; i < c.NewAxis; ++i)
         GEN("  cad[" + num(i + 2) + "]= " + DimText[i] + ";");
     for (int i = c.NewAxis + 1; i < c.Rank; ++i)
@@ -113,26 +109,25 @@ void array_lengths(LaminateContext& c)
 
 // n the cells before the new axis, j the elements of each; n is 0 when
 // an axis before the new one is empty.
-void cell_counts(const LaminateContext& c)
+void cell_counts(const NamingState& n, const LaminateContext& c)
 {
     GEN("n= 1;");
     for (int i = 0; i < c.NewAxis; ++i)
         GEN("n= n*cad[" + num(i + 2) + "];");
-    GEN("j= n ? " + half_count_text(c) + "/n : 0;");
+    GEN("j= n ? " + half_count_text(n, c) + "/n : 0;");
 }
 
 // The new axis later, numbers and characters: cell v1 of the left
 // operand, then the same cell of the right one.
-void interleaved_elements(const LaminateContext& c)
+void interleaved_elements(NamingState& n, const LaminateContext& c)
 {
-    NamingState& n = Naming;
-    cell_counts(c);
+    cell_counts(n, c);
     GENV(1, "n");
     GEN("  {r1= j*v1;");
     GEN("   r2= 2*r1;");
     n.ResultStoreText = n.ResultName + "[r2+u0]= ";
-    n.LeftElemText = (c.LeftIsSingleton ? left_value() : c8(n.LeftOpInfo, "Lr1+u0")) + ";";
-    n.RightElemText = (c.RightIsSingleton ? right_value() : c8(n.RightOpInfo, "Rr1+u0")) + ";";
+    n.LeftElemText = (c.LeftIsSingleton ? left_value(n) : c8(n.LeftOpInfo, "Lr1+u0")) + ";";
+    n.RightElemText = (c.RightIsSingleton ? right_value(n) : c8(n.RightOpInfo, "Rr1+u0")) + ";";
     GENF(0, "j");
     GEN(n.ResultStoreText + n.LeftElemText);
     GEN("   r2= r2+j;");
@@ -142,24 +137,22 @@ void interleaved_elements(const LaminateContext& c)
 
 // The new axis first, numbers and characters: the left half, then the
 // right one.
-void halves(const LaminateContext& c)
+void halves(NamingState& n, const LaminateContext& c)
 {
-    NamingState& n = Naming;
     GENV(1, "r8");
-    GEN("  " + n.ResultStoreText + (c.LeftIsSingleton ? left_value() : n.LeftElemText) + ";");
+    GEN("  " + n.ResultStoreText + (c.LeftIsSingleton ? left_value(n) : n.LeftElemText) + ";");
     n.ResultStoreText = n.ResultName + "[r8+v1]= ";
     GENV(1, "r8");
-    GEN("  " + n.ResultStoreText + (c.RightIsSingleton ? right_value() : n.RightElemText) + ";");
+    GEN("  " + n.ResultStoreText + (c.RightIsSingleton ? right_value(n) : n.RightElemText) + ";");
 }
 
 // The new axis first, packed: r8 bits of each half at the bit cursor.
-void packed_halves(const LaminateContext& c)
+void packed_halves(const NamingState& n, const LaminateContext& c)
 {
-    const NamingState& n = Naming;
     const std::string& RN = n.ResultName;
     GEN("  for (s1=0; s1<1; s1++) {");
     if (c.LeftIsSingleton) {
-        GEN("if (" + left_value() + "!= 0) {");
+        GEN("if (" + left_value(n) + "!= 0) {");
         GENV(1, "r8+31>>5");
         GEN(n.ResultStoreText + " 0xffffffff;");
         GEN("if ((r2=r8&msk)!= 0) ");
@@ -170,7 +163,7 @@ void packed_halves(const LaminateContext& c)
         GEN("bitsmov1(" + RN + ", " + n.LeftArrayText + ", 0, 0, r8);");
     }
     if (c.RightIsSingleton) {
-        GEN("if (" + right_value() + "!= 0) {");
+        GEN("if (" + right_value(n) + "!= 0) {");
         GEN("   copybits1(" + RN + ", r8&msk, r8>>5, r8);");
         GEN("}");
     } else {
@@ -180,9 +173,9 @@ void packed_halves(const LaminateContext& c)
 }
 
 // One half of a packed cell at the bit cursor.
-std::string packed_cell_half(bool singleton, const std::string& value, const std::string& array)
+std::string packed_cell_half(const NamingState& n, bool singleton, const std::string& value, const std::string& array)
 {
-    const std::string& RN = Naming.ResultName;
+    const std::string& RN = n.ResultName;
     if (singleton)
         return "   if (" + value + "!= 0) copybits1(" + RN + ", qi, qw, j); r2= qi+j; qw+= r2>>5; qi= r2&msk;";
     return "   bitsmov1(" + RN + ", " + array + ", r1>>5, r1&msk, j);";
@@ -190,15 +183,14 @@ std::string packed_cell_half(bool singleton, const std::string& value, const std
 
 // The new axis later, packed: each cell's bits of the left operand, then
 // of the right one, at the bit cursor.
-void packed_cells(const LaminateContext& c)
+void packed_cells(const NamingState& n, const LaminateContext& c)
 {
-    const NamingState& n = Naming;
     GEN("qw=0; qi=0;");
-    cell_counts(c);
+    cell_counts(n, c);
     GENV(1, "n");
     GEN("  {r1= j*v1;");
-    GEN(packed_cell_half(c.LeftIsSingleton, left_value(), n.LeftArrayText));
-    GEN(packed_cell_half(c.RightIsSingleton, right_value(), n.RightArrayText) + "}");
+    GEN(packed_cell_half(n, c.LeftIsSingleton, left_value(n), n.LeftArrayText));
+    GEN(packed_cell_half(n, c.RightIsSingleton, right_value(n), n.RightArrayText) + "}");
 }
 
 }  // namespace
@@ -213,9 +205,9 @@ GenResult PFLAMI(const GenRequest& request, NamingState& n)
         ERROR("New axis in laminate larger than 1+ old-rank");
     if (n.TargetIsScalar) {
         if (n.LeftOpInfo.Count != 0)
-            GEN(n.ResultStoreText + left_value() + "; ");
+            GEN(n.ResultStoreText + left_value(n) + "; ");
         else
-            GEN(n.ResultStoreText + right_value() + ";  ");
+            GEN(n.ResultStoreText + right_value(n) + ";  ");
         return {};
     }
     const bool packed = n.TargetTypes == TypeBool;
@@ -229,14 +221,14 @@ GenResult PFLAMI(const GenRequest& request, NamingState& n)
     c.RightIsSingleton = n.RightOpInfo.Count == 1;
     c.Rank = real_to_int(rank);
     if (c.Rank == 1) {
-        vector_result();
+        vector_result(n);
         const NewValueShape shape{1, 2, -1, -1};
         return {.GenReturn = UPDATEAZ(shape).front()};
     }
     if (c.Rank == 2)
-        matrix_lengths(c);
+        matrix_lengths(n, c);
     else
-        array_lengths(c);
+        array_lengths(n, c);
     const int half = c.LeftIsSingleton ? n.RightLen : n.LeftLen;
     c.ResultCount = half >= 0 ? 2.0 * half : -1;
     GEN("  r0 = cad[1]= 2*r8;");
@@ -253,13 +245,13 @@ GenResult PFLAMI(const GenRequest& request, NamingState& n)
             CLEANSLATE();
     }
     if (c.NewAxis != 0)
-        packed ? packed_cells(c) : interleaved_elements(c);
+        packed ? packed_cells(n, c) : interleaved_elements(n, c);
     else if (!packed)
-        halves(c);
+        halves(n, c);
     else if (both_single)
-        two_bits(false);
+        two_bits(n, false);
     else
-        packed_halves(c);
+        packed_halves(n, c);
     return {.GenReturn = UPDATEAZ(shape).front()};
 }
 

@@ -40,11 +40,11 @@ Residence residence(int T)
 }
 
 // The operand is a variable (not a constant) numbered v.
-bool operand_is(int v) { return Naming.RightOpInfo.IsConstant == 0 && Naming.RightOpInfo.Number == v; }
+bool operand_is(const NamingState& n, int v) { return n.RightOpInfo.IsConstant == 0 && n.RightOpInfo.Number == v; }
 
-bool operand_in_descriptor()
+bool operand_in_descriptor(const NamingState& n)
 {
-    const OperandInfo& r = Naming.RightOpInfo;
+    const OperandInfo& r = n.RightOpInfo;
     return r.IsConstant == 0 && r.Number >= FirstScalarTempVar &&
            (VSTOFMT[r.Number] == StoreVectorDescriptor || VSTOFMT[r.Number] == StoreArrayDescriptor);
 }
@@ -64,9 +64,9 @@ int assigned_variable(int n)
 // calls a defined function, which may assign v as a global.  A target
 // that shares v's block would then read the new elements, which no
 // overlap check sees, as the target is not v.
-bool block_may_change(int v)
+bool block_may_change(const NamingState& n, int v)
 {
-    int root = node_in_hand();
+    int root = node_in_hand(n);
     while (LineRoot[root] >= 0)
         root = LineRoot[root];
     std::vector<int> pending{root};
@@ -86,15 +86,14 @@ bool block_may_change(int v)
 }
 
 // The target's elements are packed words.
-bool packed_target(Residence where) { return Naming.TargetTypes == TypeBool && where != Residence::Scalar; }
+bool packed_target(const NamingState& n, Residence where) { return n.TargetTypes == TypeBool && where != Residence::Scalar; }
 
 // The element text of a one-element operand as the target takes it: a
 // bit held in a word is read as its value 0 or 1 by a target of values,
 // a value 0 or 1 goes into the top bit of a packed target's word.  Its
 // element is element 0 even when its node's shape did not say so.
-std::string single_element(bool into_word)
+std::string single_element(const NamingState& n, bool into_word)
 {
-    const NamingState& n = Naming;
     std::string e = n.RightElemText;
     if (e.ends_with("[v1]"))
         e.replace(e.size() - 4, 4, "[0]");
@@ -109,25 +108,23 @@ std::string single_element(bool into_word)
 }
 
 // The store into element 0 of the target, or into the target itself.
-void store_single_element(Residence where)
+void store_single_element(const NamingState& n, Residence where)
 {
-    const NamingState& n = Naming;
     const std::string store = where == Residence::Scalar ? n.ResultStoreText : n.ResultName + "[0] = ";
-    GEN(store + single_element(packed_target(where)) + ";");
+    GEN(store + single_element(n, packed_target(n, where)) + ";");
 }
 
 // The loop over the operand's elements, or its words when packed; none
 // when the operand is the target itself.
-void copy_loop(Residence where)
+void copy_loop(NamingState& n, Residence where)
 {
-    NamingState& n = Naming;
-    if (operand_is(n.TARG))
+    if (operand_is(n, n.TARG))
         return;
     std::string element = n.RightElemText;
     if (n.RightOpTypes == TypeBool) {
         n.RightLenText = "(" + n.RightLenText + "+31)>>5";
         if (n.RightOpInfo.Count == 1)
-            element = single_element(packed_target(where));
+            element = single_element(n, packed_target(n, where));
     }
     GENV(1, n.RightLenText);
     GEN(n.ResultStoreText + element + ";");
@@ -137,26 +134,25 @@ void copy_loop(Residence where)
 // scratch buffer records a count known here, so that the operations that
 // read the buffer name its elements by that count (one element as
 // element 0).
-NewValueShape copied_result(Residence where)
+NewValueShape copied_result(const NamingState& n, Residence where)
 {
-    const int count = Naming.RightOpInfo.Count;
+    const int count = n.RightOpInfo.Count;
     if (where != Residence::Buffer || count < 0)
         return OpenVector;
     return {1, static_cast<double>(count), static_cast<double>(count), -1};
 }
 
 // The count line and the new block of the result.
-void open_result(Residence where)
+void open_result(const NamingState& n, Residence where)
 {
-    GEN(" r0=" + Naming.RightLenText + ";");
-    UPDATEAD(copied_result(where));
+    GEN(" r0=" + n.RightLenText + ";");
+    UPDATEAD(copied_result(n, where));
 }
 
 // A descriptor operand: the target takes its block and count, and nothing
 // is moved.
-void pseudo_ravel()
+void pseudo_ravel(NamingState& n)
 {
-    NamingState& n = Naming;
     GEN("/*    Generating pseudo ravel, no data movement. */");
     n.RightArrayText = var_name(n.RightOpInfo.Number);
     n.ResultName = var_name(n.TARG);
@@ -169,20 +165,18 @@ void pseudo_ravel()
 // reserve: a constant, a fixed-size array or a scratch buffer (which the
 // next value overwrites), or a descriptor whose block the statement may
 // write, is copied into a block of the target's own.
-void own_block_copy(Residence where)
+void own_block_copy(NamingState& n, Residence where)
 {
-    NamingState& n = Naming;
-    GEN(" r0=" + Naming.RightLenText + ";");
-    INCHEAPP(0, Naming.TARG);
+    GEN(" r0=" + n.RightLenText + ";");
+    INCHEAPP(0, n.TARG);
     SETNAMES(n, 0, 2);
-    copy_loop(where);
+    copy_loop(n, where);
 }
 
 // The scratch buffer that holds the operand holds its ravel: rank 1,
 // the count its one length.
-void rerank_buffer()
+void rerank_buffer(NamingState& n)
 {
-    NamingState& n = Naming;
     const int t = n.TARG - FirstScratchVar;
     n.REGRNK[t] = 1;
     const double count = n.BufferLen[t];
@@ -201,39 +195,39 @@ GenResult PFRAVEL(const GenRequest& request, NamingState& n)
     SETNAMES(n, 1, 1);
     const int T = n.TARG;
     const Residence where = residence(T);
-    const int node = node_in_hand();
+    const int node = node_in_hand(n);
     const bool post_update = contains(PostUpdateList, node);
     const bool one_element = (node >= 0 && NodeShape[node] == OneElementShape) || n.RightOpInfo.Count == 1;
 
-    if (where == Residence::Buffer && operand_is(T)) {
-        rerank_buffer();
+    if (where == Residence::Buffer && operand_is(n, T)) {
+        rerank_buffer(n);
         return {.TARG = T};
     }
     if (post_update && where == Residence::Descriptor) {
-        if (operand_in_descriptor() && !block_may_change(n.RightOpInfo.Number)) {
-            pseudo_ravel();
+        if (operand_in_descriptor(n) && !block_may_change(n, n.RightOpInfo.Number)) {
+            pseudo_ravel(n);
             return {.TARG = T};
         }
-        own_block_copy(where);
+        own_block_copy(n, where);
         return {.GenReturn = UPDATEAZ(OpenVector).front(), .TARG = T};
     }
     if (post_update && where == Residence::FixedArray) {
         // A vector is its own ravel.
         if (n.RightOpInfo.Rank == 1 && n.RightOpInfo.IsConstant == 0)
             return {.TARG = Expr.Saved.RightOpVar};
-        copy_loop(where);
+        copy_loop(n, where);
         return {.GenReturn = UPDATEAZ(OpenVector).front(), .TARG = T};
     }
     if (one_element && where != Residence::Descriptor) {
-        store_single_element(where);
+        store_single_element(n, where);
         if (where == Residence::Buffer)
             UPDATEAZ(SingleElement);
         return {.TARG = T};
     }
     if (where != Residence::FixedArray)
-        open_result(where);
-    copy_loop(where);
-    return {.GenReturn = UPDATEAZ(copied_result(where)).front(), .TARG = T};
+        open_result(n, where);
+    copy_loop(n, where);
+    return {.GenReturn = UPDATEAZ(copied_result(n, where)).front(), .TARG = T};
 }
 
 }  // namespace kav

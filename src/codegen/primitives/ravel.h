@@ -24,7 +24,7 @@
 
 namespace kav {
 
-// The ravel of the right operand in hand into Naming.TARG.  TARG of the
+// The ravel of the right operand in hand into the naming state's TARG.  TARG of the
 // result is the variable that holds the value (the operand's own vector,
 // or the target).
 GenResult PFRAVEL(const GenRequest& request, NamingState& n);

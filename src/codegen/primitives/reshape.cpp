@@ -20,15 +20,14 @@ namespace kav {
 namespace {
 
 // The element that stands in for a missing one: 0, or a blank.
-std::string fill_text() { return Naming.TargetTypes == TypeChar ? "' '" : "0"; }
+std::string fill_text(const NamingState& n) { return n.TargetTypes == TypeChar ? "' '" : "0"; }
 
 // Element 0 of R as a value, for a C scalar target.
-std::string first_value()
+std::string first_value(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     if (r.Count == 0)
-        return fill_text();
+        return fill_text(n);
     if (r.Count == 1)
         return n.RightElemText;
     std::string element = c8(r, "R0");
@@ -36,7 +35,7 @@ std::string first_value()
         element = word_bit_text(element);
     if (r.Count > 0)
         return element;
-    return "(" + n.RightLenText + "? " + element + " : " + fill_text() + ")";
+    return "(" + n.RightLenText + "? " + element + " : " + fill_text(n) + ")";
 }
 
 // ---- the shape -------------------------------------------------------------
@@ -66,10 +65,9 @@ NewValueShape constant_shape(int c)
 // The lines of an L known only at run time: the count into r0, the
 // lengths of an array into cad[2] on; a negative length is the domain
 // error, and the product of the lengths is checked.
-NewValueShape run_time_shape(int T)
+NewValueShape run_time_shape(const NamingState& n, int T)
 {
-    NamingState& n = Naming;
-    const bool vector = target_is_vector(T);
+    const bool vector = target_is_vector(n, T);
     // The conversion's store names its own target: the rank is the
     // result's, taken before.
     const double rank = n.TargetRank;
@@ -102,9 +100,8 @@ NewValueShape run_time_shape(int T)
 // The ones fill of a packed result of n bits in r0 words: every word all
 // ones, the bits after the last element cleared.  `closes_else` adds the
 // brace of the test's else part.
-void ones_fill(bool closes_else)
+void ones_fill(NamingState& n, bool closes_else)
 {
-    NamingState& n = Naming;
     n.RightElemText = "0xffffffff";
     GENV(1, "r0");
     GEN(n.ResultStoreText + "0xffffffff;");
@@ -117,9 +114,8 @@ void ones_fill(bool closes_else)
 // A packed result of numbers that the analysis made boolean (each is 0
 // or 1): the result cleared, then the bit of each nonzero element set,
 // R read from its start again at every multiple of its count.
-void packed_from_numbers()
+void packed_from_numbers(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     CLEANSLATE();
     if (r.Count == 0)
@@ -132,11 +128,10 @@ void packed_from_numbers()
 
 // A packed result: the bits of R over and over, or one bit in every
 // position.
-void boolean_fill()
+void boolean_fill(NamingState& n)
 {
-    NamingState& n = Naming;
     if (n.RightOpTypes != TypeBool && n.RightOpInfo.Count != 1) {
-        packed_from_numbers();
+        packed_from_numbers(n);
         return;
     }
     if (n.RightOpInfo.Count != 1) {
@@ -151,26 +146,25 @@ void boolean_fill()
         return;
     }
     if (c == TrueConst) {
-        ones_fill(false);
+        ones_fill(n, false);
         return;
     }
     GEN("  if (" + n.RightElemText + "==0)");
     GENV(1, "r0");
     GEN(n.ResultStoreText + n.RightElemText + ";");
     GEN("  else {");
-    ones_fill(true);
+    ones_fill(n, true);
 }
 
 // Numbers and characters: the copy of R, its repetition where the result
 // can be longer, the fill where R is empty.
-void copy_fill(const NewValueShape& shape, int T)
+void copy_fill(const NamingState& n, const NewValueShape& shape, int T)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     const std::string& len = n.RightLenText;
     if (r.Count == 0) {
         GENV(1, "r0");
-        GEN(n.ResultStoreText + fill_text() + ";");
+        GEN(n.ResultStoreText + fill_text(n) + ";");
         return;
     }
     const bool covered = fixed_not_buffer(T) && r.Count >= 0 &&
@@ -184,7 +178,7 @@ void copy_fill(const NewValueShape& shape, int T)
         return;
     GEN(" else if (" + len + "==0)");
     GENV(1, "r0");
-    GEN(n.ResultStoreText + fill_text() + ";");
+    GEN(n.ResultStoreText + fill_text(n) + ";");
     GEN(" else");
     GEN(" {r1=0;");
     GEN("  while  (r0>" + len + ") {");
@@ -207,20 +201,20 @@ GenResult GENRESHP(const GenRequest& request, NamingState& n)
     if (n.RightOpInfo.Count == 1)
         n.RightElemText = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     if (scalar_not_buffer(T)) {
-        GEN(n.ResultStoreText + first_value() + ";");
+        GEN(n.ResultStoreText + first_value(n) + ";");
         return {};
     }
     const int c = Expr.Saved.LeftOpConst;
-    const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(T);
+    const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(n, T);
     const bool fixed = fixed_not_buffer(T);
     if (fixed)
         GEN("  r0=" + real_text(shape.Count) + ";");
     else
         UPDATEAD(shape);
     if (n.TargetTypes == TypeBool)
-        boolean_fill();
+        boolean_fill(n);
     else
-        copy_fill(shape, T);
+        copy_fill(n, shape, T);
     if (fixed)
         return {};
     return {.GenReturn = UPDATEAZ(shape).front()};

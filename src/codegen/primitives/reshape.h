@@ -29,7 +29,7 @@
 
 namespace kav {
 
-// The reshape of the operation in hand into Naming.TARG.  Its GenReturn
+// The reshape of the operation in hand into the naming state's TARG.  Its GenReturn
 // is what UPDATEAZ returns, -1 for a C scalar or a fixed-size target.
 GenResult GENRESHP(const GenRequest& request, NamingState& n);
 

@@ -50,9 +50,8 @@ int reversed_axis(int code, int R)
 }
 
 // "iidc" by the target type, 'm' for integers into a real target.
-char type_suffix()
+char type_suffix(const NamingState& n)
 {
-    const NamingState& n = Naming;
     if (n.TargetTypes != n.RightOpTypes)
         return 'm';
     return "iidc"[std::clamp(n.TargetTypes, 0, 3)];
@@ -60,32 +59,30 @@ char type_suffix()
 
 // The lengths of the value reversed: the target buffer's slots, which
 // TRANSFAD filled with the operand's shape, or the operand's own.
-AxisLengths reversed_lengths(const ReverseCall& call)
+AxisLengths reversed_lengths(const NamingState& n, const ReverseCall& call)
 {
-    OperandInfo of = Naming.RightOpInfo;
+    OperandInfo of = n.RightOpInfo;
     if (call.IsTargetBuffer) {
         of.IsConstant = 0;
-        of.Number = Naming.TARG;
+        of.Number = n.TARG;
     }
-    return axis_lengths(of);
+    return axis_lengths(n, of);
 }
 
 // The operand's elements for a routine that reads them.
-std::string source_array() { return operand_array(Naming.RightOpInfo, Naming.RightArrayText); }
+std::string source_array(const NamingState& n) { return operand_array(n.RightOpInfo, n.RightArrayText); }
 
-void vector_reverse(const ReverseCall& call)
+void vector_reverse(const NamingState& n, const ReverseCall& call)
 {
-    const NamingState& n = Naming;
-    GEN("brevers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + ", " + source_array() + ", r0);");
+    GEN("brevers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + ", " + source_array(n) + ", r0);");
 }
 
 // Each row of the last axis: the pairs swapped, the middle element of an
 // odd row copied.
-void last_axis_reverse(const ReverseCall& call)
+void last_axis_reverse(const NamingState& n, const ReverseCall& call)
 {
-    const NamingState& n = Naming;
     const int R = n.RRANK;
-    const AxisLengths lengths = reversed_lengths(call);
+    const AxisLengths lengths = reversed_lengths(n, call);
     const std::string W = lengths.texts[R - 1];
     GEN((lengths.where == AxisLengths::Where::Buffer ? "  r1= " : "  r1=") + W + ";");
     GEN("  v3 =" + W + "-1;");
@@ -101,20 +98,19 @@ void last_axis_reverse(const ReverseCall& call)
 
 // r8 := the product of the lengths from the last axis down to axis
 // `down_to`, one line per factor; WorkText names it.
-void run_time_block(ReverseCall& call, const AxisLengths& lengths, int down_to)
+void run_time_block(const NamingState& n, ReverseCall& call, const AxisLengths& lengths, int down_to)
 {
-    const int R = Naming.RRANK;
+    const int R = n.RRANK;
     GEN("r8= " + lengths.texts[R - 1] + ";");
     call.WorkText = "r8";
     for (int k = R - 2; k >= down_to; --k)
         GEN("r8= r8*" + lengths.texts[k] + ";");
 }
 
-void first_axis_reverse(ReverseCall& call)
+void first_axis_reverse(const NamingState& n, ReverseCall& call)
 {
-    const NamingState& n = Naming;
     const int R = n.RRANK;
-    const AxisLengths lengths = reversed_lengths(call);
+    const AxisLengths lengths = reversed_lengths(n, call);
     if (lengths.known()) {
         call.ReverseAxisText = lengths.texts[0];
         call.WorkText = length_digits(length_product(lengths.values, 1, R));
@@ -127,7 +123,7 @@ void first_axis_reverse(ReverseCall& call)
         }
         call.WorkText = lengths.texts[R - 1];
         if (R > 2)
-            run_time_block(call, lengths, 1);
+            run_time_block(n, call, lengths, 1);
     }
     if (call.ReverseAxisText.find_first_not_of(' ') != std::string::npos)
         GEN("r1= " + call.ReverseAxisText + ";");
@@ -135,18 +131,17 @@ void first_axis_reverse(ReverseCall& call)
         call.ReverseAxisText = "r1";
     GEN("  v3 =" + call.WorkText + "*(r1-1);");
     GEN("  tl=r1; tl<<=31; tl>>=31; r1>>=1;");
-    GEN("revers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + "," + source_array() + ", v3,0, r1, " +
+    GEN("revers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + "," + source_array(n) + ", v3,0, r1, " +
         call.WorkText + ", tl);");
 }
 
 // Axis a of 1 .. R-1: the planes before it, its length, the blocks after
 // it.  The plane size r0/r2 divides by the plane count, which an empty
 // value may make 0: the call is jumped over then.
-void inner_axis_reverse(ReverseCall& call, int a)
+void inner_axis_reverse(const NamingState& n, ReverseCall& call, int a)
 {
-    const NamingState& n = Naming;
     const int R = n.RRANK;
-    const AxisLengths lengths = reversed_lengths(call);
+    const AxisLengths lengths = reversed_lengths(n, call);
     GEN("  r2= 1;");
     if (lengths.known()) {
         GEN("  r2= " + length_digits(length_product(lengths.values, 0, a)) + ";");
@@ -160,13 +155,13 @@ void inner_axis_reverse(ReverseCall& call, int a)
         if (a == R - 1)
             call.WorkText = "1";
         else if (a < R - 2)
-            run_time_block(call, lengths, a + 1);
+            run_time_block(n, call, lengths, a + 1);
     }
     const bool may_be_empty = n.RightOpInfo.Count <= 0;
     const int exit = may_be_empty ? NEXTLB() : -1;
     if (may_be_empty)
         GENEXIT(exit);
-    GEN("arevers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + "," + source_array() + ", r0/r2, " +
+    GEN("arevers" + std::string(1, call.TypeSuffix) + "(" + n.ResultName + "," + source_array(n) + ", r0/r2, " +
         call.ReverseAxisText + ",r2, " + call.WorkText + ");");
     if (may_be_empty)
         GENNOP(exit);
@@ -175,9 +170,8 @@ void inner_axis_reverse(ReverseCall& call, int a)
 // ---- packed booleans: reversed by indexing ---------------------------
 
 // The length temporary v<N> and its line: the length of the reversed axis.
-int axis_length_temp(int code, int R)
+int axis_length_temp(const NamingState& n, int code, int R)
 {
-    const NamingState& n = Naming;
     std::string length = n.RightLenText;
     if (R >= 2) {
         GETDIMC(n.RightOpInfo);
@@ -190,9 +184,8 @@ int axis_length_temp(int code, int R)
 
 // The index vector of the axis in the integer vector temporary: iota
 // of v<N>, then v<N> (the largest index) minus each index.
-void index_vector(int N)
+void index_vector(NamingState& n, int N)
 {
-    NamingState& n = Naming;
     ExprListSaved& e = Expr.Saved;
     const int vector = FirstTempVar;
     n.RightOpTypes = n.LeftOpTypes = n.TargetTypes = TypeInt;
@@ -234,9 +227,8 @@ void index_vector(int N)
 
 // The index of every axis as bracket indexing reads it: the index vector
 // on the reversed axis a, every other axis elided.
-void index_lists(const OperandInfo& array, int a)
+void index_lists(NamingState& n, const OperandInfo& array, int a)
 {
-    NamingState& n = Naming;
     ExprListSaved& e = Expr.Saved;
     const int vector = FirstTempVar;
     const int R = array.Rank;
@@ -258,16 +250,15 @@ void index_lists(const OperandInfo& array, int a)
 // variable reversed in place) takes the result in the boolean temporary,
 // which the end of the operation stores into it, so that nothing is
 // written where the operand is still read.
-void result_apart_from_operand()
+void result_apart_from_operand(NamingState& n)
 {
-    NamingState& n = Naming;
     Expr.Saved.TargetTypeClash = 1;
     if (!is_scratch_buffer(n.TARG)) {
         CHANGETARG();
         return;
     }
     ReplacedTARG = n.TARG;
-    const int shape = NodeShape[node_in_hand()];
+    const int shape = NodeShape[node_in_hand(n)];
     const double rank = ShapeRank[shape];
     const bool matrix = rank > 1 || rank < 0;
     n.TARG = array_temp(BoolVectorTemp) + (matrix ? 1 : 0);
@@ -275,9 +266,8 @@ void result_apart_from_operand()
         VarShape[n.TARG] = shape;
 }
 
-GenResult boolean_reverse(int code)
+GenResult boolean_reverse(NamingState& n, int code)
 {
-    NamingState& n = Naming;
     const OperandInfo array = n.RightOpInfo;  // the array reversed, for bracket indexing
     const int R = array.Rank;
     const int a = R <= 1 ? 0 : reversed_axis(code, R);
@@ -285,9 +275,9 @@ GenResult boolean_reverse(int code)
     // it; the index vector's own operations must not take the copy.
     const NamingState::CopiedOperand copied = n.CopiedOperands[0];
     n.CopiedOperands = {};
-    const int N = axis_length_temp(code, R);
-    index_vector(N);
-    index_lists(array, a);
+    const int N = axis_length_temp(n, code, R);
+    index_vector(n, N);
+    index_lists(n, array, a);
     n.CopiedOperands = {};
     n.CopiedOperands[1] = copied;
     n.TARG = SavedTARG;
@@ -302,14 +292,13 @@ GenResult boolean_reverse(int code)
 }
 
 // A value of one element, or no target: nothing to reverse.
-bool single_value_stored()
+bool single_value_stored(NamingState& n)
 {
-    NamingState& n = Naming;
     const ExprListSaved& e = Expr.Saved;
     const std::vector<double> ref = {e.RightOpRef.ConstNumber, e.RightOpRef.VarNumber, e.RightOpRef.ElemType};
     if (n.TARG == 0) {
         if (n.RightOpInfo.IsConstant == 1) {
-            const int node = node_in_hand();
+            const int node = node_in_hand(n);
             const int shape = node >= 0 && NodeShape[node] == ScalarShape ? ScalarShape : OneElementShape;
             const int v = GETTARG(shape, n.RightOpInfo.Type);
             GENSTORE({v}, ref);
@@ -332,37 +321,37 @@ GenResult PFREVERS(const GenRequest& request, NamingState& n)
 {
     GENCOM("REVERSE");
     ReverseCall call;
-    if (single_value_stored())
+    if (single_value_stored(n))
         return {.GenReturn = ReverseResult, .TARG = n.TARG};
-    const int code = Expr.Saved.ExprOpCodes;
+    const int code = request.Code;
     call.AxisFromCode = code - 88;
     call.AxisForm = code == Prim::ReverseFirst || call.AxisFromCode > 0;
     if (call.AxisFromCode > n.RightOpInfo.Rank - 1)
         ERROR("Axis specification wrong, may due to []IO=1.");
     if (n.RightOpInfo.Type == TypeBool && n.RightOpInfo.IsConstant == 0 && n.RightOpInfo.Number == n.TARG)
-        result_apart_from_operand();
+        result_apart_from_operand(n);
     SETNAMES(n, 1, 1);
     print_line80(" " + std::to_string(TRANSFAD('R')));
     SETNAMES(n, 0, 2);
     const int R = n.RRANK;
     call.IsTargetBuffer = is_scratch_buffer(n.TARG);
     if (n.RightOpInfo.Type == TypeBool)
-        return boolean_reverse(code);
+        return boolean_reverse(n, code);
     GEN("  r0=" + n.RightLenText + ";");
-    call.TypeSuffix = type_suffix();
+    call.TypeSuffix = type_suffix(n);
     // A rank open at compile time fits no road.
     if (R < 0)
         StopLine();
     if (R == 0)
         return {.GenReturn = ReverseResult};
     if (R == 1)
-        vector_reverse(call);
+        vector_reverse(n, call);
     else if (!call.AxisForm)
-        last_axis_reverse(call);
+        last_axis_reverse(n, call);
     else if (code == Prim::ReverseFirst)
-        first_axis_reverse(call);
+        first_axis_reverse(n, call);
     else
-        inner_axis_reverse(call, call.AxisFromCode);
+        inner_axis_reverse(n, call, call.AxisFromCode);
     return {.GenReturn = ReverseResult};
 }
 

@@ -25,7 +25,7 @@
 // specification wrong, may due to []IO=1.".
 //
 // Reads the expression-list record and the naming texts; leaves lines in
-// CodeLines, the target in Naming.TARG, and for packed booleans the index
+// CodeLines, the target in the naming state's TARG, and for packed booleans the index
 // state that bracket indexing read.
 #pragma once
 
@@ -33,7 +33,7 @@
 
 namespace kav {
 
-// The reverse of the right operand in hand into Naming.TARG.  GenReturn
+// The reverse of the right operand in hand into the naming state's TARG.  GenReturn
 // is -1 (24 once bracket indexing ran for a packed boolean).
 GenResult PFREVERS(const GenRequest& request, NamingState& n);
 

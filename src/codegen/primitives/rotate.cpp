@@ -35,41 +35,39 @@ int rotate_code(int code, int R)
 
 void stop_counts_not_integer() { ERROR("Left argument for dyadic $ must be boolean or integer"); }
 
-[[noreturn]] void stop_case_not_implemented()
+[[noreturn]] void stop_case_not_implemented(const NamingState& n)
 {
-    ERROR("Case not implemented, LRANK=" + num(Naming.LRANK) + " RRANK=" + num(Naming.RRANK));
+    ERROR("Case not implemented, LRANK=" + num(n.LRANK) + " RRANK=" + num(n.RRANK));
 }
 
 // The one count: a boolean held in a word is read as its bit.
-std::string single_count()
+std::string single_count(const NamingState& n)
 {
-    const NamingState& n = Naming;
     return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
 }
 
 // "1481" by X's type.
-void element_size()
+void element_size(const NamingState& n, RotateState& s)
 {
-    const int t = std::clamp(Naming.RightOpTypes, 0, 3);
-    RotateNode.ElemSizeText = std::string(1, "1481"[t]);
-    RotateNode.ElemSize = "\1\4\10\1"[t];
+    const int t = std::clamp(n.RightOpTypes, 0, 3);
+    s.ElemSizeText = std::string(1, "1481"[t]);
+    s.ElemSize = "\1\4\10\1"[t];
 }
 
 // The size factor of a byte count: "4*", nothing for single units.
-std::string size_factor() { return RotateNode.ElemSizeText == "1" ? "" : RotateNode.ElemSizeText + "*"; }
+std::string size_factor(const RotateState& s) { return s.ElemSizeText == "1" ? "" : s.ElemSizeText + "*"; }
 
 // The move of `count` bits from the source cursor sw, si to the result's.
-std::string bit_move(const std::string& lead, const std::string& count)
+std::string bit_move(const NamingState& n, const std::string& lead, const std::string& count)
 {
-    return lead + "bitsmov1(" + Naming.ResultName + ", " + Naming.RightArrayText + ", sw, si, " + count + ");";
+    return lead + "bitsmov1(" + n.ResultName + ", " + n.RightArrayText + ", sw, si, " + count + ");";
 }
 
 // The count r0 where TRANSFAD writes none: a fixed-size target, and a
 // vector of known count in a scratch buffer.  The clearing of packed
 // words, the jump past the moves and the row splits read it.
-void missing_count_line()
+void missing_count_line(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const bool known_in_buffer = is_scratch_buffer(n.TARG) && n.RightOpInfo.Count >= 0 && n.RightOpInfo.Rank <= 1;
     if (!known_in_buffer && (is_scratch_buffer(n.TARG) || VSTOFMT[n.TARG] != StoreFixedArray))
         return;
@@ -80,26 +78,25 @@ void missing_count_line()
 }
 
 // The jump past the moves of a value that may be empty.
-void empty_exit()
+void empty_exit(const NamingState& n, RotateState& s)
 {
-    RotateNode.ExitLabel = NEXTLB();
-    if (Naming.RightOpInfo.Count <= 0)
-        GENEXIT(RotateNode.ExitLabel);
+    s.ExitLabel = NEXTLB();
+    if (n.RightOpInfo.Count <= 0)
+        GENEXIT(s.ExitLabel);
 }
 
 // ---- vectors and matrices --------------------------------------------
 
 // q1 and q2: the vector's length, or the matrix's two lengths.
-void shape_lines(bool first_axis)
+void shape_lines(const NamingState& n, bool first_axis)
 {
-    const NamingState& n = Naming;
     if (n.RRANK < 2) {
         GEN("   q1 = " + n.RightLenText + ";");
         if (n.RightOpTypes == TypeBool)
             GEN("   q2 = q1;");
         return;
     }
-    const AxisLengths lengths = axis_lengths(n.RightOpInfo);
+    const AxisLengths lengths = axis_lengths(n, n.RightOpInfo);
     if (first_axis && lengths.where == AxisLengths::Where::Descriptor)
         GEN("   r0 = " + var_name(lengths.number) + ".reall;");
     else if (first_axis && lengths.known())
@@ -109,9 +106,9 @@ void shape_lines(bool first_axis)
 }
 
 // The split of a row of w0 units by count C: the first w1 go to the end.
-void row_split(const std::string& C)
+void row_split(const RotateState& s, const std::string& C)
 {
-    const std::string& S = RotateNode.ElemSizeText;
+    const std::string& S = s.ElemSizeText;
     GEN("     if (" + C + " >= 0) {");
     GEN("       w1 = ((long long)" + C + "*" + S + ")%w0;");
     GEN("       w2 = w0 - w1;");
@@ -121,12 +118,11 @@ void row_split(const std::string& C)
     GEN("     }");
 }
 
-void last_axis_moves()
+void last_axis_moves(const NamingState& n, const RotateState& s)
 {
-    const NamingState& n = Naming;
     const bool matrix = n.RRANK == 2;
-    const std::string& S = RotateNode.ElemSizeText;
-    const std::string C = RotateNode.LeftIsSingle != 0 ? single_count() : c8(n.LeftOpInfo, "Lv1");
+    const std::string& S = s.ElemSizeText;
+    const std::string C = s.LeftIsSingle != 0 ? single_count(n) : c8(n.LeftOpInfo, "Lv1");
     GEN(std::string("   w0 = ") + (matrix ? "q2*" : "q1*") + S + ";");
     const std::string cursors[] = {"   pTarg = (char *)" + n.ResultName + ";",
                                    "   pSrc = (char *)" + operand_array(n.RightOpInfo, n.RightArrayText) + ";"};
@@ -135,7 +131,7 @@ void last_axis_moves()
         GEN(cursors[1]);
         if (matrix)
             GEN("   for (v1=0; v1<q1; v1++) {");
-        row_split(C);
+        row_split(s, C);
         GEN("      memcpy(pTarg, (pSrc+w1), w2);");
         GEN("      memcpy((pTarg+w2), pSrc, w1);");
         if (matrix) {
@@ -153,21 +149,20 @@ void last_axis_moves()
         GEN(cursors[0]);
         GEN(cursors[1]);
     }
-    row_split(C);
+    row_split(s, C);
     GEN("  v3+= q2;");
     GEN("  sw= v3+w1>>5; si= v3+w1&msk;");
-    GEN(bit_move("  ", "w2"));
+    GEN(bit_move(n, "  ", "w2"));
     GEN("  sw= v3>>5; si= v3&msk;");
-    GEN(bit_move("  ", "w1"));
+    GEN(bit_move(n, "  ", "w1"));
     GEN("  }");
 }
 
 // Along the first axis by one count: whole rows in two blocks.
-void first_axis_blocks()
+void first_axis_blocks(const NamingState& n, const RotateState& s)
 {
-    const NamingState& n = Naming;
-    const std::string C = single_count();
-    const std::string& S = RotateNode.ElemSizeText;
+    const std::string C = single_count(n);
+    const std::string& S = s.ElemSizeText;
     const std::string positive[] = {"    w1 = (" + C + "%q1) *" + S + "*q2;", "     w2 = r0 * " + S + " - w1;"};
     const std::string negative[] = {"     w2 = ((-(long long)" + C + ")%q1) *" + S + "*q2;",
                                     "     w1 = r0 * " + S + " - w2;"};
@@ -193,16 +188,15 @@ void first_axis_blocks()
     GEN("   for (v1=0; v1<1; v1++) {");
     GEN("   sw= w1>>5;");
     GEN("   si= w1&msk;");
-    GEN(bit_move("  ", "w2"));
+    GEN(bit_move(n, "  ", "w2"));
     GEN("  sw= si= 0;");
-    GEN(bit_move("  ", "w1"));
+    GEN(bit_move(n, "  ", "w1"));
     GEN("  }");
 }
 
 // Along the first axis by a count vector: column j by count j.
-void first_axis_columns()
+void first_axis_columns(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const char suffix = n.TargetTypes == n.RightOpTypes ? "iidc"[std::clamp(n.RightOpTypes, 0, 3)] : 'm';
     std::string flag;
     if (suffix == 'i')
@@ -214,9 +208,8 @@ void first_axis_columns()
 // ---- arrays --------------------------------------------------------
 
 // The strides of X and of the counts, known at compile time.
-void known_strides()
+void known_strides(RotateState& s)
 {
-    RotateState& s = RotateNode;
     const int R = static_cast<int>(s.RightKnownDims.size());
     s.RightKnownStrides.assign(R, 1);
     for (int i = R - 2; i >= 0; --i)
@@ -231,37 +224,34 @@ void known_strides()
 }
 
 // The strides of X in dl and of the counts in vdl, at run time.
-void run_time_strides()
+void run_time_strides(const NamingState& n, const RotateState& s)
 {
-    const NamingState& n = Naming;
     GETDIMS(n.RightOpInfo);
     GETDIMC(n.RightOpInfo);
-    if (RotateNode.LeftIsSingle != 0)
+    if (s.LeftIsSingle != 0)
         return;
-    GENFL(RotateNode.RotateAxis, n.RRANK);
+    GENFL(s.RotateAxis, n.RRANK);
     GEN("  vdl[u0]= dl[u0];");
-    if (RotateNode.RotateAxis > 0) {
-        GENFL(0, RotateNode.RotateAxis);
-        GEN("  vdl[u0]= dl[u0]/" + DimText[RotateNode.RotateAxis] + ";");
+    if (s.RotateAxis > 0) {
+        GENFL(0, s.RotateAxis);
+        GEN("  vdl[u0]= dl[u0]/" + DimText[s.RotateAxis] + ";");
     }
 }
 
-std::string right_stride(int k)
+std::string right_stride(const RotateState& s, int k)
 {
-    return RotateNode.RightDimsKnown ? length_digits(RotateNode.RightKnownStrides[k]) : "dl[" + num(k) + "]";
+    return s.RightDimsKnown ? length_digits(s.RightKnownStrides[k]) : "dl[" + num(k) + "]";
 }
 
-std::string left_stride(int k)
+std::string left_stride(const RotateState& s, int k)
 {
-    return RotateNode.RightDimsKnown ? length_digits(RotateNode.LeftKnownStrides[k]) : "vdl[" + num(k) + "]";
+    return s.RightDimsKnown ? length_digits(s.LeftKnownStrides[k]) : "vdl[" + num(k) + "]";
 }
 
 // Along the last axis: a loop over every leading axis, each row moved in
 // two blocks by its count.
-void last_axis_rows()
+void last_axis_rows(const NamingState& n, RotateState& s)
 {
-    RotateState& s = RotateNode;
-    const NamingState& n = Naming;
     const int r = n.RRANK;
     const bool packed = n.RightOpTypes == TypeBool;
     if (!packed) {
@@ -275,15 +265,15 @@ void last_axis_rows()
     for (int k = 0; k < r - 1; ++k) {
         GENF(k, DimText[k]);
         s.RightOffsetText += "w" + num(k) + "+";
-        GEN("{w" + num(k) + "= u" + num(k) + "*" + right_stride(k) + ";");
+        GEN("{w" + num(k) + "= u" + num(k) + "*" + right_stride(s, k) + ";");
         if (k + 1 == r - 1)
             break;
         if (s.LeftIsSingle == 0) {
-            GEN(" q" + num(k) + "= u" + num(k) + "*" + left_stride(k) + ";");
+            GEN(" q" + num(k) + "= u" + num(k) + "*" + left_stride(s, k) + ";");
             s.LeftOffsetText += "q" + num(k) + "+";
         }
     }
-    std::string C = single_count();
+    std::string C = single_count(n);
     if (s.LeftIsSingle == 0) {
         C = "q" + num(r - 2);
         GEN(" " + C + "= " + c8(n.LeftOpInfo, "L" + s.LeftOffsetText + "u" + num(r - 2)) + ";");
@@ -305,9 +295,9 @@ void last_axis_rows()
     }
     GEN("  v3+= r8;");
     GEN("  sw= v3+w6>>5; si= v3+w6&msk;");
-    GEN(bit_move("  ", "q6"));
+    GEN(bit_move(n, "  ", "q6"));
     GEN("sw= v3>>5; si= v3&msk;");
-    GEN(bit_move("  ", "w6"));
+    GEN(bit_move(n, "  ", "w6"));
     GEN("   " + braces);
 }
 
@@ -315,10 +305,8 @@ void last_axis_rows()
 
 void GENFL(int a, int b) { GEN("  for (u0=" + num(a) + "; u0<" + num(b) + "; u0++)"); }
 
-void MDROTATE()
+void MDROTATE(NamingState& n, RotateState& s)
 {
-    RotateState& s = RotateNode;
-    NamingState& n = Naming;
     const int code = rotate_code(Expr.Saved.ExprOpCodes, n.RightOpInfo.Rank);
     s.LeftDimsKnown = s.RightDimsKnown = false;
     s.LastAxis = n.RRANK - 1;
@@ -327,8 +315,8 @@ void MDROTATE()
         ERROR("RANK ERROR IN A$B");
     if (n.LeftOpTypes != TypeBool && n.LeftOpTypes != TypeInt)
         stop_counts_not_integer();
-    rotate_left_lengths();
-    element_size();
+    rotate_left_lengths(n, s);
+    element_size(n, s);
     if (code == Prim::RotateFirst)
         s.RotateAxis = 0;
     else if (code == Prim::Rotate)
@@ -337,22 +325,22 @@ void MDROTATE()
         s.RotateAxis = code - kav::code(Prim::RotateAxis1) + 1;
     // The counts are checked while their lengths are their own: the
     // result may go to the buffer that holds them.
-    CHECKDMSR(s.RotateAxis);
+    CHECKDMSR(n, s, s.RotateAxis);
     TRANSFAD('R');
-    missing_count_line();
-    empty_exit();
+    missing_count_line(n);
+    empty_exit(n, s);
     if (!s.RightDimsKnown)
-        run_time_strides();
+        run_time_strides(n, s);
     else
-        known_strides();
+        known_strides(s);
     GETDIMC(n.RightOpInfo);
     SETNAMES(n, 0, 2);
     s.RightOffsetText.clear();
     s.LeftOffsetText.clear();
     if (code != Prim::Rotate)
-        MDROTATE0();
+        MDROTATE0(n, s);
     else
-        last_axis_rows();
+        last_axis_rows(n, s);
     GENNOP(s.ExitLabel);
 }
 
@@ -360,62 +348,61 @@ GenResult PFROTATE(const GenRequest& request, NamingState& n)
 {
     GENCOM("ROTATE");
     CHECKLOP();
-    if (n.RightOpInfo.Count == 1) {
-        const OperandRef& r = Expr.Saved.RightOpRef;
-        GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    if (request.RightOpInfo.Count == 1) {
+        const OperandRef& r = request.RightOpRef;
+        GENSTORE({request.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return {.GenReturn = HandedOn};
     }
+    RotateState s;
     SETNAMES(n, 0, 0);
-    const int given = Expr.Saved.ExprOpCodes;
+    const int given = request.Code;
     if (n.RRANK < 1)
-        stop_case_not_implemented();
+        stop_case_not_implemented(n);
     if (is_rotate_axis(given) && given - kav::code(Prim::RotateAxis1) + 1 > n.RRANK - 1)
         ERROR("Axis specification wrong, may due to []IO=1.");
     // A single count of any rank rotates a vector as a scalar count does.
     if (n.RRANK > 2 || (n.LRANK > 1 && (n.RRANK == 2 || n.LeftOpInfo.Count != 1))) {
-        MDROTATE();
+        MDROTATE(n, s);
         return {.GenReturn = HandedOn};
     }
     if (n.LeftOpTypes != TypeBool && n.LeftOpTypes != TypeInt)
         stop_counts_not_integer();
-    RotateNode.LeftIsSingle = n.LeftOpInfo.Count == 1 ? 1 : 0;
+    s.LeftIsSingle = n.LeftOpInfo.Count == 1 ? 1 : 0;
     const bool first_axis = given == Prim::RotateFirst && n.RRANK == 2;
-    if (RotateNode.LeftIsSingle == 0 && (n.RRANK == 1 || n.LRANK < 1))
-        stop_case_not_implemented();
+    if (s.LeftIsSingle == 0 && (n.RRANK == 1 || n.LRANK < 1))
+        stop_case_not_implemented(n);
     // The counts are checked while their lengths are their own: the
     // result may go to the buffer that holds them.
-    if (RotateNode.LeftIsSingle == 0) {
-        rotate_left_lengths();
-        CHECKDMSR(first_axis ? 0 : 1);
+    if (s.LeftIsSingle == 0) {
+        rotate_left_lengths(n, s);
+        CHECKDMSR(n, s, first_axis ? 0 : 1);
     }
     const int result = TRANSFAD('R');
-    missing_count_line();
-    empty_exit();
+    missing_count_line(n);
+    empty_exit(n, s);
     SETNAMES(n, 0, 2);
-    element_size();
+    element_size(n, s);
     if (n.RightOpTypes == TypeBool) {
         CLEANSLATE();
         GEN("qw= qi= 0;");
     }
-    shape_lines(first_axis);
+    shape_lines(n, first_axis);
     if (!first_axis)
-        last_axis_moves();
-    else if (RotateNode.LeftIsSingle != 0)
-        first_axis_blocks();
+        last_axis_moves(n, s);
+    else if (s.LeftIsSingle != 0)
+        first_axis_blocks(n, s);
     else
-        first_axis_columns();
-    GENNOP(RotateNode.ExitLabel);
+        first_axis_columns(n);
+    GENNOP(s.ExitLabel);
     return {.GenReturn = result};
 }
 
-void MDROTATE0()
+void MDROTATE0(const NamingState& n, RotateState& s)
 {
-    RotateState& s = RotateNode;
-    const NamingState& n = Naming;
     const int k = s.RotateAxis;
     const bool packed = n.RightOpTypes == TypeBool;
     const bool single = s.LeftIsSingle != 0;
-    const std::string F = size_factor();
+    const std::string F = size_factor(s);
     if (packed) {
         CLEANSLATE();
     } else if (single) {
@@ -445,18 +432,18 @@ void MDROTATE0()
         }
         GENF(a, DimText[a]);
         s.RightOffsetText += (a == s.LastAxis ? "u" : "w") + num(a) + "+";
-        GEN("{w" + num(a) + "= u" + num(a) + "*" + right_stride(a) + ";");
+        GEN("{w" + num(a) + "= u" + num(a) + "*" + right_stride(s, a) + ";");
         if (!single && a != s.LastAxis) {
-            GEN(" q" + num(a) + "= u" + num(a) + "*" + left_stride(a) + ";");
+            GEN(" q" + num(a) + "= u" + num(a) + "*" + left_stride(s, a) + ";");
             s.LeftOffsetText += "q" + num(a) + "+";
         }
     }
-    std::string C = single_count();
+    std::string C = single_count(n);
     if (!single) {
         C = "q" + num(k);
         GEN(" " + C + "= " + c8(n.LeftOpInfo, "L" + s.LeftOffsetText + "u" + num(s.LastAxis)) + ";");
     }
-    const std::string stride = right_stride(k);
+    const std::string stride = right_stride(s, k);
     const std::string row = s.RightOffsetText + "u" + num(k) + "*" + stride;
     const std::string row_s1 = s.RightOffsetText + "(u" + num(k) + "+s1)*" + stride;
     const std::string row_s2 = s.RightOffsetText + "(u" + num(k) + "+s2)*" + stride;
@@ -481,9 +468,9 @@ void MDROTATE0()
         const std::string once = k == 0 ? "for (s3=0; s3<1; s3++) {" : "";
         GEN("   " + once + "v3+= " + W + ";");
         GEN("sw= v3+s1>>5; si= v3+s1&msk;");
-        GEN(bit_move("", "s2"));
+        GEN(bit_move(n, "", "s2"));
         GEN("sw= v3>>5; si= v3&msk;");
-        GEN(bit_move("", "s1"));
+        GEN(bit_move(n, "", "s1"));
         GEN("   " + std::string(static_cast<std::size_t>(std::max(1, k)), '}'));
         return;
     }

@@ -40,7 +40,8 @@
 namespace kav {
 
 // The rotate state of one node, shared by PFROTATE, MDROTATE, CHECKDMSR
-// and MDROTATE0; rewritten for every node.
+// and MDROTATE0: PFROTATE makes one for the node and hands it on;
+// nothing of it outlives the node.
 struct RotateState {
     int LeftIsSingle = 0;          // the counts are one element
     bool LeftDimsKnown = false;    // the counts' lengths are known at compile time
@@ -57,23 +58,21 @@ struct RotateState {
     std::string LeftOffsetText;             // "q0+q1+..."
     int ExitLabel = -1;                     // the label past the moves
 };
-inline RotateState RotateNode;
-
-// The rotate of the right operand in hand by the left one into
-// Naming.TARG.  GenReturn 24 when the vector and matrix road gave the
+// The rotate of the right operand in hand by the left one into the
+// naming state's TARG.  GenReturn 24 when the vector and matrix road gave the
 // target its shape, else 1.
 GenResult PFROTATE(const GenRequest& request, NamingState& n);
 
 // Arrays of rank two or more, or counts of rank two or more.
-void MDROTATE();
+void MDROTATE(NamingState& n, RotateState& s);
 // "  for (u0=a; u0<b; u0++)": the stride loops of MDROTATE.
 void GENFL(int a, int b);
-// Along an axis other than the last (RotateNode.RotateAxis).
-void MDROTATE0();
+// Along an axis other than the last (s.RotateAxis).
+void MDROTATE0(const NamingState& n, RotateState& s);
 // The checks of the counts against X's lengths along `axis`.
-void CHECKDMSR(int axis);
+void CHECKDMSR(const NamingState& n, RotateState& s, int axis);
 // What is known of the counts' lengths (MDROTATE's step 2): sets
 // LeftDimsKnown and LeftKnownDims.
-void rotate_left_lengths();
+void rotate_left_lengths(const NamingState& n, RotateState& s);
 
 }  // namespace kav

@@ -32,7 +32,7 @@ void compare_known(int axis, const std::vector<double>& left, const std::vector<
 }
 
 // The test of right axis k against left axis j, at least one of them open.
-std::string test_line(const AxisLengths& left, const AxisLengths& right, int j, int k)
+std::string test_line(const NamingState& n, const AxisLengths& left, const AxisLengths& right, int j, int k)
 {
     const std::string& l = left.texts[j];
     const std::string& r = right.texts[k];
@@ -42,41 +42,40 @@ std::string test_line(const AxisLengths& left, const AxisLengths& right, int j, 
     case AxisLengths::Where::Known: break;
     }
     // X's lengths known from a shape row, or from a buffer's record.
-    return "if (" + l + (in_buffer(Naming.RightOpInfo) ? "!= " : " != ") + r + ")";
+    return "if (" + l + (in_buffer(n.RightOpInfo) ? "!= " : " != ") + r + ")";
 }
 
 }  // namespace
 
-void rotate_left_lengths()
+void rotate_left_lengths(const NamingState& n, RotateState& s)
 {
-    RotateNode.LeftDimsKnown = false;
-    if (RotateNode.LeftIsSingle != 0)
+    s.LeftDimsKnown = false;
+    if (s.LeftIsSingle != 0)
         return;
-    const AxisLengths left = axis_lengths(Naming.LeftOpInfo);
-    RotateNode.LeftDimsKnown = left.known();
+    const AxisLengths left = axis_lengths(n, n.LeftOpInfo);
+    s.LeftDimsKnown = left.known();
     if (left.known())
-        RotateNode.LeftKnownDims = left.values;
+        s.LeftKnownDims = left.values;
 }
 
-void CHECKDMSR(int axis)
+void CHECKDMSR(const NamingState& n, RotateState& s, int axis)
 {
-    const NamingState& n = Naming;
-    const AxisLengths right = axis_lengths(n.RightOpInfo);
-    RotateNode.RightDimsKnown = right.known();
+    const AxisLengths right = axis_lengths(n, n.RightOpInfo);
+    s.RightDimsKnown = right.known();
     if (right.known())
-        RotateNode.RightKnownDims = right.values;
-    if (RotateNode.LeftIsSingle != 0)
+        s.RightKnownDims = right.values;
+    if (s.LeftIsSingle != 0)
         return;
-    if (right.known() && RotateNode.LeftDimsKnown) {
-        compare_known(axis, RotateNode.LeftKnownDims, right.values);
+    if (right.known() && s.LeftDimsKnown) {
+        compare_known(axis, s.LeftKnownDims, right.values);
         return;
     }
-    const AxisLengths left = axis_lengths(n.LeftOpInfo);
+    const AxisLengths left = axis_lengths(n, n.LeftOpInfo);
     int j = 0;
     for (int k = 0; k < n.RightOpInfo.Rank; ++k) {
         if (k == axis)
             continue;
-        GEN(test_line(left, right, j, k));
+        GEN(test_line(n, left, right, j, k));
         GENLE();
         ++j;
     }

@@ -63,15 +63,15 @@ OperandShape table_shape(int row, const std::string& count, const std::string& l
 
 // The value in scratch buffer k: its known lengths from the buffer state,
 // or its cad slots.
-OperandShape buffer_shape(int k)
+OperandShape buffer_shape(const NamingState& n, int k)
 {
-    const int rank = real_to_int(Naming.REGRNK[k]);
+    const int rank = real_to_int(n.REGRNK[k]);
     const double first = Expr.Saved.BufferFirstLength[k];
     const double more = Expr.Saved.BufferMoreLengths[k];
     if (rank == 0)
         return known_shape({});
-    if (rank == 1 && (first >= 0 || Naming.BufferLen[k] >= 0))
-        return known_shape({first >= 0 ? first : Naming.BufferLen[k]});
+    if (rank == 1 && (first >= 0 || n.BufferLen[k] >= 0))
+        return known_shape({first >= 0 ? first : n.BufferLen[k]});
     if (rank >= 2 && first >= 0 && more >= 0) {
         std::vector<double> lengths{first};
         for (int j = 0; j < rank - 1; ++j)
@@ -104,14 +104,14 @@ OperandShape temporary_shape(int v)
     return known_shape(std::vector<double>(static_cast<std::size_t>(std::max(rank, 0)), 1.0));
 }
 
-OperandShape operand_shape(const OperandRef& ref)
+OperandShape operand_shape(const NamingState& n, const OperandRef& ref)
 {
     const int c = real_to_int(ref.ConstNumber);
     const int v = real_to_int(ref.VarNumber);
     if (c >= 0)
         return table_shape(real_to_int(ref.ElemType) == TypeChar ? StrShape[c] : ConstShape[c], "", "");
     if (is_scratch_buffer(v))
-        return buffer_shape(v - FirstScratchVar);
+        return buffer_shape(n, v - FirstScratchVar);
     if (is_scalar_temp(v))
         return temporary_shape(v);
     return table_shape(VarShape[v], var_name(v) + ".reall", var_name(v) + ".dims[v1]");
@@ -123,9 +123,9 @@ bool scalar_takes_count(int t) { return t == 0 || scalar_temp_or_program(t); }
 
 // The count of a vector of open length into a C scalar, which becomes a
 // temporary marked as holding a shape when there is no target yet.
-GenResult count_into_scalar(const std::string& count)
+GenResult count_into_scalar(NamingState& n, const std::string& count)
 {
-    int& T = Naming.TARG;
+    int& T = n.TARG;
     if (T == 0)
         T = GETTARG(OneElementShape, TypeInt);
     if (is_scalar_temp(T))
@@ -142,22 +142,22 @@ void length_lines(const std::string& target, const std::vector<double>& lengths)
 }
 
 // The copy loop over the axes, from the run-time text of axis v1's length.
-void copy_loop(int rank, const std::string& length)
+void copy_loop(const NamingState& n, int rank, const std::string& length)
 {
     GEN("  for (v1=0; v1<" + std::to_string(rank) + "; v1++)");
-    GEN(Naming.ResultStoreText + length + ";");
+    GEN(n.ResultStoreText + length + ";");
 }
 
 // A scratch buffer or a fixed-size array, a C array, takes the lengths in
 // place: the known ones as constants, else the count and the copy loop.
-void fill_in_place(const std::string& target, const OperandShape& s)
+void fill_in_place(const NamingState& n, const std::string& target, const OperandShape& s)
 {
     if (s.known) {
         length_lines(target, s.lengths);
         return;
     }
     GEN("  r0 = " + std::to_string(s.rank) + ";");
-    copy_loop(s.rank, s.length_text);
+    copy_loop(n, s.rank, s.length_text);
 }
 
 // A descriptor holds the rank's lengths: its count, its block, its
@@ -180,12 +180,12 @@ GenResult GENRHO(const GenRequest& request, NamingState& n)
     GENCOM("GENRHO");
     // The operand's buffer state is read before the naming of a buffer
     // target, which gives that buffer the rank of the shape vector.
-    OperandShape s = operand_shape(Expr.Saved.RightOpRef);
+    OperandShape s = operand_shape(n, request.RightOpRef);
     SETNAMES(n, 0, 2);
     const int T = n.TARG;
     if (!s.count_text.empty()) {
         if (scalar_takes_count(T))
-            return count_into_scalar(s.count_text);
+            return count_into_scalar(n, s.count_text);
         // Any other target takes the vector's count as its one length.
         s.length_text = s.count_text;
     }
@@ -199,7 +199,7 @@ GenResult GENRHO(const GenRequest& request, NamingState& n)
         n.REGRNK[b] = 1;
         Expr.Saved.BufferFirstLength[b] = s.rank;
         n.BufferLen[b] = s.rank;
-        fill_in_place(target, s);
+        fill_in_place(n, target, s);
         return {};
     }
     switch (VSTOFMT[T]) {
@@ -208,14 +208,14 @@ GenResult GENRHO(const GenRequest& request, NamingState& n)
         if (s.known && s.rank == 1)
             GEN("  " + target + "= " + real_text(s.lengths[0]) + ";");
         return {};
-    case StoreFixedArray: fill_in_place(target, s); return {};
+    case StoreFixedArray: fill_in_place(n, target, s); return {};
     case StoreVectorDescriptor:
     case StoreArrayDescriptor:
         open_descriptor(T, s.rank);
         if (s.known)
             length_lines("p" + std::to_string(VarType[T]), s.lengths);
         else
-            copy_loop(s.rank, s.length_text);
+            copy_loop(n, s.rank, s.length_text);
         return {};
     case StoreUnsupported: ERROR("GENRHO: Storage format 4 not yet treated");
     default: ERROR("INTERNAL ERROR: Bad VSTOFMT[TARG] in GENRHO");

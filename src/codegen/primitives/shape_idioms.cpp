@@ -37,19 +37,19 @@ Facts of_shape(Residence where, int s)
 
 // The residence of X and what it records of X's shape; `bad_residence`
 // is the stop of a variable numbered 0 to 3 or below.
-Facts facts_of_x(const char* bad_residence)
+Facts facts_of_x(const NamingState& n, const char* bad_residence)
 {
     const ExprListSaved& e = Expr.Saved;
     if (e.RightOpConst >= 0) {
         const int c = e.RightOpConst;
-        return of_shape(Residence::Constant, Naming.RightOpTypes == TypeChar ? StrShape[c] : ConstShape[c]);
+        return of_shape(Residence::Constant, n.RightOpTypes == TypeChar ? StrShape[c] : ConstShape[c]);
     }
     const int v = e.RightOpVar;
     if (typed_temporary(v))
         ERROR("unknown REGRNK");
     if (is_scratch_buffer(v)) {
         const int t = v - FirstScratchVar;
-        return {Residence::Buffer, real_to_int(Naming.REGRNK[t]), e.BufferFirstLength[t],
+        return {Residence::Buffer, real_to_int(n.REGRNK[t]), e.BufferFirstLength[t],
                 real_to_int(e.BufferMoreLengths[t])};
     }
     if (v < FirstProgramVar)
@@ -97,7 +97,7 @@ double length_of_axis(const Facts& x, int k)
 // Axis k of X: its length when known; a variable's is read from its
 // descriptor, a vector's in a scratch buffer from the buffer's count slot;
 // any other unrecorded length of a buffer stops.
-GenResult axis_length(const Facts& x, int k)
+GenResult axis_length(const NamingState& n, const Facts& x, int k)
 {
     const double v = length_of_axis(x, k);
     if (v >= 0)
@@ -106,7 +106,7 @@ GenResult axis_length(const Facts& x, int k)
         return at_run_time(cad_slot::var_count_text(Expr.Saved.RightOpVar));
     if (x.where != Residence::Variable)
         ERROR("I am not sure why you are here");
-    const std::string& X = Naming.RightPtrName;
+    const std::string& X = n.RightPtrName;
     return at_run_time(x.rank == 1 ? X + ".reall" : X + ".dims[" + std::to_string(k) + "]");
 }
 
@@ -120,26 +120,26 @@ GenResult PFTAKRHO(const GenRequest& request, NamingState& n)
 {
     GEN("/* TAKRHO generates the following instructions: */");
     SETNAMES(n, 0, 1);
-    const Facts x = facts_of_x(IllegalResidence);
+    const Facts x = facts_of_x(n, IllegalResidence);
     const bool first = count_is_one(request) || x.rank == 1;
     // A variable of known first length: its length twice, as always.
     if (first && x.where == Residence::Variable && x.first >= 0)
         GEN("  c6= " + real_text(x.first) + ";");
-    return axis_length(x, first ? 0 : x.rank - 1);
+    return axis_length(n, x, first ? 0 : x.rank - 1);
 }
 
 GenResult PFDRPRHO(const GenRequest& request, NamingState& n)
 {
     GEN("/* DRPRHO generates the following instructions: */");
     SETNAMES(n, 0, 1);
-    const Facts x = facts_of_x(IllegalResidence);
-    return axis_length(x, count_is_one(request) ? 1 : 0);
+    const Facts x = facts_of_x(n, IllegalResidence);
+    return axis_length(n, x, count_is_one(request) ? 1 : 0);
 }
 
 GenResult GENRORO(const GenRequest& request, NamingState& n)
 {
     GEN("/*     GENRORO Generates the following code */");
-    const Facts x = facts_of_x("COMPILATION ERROR: ILLEGAL ARG FOR GENRORO.");
+    const Facts x = facts_of_x(n, "COMPILATION ERROR: ILLEGAL ARG FOR GENRORO.");
     if (x.rank < 0)
         ERROR("VSTOFMT=4");
     return known(x.rank);

@@ -1,6 +1,7 @@
 #include "codegen/primitives/take.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,15 +27,14 @@ namespace kav {
 namespace {
 
 // The fill of the result: a blank for characters, 0 otherwise.
-std::string fill_text() { return Naming.RightOpTypes == TypeChar ? "' '" : "0"; }
+std::string fill_text(const NamingState& n) { return n.RightOpTypes == TypeChar ? "' '" : "0"; }
 
 // The single count of L as an int: its one element, or element 0 of a
 // left vector whose length is tested at run time.
-std::string first_count()
+std::string first_count(const NamingState& n, const TakeState& take)
 {
-    const NamingState& n = Naming;
-    if (TakeCall.TakeLeftVar == 0 && !TakeCall.TakeCounts.empty())
-        return c_number_text(TakeCall.TakeCounts[0]);
+    if (take.TakeLeftVar == 0 && !take.TakeCounts.empty())
+        return c_number_text(take.TakeCounts[0]);
     if (n.LeftOpInfo.Count == 1)
         return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     return c8(n.LeftOpInfo, "L0");
@@ -42,21 +42,21 @@ std::string first_count()
 
 // The count of axis k: a number for constant counts, else the element of
 // the (integer) left operand.
-std::string axis_count(int k)
+std::string axis_count(const NamingState& n, const TakeState& take, int k)
 {
-    if (TakeCall.TakeLeftVar == 0)
-        return c_number_text(TakeCall.TakeCounts[k]);
-    if (Naming.LeftOpInfo.Count == 1)
-        return first_count();
-    return c8(Naming.LeftOpInfo, "L" + num(k));
+    if (take.TakeLeftVar == 0)
+        return c_number_text(take.TakeCounts[k]);
+    if (n.LeftOpInfo.Count == 1)
+        return first_count(n, take);
+    return c8(n.LeftOpInfo, "L" + num(k));
 }
 
 // The letter of the runtime's take for the target and X: i, d, c for one
 // type, m for integers into reals.  Any other pair is not compiled.
-char call_letter()
+char call_letter(const NamingState& n)
 {
-    const int t = Naming.TargetTypes;
-    const int x = Naming.RightOpTypes;
+    const int t = n.TargetTypes;
+    const int x = n.RightOpTypes;
     if (t == x && t >= TypeInt && t <= TypeChar)
         return "midc"[t];
     if (t == TypeReal && x == TypeInt)
@@ -74,10 +74,10 @@ bool progression(const OperandInfo& x)
 
 // Compile time: the counts fit the rank of X, or L is a vector of open
 // length against an array X and its length is tested at run time (true).
-bool counts_fit()
+bool counts_fit(const NamingState& n)
 {
-    const OperandInfo& l = Naming.LeftOpInfo;
-    const OperandInfo& r = Naming.RightOpInfo;
+    const OperandInfo& l = n.LeftOpInfo;
+    const OperandInfo& r = n.RightOpInfo;
     if (l.Count == r.Rank || r.Rank == 0)
         return false;
     if (l.Rank == 1 && r.Rank >= 1 && l.Count < 0)
@@ -87,26 +87,26 @@ bool counts_fit()
 
 // The run-time test of a left vector of open length: one count per axis
 // of X.
-void test_counts_per_axis()
+void test_counts_per_axis(const NamingState& n)
 {
-    GEN(" if (" + Naming.LeftLenText + " != " + num(Naming.RightOpInfo.Rank) + ")");
+    GEN(" if (" + n.LeftLenText + " != " + num(n.RightOpInfo.Rank) + ")");
     GENLE();
 }
 
 // Constant counts: the state, and the result's shape with its further
 // lengths in fresh NCVTAIL slots; r0 gets the count.
-NewValueShape constant_shape(int c)
+NewValueShape constant_shape(const NamingState& n, TakeState& take, int c)
 {
-    TakeCall.TakeCounts = constant_values(c);
-    TakeCall.TakeAbsCounts.clear();
+    take.TakeCounts = constant_values(c);
+    take.TakeAbsCounts.clear();
     double count = 1;
-    for (double v : TakeCall.TakeCounts) {
-        TakeCall.TakeAbsCounts.push_back(std::fabs(v));
+    for (double v : take.TakeCounts) {
+        take.TakeAbsCounts.push_back(std::fabs(v));
         count *= std::fabs(v);
     }
     if (count > IntCountLimit)
         ERROR("LENGTH ERROR IN TAKE");
-    const std::vector<double>& a = TakeCall.TakeAbsCounts;
+    const std::vector<double>& a = take.TakeAbsCounts;
     const int k = static_cast<int>(a.size());
     double more = -1;
     if (k >= 2) {
@@ -115,20 +115,19 @@ NewValueShape constant_shape(int c)
             NCVTAIL[static_cast<int>(more) + j - 1] = a[j];
     }
     GEN("r0= " + real_text(count) + ";");
-    return {static_cast<double>(Naming.LeftOpInfo.Count), count, k > 0 ? a[0] : 1, more};
+    return {static_cast<double>(n.LeftOpInfo.Count), count, k > 0 ? a[0] : 1, more};
 }
 
 // Counts known only at run time: |L| into r0, or each |L[k]| into
 // cad[2+k] and their checked product into r0.
-NewValueShape run_time_shape(int T, bool tested)
+NewValueShape run_time_shape(const NamingState& n, const TakeState& take, int T, bool tested)
 {
-    const NamingState& n = Naming;
     // A tested left vector holds one count per axis of X.
     const int k = tested ? n.RightOpInfo.Rank : n.LeftOpInfo.Count;
-    if (target_is_vector(T)) {
+    if (target_is_vector(n, T)) {
         if (k != 1 && !tested)
             ERROR("RANK ERROR");
-        GEN("  r0=abs(" + first_count() + ");");
+        GEN("  r0=abs(" + first_count(n, take) + ");");
         return {1, -1, -1, -1};
     }
     if (k < 0 || !tolerant_equal(n.TargetRank, k))
@@ -146,9 +145,9 @@ NewValueShape run_time_shape(int T, bool tested)
 // The flat index of the element an array X gives a take of one element:
 // along each axis the last position for a negative count, the first
 // otherwise.
-std::string corner_of_array(const std::vector<double>& counts)
+std::string corner_of_array(const NamingState& n, const std::vector<double>& counts)
 {
-    GETDIMC(Naming.RightOpInfo);
+    GETDIMC(n.RightOpInfo);
     std::string index = "0";
     for (std::size_t k = 0; k < counts.size() && k < DimText.size(); ++k) {
         if (counts[k] >= 0)
@@ -162,9 +161,8 @@ std::string corner_of_array(const std::vector<double>& counts)
 
 // The one element a C scalar target takes: the first of X, the last for
 // the constant count -1, the fill when X is empty.
-void scalar_element()
+void scalar_element(const NamingState& n)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     const std::string& store = n.ResultStoreText;
     if (r.Count == 1) {
@@ -172,7 +170,7 @@ void scalar_element()
         return;
     }
     if (r.Count == 0) {
-        GEN(store + fill_text() + ";");
+        GEN(store + fill_text(n) + ";");
         return;
     }
     const int c = Expr.Saved.LeftOpConst;
@@ -183,7 +181,7 @@ void scalar_element()
     if (open)
         GEN("if (0==" + m + ") " + store + (n.RightOpTypes == TypeChar ? "' '" : " 0 ") + "; else {");
     if (c >= 0 && r.Rank >= 2) {
-        const std::string p = "(" + corner_of_array(constant_values(c)) + ")";
+        const std::string p = "(" + corner_of_array(n, constant_values(c)) + ")";
         if (n.RightOpTypes == TypeBool)
             GEN(store + "(int)(((unsigned)" + n.RightArrayText + "[" + p + ">>5]<<(" + p + "&msk))>>31);");
         else
@@ -213,18 +211,17 @@ void scalar_element()
 // never negative, but the C compiler cannot know that of an open length:
 // every loop is bounded within 0 .. n itself, so that the index range of
 // a fixed-size target is evident from the loop alone.
-void element_loops(const std::string& count, int sign)
+void element_loops(const NamingState& n, const TakeState& take, const std::string& count, int sign)
 {
-    const NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     const bool single = r.Count == 1;
     const std::string m = single ? "1" : n.RightLenText;
     const std::string x = single ? single_value(r, n.RightOpTypes, n.RightElemText) : n.RightElemText;
     const std::string& store = n.ResultStoreText;
-    const std::string fill = fill_text();
+    const std::string fill = fill_text(n);
     GEN("  r1= min(" + count + "," + m + ");");
     if (sign == 0)
-        GEN("if (0<=" + first_count() + ") {");
+        GEN("if (0<=" + first_count(n, take) + ") {");
     if (sign >= 0) {
         // The first r1 positions copied, the rest fill.
         GENV(1, "r1");
@@ -248,9 +245,8 @@ void element_loops(const std::string& count, int sign)
 }
 
 // A packed-boolean vector take: r0 bits into r1 words.
-void boolean_vector(int sign)
+void boolean_vector(const NamingState& n, const TakeState& take, int sign)
 {
-    NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     const std::string& res = n.ResultName;
     const std::string& store = n.ResultStoreText;
@@ -267,7 +263,7 @@ void boolean_vector(int sign)
             GEN("if (r0>0) {");
         else
             GEN("if (r0>0 && " + single_value(r, n.RightOpTypes, n.RightElemText) + "!=0) {");
-        GEN("if (" + first_count() + "<0)");
+        GEN("if (" + first_count(n, take) + "<0)");
         GEN("if ((tl=r0&0x0000001f)==0)");
         GEN(res + "[r1-1]=1;");
         GENE();
@@ -281,7 +277,7 @@ void boolean_vector(int sign)
     GEN("r2= min(r1,(" + m + "+31)>>5);");
     GEN("s0= " + m + "-r0;");
     if (sign == 0)
-        GEN("if (0<=" + first_count() + ") {");
+        GEN("if (0<=" + first_count(n, take) + ") {");
     if (sign >= 0) {
         GENV(1, "r2");
         GEN(store + n.RightElemText + ";");
@@ -310,23 +306,22 @@ void boolean_vector(int sign)
 // A scalar X with two or more counts of mixed signs, or counts known only
 // at run time: the result is fill but for X at its corner, the last
 // position along each axis with a negative count.
-void scalar_at_corner()
+void scalar_at_corner(const NamingState& n, const TakeState& take)
 {
-    const NamingState& n = Naming;
     const std::string& res = n.ResultName;
     const bool packed = n.TargetTypes == TypeBool;
     if (packed) {
         CLEANSLATE();
     } else {
         GENV(1, "r0");
-        GEN(n.ResultStoreText + fill_text() + ";");
+        GEN(n.ResultStoreText + fill_text(n) + ";");
     }
-    if (TakeCall.TakeLeftVar == 0) {
+    if (take.TakeLeftVar == 0) {
         double corner = 0, stride = 1;
-        for (int k = static_cast<int>(TakeCall.TakeCounts.size()) - 1; k >= 0; --k) {
-            if (TakeCall.TakeCounts[k] < 0)
-                corner += stride * (TakeCall.TakeAbsCounts[k] - 1);
-            stride *= TakeCall.TakeAbsCounts[k];
+        for (int k = static_cast<int>(take.TakeCounts.size()) - 1; k >= 0; --k) {
+            if (take.TakeCounts[k] < 0)
+                corner += stride * (take.TakeAbsCounts[k] - 1);
+            stride *= take.TakeAbsCounts[k];
         }
         GEN("  r1=" + real_text(corner) + ";");
     } else {
@@ -343,10 +338,10 @@ void scalar_at_corner()
 
 // Whether the constant counts all have one sign: their sign (1 for 0 or
 // more), 0 when they are mixed.
-int common_sign()
+int common_sign(const TakeState& take)
 {
     bool negative = false, positive = false;
-    for (double v : TakeCall.TakeCounts)
+    for (double v : take.TakeCounts)
         (v < 0 ? negative : positive) = true;
     if (negative && positive)
         return 0;
@@ -355,32 +350,34 @@ int common_sign()
 
 // The element lines after UPDATEAD: the array take, a scalar X at its
 // corner, packed words, the runtime's take<t>, or the loops.
-void move_elements(const std::string& count, int sign, bool corner)
+void move_elements(NamingState& n, TakeState& take, const std::string& count, int sign, bool corner)
 {
-    const NamingState& n = Naming;
     if (n.RRANK > 1)
-        MDTAKE(n.RightOpInfo);
+        MDTAKE(n, take, n.RightOpInfo);
     else if (corner)
-        scalar_at_corner();
+        scalar_at_corner(n, take);
     else if (n.TargetTypes == TypeBool)
-        boolean_vector(sign);
-    else if (n.RightOpInfo.Count != 1 && TakeCall.TakeLeftVar == 1 && !progression(n.RightOpInfo))
-        GEN(std::string("take") + call_letter() + "(" + n.ResultName + ", " + n.RightArrayText + ", r0, " +
-            n.RightLenText + ", " + first_count() + ");");
+        boolean_vector(n, take, sign);
+    else if (n.RightOpInfo.Count != 1 && take.TakeLeftVar == 1 && !progression(n.RightOpInfo))
+        GEN(std::string("take") + call_letter(n) + "(" + n.ResultName + ", " + n.RightArrayText + ", r0, " +
+            n.RightLenText + ", " + first_count(n, take) + ");");
     else
-        element_loops(count, sign);
+        element_loops(n, take, count, sign);
 }
 
 // ---- array take: the texts of one axis ---------------------------------
 
-std::string abs_count(int k) { return num(static_cast<long long>(TakeCall.TakeAbsCounts[k])); }
+std::string abs_count(const TakeState& take, int k) { return num(static_cast<long long>(take.TakeAbsCounts[k])); }
 // The result length of axis k: a number into a fixed-size target.
-std::string result_length(int k) { return TakeCall.TakeTargetFixed ? abs_count(k) : cad_slot::work_length_text(k); }
-std::string take_fill() { return TakeCall.TakeCharSource ? "' '" : " 0 "; }
-
-void fill_statement()
+std::string result_length(const TakeState& take, int k)
 {
-    GEN(Naming.ResultName + "[" + TargetIndexText + "]=" + take_fill() + ";");
+    return take.TakeTargetFixed ? abs_count(take, k) : cad_slot::work_length_text(k);
+}
+std::string take_fill(const TakeState& take) { return take.TakeCharSource ? "' '" : " 0 "; }
+
+void fill_statement(const NamingState& n, const TakeState& take)
+{
+    GEN(n.ResultName + "[" + TargetIndexText + "]=" + take_fill(take) + ";");
 }
 void row_offset(int k) { GEN("  { q" + num(k) + "= tdl[" + num(k) + "]*u" + num(k) + ";"); }
 
@@ -399,17 +396,15 @@ std::vector<double> constant_values(int c)
     return values;
 }
 
-std::string source_element(const OperandInfo& source, const std::string& index)
+std::string source_element(const NamingState& n, const OperandInfo& source, const std::string& index)
 {
-    const NamingState& n = Naming;
     if (source.Count == 1)
         return single_value(source, n.RightOpTypes, n.RightElemText);
     return c8(source, "R" + index);
 }
 
-void word_of_single_bit()
+void word_of_single_bit(NamingState& n)
 {
-    NamingState& n = Naming;
     const OperandInfo& r = n.RightOpInfo;
     if (r.Count != 1 || n.RightOpTypes != TypeBool || single_bit_in_word(r, n.RightOpTypes))
         return;
@@ -420,10 +415,11 @@ void word_of_single_bit()
 GenResult PFTAKE(const GenRequest& request, NamingState& n)
 {
     GENCOM("PFTAKE");
-    TakeCall.TakeLeftVar = n.LeftOpInfo.IsConstant != 1 ? 1 : 0;
+    TakeState take;
+    take.TakeLeftVar = request.LeftOpInfo.IsConstant != 1 ? 1 : 0;
     const int c = Expr.Saved.LeftOpConst;
     if (c >= 0)
-        TakeCall.TakeLeftVar = 0;
+        take.TakeLeftVar = 0;
     SETNAMES(n, 1, 0);
     // Counts are read as integers, not as words of bits.
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1) {
@@ -433,40 +429,41 @@ GenResult PFTAKE(const GenRequest& request, NamingState& n)
         integer_copies('L');
         n.TargetRank = rank;
     }
-    const bool tested = counts_fit();
+    const bool tested = counts_fit(n);
     if (tested)
-        test_counts_per_axis();
+        test_counts_per_axis(n);
     const int T = n.TARG;
     if (scalar_not_buffer(T)) {
-        scalar_element();
+        scalar_element(n);
         return {};
     }
-    TakeCall.TakeTargetFixed = fixed_not_buffer(T);
-    const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(T, tested);
+    take.TakeTargetFixed = fixed_not_buffer(T);
+    const NewValueShape shape = c >= 0 ? constant_shape(n, take, c) : run_time_shape(n, take, T, tested);
     UPDATEAD(shape);
     const std::string count = c >= 0 ? real_text(shape.Count) : "r0";
-    const int sign = c >= 0 ? common_sign() : 0;
+    const int sign = c >= 0 ? common_sign(take) : 0;
     const bool corner = n.RightOpInfo.Rank == 0 && n.LeftOpInfo.Count >= 2 && (sign == 0 || c < 0);
     // Constant counts with a 0 have no element to write.  (The dead nest
     // would index the one-element array that declares an empty fixed-size
     // result, which the C compiler refuses.)
     if (c < 0 || shape.Count != 0)
-        move_elements(count, sign, corner);
-    if (TakeCall.TakeTargetFixed)
+        move_elements(n, take, count, sign, corner);
+    // The array nest gives GENT its lower bound back as it is.
+    assert(take.TakeLowerAsIs == 1);
+    if (take.TakeTargetFixed)
         return {};
     return {.GenReturn = UPDATEAZ(shape).front()};
 }
 
 // ---- array take ------------------------------------------------------------
 
-void MDTAKE(const OperandInfo& source)
+void MDTAKE(NamingState& n, TakeState& take, const OperandInfo& source)
 {
-    const NamingState& n = Naming;
-    TakeCall.TakeSourceInfo = source;
+    take.TakeSourceInfo = source;
     GETDIMS(source);
     GETDIMC(source);
     const int R = n.RRANK;
-    TakeCall.TakeRank = R;
+    take.TakeRank = R;
     GEN("  tdl[" + num(R - 1) + "] = t = 1;");
     const bool packed = n.TargetTypes == TypeBool;
     TargetIndexText.clear();
@@ -481,133 +478,131 @@ void MDTAKE(const OperandInfo& source)
         TargetIndexText.resize(TargetIndexText.size() - 3);
         SourceIndexText.resize(SourceIndexText.size() - 3);
     }
-    TakeCall.TakeLowerAsIs = 1;
-    TakeCall.TakeCharSource = n.RightOpTypes == TypeChar;
+    take.TakeLowerAsIs = 1;
+    take.TakeCharSource = n.RightOpTypes == TypeChar;
     for (int k = R - 2; k >= 0; --k)
-        GEN(" t= tdl[" + num(k) + "] = t*" + result_length(k + 1) + ";");
+        GEN(" t= tdl[" + num(k) + "] = t*" + result_length(take, k + 1) + ";");
     for (int k = 0; k < R; ++k)
-        GEN(" s" + num(k) + "= " + DimText[k] + "-" + result_length(k) + ";");
+        GEN(" s" + num(k) + "= " + DimText[k] + "-" + result_length(take, k) + ";");
     if (packed) {
         for (int k = 0; k < R; ++k) {
             GEN(" l" + num(k) + "= 0;");
-            GEN(" m" + num(k) + "= " + result_length(k) + ";");
+            GEN(" m" + num(k) + "= " + result_length(take, k) + ";");
         }
         for (int k = 0; k < R; ++k) {
             const std::string s = "s" + num(k);
-            GEN("if (" + axis_count(k) + "<0) {if (" + s + "<0) l" + num(k) + "= -" + s + ";}");
+            GEN("if (" + axis_count(n, take, k) + "<0) {if (" + s + "<0) l" + num(k) + "= -" + s + ";}");
             GEN("   else {if (" + s + "<0) m" + num(k) + "= " + DimText[k] + "; " + s + "= 0;}");
         }
         GEN("    qw= qi= 0;");
         CLEANSLATE();
-        word_of_single_bit();
-        PRINTDIMB(0);
+        word_of_single_bit(n);
+        PRINTDIMB(n, take, 0);
         return;
     }
-    if (TakeCall.TakeLeftVar == 1 && R == 2 && source.Count != 1 && !progression(source)) {
+    if (take.TakeLeftVar == 1 && R == 2 && source.Count != 1 && !progression(source)) {
         auto bare = [](std::string s) {
             std::erase(s, ' ');
             return s;
         };
-        GEN(std::string("tak2") + call_letter() + "(" + n.ResultName + "," + n.LeftArrayText + "," +
+        GEN(std::string("tak2") + call_letter(n) + "(" + n.ResultName + "," + n.LeftArrayText + "," +
             n.RightArrayText + "," + bare(DimText[0]) + "," + bare(DimText[1]) + ",s0,s1,cad,tdl,dl);");
         return;
     }
-    PRINTDIM(1, 0);
+    PRINTDIM(n, take, 1, 0);
 }
 
-void PRINTDIM(int mode, int K)
+void PRINTDIM(const NamingState& n, TakeState& take, int mode, int K)
 {
-    const NamingState& n = Naming;
     const int R = n.RRANK;
     const bool inner = K == R - 1;
     const std::string k = num(K);
     const std::string& d = DimText[K];
-    const std::string len = result_length(K);
+    const std::string len = result_length(take, K);
     if (mode == 0) {
         GENF(K, len);
         if (inner) {
-            fill_statement();
+            fill_statement(n, take);
             return;
         }
         row_offset(K);
-        PRINTDIM(0, K + 1);
+        PRINTDIM(n, take, 0, K + 1);
         GEN("  }");
         return;
     }
-    const bool run_time = TakeCall.TakeLeftVar == 1;
+    const bool run_time = take.TakeLeftVar == 1;
     // As in the vector loops, each bound stays within 0 .. the result
     // length, though the length of X is never negative.
     std::string fill_bound = "min(" + len + "," + len + "-" + d + ")";
     if (run_time)
-        GEN("if (" + axis_count(K) + ">=0) {");
-    if (run_time || TakeCall.TakeCounts[K] >= 0) {
+        GEN("if (" + axis_count(n, take, K) + ">=0) {");
+    if (run_time || take.TakeCounts[K] >= 0) {
         // Copied rows, then the fill rows past the end of X.
         GENF(K, "min(" + d + ", " + len + ")");
         if (inner) {
-            GEN(n.ResultName + "[" + TargetIndexText + "]= " + source_element(TakeCall.TakeSourceInfo, SourceIndexText) + ";");
+            GEN(n.ResultName + "[" + TargetIndexText + "]= " + source_element(n, take.TakeSourceInfo, SourceIndexText) + ";");
         } else {
             row_offset(K);
             GEN("    w" + k + "= dl[" + k + "]*u" + k + ";");
-            PRINTDIM(1, K + 1);
+            PRINTDIM(n, take, 1, K + 1);
             GEN("  }");
         }
-        GENT(K, d, len);
+        GENT(take, K, d, len);
         row_offset(K);
         if (inner)
-            fill_statement();
+            fill_statement(n, take);
         else
-            PRINTDIM(0, K + 1);
+            PRINTDIM(n, take, 0, K + 1);
         GEN("  }");
         if (!run_time)
             return;
         GEN("  } else {");
     } else {
-        fill_bound = "min(" + abs_count(K) + "," + abs_count(K) + "-" + d + ")";
+        fill_bound = "min(" + abs_count(take, K) + "," + abs_count(take, K) + "-" + d + ")";
     }
     // Fill rows before the start of X, then the copied rows.
     GENF(K, fill_bound);
     if (inner) {
-        fill_statement();
+        fill_statement(n, take);
     } else {
         row_offset(K);
-        PRINTDIM(0, K + 1);
+        PRINTDIM(n, take, 0, K + 1);
         GEN("  }");
     }
-    TakeCall.TakeLowerAsIs = 0;
-    GENT(K, d, len);
-    TakeCall.TakeLowerAsIs = 1;
+    take.TakeLowerAsIs = 0;
+    GENT(take, K, d, len);
+    take.TakeLowerAsIs = 1;
     const std::string close = run_time ? "}" : "";
     if (inner) {
         GEN(n.ResultName + "[" + TargetIndexText + "]= " +
-            source_element(TakeCall.TakeSourceInfo, SourceIndexText + "+s" + k) + ";" + close);
+            source_element(n, take.TakeSourceInfo, SourceIndexText + "+s" + k) + ";" + close);
         return;
     }
     row_offset(K);
     GEN("    w" + k + "= dl[" + k + "]*(u" + k + "+s" + k + ");");
-    PRINTDIM(1, K + 1);
+    PRINTDIM(n, take, 1, K + 1);
     GEN("  }" + close);
 }
 
-void GENT(int axis, const std::string& lower, const std::string& upper)
+void GENT(const TakeState& take, int axis, const std::string& lower, const std::string& upper)
 {
     const std::string u = "u" + num(axis);
-    const std::string from = "max(0," + (TakeCall.TakeLowerAsIs == 0 ? upper + "-" + lower : lower) + ")";
+    const std::string from = "max(0," + (take.TakeLowerAsIs == 0 ? upper + "-" + lower : lower) + ")";
     GEN("  for (" + u + "=" + from + "; " + u + "<" + upper + "; " + u + "++)");
 }
 
-void PRINTDIMB(int K)
+void PRINTDIMB(const NamingState& n, const TakeState& take, int K)
 {
-    const NamingState& n = Naming;
     const std::string k = num(K);
-    if (K < TakeCall.TakeRank - 1) {
+    if (K < take.TakeRank - 1) {
         GENt(K, "l" + k + "m" + k);
         row_offset(K);
         GEN("    w" + k + "= dl[" + k + "]*(u" + k + "+s" + k + ");");
-        PRINTDIMB(K + 1);
+        PRINTDIMB(n, take, K + 1);
         GEN("  }");
         return;
     }
-    const std::string j = num(TakeCall.TakeRank - 1);
+    const std::string j = num(take.TakeRank - 1);
     const std::string& q = TargetIndexText;
     const std::string& w = SourceIndexText;
     const std::string lead_q = q.empty() ? "" : q + "+";

@@ -20,7 +20,7 @@
 // Reads the expression-list record and the texts of SETNAMES; converts a
 // packed left operand of more than one element to integers; writes
 // NCVTAIL (the further result lengths of a constant L), DimText and the
-// index texts beside it, and the take state (TakeCall) below; leaves lines in
+// index texts beside it, and the take state below, which PFTAKE keeps for the one operation; leaves lines in
 // CodeLines.  Stops with "LENGTH ERROR IN TAKE" (counts that do not fit
 // the rank of X, or a result too large for an int), "STOFMT ERROR" and
 // "RANK ERROR" (run-time counts that the target cannot take).
@@ -33,10 +33,10 @@
 
 namespace kav {
 
-// What PFTAKE leaves for MDTAKE and the loop nests while it is active.
-// PFTAKE sets what its road reads before a nest reads it (the counts
-// only when they are constants); nothing saves it across a nested
-// expression list.
+// What PFTAKE hands MDTAKE and the loop nests: the entry makes one for
+// the operation and sets what its road reads before a nest reads it (the
+// counts only when they are constants); nothing of it outlives the
+// operation.
 struct TakeState {
     int TakeLeftVar = 0;             // 1: the counts are known only at run time
     bool TakeTargetFixed = false;    // the target is a fixed-size C array
@@ -47,25 +47,23 @@ struct TakeState {
     bool TakeCharSource = false;     // X holds characters: the fill is a blank
     int TakeLowerAsIs = 1;           // 0: GENT's lower bound is upper - lower, not lower
 };
-inline TakeState TakeCall;
-
-// The take of the operation in hand into Naming.TARG.  Its GenReturn is
+// The take of the operation in hand into the naming state's TARG.  Its GenReturn is
 // what UPDATEAZ returns, -1 for a C scalar or a fixed-size target.
 GenResult PFTAKE(const GenRequest& request, NamingState& n);
 
 // The take of an X of rank 2 to 7, `source` its descriptor; after PFTAKE's
 // count lines and UPDATEAD.
-void MDTAKE(const OperandInfo& source);
+void MDTAKE(NamingState& n, TakeState& take, const OperandInfo& source);
 // The loop nest of axis `axis` of a take whose result holds numbers or
 // characters: mode 1 inside copied rows, 0 inside fill rows.
-void PRINTDIM(int mode, int axis);
+void PRINTDIM(const NamingState& n, TakeState& take, int mode, int axis);
 // "  for (u<axis>=max(0,<lower>); u<axis><<upper>; u<axis>++)"; with
-// TakeCall.TakeLowerAsIs at 0 the lower bound is max(0,<upper>-<lower>).
+// take.TakeLowerAsIs at 0 the lower bound is max(0,<upper>-<lower>).
 // Never below 0 in the C text either, though no length of X is negative.
-void GENT(int axis, const std::string& lower, const std::string& upper);
+void GENT(const TakeState& take, int axis, const std::string& lower, const std::string& upper);
 // The nest of a packed-boolean take from axis `axis` on: loops over the
 // copied rows, one bitsmov1 per row.
-void PRINTDIMB(int axis);
+void PRINTDIMB(const NamingState& n, const TakeState& take, int axis);
 // "  for (u<axis>=<lower>; u<axis><<upper>; u<axis>++)", the bounds split
 // at the first m of `bounds` ("l0m0").
 void GENt(int axis, const std::string& bounds);
@@ -78,10 +76,10 @@ std::vector<double> constant_values(int c);
 std::string single_value(const OperandInfo& info, int type, const std::string& element);
 // Element `index` of X (`source`, the right operand): its one element
 // for an X of one element, whatever the index.  Shared with drop.
-std::string source_element(const OperandInfo& source, const std::string& index);
+std::string source_element(const NamingState& n, const OperandInfo& source, const std::string& index);
 // A packed X of one element held as a value (0 or 1), not in a word:
 // its bit is put into the top of t, and the source of the row moves
 // becomes t's address.  Shared with drop.
-void word_of_single_bit();
+void word_of_single_bit(NamingState& n);
 
 }  // namespace kav

@@ -38,14 +38,14 @@ std::string io() { return num(IndexOrigin); }
 // A length from the tables as an integer text.
 std::string length_num(double x) { return num(static_cast<long long>(std::floor(x + 1e-13))); }
 
-bool boolean_operand() { return Naming.RightOpTypes == TypeBool; }
+bool boolean_operand(const NamingState& n) { return n.RightOpTypes == TypeBool; }
 
 // Stores the whole right operand into the target: a scalar or a vector
 // unchanged, or the one element of a value of any rank.
-void store_operand(const GenRequest& request)
+void store_operand(const NamingState& n, const GenRequest& request)
 {
     const OperandRef& r = request.RightOpRef;
-    GENSTORE({Naming.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
 }
 
 // x is a whole number, within the tolerance of a comparison with one.
@@ -63,21 +63,20 @@ std::string source_stride(const TransposeWork& work, int k)
 
 // One loop per result axis; the offsets of the outer axes are computed
 // once per level, the innermost statement adds them.
-void loop_nest(TransposeWork& work)
+void loop_nest(NamingState& n, TransposeWork& work)
 {
-    NamingState& n = Naming;
     const int r = n.RightOpInfo.Rank;
     work.LoopVarNo = 0;
     SETNAMES(n, 1, 1);
     GETDIMS(n.RightOpInfo);
-    GETDIMPC(work);
-    GETDIMSP();
+    GETDIMPC(n, work);
+    GETDIMSP(n);
     GEN("r0= " + n.RightLenText + ";");
     const NewValueShape shape{static_cast<double>(r), -1, -1, -1};
     UPDATEAD(shape);
     work.TargetOffsetText.clear();
     work.SourceOffsetText.clear();
-    if (boolean_operand())
+    if (boolean_operand(n))
         CLEANSLATE();
     for (int k = 0; k <= r - 2; ++k) {
         work.LoopVarNo = k;
@@ -92,8 +91,8 @@ void loop_nest(TransposeWork& work)
     GENF(r - 1, cad_slot::work_length_text(r - 1));
     work.TargetOffsetText += "u" + last;
     work.SourceOffsetText += "u" + last + "*" + source_stride(work, r - 1);
-    if (boolean_operand()) {
-        BINSERT0(work.TargetOffsetText, work.SourceOffsetText);
+    if (boolean_operand(n)) {
+        BINSERT0(n, work.TargetOffsetText, work.SourceOffsetText);
     } else {
         const std::string element = c8(n.RightOpInfo, "R" + work.SourceOffsetText);
         GEN("   " + n.ResultName + "[" + work.TargetOffsetText + "]= " + element + ";" +
@@ -113,16 +112,14 @@ struct BorrowedOperands {
     OperandRef RightOpRef;
     std::array<int, 3> LeftOpRef;
 
-    static BorrowedOperands take()
+    static BorrowedOperands take(const NamingState& n)
     {
-        const NamingState& n = Naming;
         const ExprListSaved& e = Expr.Saved;
         return {n.TARG,        n.TargetTypes, n.RightOpInfo, n.LeftOpInfo, e.RightOpConst,
                 e.RightOpVar,  e.LeftOpConst, e.LeftOpVar,   e.RightOpRef,  e.LeftOpRef};
     }
-    void put_back() const
+    void put_back(NamingState& n) const
     {
-        NamingState& n = Naming;
         ExprListSaved& e = Expr.Saved;
         n.TARG = TARG;
         n.TargetTypes = TargetTypes;
@@ -141,9 +138,15 @@ struct BorrowedOperands {
 
 // The left argument made the right operand, the grade's target the first
 // integer array temporary.  A packed left is graded from an integer copy.
-void lend_left_to_grade(const BorrowedOperands& kept)
+// The grade's request says the same: the transpose's own request with
+// its operands exchanged, into the temporary, its right operand the copy
+// where there is one.  The naming state and the expression-list record
+// are rewritten as well: the grade's SETNAMES reads the state it is
+// handed, but TRANSFAD, INCHEAPP and BOOL2INT read the live one and the
+// record.
+GenRequest lend_left_to_grade(NamingState& n, const BorrowedOperands& kept, const GenRequest& request)
 {
-    NamingState& n = Naming;
+    GenRequest grade = request.swapped().into(FirstTempVar).with_code(code(Prim::GradeUp));
     ExprListSaved& e = Expr.Saved;
     n.RightOpInfo = kept.LeftOpInfo;
     n.RightOpTypes = kept.LeftOpInfo.Type;
@@ -161,7 +164,10 @@ void lend_left_to_grade(const BorrowedOperands& kept)
         // The grade reads the copy wherever it reads the operand.
         e.RightOpVar = n.RightOpInfo.Number;
         e.RightOpRef = {-1, static_cast<double>(n.RightOpInfo.Number), TypeInt};
+        grade.RightOpInfo = n.RightOpInfo;
+        grade.RightOpRef = e.RightOpRef;
     }
+    return grade;
 }
 
 // The sorted left must read IO, IO+1, ..: exactly when it is a
@@ -179,50 +185,47 @@ void permutation_check(int r, const OperandInfo& left)
 }
 
 // The grade of the left argument in lo1, checked, for the nest to read.
-void run_time_permutation(TransposeWork& work, int r)
+void run_time_permutation(NamingState& n, TransposeWork& work, const GenRequest& request, int r)
 {
-    NamingState& n = Naming;
     const std::string note = "/* In line " + num(GenLine) + " A&.B, non-const A is assumed to be a permutation. */";
     print_line80(note);
     GEN(note);
-    const BorrowedOperands kept = BorrowedOperands::take();
+    const BorrowedOperands kept = BorrowedOperands::take(n);
     SavedTARG = kept.TARG;
-    lend_left_to_grade(kept);
+    const GenRequest grade = lend_left_to_grade(n, kept, request);
     GEN("r0= " + num(kept.LeftOpInfo.Count) + ";");
     INCHEAPP(0, FirstTempVar);
-    const GenRequest grade = request_in_hand(n).with_code(code(Prim::GradeUp));
     generate(Gen::PFGRADE, grade, n, -1);
     permutation_check(r, grade.RightOpInfo);
-    Naming.LeftArrayText = "lo1";
+    n.LeftArrayText = "lo1";
     GEN("lo1= p1;");
-    kept.put_back();
+    kept.put_back(n);
     work.PermIsConstant = false;
 }
 
 // ---- the roads ----------------------------------------------------------------
 
-void monadic(TransposeWork& work, const GenRequest& request)
+void monadic(NamingState& n, TransposeWork& work, const GenRequest& request)
 {
-    const int r = Naming.RightOpInfo.Rank;
+    const int r = n.RightOpInfo.Rank;
     if (r - 1 < 1) {
-        store_operand(request);
+        store_operand(n, request);
         return;
     }
     work.PermIsConstant = true;
     for (int k = r - 1; k >= 0; --k)
         work.TransposePerm.push_back(k);
     GENCOM("MONADIC TRANSPOSE");
-    if (Naming.RightOpInfo.Count == 1) {
-        store_operand(request);
+    if (n.RightOpInfo.Count == 1) {
+        store_operand(n, request);
         return;
     }
-    loop_nest(work);
+    loop_nest(n, work);
 }
 
 // L&.V: L must be the one value IO.
-void vector_road(const GenRequest& request)
+void vector_road(NamingState& n, const GenRequest& request)
 {
-    NamingState& n = Naming;
     const OperandInfo& left = n.LeftOpInfo;
     if (left.Count != 1)
         ERROR(LengthError);
@@ -242,7 +245,7 @@ void vector_road(const GenRequest& request)
         }
         GENLE();
     }
-    store_operand(request);
+    store_operand(n, request);
 }
 
 // The values of a constant L, each a whole number naming an axis.
@@ -278,36 +281,35 @@ bool repeats_an_axis(const std::vector<double>& v, const std::vector<int>& grade
     return false;
 }
 
-void dyadic(TransposeWork& work, const GenRequest& request)
+void dyadic(NamingState& n, TransposeWork& work, const GenRequest& request)
 {
-    const NamingState& n = Naming;
     const int r = n.RightOpInfo.Rank;
     if (r == 0)
         ERROR(LengthError);
     if (r == 1) {
-        vector_road(request);
+        vector_road(n, request);
         return;
     }
     if (r != n.LeftOpInfo.Count)
         ERROR(LengthError);
     GENCOM("DYADIC TRANSPOSE");
     if (n.LeftOpInfo.IsConstant != 1) {
-        run_time_permutation(work, r);
+        run_time_permutation(n, work, request, r);
     } else {
         const std::vector<double> v = constant_axes(n.LeftOpInfo.Number, r);
         const std::vector<int> grade = grade_up(v);
         if (repeats_an_axis(v, grade)) {
-            DIAGTRANSP(work, v);
+            DIAGTRANSP(n, work, v);
             return;
         }
         work.PermIsConstant = true;
         work.TransposePerm = grade;
     }
     if (n.RightOpInfo.Count == 1) {
-        store_operand(request);
+        store_operand(n, request);
         return;
     }
-    loop_nest(work);
+    loop_nest(n, work);
 }
 
 // ---- the diagonals ------------------------------------------------------------
@@ -327,9 +329,9 @@ void recognise_diagonal(TransposeWork& work, const std::vector<double>& left, in
 
 // The length texts: the lengths themselves when they are known, else
 // the lines that set r8, n and j at run time.
-void diagonal_lengths(TransposeWork& work, int r)
+void diagonal_lengths(const NamingState& n, TransposeWork& work, int r)
 {
-    const DimsSource src = dims_source(Naming.RightOpInfo);
+    const DimsSource src = dims_source(n.RightOpInfo);
     work.DiagLenText = "r8";
     work.SecondLenText = "n";
     work.ThirdLenText = "j";
@@ -363,15 +365,14 @@ void diagonal_lengths(TransposeWork& work, int r)
 
 // A diagonal of one element held as a C scalar: the operand's element 0,
 // which every diagonal starts with, once the count is seen to be 1.
-void one_element_diagonal(bool known)
+void one_element_diagonal(const NamingState& n, bool known)
 {
-    const NamingState& n = Naming;
     if (!known) {
         GEN("  if (r0!=1)");
         GENLE();
     }
     std::string element = c8(n.RightOpInfo, "R0");
-    if (boolean_operand())
+    if (boolean_operand(n))
         element = word_bit_text(element);
     GEN(n.ResultStoreText + element + ";");
 }
@@ -384,24 +385,24 @@ GenResult PFTRANSP(const GenRequest& request, NamingState& n)
 {
     TransposeWork work;
     if (request.Code == Prim::DyadicTranspose)
-        dyadic(work, request);
+        dyadic(n, work, request);
     else
-        monadic(work, request);
+        monadic(n, work, request);
     return {};
 }
 
-void GETDIMPC(const TransposeWork& work)
+void GETDIMPC(NamingState& n, const TransposeWork& work)
 {
-    const OperandInfo& op = Naming.RightOpInfo;
+    const OperandInfo& op = n.RightOpInfo;
     const int r = op.Rank;
     const DimsSource src = dims_source(op);
     auto cad = [](int k) { return cad_slot::work_length_text(k) + "= "; };
     // The index of the source axis of result axis k, less the origin for
     // a run-time permutation.
-    auto axis = [&work](int k) {
+    auto axis = [&n, &work](int k) {
         if (work.PermIsConstant)
             return num(work.TransposePerm[static_cast<size_t>(k)]);
-        return Naming.LeftArrayText + "[" + num(k) + "]-" + io();
+        return n.LeftArrayText + "[" + num(k) + "]-" + io();
     };
     switch (src.kind) {
     case DimsSource::Kind::Buffer: {
@@ -431,10 +432,10 @@ void GETDIMPC(const TransposeWork& work)
     }
 }
 
-void GETDIMSP()
+void GETDIMSP(NamingState& n)
 {
-    const std::string A = num(Naming.RightOpInfo.Rank - 2);
-    const std::string B = num(Naming.RRANK - 1);
+    const std::string A = num(n.RightOpInfo.Rank - 2);
+    const std::string B = num(n.RRANK - 1);
     GEN("  tdl[" + B + "]= t = 1;");
     GENF(0, B);
     GEN("   t= tdl[" + A + "-u0]= t*cad[2+" + B + "-u0];");
@@ -443,10 +444,9 @@ void GETDIMSP()
 namespace {
 
 // The two insertions differ in two texts and in the braces they close.
-void insert_bit(const std::string& target, const std::string& source, const char* assign, const char* store,
-                const std::string& closing)
+void insert_bit(const NamingState& n, const std::string& target, const std::string& source, const char* assign,
+                const char* store, const std::string& closing)
 {
-    const NamingState& n = Naming;
     const std::string word = c8(n.RightOpInfo, "Rr1>>5");
     GEN(" {r1= " + source + assign + "((unsigned)" + word + "<<(r1&msk))>>31;");
     GEN("  if (t) {i= " + target + ">>5;");
@@ -455,30 +455,29 @@ void insert_bit(const std::string& target, const std::string& source, const char
 
 }  // namespace
 
-void BINSERT0(const std::string& target, const std::string& source)
+void BINSERT0(NamingState& n, const std::string& target, const std::string& source)
 {
-    insert_bit(target, source, "; t =", "[i] = ",
-               "&msk));" + std::string(static_cast<size_t>(std::max(Naming.RRANK + 1, 0)), '}'));
+    insert_bit(n, target, source, "; t =", "[i] = ",
+               "&msk));" + std::string(static_cast<size_t>(std::max(n.RRANK + 1, 0)), '}'));
 }
 
-void BINSERT(const std::string& target, const std::string& source)
+void BINSERT(NamingState& n, const std::string& target, const std::string& source)
 {
-    insert_bit(target, source, "; t= ", "[i]= ", "&msk));}}");
+    insert_bit(n, target, source, "; t= ", "[i]= ", "&msk));}}");
 }
 
-void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
+void DIAGTRANSP(NamingState& n, TransposeWork& work, const std::vector<double>& left)
 {
-    NamingState& n = Naming;
     const int r = n.RightOpInfo.Rank;
     recognise_diagonal(work, left, r);
     if (n.RightOpInfo.Count == 1) {
-        store_operand(request_in_hand(n));
+        store_operand(n, request_in_hand(n));
         return;
     }
     SETNAMES(n, 1, 1);
     if (r >= 3)
         GETDIMS(n.RightOpInfo);
-    diagonal_lengths(work, r);
+    diagonal_lengths(n, work, r);
     const std::string& D = work.DiagLenText;
     const std::string& T = work.ThirdLenText;
     if (!work.FullDiagonal) {
@@ -486,13 +485,13 @@ void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
         GEN("cad[3]= " + T + ";");
     }
     GEN("r0=" + D + (work.FullDiagonal ? "" : "*" + T) + ";");
-    if (scalar_not_buffer(Naming.TARG)) {
-        one_element_diagonal(D == "1");
+    if (scalar_not_buffer(n.TARG)) {
+        one_element_diagonal(n, D == "1");
         return;
     }
     const NewValueShape shape{n.TargetRank, -1, -1, -1};
     UPDATEAD(shape);
-    if (boolean_operand())
+    if (boolean_operand(n))
         CLEANSLATE();
     if (work.FullDiagonal) {
         GENV(1, "r0");
@@ -504,8 +503,8 @@ void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
                 source += "v1*dl[" + num(k) + "]+";
             source += "v1";
         }
-        if (boolean_operand())
-            BINSERT("v1", source);
+        if (boolean_operand(n))
+            BINSERT(n, "v1", source);
         else
             GEN(n.ResultStoreText + c8(n.RightOpInfo, "R" + source) + ";");
     } else {
@@ -513,8 +512,8 @@ void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left)
         GEN("  { u1= (v1*" + work.SecondLenText + "+v1)*" + T + ";");
         GEN("   v2= v1*" + T + ";");
         GENF(0, T);
-        if (boolean_operand()) {
-            BINSERT("v2+u0", "u1+u0");
+        if (boolean_operand(n)) {
+            BINSERT(n, "v2+u0", "u1+u0");
             GEN("    }");
         } else {
             GEN(n.ResultName + "[v2+u0]=" + c8(n.RightOpInfo, "Ru1+u0") + ";}");

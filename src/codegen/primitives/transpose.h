@@ -48,22 +48,22 @@ struct TransposeWork {
     std::string ThirdLenText = "j";   // and its third
 };
 
-// The transpose of the operation in hand into Naming.TARG.  The dispatch
-// drops the result: it is {}.
+// The transpose of the operation in hand into the naming state's TARG.
+// The dispatch drops the result: it is {}.
 GenResult PFTRANSP(const GenRequest& request, NamingState& n);
 
 // The result's lengths into cad[2 + k], one line per result axis k,
 // permuted from the operand's through TransposePerm or lo1.
-void GETDIMPC(const TransposeWork& work);
+void GETDIMPC(NamingState& n, const TransposeWork& work);
 // The result's row-major strides into tdl from the lengths in cad[2..].
-void GETDIMSP();
+void GETDIMSP(NamingState& n);
 // The statement that sets bit `target` of the result when bit `source`
 // of the packed operand is 1.  BINSERT0 also closes the RRANK - 1 blocks
 // that the nest opened; BINSERT only its own two.
-void BINSERT0(const std::string& target, const std::string& source);
-void BINSERT(const std::string& target, const std::string& source);
+void BINSERT0(NamingState& n, const std::string& target, const std::string& source);
+void BINSERT(NamingState& n, const std::string& target, const std::string& source);
 // The diagonal forms of a constant left argument of values `left` that
 // repeats an axis.
-void DIAGTRANSP(TransposeWork& work, const std::vector<double>& left);
+void DIAGTRANSP(NamingState& n, TransposeWork& work, const std::vector<double>& left);
 
 }  // namespace kav

@@ -31,9 +31,9 @@ std::optional<std::vector<double>> shape_row_lengths(int s, int R)
 }
 
 // The recorded lengths of the value in scratch buffer b, of rank R.
-std::optional<std::vector<double>> buffer_lengths(int b, int R)
+std::optional<std::vector<double>> buffer_lengths(const NamingState& n, int b, int R)
 {
-    const double count = Naming.BufferLen[b];
+    const double count = n.BufferLen[b];
     if (count < 0)
         return std::nullopt;
     if (R <= 1)
@@ -62,29 +62,29 @@ double length_product(const std::vector<double>& lengths, int from, int to)
     return p;
 }
 
-AxisLengths axis_lengths(const OperandInfo& op)
+AxisLengths axis_lengths(const NamingState& n, const OperandInfo& op)
 {
     const int R = std::max(op.Rank, 0);
-    const int n = op.Number;
+    const int v = op.Number;
     AxisLengths a;
     std::optional<std::vector<double>> known;
     if (op.IsConstant == 1)
-        known = shape_row_lengths(op.Type == TypeChar ? StrShape[n] : ConstShape[n], R);
-    else if (is_scratch_buffer(n))
-        known = buffer_lengths(n - FirstScratchVar, R);
-    else if (VSTOFMT[n] == StoreScalar)
+        known = shape_row_lengths(op.Type == TypeChar ? StrShape[v] : ConstShape[v], R);
+    else if (is_scratch_buffer(v))
+        known = buffer_lengths(n, v - FirstScratchVar, R);
+    else if (VSTOFMT[v] == StoreScalar)
         known = std::vector<double>(R, 1.0);
     else
-        known = shape_row_lengths(VarShape[n], R);
+        known = shape_row_lengths(VarShape[v], R);
     if (known) {
         a.values = *known;
         for (const double x : a.values)
             a.texts.push_back(length_digits(x));
         return a;
     }
-    if (is_scratch_buffer(n)) {
+    if (is_scratch_buffer(v)) {
         a.where = AxisLengths::Where::Buffer;
-        a.number = n - FirstScratchVar;
+        a.number = v - FirstScratchVar;
         // A vector's length is its count.
         if (R == 1)
             a.texts.push_back(cad_slot::buffer_count_text(a.number));
@@ -93,11 +93,11 @@ AxisLengths axis_lengths(const OperandInfo& op)
         return a;
     }
     a.where = AxisLengths::Where::Descriptor;
-    a.number = n;
+    a.number = v;
     if (R == 1)
-        a.texts.push_back(var_name(n) + ".reall");
+        a.texts.push_back(var_name(v) + ".reall");
     for (int k = 0; R >= 2 && k < R; ++k)
-        a.texts.push_back(var_name(n) + ".dims[" + std::to_string(k) + "]");
+        a.texts.push_back(var_name(v) + ".dims[" + std::to_string(k) + "]");
     return a;
 }
 

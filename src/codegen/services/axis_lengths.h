@@ -11,8 +11,8 @@
 // scratch buffer (a buffer with a known count but an open length is read
 // from its slots too).
 //
-// Reads the constant, variable and shape tables and the buffer state of
-// the expression list; changes nothing.
+// Reads the constant, variable and shape tables, the buffer state of the
+// expression list and of the naming state; changes nothing.
 #pragma once
 
 #include <string>
@@ -32,8 +32,9 @@ struct AxisLengths {
     bool known() const { return where == Where::Known; }
 };
 
-// The lengths of the operand's `op.Rank` axes.
-AxisLengths axis_lengths(const OperandInfo& op);
+// The lengths of the operand's `op.Rank` axes; a scratch buffer's count
+// as the naming state n records it.
+AxisLengths axis_lengths(const NamingState& n, const OperandInfo& op);
 
 // Decimal text of a length or product known at compile time.
 std::string length_digits(double x);

@@ -6,10 +6,10 @@
 
 namespace kav {
 
-bool target_is_vector(int T)
+bool target_is_vector(const NamingState& n, int T)
 {
     if (is_scratch_buffer(T))
-        return tolerant_equal(ShapeRank[NodeShape[node_in_hand()]], 1);
+        return tolerant_equal(ShapeRank[NodeShape[node_in_hand(n)]], 1);
     if (VSTOFMT[T] == StoreVectorDescriptor)
         return true;
     if (VSTOFMT[T] == StoreArrayDescriptor)

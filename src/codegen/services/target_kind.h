@@ -22,9 +22,11 @@ inline bool scalar_temp_or_program(int v) { return v >= FirstScalarTempVar && VS
 inline bool fixed_temp_or_program(int v) { return v >= FirstScalarTempVar && VSTOFMT[v] == StoreFixedArray; }
 
 // Whether a result whose counts are known only at run time is a vector:
-// by the rank of the node in hand for a scratch buffer, by the target's
-// storage format (a vector or an array descriptor) otherwise.  Any other
-// format stops the run with "STOFMT ERROR".
-bool target_is_vector(int T);
+// by the rank of the node in hand (of the naming state n) for a scratch
+// buffer, by the target's storage format (a vector or an array
+// descriptor) otherwise.  Any other format stops the run with "STOFMT
+// ERROR".
+struct NamingState;
+bool target_is_vector(const NamingState& n, int T);
 
 }  // namespace kav

@@ -313,7 +313,7 @@ TEST(Catenate, QOPBOOLReadsReshapedConstants)
             const int n = row.node();
             Naming.LeftElemText = "E";
             Naming.RightElemText = "E";
-            EXPECT_EQ(QOPBOOL(side, n), row.answer);
+            EXPECT_EQ(QOPBOOL(Naming, side, n), row.answer);
             EXPECT_EQ(side == 'L' ? Naming.LeftElemText : Naming.RightElemText, row.text);
             EXPECT_EQ(side == 'L' ? Naming.RightElemText : Naming.LeftElemText, "E");
         }

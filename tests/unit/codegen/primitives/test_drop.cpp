@@ -68,7 +68,10 @@ TEST_F(DropFixture, VectorDropOfACountInAVariable)
                                 "  v18.reall= cad[1];",
                             }));
     EXPECT_EQ(result, 24);
-    EXPECT_EQ(EndLabel, 2);
+    // The skip of an empty result and its label name the one label.
+    const Lines lines = code_lines();
+    EXPECT_EQ(lines[6], "  goto l2;");
+    EXPECT_EQ(lines[13], "l2:;");
 }
 
 // The moves by target and operand, after the count line.

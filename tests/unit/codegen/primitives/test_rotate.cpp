@@ -573,9 +573,10 @@ struct CheckFixture : RotateFixture {
         compile_node(TypeInt, OpenMatrixShape);
         set_left(-1, lv, TypeInt);
         set_right(-1, rv, rtype);
-        RotateNode.LeftIsSingle = 0;
-        rotate_left_lengths();
-        CHECKDMSR(r.axis);
+        RotateState s;
+        s.LeftIsSingle = 0;
+        rotate_left_lengths(Naming, s);
+        CHECKDMSR(Naming, s, r.axis);
         return code_lines();
     }
     int lv = -1, rv = -1;
@@ -619,9 +620,10 @@ TEST_F(CheckFixture, KnownLengthsAreComparedAtCompileTime)
     compile_node(TypeInt, OpenMatrixShape);
     set_left(-1, l, TypeInt);
     set_right(-1, x, TypeInt);
-    RotateNode.LeftIsSingle = 0;
-    rotate_left_lengths();
-    const CallOutcome got = outcome_of([] { CHECKDMSR(1); });
+    RotateState s;
+    s.LeftIsSingle = 0;
+    rotate_left_lengths(Naming, s);
+    const CallOutcome got = outcome_of([&s] { CHECKDMSR(Naming, s, 1); });
     EXPECT_TRUE(got.stopped);
     EXPECT_NE(got.output.find("LENGTH ERROR in A$[1]B \n"), std::string::npos) << got.output;
 
@@ -629,10 +631,11 @@ TEST_F(CheckFixture, KnownLengthsAreComparedAtCompileTime)
     compile_node(TypeInt, OpenMatrixShape);
     set_left(make_number(2, TypeInt), -1, TypeInt);
     set_right(-1, descriptor(TypeInt, make_shape(3, -2, {-2, -2})), TypeInt);
-    RotateNode.LeftIsSingle = 1;
-    CHECKDMSR(0);
+    RotateState single;
+    single.LeftIsSingle = 1;
+    CHECKDMSR(Naming, single, 0);
     EXPECT_TRUE(code_lines().empty());
-    EXPECT_FALSE(RotateNode.RightDimsKnown);
+    EXPECT_FALSE(single.RightDimsKnown);
 }
 
 }  // namespace

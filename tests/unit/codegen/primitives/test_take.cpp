@@ -527,12 +527,13 @@ TEST_F(TakeFixture, RankTwoNestOfTwoAndMinusFive)
 // copied rows of a negative count.
 TEST_F(TakeFixture, GentWritesItsBounds)
 {
-    TakeCall.TakeLowerAsIs = 1;
-    GENT(1, "v19.dims[1]", "cad[3]");
-    GENT(0, "cad[22]", "7");
-    TakeCall.TakeLowerAsIs = 0;
-    GENT(1, "cad[23]", "cad[3]");
-    TakeCall.TakeLowerAsIs = 1;
+    TakeState take;
+    take.TakeLowerAsIs = 1;
+    GENT(take, 1, "v19.dims[1]", "cad[3]");
+    GENT(take, 0, "cad[22]", "7");
+    take.TakeLowerAsIs = 0;
+    GENT(take, 1, "cad[23]", "cad[3]");
+    take.TakeLowerAsIs = 1;
     GENt(2, "l2m2");
     EXPECT_EQ(code_lines(), (Lines{
                                 "  for (u1=max(0,v19.dims[1]); u1<cad[3]; u1++)",

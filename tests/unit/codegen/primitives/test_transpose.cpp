@@ -272,7 +272,7 @@ TEST_F(TransposeFixture, ResultLengthsByWhereTheOperandKeepsThem)
         TransposeWork work;
         work.PermIsConstant = !row.perm.empty();
         work.TransposePerm = row.perm;
-        GETDIMPC(work);
+        GETDIMPC(Naming, work);
         EXPECT_EQ(code_lines(), row.want);
     }
 }
@@ -285,7 +285,7 @@ TEST_F(TransposeFixture, ResultStrides)
         fresh_binding_state();
         Naming.RightOpInfo.Rank = r;
         Naming.RRANK = r;
-        GETDIMSP();
+        GETDIMSP(Naming);
         const std::string A = std::to_string(r - 2), B = std::to_string(r - 1);
         EXPECT_EQ(code_lines(), (Lines{"  tdl[" + B + "]= t = 1;", "  for (u0=0; u0<" + B + "; u0++)",
                                        "   t= tdl[" + A + "-u0]= t*cad[2+" + B + "-u0];"}));
@@ -301,7 +301,7 @@ TEST_F(TransposeFixture, BitInsertions)
     Naming.RightOpInfo = {TypeBool, 2, 0, 19, -1};
     Naming.RightArrayText = "ro0";
     Naming.ResultName = "p0";
-    BINSERT("v2+u0", "u1+u0");
+    BINSERT(Naming, "v2+u0", "u1+u0");
     EXPECT_EQ(code_lines(), (Lines{" {r1= u1+u0; t= ((unsigned)ro0[r1>>5]<<(r1&msk))>>31;", "  if (t) {i= v2+u0>>5;",
                                    "  p0[i]= p0[i]|(lfb>>(v2+u0&msk));}}"}));
     for (int rank : {2, 3}) {
@@ -311,7 +311,7 @@ TEST_F(TransposeFixture, BitInsertions)
         Naming.RightArrayText = "ro0";
         Naming.ResultName = "p0";
         Naming.RRANK = rank;
-        BINSERT0("w0+u1", "q0+u1*dl[0]");
+        BINSERT0(Naming, "w0+u1", "q0+u1*dl[0]");
         EXPECT_EQ(code_lines(), (Lines{" {r1= q0+u1*dl[0]; t =((unsigned)ro0[r1>>5]<<(r1&msk))>>31;",
                                        "  if (t) {i= w0+u1>>5;",
                                        "  p0[i] = p0[i]|(lfb>>(w0+u1&msk));" + std::string(rank + 1, '}')}));
