@@ -188,7 +188,7 @@ void store_left_argument(int F, int LP)
     e.ArgumentIsLeft = 1;
     if (FnConsFlowFlag[F])
         u.RestoreR15 = 1;
-    ListStore({LP}, reference(e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes));
+    ListStore(Naming, {LP}, reference(e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes));
     u.LeftArgIsScalar = u.ArgumentIsScalar;
     u.ArgumentIsScalar = 0;
     e.ArgumentIsLeft = 0;
@@ -205,7 +205,7 @@ void store_right_argument(int F, int RP, int valence)
         if (FnConsFlowFlag[F])
             u.RestoreR15 = 1;
     }
-    ListStore({RP}, reference(e.RightOpConst, e.RightOpVar, Naming.RightOpTypes));
+    ListStore(Naming, {RP}, reference(e.RightOpConst, e.RightOpVar, Naming.RightOpTypes));
     u.RightArgIsScalar = u.ArgumentIsScalar;
     e.RightOpRef = {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
                     static_cast<double>(Naming.RightOpTypes)};
@@ -274,7 +274,7 @@ bool store_result(int R)
         e.RightOpVar = W;
         e.RightOpConst = known;
         e.ThirdOpConst = known;
-        ListStore({n.TARG}, reference(e.RightOpConst, e.RightOpVar, t));
+        ListStore(n, {n.TARG}, reference(e.RightOpConst, e.RightOpVar, t));
         e.SourceIsCallResult = 0;
         e.RightIsTarget = e.LeftIsTarget = 0;
         return false;
@@ -286,7 +286,7 @@ bool store_result(int R)
     e.SourceIsCallResult = 0;
     e.RightIsTarget = e.LeftIsTarget = 0;
     e.RightOpConst = known;
-    ListStore({n.TARG}, reference(e.RightOpConst, e.RightOpVar, t));
+    ListStore(n, {n.TARG}, reference(e.RightOpConst, e.RightOpVar, t));
     return true;
 }
 

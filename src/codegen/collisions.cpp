@@ -103,29 +103,29 @@ bool held_as_value(int var) { return var >= FirstScalarTempVar && VSTOFMT[var] =
 
 }  // namespace
 
-void CHANGETARG()
+void CHANGETARG(NamingState& n)
 {
     if (reshape_keeps_target()) {
         Expr.Unsaved.SmallResultInDescriptor = 0;
         Expr.Saved.TargetTypeClash = 0;
         return;
     }
-    ReplacedTARG = Naming.TARG;
-    const int node = Naming.ExprNodes[0];
+    ReplacedTARG = n.TARG;
+    const int node = n.ExprNodes[0];
     if (Expr.Unsaved.SmallResultInDescriptor == 1) {
-        Naming.TARG = GETTARG(NodeShape[node], NodeType[node]);
+        n.TARG = GETTARG(NodeShape[node], NodeType[node]);
         return;
     }
     // A type clash with a one-element variable is left to the store.
-    const int s = VarShape[Naming.TARG];
+    const int s = VarShape[n.TARG];
     if (is_singleton_shape(s))
         Expr.Saved.TargetTypeClash = 0;
     if (Expr.Saved.TargetTypeClash == 0)
         return;
     const bool matrix = needs_matrix_temp(s);
-    Naming.TARG = array_temp(vector_temp_for(NodeType[node])) + (matrix ? 1 : 0);
+    n.TARG = array_temp(vector_temp_for(NodeType[node])) + (matrix ? 1 : 0);
     if (matrix)
-        VarShape[Naming.TARG] = s;
+        VarShape[n.TARG] = s;
 }
 
 void CKCOLLISION()
@@ -166,14 +166,14 @@ void CKCOLLISION()
     OperandCopy(1, e.LeftOpVar);
 }
 
-void CHECKLOP()
+void CHECKLOP(NamingState& n)
 {
-    OperandInfo& left = Naming.LeftOpInfo;
+    OperandInfo& left = n.LeftOpInfo;
     if (left.Count == 1 || left.Type == TypeInt)
         return;
     const int T = array_temp(left.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
     const std::array<int, 3>& ref = Expr.Saved.LeftOpRef;
-    ListStore({T}, {static_cast<double>(ref[0]), static_cast<double>(ref[1]), static_cast<double>(ref[2])});
+    ListStore(n, {T}, {static_cast<double>(ref[0]), static_cast<double>(ref[1]), static_cast<double>(ref[2])});
     Expr.Saved.LeftOpRef = {-1, T, TypeInt};
     left = OperandInfo{TypeInt, left.Rank, 0, T, left.Count};
 }

@@ -23,6 +23,8 @@
 
 namespace kav {
 
+struct NamingState;
+
 // The routine through which CKCOLLISION has an operand copied (side 0
 // right, 1 left): TEMPCOPY, unless a test puts a recorder in its place.
 using OperandCopyRoutine = void (*)(int side, int var);
@@ -35,7 +37,7 @@ inline OperandCopyRoutine OperandCopy = TEMPCOPY;
 // with the variable's shape, for a target of two or more axes or of an
 // open rank.  A reshape of one boolean element or of an operand without a
 // variable keeps its target and clears both flags.
-void CHANGETARG();
+void CHANGETARG(NamingState& n);
 // Once an array result's target is known: sets RightIsTarget and
 // LeftIsTarget and copies each operand that is the target and would be
 // overwritten before it is read.  Ravel, index-of's right operand, a take
@@ -45,6 +47,6 @@ void CKCOLLISION();
 // Before a rotate: a left operand of more than one element that is not
 // integer is stored into the integer vector (or matrix) temporary, which
 // the left operand's reference and descriptor then name.
-void CHECKLOP();
+void CHECKLOP(NamingState& n);
 
 }  // namespace kav

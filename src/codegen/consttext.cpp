@@ -147,11 +147,11 @@ std::string LCS1Q(int k)
            "*v1)";
 }
 
-std::string c8(const OperandInfo& D, std::string_view T)
+std::string c8(const NamingState& n, const OperandInfo& D, std::string_view T)
 {
     const bool left = !T.empty() && T.front() == 'L';
     const std::string index(T.empty() ? std::string_view() : T.substr(1));
-    const std::string& array = left ? Naming.LeftArrayText : Naming.RightArrayText;
+    const std::string& array = left ? n.LeftArrayText : n.RightArrayText;
     if (D.Count == 1)
         return array;
     // A constant progression gives its value at the index, never the
@@ -176,9 +176,8 @@ std::string call_opening(const std::string& e)
 
 }  // namespace
 
-std::string c8R(std::string_view position)
+std::string c8R(const NamingState& n, std::string_view position)
 {
-    const NamingState& n = Naming;
     const OperandInfo& D = n.RightOpInfo;
     const std::string pos(position);
     if (D.Count == 1)

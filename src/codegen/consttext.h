@@ -42,12 +42,12 @@ std::string c_char_text(char ch, char quote);
 std::string LCS1Q(int k);
 // The C text of the operand element at index T[1..]; T[0] 'L' selects the
 // left operand, anything else (and an empty T) the right one.
-std::string c8(const OperandInfo& D, std::string_view T);
+std::string c8(const NamingState& n, const OperandInfo& D, std::string_view T);
 // The right operand's element at the C expression `position`: its element
 // text with the two characters after the first "[" (the counter v1)
 // replaced by the position, the text itself for one element, the exact
 // progression text for a numeric progression constant.
-std::string c8R(std::string_view position);
+std::string c8R(const NamingState& n, std::string_view position);
 // The spelling of the codes: first characters, then second characters;
 // empty unless every code is in 0..99.
 std::string get_sym(const std::vector<int>& P);

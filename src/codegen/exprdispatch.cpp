@@ -96,7 +96,7 @@ WalkStep ListWalk::monadic_dispatch()
             monadic(Gen::PFIOTA, request_in_hand(Naming).into(IntBufferVar));
             targ = real;
             e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
-            ListStore({targ}, IntBufferRef);
+            ListStore(Naming, {targ}, IntBufferRef);
         } else {
             monadic(Gen::PFIOTA);
         }
@@ -153,7 +153,7 @@ WalkStep ListWalk::monadic_dispatch()
         const bool pending = FuseScalars != 0 && e.RightOpRef.ConstNumber < 0 && e.RightOpRef.VarNumber == 0;
         if (c == Prim::Negate && Naming.RightOpInfo.Type == TypeBool && !pending) {
             const OperandRef& r = e.RightOpRef;
-            ListStore({IntBufferVar}, {r.ConstNumber, r.VarNumber, r.ElemType});
+            ListStore(Naming, {IntBufferVar}, {r.ConstNumber, r.VarNumber, r.ElemType});
             set_right_operand_to_int_buffer();
         }
     }
@@ -162,7 +162,7 @@ WalkStep ListWalk::monadic_dispatch()
         monadic(Gen::PFGRADE);
         if (in_buffer) {
             targ = SavedTARG;
-            ListStore({targ}, IntBufferRef);
+            ListStore(Naming, {targ}, IntBufferRef);
         }
         return WalkStep::EndOfOperation;
     }
@@ -178,7 +178,7 @@ WalkStep ListWalk::monadic_dispatch()
         monadic(Gen::PFREVERS);
         return WalkStep::EndOfOperation;
     }
-    TRANSFAD('R');
+    TRANSFAD(Naming, 'R');
     if (c == Prim::Not) {
         monadic(Gen::PFLOGIC);
         return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
@@ -272,7 +272,7 @@ WalkStep ListWalk::shape_family()
         monadic(Gen::GENRHO, request_in_hand(Naming).into(IntBufferVar));
         targ = real;
         e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
-        ListStore({targ}, IntBufferRef);
+        ListStore(Naming, {targ}, IntBufferRef);
     } else {
         monadic(Gen::GENRHO);
     }

@@ -93,7 +93,7 @@ int widening_place(const OperandInfo& packed, const OperandInfo& other)
 int widen_to_integers(const OperandRef& from, const OperandInfo& packed, const OperandInfo& other)
 {
     const int place = widening_place(packed, other);
-    ListStore({place}, {from.ConstNumber, from.VarNumber, from.ElemType});
+    ListStore(Naming, {place}, {from.ConstNumber, from.VarNumber, from.ElemType});
     return place;
 }
 
@@ -108,7 +108,7 @@ void index_of_apart_from_left()
         VSTOFMT[t] < StoreVectorDescriptor)
         return;
     s.TargetTypeClash = 1;
-    CHANGETARG();
+    CHANGETARG(Naming);
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ WalkStep ListWalk::dyadic_dispatch()
         return WalkStep::EndOfOperation;
     if (c == Prim::IndexOf) {
         index_of_apart_from_left();
-        TRANSFAD('R');
+        TRANSFAD(Naming, 'R');
         const int t = Naming.TARG;
         if (t > 10000 && (t >= static_cast<int>(VarShape.size()) || VarShape[t] < 0))
             StopLine();
@@ -177,7 +177,7 @@ WalkStep ListWalk::dyadic_dispatch()
         dyadic(Gen::PFROTATE);
         targ = real;
         e.RightOpRef = {-1, static_cast<double>(IntBufferVar), TypeInt};
-        ListStore({targ}, {-1, static_cast<double>(IntBufferVar), TypeInt});
+        ListStore(Naming, {targ}, {-1, static_cast<double>(IntBufferVar), TypeInt});
         return WalkStep::EndOfOperation;
     }
     for (const PlainRow& row : PlainRows) {

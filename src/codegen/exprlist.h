@@ -36,7 +36,7 @@ std::vector<double> TREELIST(const std::vector<int>& top, const std::vector<int>
 
 // The routines through which the walk stores and prints a value: GENSTORE
 // and GENOUTPT, unless a test puts a recorder in their place.
-using ListStoreRoutine = void (*)(const std::vector<int>& targets, const std::vector<double>& ref);
+using ListStoreRoutine = void (*)(NamingState& n, const std::vector<int>& targets, const std::vector<double>& ref);
 using ListOutputRoutine = void (*)(const OperandRef& ref);
 inline ListStoreRoutine ListStore = GENSTORE;
 inline ListOutputRoutine ListOutput = GENOUTPT;

@@ -218,7 +218,7 @@ WalkStep ListWalk::nested_left_list()
     // A stream of known count has not loaded r0, which the nested list's
     // shape checks compare with the stream's count: load it here.
     if (FuseScalars != 0 && e.StreamOpInfo.Count >= 0)
-        GEN0(1, e.StreamOpInfo.Count);
+        GEN0(Naming, 1, e.StreamOpInfo.Count);
     const KeptCount level(keep_count);
     set_current_node(m);
     const std::vector<int> r = nested_list(m, spine_start(m), 0);

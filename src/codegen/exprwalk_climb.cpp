@@ -91,7 +91,7 @@ WalkStep ListWalk::climb()
         // A variable that holds one constant everywhere is replaced by it
         // wherever it is used: it needs no store.
         if (VarValue[e.LeftOpVar] < 0)
-            ListStore({e.LeftOpVar}, operand_reference(e.LeftOpConst, -1, Naming.LeftOpTypes));
+            ListStore(Naming, {e.LeftOpVar}, operand_reference(e.LeftOpConst, -1, Naming.LeftOpTypes));
     }
 }
 

@@ -51,7 +51,7 @@ WalkStep ListWalk::after_store()
     if (u.SmallResultInDescriptor != 0 || e.TargetTypeClash != 0) {
         const std::vector<double> r = operand_reference(-1, targ, NodeType[current_node()]);
         targ = ReplacedTARG;
-        ListStore({targ}, r);
+        ListStore(Naming, {targ}, r);
         u.SmallResultInDescriptor = 0;
         e.TargetTypeClash = 0;
     }
@@ -60,7 +60,7 @@ WalkStep ListWalk::after_store()
     // The value went straight into the outer variable: the inner one gets
     // the same value, and its assignment is done.
     if (u.TargetSwitched != 0) {
-        ListStore({SavedTARG}, operand_reference(-1, targ, VarType[targ]));
+        ListStore(Naming, {SavedTARG}, operand_reference(-1, targ, VarType[targ]));
         u.TargetSwitched = 0;
         set_current_node(TargetParentNode);
     }

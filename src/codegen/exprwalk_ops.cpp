@@ -85,7 +85,7 @@ void ListWalk::check_target(bool dyadic)
     u.SmallResultInDescriptor =
         (s == ScalarShape || s == OneElementShape || s == UnitMatrixShape) && VSTOFMT[targ] > StoreFixedArray;
     if (u.SmallResultInDescriptor != 0) {
-        CHANGETARG();
+        CHANGETARG(Naming);
         return;
     }
     const int t = NodeType[n];
@@ -98,7 +98,7 @@ void ListWalk::check_target(bool dyadic)
         if (e.TargetTypeClash == 0)
             return;
     }
-    CHANGETARG();
+    CHANGETARG(Naming);
 }
 
 WalkStep ListWalk::dyadic_entry()
@@ -141,7 +141,7 @@ void ListWalk::protect_right_operand()
         if (CopyNeededVars[k] != v)
             continue;
         const int copy = SaveCopyVars[k];
-        ListStore({copy}, as_vector(right_operand_ref()));
+        ListStore(Naming, {copy}, as_vector(right_operand_ref()));
         e.RightOpVar = copy;
         return;
     }
@@ -188,7 +188,7 @@ WalkStep ListWalk::store_right_operand()
     if (targ < 0 || targ > LSTVX)
         StopLine();
     if (!known_everywhere(targ))
-        ListStore({targ}, as_vector(right_operand_ref()));
+        ListStore(Naming, {targ}, as_vector(right_operand_ref()));
     return WalkStep::EndOfOperation;
 }
 
@@ -245,13 +245,13 @@ WalkStep ListWalk::indexed_value()
     const int held = index_into(via);
     Naming.RightOpTypes = TypeInt;
     e.RightOpRef = {-1, static_cast<double>(held), TypeInt};
-    ListStore({targ}, {-1, static_cast<double>(held), TypeInt});
+    ListStore(Naming, {targ}, {-1, static_cast<double>(held), TypeInt});
     return WalkStep::EndOfOperation;
 }
 
 WalkStep ListWalk::store_right_op_ref()
 {
-    ListStore({targ}, as_vector(e.RightOpRef));
+    ListStore(Naming, {targ}, as_vector(e.RightOpRef));
     return WalkStep::EndOfOperation;
 }
 
@@ -270,7 +270,7 @@ WalkStep ListWalk::empty_result()
 {
     e.RightOpConst = EmptyConst;
     if (ParentStoreNeeded == 0 && QuadTargetReplaced == 0 && !known_everywhere(targ))
-        ListStore({targ}, operand_reference(EmptyConst, -1, NodeType[current_node()]));
+        ListStore(Naming, {targ}, operand_reference(EmptyConst, -1, NodeType[current_node()]));
     return WalkStep::AfterStore;
 }
 

@@ -336,7 +336,7 @@ void fused_target_pointer(Store& s)
 // reach it: through its typed pointer, or by one copy.
 Next descriptor_block(Store& s, int var)
 {
-    INCHEAPP(0, var);
+    INCHEAPP(Naming, 0, var);
     if (s.N == 0)
         return Next::Return;
     if (FuseScalars != 0) {
@@ -617,7 +617,7 @@ std::string progression_text(int k)
     return CCVAL1(k) + (step < 0 ? "-" : "+") + c_number_text(std::fabs(step)) + "*v1";
 }
 
-void GENSTORE(const std::vector<int>& given_targets, const std::vector<double>& ref)
+void GENSTORE(NamingState& n, const std::vector<int>& given_targets, const std::vector<double>& ref)
 {
     std::vector<int> targets = given_targets;
     if (targets.at(0) == 0)
@@ -629,7 +629,7 @@ void GENSTORE(const std::vector<int>& given_targets, const std::vector<double>& 
     if (s.ref.ConstNumber < 0 && s.T == real_to_int(s.ref.VarNumber) && Expr.Saved.SourceIsCallResult == 0)
         return;
     // 2. The source's descriptor; the store's target.
-    Naming.TargetIsScalar = false;
+    n.TargetIsScalar = false;
     const OperandInfo info = CONVERT(s.ref);
     s.ST = info.Type;
     s.rank = info.Rank;
@@ -649,7 +649,7 @@ void GENSTORE(const std::vector<int>& given_targets, const std::vector<double>& 
     StoreTargets = targets;
     StoreTargetTypes = {s.TT};
     // 5 to 8. The source texts.
-    Naming.RRANK = s.rank;
+    n.RRANK = s.rank;
     const bool into_scalar = scalar_not_buffer(s.T);
     source_texts(s, into_scalar);
     // 9. The target's names.

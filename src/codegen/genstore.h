@@ -48,9 +48,11 @@
 
 namespace kav {
 
+struct NamingState;
+
 // Stores the value of ref (constant row or -1, variable, type; a longer
 // expression-list result carries further fields) into targets[0].
-void GENSTORE(const std::vector<int>& targets, const std::vector<double>& ref);
+void GENSTORE(NamingState& n, const std::vector<int>& targets, const std::vector<double>& ref);
 
 // Makes the scratch buffer of `type` hold the count of a value about to be
 // built in it: an open count (count < 0, its text `count_text`) or a known

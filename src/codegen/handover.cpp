@@ -81,7 +81,7 @@ void variable_handover(int f, int t, int v)
         scalar_handover(t, var_name(v));
         return;
     case StoreFixedArray:
-        GENSTORE({FirstScratchVar + t}, {-1, static_cast<double>(v), static_cast<double>(t)});
+        GENSTORE(Naming, {FirstScratchVar + t}, {-1, static_cast<double>(v), static_cast<double>(t)});
         close_segment();
         return;
     case StoreVectorDescriptor: descriptor_handover(f, t, v, info); return;
@@ -121,7 +121,7 @@ void constant_handover(int t, int v, int k)
         scalar_handover(t, t == TypeChar ? HHVAL1(k) : CCVAL1(k));
         return;
     }
-    GENSTORE({FirstScratchVar + t}, {static_cast<double>(k), -1, static_cast<double>(t)});
+    GENSTORE(Naming, {FirstScratchVar + t}, {static_cast<double>(k), -1, static_cast<double>(t)});
     if (format >= StoreVectorDescriptor) {
         GEN("cad[1]= " + num(info.Count) + ";");
         if (format == StoreArrayDescriptor) {

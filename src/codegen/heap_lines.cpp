@@ -13,9 +13,9 @@
 
 namespace kav {
 
-void INCHEAPP(int mode, int var)
+void INCHEAPP(NamingState& n, int mode, int var)
 {
-    Naming.LastReservation = {node_in_hand(), var};
+    n.LastReservation = {node_in_hand(n), var};
     const std::string t = std::to_string(VarType[var]);
     const std::string head = "INCHEAPP" + std::string(mode == 0 ? "3(" : "H(") + var_name(var) + ",inchp" + t;
     if (mode == 0)
@@ -24,16 +24,16 @@ void INCHEAPP(int mode, int var)
         GEN(head + ", p" + t + " = ( " + std::string(CTypeNames[VarType[var]]) + " *) cad0 ); /* by INCHEAPP */");
 }
 
-bool reserved_in_hand(int var)
+bool reserved_in_hand(const NamingState& n, int var)
 {
-    const NamingState::Reservation& r = Naming.LastReservation;
-    return r.Var == var && r.Node == node_in_hand();
+    const NamingState::Reservation& r = n.LastReservation;
+    return r.Var == var && r.Node == node_in_hand(n);
 }
 
-void CLEANSLATE()
+void CLEANSLATE(NamingState& n)
 {
     GENV(1, "(r0+31)>>5");
-    GEN(Naming.ResultStoreText + "0;");
+    GEN(n.ResultStoreText + "0;");
 }
 
 namespace {
@@ -98,7 +98,7 @@ void TEMPCOPY(int side, int var)
     // given it a new block, which leaves the old elements untouched: the
     // copy is made only when the block was kept.  Without one the result
     // is written over the operand's elements in any case.
-    const bool kept_block_only = descriptor && reserved_in_hand(var);
+    const bool kept_block_only = descriptor && reserved_in_hand(Naming, var);
     const std::string close = kept_block_only ? "}" : "";
     const std::string ctype(CTypeNames[type]);
     const std::string copy = "t" + std::to_string(type);

@@ -36,11 +36,13 @@
 
 namespace kav {
 
-void INCHEAPP(int mode, int var);
+struct NamingState;
+
+void INCHEAPP(NamingState& n, int mode, int var);
 // Whether the node in hand has had var's block reserved (INCHEAPP), so
 // that new_v tells whether var kept its block.
-bool reserved_in_hand(int var);
-void CLEANSLATE();
+bool reserved_in_hand(const NamingState& n, int var);
+void CLEANSLATE(NamingState& n);
 // side 0 the right operand, 1 the left; var its variable number.
 void TEMPCOPY(int side, int var);
 void TRANSF(int type, int reg);

@@ -47,7 +47,7 @@ bool post_updated()
 }
 
 // The "  r0=" line of a known count.
-void r0_line(double count) { GEN0(1, whole(count)); }
+void r0_line(double count) { GEN0(Naming, 1, whole(count)); }
 
 // Rank 1 or less, within the tolerance of a real.
 bool rank_at_most_one(double rank)
@@ -159,9 +159,9 @@ void check_buffer_count(int t, double count) { ensure_scratch_capacity(t, whole(
 
 }  // namespace
 
-int TRANSFAD(char side)
+int TRANSFAD(NamingState& n, char side)
 {
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     if (T == 0)
         return TransfadResult;
     // A monadic operation or a constant left operand has no left variable:
@@ -173,7 +173,7 @@ int TRANSFAD(char side)
     const int t = T - FirstScratchVar;
     std::string target_count_text;
     if (buffer) {
-        Naming.TargetTypes = t;
+        n.TargetTypes = t;
         target_count_text = "  cad[" + num(cad_slot::buffer_count(t)) + "] = ";
         // An operand that the buffer holds is copied while the buffer's
         // record (its state here, its count and length slots at run time)
@@ -182,7 +182,7 @@ int TRANSFAD(char side)
     } else {
         if (VSTOFMT[T] == StoreScalar)
             return TransfadResult;
-        Naming.TargetTypes = VarType[T];
+        n.TargetTypes = VarType[T];
         if (VSTOFMT[T] == StoreFixedArray) {
             // The declared shape holds; only an overlapping operand matters.
             overlap_test();
@@ -202,14 +202,14 @@ int TRANSFAD(char side)
     enum class Next { OpenCount, Heap, Overlap };
     Next next = Next::OpenCount;
     if (lengths_open) {
-        Expr.Unsaved.ttyp = Naming.TargetTypes;
+        Expr.Unsaved.ttyp = n.TargetTypes;
         DimsTargetVar = T;
-        const OperandInfo& info = left ? Naming.LeftOpInfo : Naming.RightOpInfo;
+        const OperandInfo& info = left ? n.LeftOpInfo : n.RightOpInfo;
         GENM(1 + (T > 7 ? 1 : 0), 0, s.R, info.Number, 0);
         if (buffer) {
             check_buffer_count(t, s.N);
-            Naming.REGRNK[t] = s.R;
-            Naming.BufferLen[t] = s.N;
+            n.REGRNK[t] = s.R;
+            n.BufferLen[t] = s.N;
             Expr.Saved.BufferFirstLength[t] = -1;
             Expr.Saved.BufferMoreLengths[t] = -1;
             r0_line(s.N);
@@ -224,8 +224,8 @@ int TRANSFAD(char side)
             next = Next::Overlap;
         } else if (s.N >= 0 && buffer && !same) {
             check_buffer_count(t, s.N);
-            Naming.REGRNK[t] = s.R;
-            Naming.BufferLen[t] = s.N;
+            n.REGRNK[t] = s.R;
+            n.BufferLen[t] = s.N;
             r0_line(s.N);
             Expr.Saved.BufferFirstLength[t] = s.F;
             Expr.Saved.BufferMoreLengths[t] = s.M;
@@ -237,16 +237,16 @@ int TRANSFAD(char side)
             r0_line(s.N);
             next = Next::Heap;
         } else if (!same) {
-            Expr.Unsaved.ttyp = Naming.TargetTypes;
+            Expr.Unsaved.ttyp = n.TargetTypes;
             DimsTargetVar = T;
-            const OperandInfo& info = left ? Naming.LeftOpInfo : Naming.RightOpInfo;
+            const OperandInfo& info = left ? n.LeftOpInfo : n.RightOpInfo;
             GENM(1 + (T > 7 ? 1 : 0), 0, s.R, info.Number, 0);
         }
     } else if (s.N >= 0 && buffer) {
         check_buffer_count(t, s.N);
         Expr.Saved.BufferFirstLength[t] = s.N;
-        Naming.BufferLen[t] = s.N;
-        Naming.REGRNK[t] = s.R;
+        n.BufferLen[t] = s.N;
+        n.REGRNK[t] = s.R;
         return TransfadResult;
     } else if (s.N >= 0) {
         r0_line(s.N);
@@ -259,27 +259,27 @@ int TRANSFAD(char side)
             ensure_scratch_capacity(t, -1, "r0");
             Expr.Saved.BufferMoreLengths[t] = -1;
             Expr.Saved.BufferFirstLength[t] = -1;
-            Naming.BufferLen[t] = -1;
-            Naming.REGRNK[t] = s.R;
+            n.BufferLen[t] = -1;
+            n.REGRNK[t] = s.R;
         }
         next = Next::Heap;
     }
     if (buffer)
         return TransfadResult;
     if (next == Next::Heap)
-        INCHEAPP(0, T);
+        INCHEAPP(n, 0, T);
     overlap_test();
     return TransfadResult;
 }
 
-void UPDATEAD(NewValueShape v)
+void UPDATEAD(NamingState& n, NewValueShape v)
 {
     refine_from_node(v);
-    const int T = Naming.TARG;
+    const int T = n.TARG;
     const bool buffer = is_scratch_buffer(T);
     if (buffer) {
-        const int node = node_in_hand();
-        Naming.REGRNK[node >= 0 ? NodeType[node] : T - FirstScratchVar] = v.Rank;
+        const int node = node_in_hand(n);
+        n.REGRNK[node >= 0 ? NodeType[node] : T - FirstScratchVar] = v.Rank;
     } else if (VSTOFMT[T] == StoreScalar || VSTOFMT[T] == StoreFixedArray) {
         CKCOLLISION();
         return;
@@ -301,7 +301,7 @@ void UPDATEAD(NewValueShape v)
             ensure_scratch_capacity(T - FirstScratchVar, -1, "r0");
     }
     if (!buffer && !post_updated())
-        INCHEAPP(1, T);
+        INCHEAPP(n, 1, T);
     CKCOLLISION();
 }
 
@@ -381,7 +381,7 @@ std::vector<int> UPDATEAZ(NewValueShape v)
     return bind_value(v, {});
 }
 
-void UPDATEA0(int, const OperandInfo& operand)
+void UPDATEA0(NamingState& n, int, const OperandInfo& operand)
 {
     GEN("/* UPDATEAZ generates the following code: */");
     NewValueShape v;
@@ -400,8 +400,8 @@ void UPDATEA0(int, const OperandInfo& operand)
         first = ShapeFirstLength[VarShape[operand.Number]];
         more = ShapeMoreLengths[VarShape[operand.Number]];
     } else {
-        first = Expr.Saved.BufferFirstLength[Naming.RightOpTypes];
-        more = Expr.Saved.BufferMoreLengths[Naming.RightOpTypes];
+        first = Expr.Saved.BufferFirstLength[n.RightOpTypes];
+        more = Expr.Saved.BufferMoreLengths[n.RightOpTypes];
     }
     const bool along_first = Expr.Saved.ExprOpCodes == Prim::CompressFirst;
     EmptyResult e;
@@ -498,7 +498,7 @@ bool convert(Side side, int preferred = -1, int avoid = -1)
     const double buffer_rank = Naming.REGRNK[TypeBool];
     if (in_buffer)
         Naming.REGRNK[TypeBool] = f.info.Rank;
-    GENSTORE({P}, {f.constant, f.var, double(TypeBool)});
+    GENSTORE(Naming, {P}, {f.constant, f.var, double(TypeBool)});
     if (in_buffer)
         Naming.REGRNK[TypeBool] = buffer_rank;
     f.info = {TypeInt, f.info.Rank, 0, P, f.info.Count};
@@ -520,14 +520,14 @@ void name_operands(char request)
     switch (request) {
     case 'R': SETNAMES(Naming, 0, 4); break;
     case 'O': SETNAMES(Naming, 1, 1); break;
-    case 'P': TRANSFAD('R'); break;
+    case 'P': TRANSFAD(Naming, 'R'); break;
     default: SETNAMES(Naming, 0, 0); break;
     }
 }
 
 }  // namespace
 
-void BOOL2INT(char request)
+void BOOL2INT(NamingState& n, char request)
 {
     switch (request) {
     case 'R':
@@ -543,12 +543,12 @@ void BOOL2INT(char request)
     case 'I': convert(Side::Third); return;
     default: break;
     }
-    if (Naming.RightOpInfo.Type != TypeBool || Naming.RightOpInfo.Count == 1) {
+    if (n.RightOpInfo.Type != TypeBool || n.RightOpInfo.Count == 1) {
         if (convert(Side::Left))
             name_operands(request);
         return;
     }
-    if (Naming.LeftOpInfo.Count == 1) {
+    if (n.LeftOpInfo.Count == 1) {
         convert(Side::Right);
         name_operands(request);
         return;
@@ -557,22 +557,22 @@ void BOOL2INT(char request)
     // The integer buffer, unless it is the target or holds the right
     // operand of an enclosing operation.
     int left_place = FirstScratchVar + TypeInt;
-    if (left_place == Naming.TARG || buffer_held(TypeInt)) {
+    if (left_place == n.TARG || buffer_held(TypeInt)) {
         left_place = array_temp(right_place == array_temp(IntMatrixTemp) ? IntVectorTemp : IntMatrixTemp);
-        if (left_place == Naming.TARG)
+        if (left_place == n.TARG)
             ERROR("INTERNAL ERROR: BOOL2INT COPY INTO ITS TARGET.");
     }
     convert(Side::Left, left_place, right_place);
-    convert(Side::Right, -1, Naming.LeftOpInfo.Number);
+    convert(Side::Right, -1, n.LeftOpInfo.Number);
     name_operands(request);
 }
 
-void integer_copies(char request)
+void integer_copies(NamingState& n, char request)
 {
-    const int kept = Naming.KeepResultNames;
-    Naming.KeepResultNames = 1;
-    BOOL2INT(request);
-    Naming.KeepResultNames = kept;
+    const int kept = n.KeepResultNames;
+    n.KeepResultNames = 1;
+    BOOL2INT(n, request);
+    n.KeepResultNames = kept;
 }
 
 }  // namespace kav

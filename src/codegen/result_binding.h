@@ -41,25 +41,25 @@ struct NewValueShape {
 
 // The result takes the shape of the left operand (side 'L') or of the
 // right one (any other side).  Returns 24.
-int TRANSFAD(char side);
+int TRANSFAD(NamingState& n, char side);
 // Count and lengths of the new value into cad[1], r0 and cad[2] onward;
 // the rank of a buffer value; the heap block of a descriptor target
 // (unless the node is in PostUpdateList); then CKCOLLISION.
-void UPDATEAD(NewValueShape shape);
+void UPDATEAD(NamingState& n, NewValueShape shape);
 // Binds the finished value to TARG.  Returns 20 + t for a scratch buffer
 // of type t, 24 for a variable target.
 std::vector<int> UPDATEAZ(NewValueShape shape);
 // Binds the empty result of a compress by 0 of `operand` (the right
 // operand's descriptor): the operand's lengths with the compressed axis 0
 // (the last for Compress, the first for CompressFirst).
-void UPDATEA0(int mode, const OperandInfo& operand);
+void UPDATEA0(NamingState& n, int mode, const OperandInfo& operand);
 // Converts boolean operands to integer copies.  'R', 'O', 'P' the right
 // operand, 'L' the left, 'I' the third, anything else both; then the
 // naming the request asks for.
-void BOOL2INT(char request);
+void BOOL2INT(NamingState& n, char request);
 // BOOL2INT with the target's names left as SETNAMES gave them: a
 // generator whose result block does not exist yet (UPDATEAD binds it)
 // must not have its target pointer line written by the conversion.
-void integer_copies(char request);
+void integer_copies(NamingState& n, char request);
 
 }  // namespace kav

@@ -268,14 +268,14 @@ void GENM1(int kind, int offset, double constant_flag, double number, int type_c
     GEN(genm1_destination(kind, offset) + operand_count_text(constant_flag, whole(number), type_code));
 }
 
-void GEN0(int mode, double x)
+void GEN0(NamingState& n, int mode, double x)
 {
     const int var = whole(x);
     if (mode != 0)
         GEN("  r0=" + cut_text(x) + ";");
-    else if (var < FirstScalarTempVar && Naming.BufferLen[var - FirstScratchVar] >= 0)
+    else if (var < FirstScalarTempVar && n.BufferLen[var - FirstScratchVar] >= 0)
         // A buffer's known count has no run-time slot: the count itself.
-        GEN("  r0=" + cut_text(Naming.BufferLen[var - FirstScratchVar]) + ";");
+        GEN("  r0=" + cut_text(n.BufferLen[var - FirstScratchVar]) + ";");
     else if (var < FirstScalarTempVar)
         GEN("  r0=cad[" + num(cad_slot::var_count(var)) + "];");
     else if (VSTOFMT[var] == StoreFixedArray)
@@ -322,7 +322,7 @@ std::vector<double> shape_lengths(int s, int rank)
 
 }  // namespace
 
-DimsSource dims_source(const OperandInfo& op)
+DimsSource dims_source(const NamingState& n, const OperandInfo& op)
 {
     using Kind = DimsSource::Kind;
     const int v = op.Number;
@@ -338,7 +338,7 @@ DimsSource dims_source(const OperandInfo& op)
     const int b = v - FirstScratchVar;
     // A known count with a length still open (its rank taken over from
     // an operand) is read from the cad slots, as are open counts.
-    if (Naming.BufferLen[b] >= 0) {
+    if (n.BufferLen[b] >= 0) {
         auto lengths = recorded_lengths(op.Rank, Expr.Saved.BufferFirstLength[b], whole(Expr.Saved.BufferMoreLengths[b]));
         if (lengths && std::none_of(lengths->begin(), lengths->end(), [](double x) { return x < 0; }))
             return {Kind::Fixed, *lengths};
@@ -362,7 +362,7 @@ std::string length_text(double x)
 void GETDIMS(const OperandInfo& operand)
 {
     const int R = operand.Rank;
-    const DimsSource src = dims_source(operand);
+    const DimsSource src = dims_source(Naming, operand);
     GEN("   dl[" + num(R - 1) + "]= t = 1;");
     switch (src.kind) {
     case DimsSource::Kind::Fixed:
@@ -380,15 +380,15 @@ void GETDIMS(const OperandInfo& operand)
     }
 }
 
-void GETDIMC(const OperandInfo& operand)
+void GETDIMC(NamingState& n, const OperandInfo& operand)
 {
     DimText.fill("");
     const int R = std::min(operand.Rank, MaxDimRows);
-    const DimsSource src = dims_source(operand);
+    const DimsSource src = dims_source(n, operand);
     const bool buffer = operand.IsConstant != 1 && operand.Number >= FirstScratchVar &&
                         operand.Number < FirstScalarTempVar;
-    if (buffer && R == 0 && Naming.BufferLen[operand.Number - FirstScratchVar] >= 0) {
-        DimText[0] = length_text(Naming.BufferLen[operand.Number - FirstScratchVar]);
+    if (buffer && R == 0 && n.BufferLen[operand.Number - FirstScratchVar] >= 0) {
+        DimText[0] = length_text(n.BufferLen[operand.Number - FirstScratchVar]);
         return;
     }
     for (int k = 0; k < R; ++k) {

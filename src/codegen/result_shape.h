@@ -71,7 +71,7 @@ void GENM1(int kind, int offset, double constant_flag, double number, int type_c
 // "r0=" the element count: `x` itself (mode not 0), or the count of
 // variable x (mode 0): a scratch buffer's known count or else its cad
 // slot, a fixed-size array's size, a descriptor's reall.
-void GEN0(int mode, double x);
+void GEN0(NamingState& n, int mode, double x);
 // Replaces what the shape of node nodes[0] fixes in ResultLengths.
 void MODLTHS(const std::vector<int>& nodes);
 
@@ -93,7 +93,7 @@ inline std::array<std::string, MaxDimRows> DimText;
 inline std::string TargetIndexText;
 inline std::string SourceIndexText;
 void GETDIMS(const OperandInfo& operand);
-void GETDIMC(const OperandInfo& operand);
+void GETDIMC(NamingState& n, const OperandInfo& operand);
 
 // Where GETDIMS and GETDIMC take an operand's lengths from; the
 // transpose generators classify theirs the same way.
@@ -102,6 +102,6 @@ struct DimsSource {
     std::vector<double> lengths;  // Fixed: one per axis (fewer when not recorded)
     int number = -1;              // Descriptor: the variable; Buffer: b
 };
-DimsSource dims_source(const OperandInfo& op);
+DimsSource dims_source(const NamingState& n, const OperandInfo& op);
 
 }  // namespace kav

@@ -393,7 +393,7 @@ GenResult PFCOMPB(const GenRequest& request, NamingState& n)
         return {};
     }
     if (n.LeftOpInfo.Type == TypeBool || n.RightOpInfo.Type == TypeBool)
-        BOOL2INT(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
+        BOOL2INT(n, n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
     read_single_bits(n);
     // A side of one element at run time is widened before the loop reads
     // it at every position, the compress's loop too.

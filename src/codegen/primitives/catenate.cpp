@@ -92,11 +92,11 @@ std::string singleton_bit_line(const NamingState& n, const std::string& value)
     return "  if (" + value + "!= 0) " + n.ResultName + "[qw]|= lfb>>qi; if (++qi==32) {qi=0; qw++;}";
 }
 
-void packed_rows(const NamingState& n, CatenateContext& c)
+void packed_rows(NamingState& n, CatenateContext& c)
 {
     const bool left_single = n.LeftOpInfo.Count == 1, right_single = n.RightOpInfo.Count == 1;
     GEN("  qw= qi= 0; i= -" + c.RightRowLenText + ";");
-    CLEANSLATE();
+    CLEANSLATE(n);
     GENF(0, "tl");
     GEN("  {");
     GEN("  sw= n>>5; si= n&msk; i+=" + c.RightRowLenText + ";");
@@ -113,12 +113,12 @@ void packed_rows(const NamingState& n, CatenateContext& c)
 
 // The element of an array operand's row at the offset: an operand of one
 // element is its value (its bit when a word holds it), not its array.
-std::string row_element(const OperandInfo& info, std::string_view at, const std::string& value)
+std::string row_element(NamingState& n, const OperandInfo& info, std::string_view at, const std::string& value)
 {
-    return info.Count == 1 ? value : c8(info, at);
+    return info.Count == 1 ? value : c8(n, info, at);
 }
 
-void numeric_rows(const NamingState& n, CatenateContext& c)
+void numeric_rows(NamingState& n, CatenateContext& c)
 {
     GENV(1, "tl");
     GEN("  {");
@@ -126,12 +126,12 @@ void numeric_rows(const NamingState& n, CatenateContext& c)
         vector_row_part(n, c.LeftBoolConvert == 1, n.LeftArrayText, left_value(n), false);
     else
         array_row_part(n, c.LeftBoolConvert == 1, c.LeftConstLiteral == 1, n.LeftArrayText, n.LeftElemText,
-                       row_element(n.LeftOpInfo, "Ln+u1", left_value(n)), "n", c.LeftRowLenText, false);
+                       row_element(n, n.LeftOpInfo, "Ln+u1", left_value(n)), "n", c.LeftRowLenText, false);
     if (is_vector_rank(n.RightOpInfo.Rank))
         vector_row_part(n, c.RightBoolConvert == 1, n.RightArrayText, right_value(n), true);
     else
         array_row_part(n, c.RightBoolConvert == 1, c.RightConstLiteral == 1, n.RightArrayText, n.RightElemText,
-                       row_element(n.RightOpInfo, "Ri+u1", right_value(n)), "i", c.RightRowLenText, true);
+                       row_element(n, n.RightOpInfo, "Ri+u1", right_value(n)), "i", c.RightRowLenText, true);
 }
 
 // A vector operand beside an array gives one element to each row (last
@@ -152,14 +152,14 @@ void vector_length_check(const NamingState& n, const std::string& cells)
 
 // Reads the operands' lengths: DimText ends with the right operand's when
 // it is an array, the left operand's in c.LeftDimText.
-void operand_lengths(const NamingState& n, CatenateContext& c, bool strides)
+void operand_lengths(NamingState& n, CatenateContext& c, bool strides)
 {
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     DimText.fill("");
     if (lrank >= 2) {
         if (strides)
             GETDIMS(n.LeftOpInfo);
-        GETDIMC(n.LeftOpInfo);
+        GETDIMC(n, n.LeftOpInfo);
     }
     if (rrank >= 2) {
         for (int k = 0; k == 0 || k <= lrank - 2; ++k)
@@ -167,7 +167,7 @@ void operand_lengths(const NamingState& n, CatenateContext& c, bool strides)
         c.LeftDimText = DimText;
         if (strides)
             GETDIMS(n.RightOpInfo);
-        GETDIMC(n.RightOpInfo);
+        GETDIMC(n, n.RightOpInfo);
     }
 }
 
@@ -194,7 +194,7 @@ void axis_lines(const CatenateContext& c, int first, int last, bool both_arrays)
 }
 
 // The last-axis catenate of a result of rank 2 or more.
-GenResult MDCATENA(const NamingState& n, CatenateContext& c)
+GenResult MDCATENA(NamingState& n, CatenateContext& c)
 {
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
@@ -211,7 +211,7 @@ GenResult MDCATENA(const NamingState& n, CatenateContext& c)
     GEN("  r0= tl*cad[" + num(R + 1) + "];");
     vector_length_check(n, "tl");
     const NewValueShape shape{static_cast<double>(R), -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     c.RightRowLenText = rrank >= 2 ? DimText[R - 1] : "1";
     c.LeftRowLenText = lrank < 2 ? "1" : right_vector ? DimText[R - 1] : c.LeftDimText[R - 1];
     GEN("  j=n=i=0;");
@@ -228,7 +228,7 @@ GenResult MDCATENA(const NamingState& n, CatenateContext& c)
 
 // The shape and count of a first-axis catenate of a result of rank 2 or
 // more; PFCATENA copies the elements.
-void MDCATENA0(const NamingState& n, CatenateContext& c)
+void MDCATENA0(NamingState& n, CatenateContext& c)
 {
     const int lrank = n.LeftOpInfo.Rank, rrank = n.RightOpInfo.Rank;
     const bool left_vector = is_vector_rank(lrank), right_vector = is_vector_rank(rrank);
@@ -283,7 +283,7 @@ void left_part(NamingState& n, const CatenateContext&, bool first_axis)
         // new block; without a reservation new_v is an earlier one's, and
         // the copy onto itself changes nothing.  One element spread over
         // a major cell is stored in any case.
-        const bool kept_in_place = Expr.Saved.LeftIsTarget == 1 && !single && reserved_in_hand(n.TARG);
+        const bool kept_in_place = Expr.Saved.LeftIsTarget == 1 && !single && reserved_in_hand(n, n.TARG);
         GEN(std::string(kept_in_place ? "if (new_v==1) " : "") + "  for (v1=0; v1<" + LLT + "; v1++)");
         GEN("     " + n.ResultStoreText + (single ? left_value(n) : n.LeftElemText) + ";");
         return;
@@ -396,10 +396,10 @@ void scalar_result(const NamingState& n)
 }
 
 // An operand known to be an empty vector: the other one is the result.
-void other_operand_result(const NamingState& n, const GenRequest& request)
+void other_operand_result(NamingState& n, const GenRequest& request)
 {
     const OperandRef& r = n.LeftOpInfo.Count == 0 ? request.RightOpRef : request.LeftOpRef;
-    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE(n, {n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
 }
 
 }  // namespace
@@ -439,7 +439,7 @@ GenResult PFCATENA(const GenRequest& request, NamingState& n)
     const bool fills_cell = !vector && (n.LeftOpInfo.Count == 1 || n.RightOpInfo.Count == 1);
     const bool known = n.LeftOpInfo.Count >= 0 && n.RightOpInfo.Count >= 0 && !fills_cell;
     const NewValueShape shape{n.TargetRank, known ? double(n.LeftOpInfo.Count + n.RightOpInfo.Count) : -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     left_part(n, c, first_axis);
     right_part(n, c, first_axis);
     return {.GenReturn = UPDATEAZ(shape).front()};

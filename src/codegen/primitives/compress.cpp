@@ -30,7 +30,7 @@ std::string right_element_at(const NamingState& n, const std::string& index)
 {
     if (n.RightOpInfo.Count == 1)
         return trimmed(n.RightElemText);
-    return c8(n.RightOpInfo, "R" + index);
+    return c8(n, n.RightOpInfo, "R" + index);
 }
 
 // ---- a C scalar target -------------------------------------------------
@@ -70,12 +70,12 @@ OperandInfo right_as_vector(const NamingState& n)
 // from cad0 (stale otherwise, and reused by the target's next value up
 // to its maxl).  op is the operation's code (along the first or the last
 // axis).
-void bind_empty(const NamingState& n, int op)
+void bind_empty(NamingState& n, int op)
 {
     const int T = n.TARG;
     if (T >= FirstScalarTempVar && (VSTOFMT[T] == StoreVectorDescriptor || VSTOFMT[T] == StoreArrayDescriptor))
         GEN("  cad0 = " + var_name(T) + ".valp;");
-    UPDATEA0(op, right_as_vector(n));
+    UPDATEA0(n, op, right_as_vector(n));
 }
 
 // A scratch buffer holds one of two values after the choice of a
@@ -87,12 +87,12 @@ struct EitherInBuffer {
     std::vector<std::string> lengths;
 };
 
-EitherInBuffer right_lengths(const NamingState& n)
+EitherInBuffer right_lengths(NamingState& n)
 {
     const OperandInfo r = right_as_vector(n);
     EitherInBuffer e{right_count_text(n), {}};
     if (r.Rank >= 2) {
-        GETDIMC(r);
+        GETDIMC(n, r);
         for (int k = 0; k < r.Rank; ++k)
             e.lengths.push_back(trimmed(DimText[static_cast<std::size_t>(k)]));
     }
@@ -127,7 +127,7 @@ GenResult one_element_mask(NamingState& n, int op)
     bind_empty(n, op);
     GEN("   } else {");
     const OperandRef& r = Expr.Saved.RightOpRef;
-    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE(n, {n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
     GEN("  }");
     if (buffer)
         bind_either_in_buffer(n, op, bit, either);
@@ -193,7 +193,7 @@ NewValueShape open_shape(const NamingState& n) { return {n.TargetRank, -1, -1, -
 // the block is reserved for all r0 of them, the count bound after.
 void fused_loop(NamingState& n, bool single)
 {
-    UPDATEAD(open_shape(n));
+    UPDATEAD(n, open_shape(n));
     n.CompressOperands = 0;
     n.ResultStoreText = n.ResultName + "[i]= ";
     GEN("i= 0;");
@@ -229,7 +229,7 @@ void word_walk(NamingState& n)
     const int k = NEXTLB();
     GEN("  n = no_of_ones(r0," + n.LeftArrayText + ");");
     GEN("  r0 = n;");
-    UPDATEAD(open_shape(n));
+    UPDATEAD(n, open_shape(n));
     GEN("  if (r0==0) goto " + label_name(k) + ";");
     if (n.TargetTypes == TypeBool) {
         GEN("r1= (31+r0)>>5;");
@@ -271,7 +271,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
     n.LeftElemText = n.LeftArrayText + "[v2];";
     GEN("r0=" + n.LeftLenText + ";");
     if (n.RRANK >= 2) {
-        GETDIMC(n.RightOpInfo);
+        GETDIMC(n, n.RightOpInfo);
         StopLine();
     }
     length_test(n);

@@ -84,13 +84,13 @@ void shuffle(const NamingState& n, const std::string& R)
 // The block (or the buffer's room) for the r0 elements of the draw: L, or
 // R for the shuffle.  The node's count, L when it is known, must not size
 // it: the node's shape is open while the block is reserved.
-void reserve_for_r0(const NamingState& n, const NewValueShape& shape)
+void reserve_for_r0(NamingState& n, const NewValueShape& shape)
 {
     const int node = node_in_hand(n);
     const int known = node >= 0 ? NodeShape[node] : -1;
     if (node >= 0)
         NodeShape[node] = OpenVectorShape;
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     if (node >= 0)
         NodeShape[node] = known;
 }
@@ -139,7 +139,7 @@ GenResult PFDEAL(const GenRequest& request, NamingState& n)
     n.TARG = place;
     deal_lines(n);
     n.TARG = target;
-    GENSTORE({target}, {-1, static_cast<double>(place), static_cast<double>(TypeInt)});
+    GENSTORE(n, {target}, {-1, static_cast<double>(place), static_cast<double>(TypeInt)});
     return {.GenReturn = 24};
 }
 

@@ -30,9 +30,9 @@ std::string padded(std::string text)
 // The C text of axis k of an operand: its number when the operand's
 // lengths are all known, else the descriptor's dims or the buffer's cad
 // slot that holds it at run time.
-std::string axis_text(const OperandInfo& op, int k)
+std::string axis_text(NamingState& n, const OperandInfo& op, int k)
 {
-    const DimsSource src = dims_source(op);
+    const DimsSource src = dims_source(n, op);
     switch (src.kind) {
     case DimsSource::Kind::Fixed:
         if (k < static_cast<int>(src.lengths.size()))
@@ -54,7 +54,7 @@ struct Lengths {
 
 // q0 and q1 from the right operand; its trailing axes into the result's
 // lengths from cad[m + 1] on.
-void right_lengths(const Lengths& s, int m)
+void right_lengths(NamingState& n, const Lengths& s, int m)
 {
     const OperandInfo& R = s.right;
     if (R.Rank < 2) {
@@ -62,12 +62,12 @@ void right_lengths(const Lengths& s, int m)
             GEN("   q0 = " + s.right_count + ";");
         return;
     }
-    GEN("   q0 = " + axis_text(R, 0) + ";");
-    GEN("   q1 = " + axis_text(R, 1) + ";");
+    GEN("   q0 = " + axis_text(n, R, 0) + ";");
+    GEN("   q1 = " + axis_text(n, R, 1) + ";");
     GEN("   cad[" + num(m + 1) + "] = q1;");
     if (R.Rank <= 2)
         return;
-    GETDIMC(R);
+    GETDIMC(n, R);
     for (int a = 2; a < R.Rank; ++a) {
         const std::string row = padded(DimText[a]);
         GEN(cad_slot::slot_text(m + a) + "= " + row + ";");
@@ -77,7 +77,7 @@ void right_lengths(const Lengths& s, int m)
 
 // w0 and q2 from the left operand; its leading axes into cad[2] to
 // cad[LRANK].  One element has every length 1.
-void left_lengths(const Lengths& s)
+void left_lengths(NamingState& n, const Lengths& s)
 {
     const OperandInfo& L = s.left;
     if (L.Count == 1) {
@@ -90,12 +90,12 @@ void left_lengths(const Lengths& s)
         GEN("   w0 = " + s.left_count + "; q2= 1;");
         return;
     }
-    GEN("   q2 = " + axis_text(L, 0) + ";");
+    GEN("   q2 = " + axis_text(n, L, 0) + ";");
     GEN("   cad[2] = q2;");
-    GEN("   w0 = " + axis_text(L, L.Rank - 1) + ";");
+    GEN("   w0 = " + axis_text(n, L, L.Rank - 1) + ";");
     if (L.Rank <= 2)
         return;
-    GETDIMC(L);
+    GETDIMC(n, L);
     for (int a = 1; a <= L.Rank - 2; ++a) {
         const std::string row = padded(DimText[a]);
         GEN(cad_slot::work_length_text(a) + "= " + row + ";");
@@ -145,11 +145,11 @@ void weight_loops(const NamingState& n, bool counted)
     const std::string right_single = single_value(R, n.RightOpTypes, n.RightElemText);
     const std::string left_single = single_value(L, n.LeftOpTypes, n.LeftElemText);
     GEN("     " + W + " = 1;" + column_loop);
-    const std::string last = R.Count == 1 ? right_single : c8(R, "R" + n.RightLenText + "-" + (columns ? "q1+v2" : "1"));
+    const std::string last = R.Count == 1 ? right_single : c8(n, R, "R" + n.RightLenText + "-" + (columns ? "q1+v2" : "1"));
     GEN("     " + store + last + ";");
     GEN("      for (u0= q0-2; u0>=0; u0--) {");
-    const std::string radix = L.Count == 1 ? left_single : c8(L, std::string("L(u0+1)*r1") + (rows ? "+j" : ""));
-    const std::string digit = R.Count == 1 ? right_single : c8(R, std::string("Ru0") + (columns ? "*q1+v2" : ""));
+    const std::string radix = L.Count == 1 ? left_single : c8(n, L, std::string("L(u0+1)*r1") + (rows ? "+j" : ""));
+    const std::string digit = R.Count == 1 ? right_single : c8(n, R, std::string("Ru0") + (columns ? "*q1+v2" : ""));
     std::string element = store.substr(0, store.size() - 2);
     if (W == "d") {
         GEN("             d *= " + radix + ";");
@@ -183,11 +183,11 @@ GenResult PFDECODE(const GenRequest& request, NamingState& n)
     const bool left_bool = n.LeftOpTypes == TypeBool;
     const bool right_bool = n.RightOpTypes == TypeBool;
     if (left_bool && right_bool)
-        BOOL2INT('B');
+        BOOL2INT(n, 'B');
     else if (left_bool)
-        BOOL2INT('L');
+        BOOL2INT(n, 'L');
     else if (right_bool && n.RightOpInfo.Count != 1)
-        BOOL2INT('R');
+        BOOL2INT(n, 'R');
 
     // Two single elements into a C scalar: the right one is the value.
     if (n.LeftOpInfo.Count == 1 && n.RightOpInfo.Count == 1 && n.TargetIsScalar) {
@@ -198,8 +198,8 @@ GenResult PFDECODE(const GenRequest& request, NamingState& n)
     // The result's rank from the operands' (L's without its last axis,
     // R's without its first), which the target's shape may not tell.
     const int rank = std::max(n.LRANK - 1, 0) + std::max(n.RRANK - 1, 0);
-    right_lengths(s, std::max(n.LRANK, 1));
-    left_lengths(s);
+    right_lengths(n, s, std::max(n.LRANK, 1));
+    left_lengths(n, s);
     conformance(s);
     NewValueShape shape{static_cast<double>(rank), -1, -1, -1};
     // A scalar result outside a C scalar is a value of one element.
@@ -210,10 +210,10 @@ GenResult PFDECODE(const GenRequest& request, NamingState& n)
         else
             GEN("   r0 = q2;");
         GEN("   cad[0] = " + num(rank) + ";");
-        UPDATEAD(shape);
+        UPDATEAD(n, shape);
     } else if (counted) {
         shape.Count = 1;
-        UPDATEAD(shape);
+        UPDATEAD(n, shape);
     }
     weight_loops(n, counted);
     return {.GenReturn = UPDATEAZ(shape).front()};

@@ -30,7 +30,7 @@ std::string count_text(const NamingState& n, const DropWork& work, int k)
         return c_number_text(work.ConstantCounts[k]);
     if (n.LeftOpInfo.Count == 1)
         return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
-    return c8(n.LeftOpInfo, "L" + num(k));
+    return c8(n, n.LeftOpInfo, "L" + num(k));
 }
 
 // Compile time: one count per axis of X, or one count for a scalar X; a
@@ -55,17 +55,17 @@ std::string element_at_count(const NamingState& n)
         return single_value(r, n.RightOpTypes, n.RightElemText);
     if (r.Type == TypeBool)
         return "(int)(((unsigned)" + n.RightArrayText + "[max(0,n)>>5]<<(max(0,n)&msk))>>31)";
-    return c8(r, "Rmax(0,n)");
+    return c8(n, r, "Rmax(0,n)");
 }
 
 // The one element of an array drop into a C scalar: along each axis the
 // position after the dropped ones, the first for a negative count.
-std::string array_element(const NamingState& n, const DropWork& work)
+std::string array_element(NamingState& n, const DropWork& work)
 {
     const OperandInfo& r = n.RightOpInfo;
     if (r.Count == 1)
         return single_value(r, n.RightOpTypes, n.RightElemText);
-    GETDIMC(r);
+    GETDIMC(n, r);
     std::string p = "(0";
     for (int k = 0; k < n.RRANK; ++k) {
         p += "+max(0," + count_text(n, work, k) + ")";
@@ -75,7 +75,7 @@ std::string array_element(const NamingState& n, const DropWork& work)
     p += ")";
     if (r.Type == TypeBool)
         return "(int)(((unsigned)" + n.RightArrayText + "[" + p + ">>5]<<(" + p + "&msk))>>31)";
-    return c8(r, "R" + p);
+    return c8(n, r, "R" + p);
 }
 
 // The two copy loops: the first r0 elements for n < 0, else those from n.
@@ -111,12 +111,12 @@ void vector_moves(const NamingState& n, int T)
     copy_loops(n);
 }
 
-void vector_drop(const NamingState& n, DropWork& work)
+void vector_drop(NamingState& n, DropWork& work)
 {
     const int T = n.TARG;
     const std::string m = n.RightOpInfo.Count == 1 ? "1" : n.RightLenText;
     GEN(" n= " + count_text(n, work, 0) + "; r0=" + m + "-abs(n); if (r0<0) r0= 0;");
-    UPDATEAD({1, -1, -1, -1});
+    UPDATEAD(n, {1, -1, -1, -1});
     if (fixed_not_buffer(T)) {
         if (n.TargetTypes == TypeBool)
             GEN("  bitsmove(" + n.ResultName + "," + n.RightArrayText + ", r0, n);");
@@ -144,7 +144,7 @@ GenResult PFDROP(const GenRequest& request, NamingState& n)
     SETNAMES(n, 1, 0);
     // Counts are read as integers, not as words of bits.
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1)
-        integer_copies('L');
+        integer_copies(n, 'L');
     if (counts_fit(n)) {
         GEN("if (" + n.LeftLenText + "!= " + num(n.RightOpInfo.Rank) + ")");
         GENLE();
@@ -168,7 +168,7 @@ GenResult PFDROP(const GenRequest& request, NamingState& n)
 void MDDROP(NamingState& n, DropWork& work, const OperandInfo& source)
 {
     GETDIMS(source);
-    GETDIMC(source);
+    GETDIMC(n, source);
     SourceIndexText.clear();
     TargetIndexText.clear();
     const int R = n.RRANK;
@@ -184,10 +184,10 @@ void MDDROP(NamingState& n, DropWork& work, const OperandInfo& source)
     DimText[0] = "cad[2]";
     for (int k = 0; k < R; ++k)
         GEN("  r0=r0*" + DimText[k] + ";");
-    UPDATEAD({static_cast<double>(R), -1, -1, -1});
+    UPDATEAD(n, {static_cast<double>(R), -1, -1, -1});
     if (packed) {
         GEN("  qw= qi= 0;");
-        CLEANSLATE();
+        CLEANSLATE(n);
         word_of_single_bit(n);
     }
     const std::string braces(R - 1, '}');

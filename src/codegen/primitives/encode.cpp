@@ -66,7 +66,7 @@ void operand_axes(const NamingState& n, const OperandInfo& info, int rank, int o
 // The radix count j and, for an A of rank 2 or more, n (the product of
 // its further lengths) and the loop over its columns u0.  Returns the
 // text of the radix A[v1, u0].
-std::string radix_lines(const NamingState& n)
+std::string radix_lines(NamingState& n)
 {
     if (n.LRANK <= 1) {
         GEN("j= " + n.LeftLenText + ";");
@@ -74,13 +74,13 @@ std::string radix_lines(const NamingState& n)
             return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
         return n.LeftElemText;
     }
-    GETDIMC(n.LeftOpInfo);
+    GETDIMC(n, n.LeftOpInfo);
     GEN("j= " + padded(DimText[0]) + ";");
     GEN("n = 1;");
     for (int k = 1; k < n.LRANK; ++k)
         GEN("n *= " + padded(DimText[k]) + ";");
     GENF(0, "n");
-    return c8(n.LeftOpInfo, "Lv1*n+u0");
+    return c8(n, n.LeftOpInfo, "Lv1*n+u0");
 }
 
 // A constant of one element that is 0.
@@ -100,13 +100,13 @@ GenResult PFENCODE(const GenRequest& request, NamingState& n)
     const bool left_bool = n.LeftOpInfo.Type == TypeBool;
     const bool right_bool = n.RightOpInfo.Type == TypeBool;
     if (left_bool || right_bool)
-        integer_copies(left_bool && right_bool ? 'B' : left_bool ? 'L' : 'R');
+        integer_copies(n, left_bool && right_bool ? 'B' : left_bool ? 'L' : 'R');
     const bool real = n.LeftOpInfo.Type == TypeReal || n.RightOpInfo.Type == TypeReal;
     operand_axes(n, n.LeftOpInfo, n.LRANK, 0);
     operand_axes(n, n.RightOpInfo, n.RRANK, n.LRANK);
     GENCOUNT("r0", n.LeftLenText, n.RightLenText);
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     GENV(1, "r0");
     GEN("  " + n.ResultStoreText + "0;");
 
@@ -117,7 +117,7 @@ GenResult PFENCODE(const GenRequest& request, NamingState& n)
     // conversion widened).
     std::string R = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     if (elements) {
-        R = c8(n.RightOpInfo, "Rv2");
+        R = c8(n, n.RightOpInfo, "Rv2");
         GEN("for (v2=0; v2<" + n.RightLenText + "; v2++) {");
     }
     std::string index = columns ? "(u0+n*v1)" : "v1";

@@ -30,8 +30,8 @@ std::string source_text(const NamingState& n, const ExpandGenState& ex)
     if (n.RightOpInfo.Count == 1)
         return right_single_value(n);
     if (ex.ExpandRightIsVector != 0)
-        return c8(n.RightOpInfo, "Rn");
-    return c8(n.RightOpInfo, ex.ExpandFirstAxis ? "Rn+u0" : "Rn+u0*" + ex.ExpandLastDimText);
+        return c8(n, n.RightOpInfo, "Rn");
+    return c8(n, n.RightOpInfo, ex.ExpandFirstAxis ? "Rn+u0" : "Rn+u0*" + ex.ExpandLastDimText);
 }
 
 // ---- a C scalar target ---------------------------------------------------
@@ -59,7 +59,7 @@ void expand_into_scalar(const NamingState& n, const ExpandGenState& ex)
 
 // ---- the count, the length test, the extents -----------------------------
 
-void count_and_extents(const NamingState& n, const ExpandGenState& ex)
+void count_and_extents(NamingState& n, const ExpandGenState& ex)
 {
     const int R = ex.Rank;
     GEN("  r0 =" + n.LeftLenText + ";");
@@ -73,7 +73,7 @@ void count_and_extents(const NamingState& n, const ExpandGenState& ex)
         widen_right_side(n, n.RightElemText);
         return;
     }
-    GETDIMC(n.RightOpInfo);
+    GETDIMC(n, n.RightOpInfo);
     const int a = ex.ExpandFirstAxis ? 0 : R - 1;
     GEN("if (n!=" + dim(a) + ")");
     GENLE();
@@ -220,7 +220,7 @@ GenResult PFEXPAND(const GenRequest& request, NamingState& n)
     ex.ExpandRightIsVector = ex.Rank == 1 ? 1 : 0;
     count_and_extents(n, ex);
     const NewValueShape shape{static_cast<double>(ex.Rank), -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     const bool packed = n.TargetTypes == TypeBool;
     if (packed) {
         GEN("r1= (31+r0)>>5;");

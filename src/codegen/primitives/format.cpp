@@ -35,10 +35,10 @@ std::string element_value(const NamingState& n)
 }
 
 // The whole operand stored into the target by the store.
-void store_operand(const NamingState& n)
+void store_operand(NamingState& n)
 {
     const OperandRef& r = Expr.Saved.RightOpRef;
-    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE(n, {n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
 }
 
 // Characters are their own format.  A vector held as an array is moved
@@ -56,7 +56,7 @@ void characters(NamingState& n)
         return;
     }
     GEN("r0= " + n.RightLenText + ";");
-    UPDATEAD(TextVector);
+    UPDATEAD(n, TextVector);
     GEN("   memmove(" + n.ResultName + ", " + n.RightArrayText + ", " + n.RightLenText + ");");
     UPDATEAZ(TextVector);
 }
@@ -89,10 +89,10 @@ void text_into_buffer(const NamingState& n)
 void numbers(NamingState& n)
 {
     if (n.RightOpTypes == TypeBool)
-        integer_copies('R');
+        integer_copies(n, 'R');
     text_into_buffer(n);
     GEN("   r0 = strlen(pBuff0);");
-    UPDATEAD(TextVector);
+    UPDATEAD(n, TextVector);
     GEN("   memcpy(" + n.ResultName + " , pBuff0, r0);");
     GEN("   free(pBuff0);");
     UPDATEAZ(TextVector);

@@ -46,7 +46,7 @@ GenResult PFQDCR(const GenRequest& request, NamingState& n)
     GEN("  v1 = query_len(" + name.chars + ", " + name.length + ", cad);");
     GEN("  r0 = cad[1];");
     const NewValueShape shape{2, -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     GEN("  if (v1>=0) ftable[v1].cpy(" + n.ResultName + ",cad[3]); /* by PFQDCR */");
     const int bound = UPDATEAZ(shape).front();
     return {.GenReturn = bound, .TARG = n.TARG};

@@ -32,7 +32,7 @@ void operand_into(NamingState& n, int temp, int type)
     ExprListSaved& e = Expr.Saved;
     const OperandInfo old = n.RightOpInfo;
     const OperandRef& r = e.RightOpRef;
-    GENSTORE({temp}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE(n, {temp}, {r.ConstNumber, r.VarNumber, r.ElemType});
     n.RightOpInfo = {type, old.Rank, 0, temp, old.Count};
     n.RightOpTypes = type;
     e.RightOpConst = -1;
@@ -60,7 +60,7 @@ GenResult PFGRADE(const GenRequest& request, NamingState& n)
         operand_into(n, array_temp(IntVectorTemp), TypeInt);
     else if (held_as_progression(n.RightOpInfo))
         operand_into(n, array_temp(n.RightOpTypes == TypeReal ? RealVectorTemp : IntVectorTemp), n.RightOpTypes);
-    const int shape_code = TRANSFAD('R');
+    const int shape_code = TRANSFAD(n, 'R');
     print_line80(" " + std::to_string(shape_code));
     SETNAMES(n, 0, 2);
     if (n.RRANK > 1 || n.RRANK < 0)

@@ -39,7 +39,7 @@ bool constant_b(const NamingState& n, int k)
 // as 0 or 1.
 std::string single_b(const NamingState& n)
 {
-    const std::string first = c8R("0");
+    const std::string first = c8R(n, "0");
     return single_bit_in_word(n.RightOpInfo, n.RightOpTypes) ? word_bit_text(first) : first;
 }
 
@@ -48,7 +48,7 @@ std::string b_at(const NamingState& n, const std::string& position)
 {
     if (n.RightOpTypes == TypeBool)
         return "(int)(((unsigned)" + n.RightArrayText + "[(" + position + ")>>5]<<((" + position + ")&msk))>>31)";
-    return c8(n.RightOpInfo, "R" + position);
+    return c8(n, n.RightOpInfo, "R" + position);
 }
 
 // A value of B as A's element: a real cut tolerantly into an integer.
@@ -285,7 +285,7 @@ void array_store(NamingState& n, IndexAssignWork& w)
         GEN("  {");
         vector_index_check(n, w.Indices, L - 1);
     }
-    const std::string value = w.S.single ? single_b(n) : c8(n.RightOpInfo, "R" + v.ResultOffsetText);
+    const std::string value = w.S.single ? single_b(n) : c8(n, n.RightOpInfo, "R" + v.ResultOffsetText);
     GEN("  " + n.ResultName + "[" + v.SourceOffsetText + "] = " + as_element(n, w, value) + ";" +
         braces(L - 1 + (last_checked ? 1 : 0)));
 }
@@ -395,7 +395,7 @@ GenResult index_assign_lines(const GenRequest& request, NamingState& n, IndexAss
     const bool value_is_target = b.IsConstant == 0 && b.Number == A && b.Count != 1;
     SETNAMES(n, 0, 0);
     if (A >= FirstProgramVar && VarType[A] != TypeBool && n.RightOpTypes == TypeBool)
-        BOOL2INT('R');
+        BOOL2INT(n, 'R');
     w.S = {.A = A,
            .scalar = VSTOFMT[A] == StoreScalar,
            .packed = VarType[A] == TypeBool && VSTOFMT[A] != StoreScalar,

@@ -61,7 +61,7 @@ std::string right_value(const NamingState& n)
 std::string left_at(const NamingState& n, const char* at)
 {
     const OperandInfo& L = n.LeftOpInfo;
-    return flagged_string(L) ? n.LeftElemText : c8(L, std::string("L") + at);
+    return flagged_string(L) ? n.LeftElemText : c8(n, L, std::string("L") + at);
 }
 
 // The store of the one result element of a right operand of one element.
@@ -188,9 +188,9 @@ GenResult GENIDXOF(const GenRequest& request, NamingState& n)
     // type is searched as integers.  The copy's store moves the result
     // pointer, which the naming after it binds to the target again.
     if (n.LeftOpInfo.Type == TypeBool && !single(n.LeftOpInfo))
-        BOOL2INT('L');
+        BOOL2INT(n, 'L');
     else if (n.RightOpInfo.Type == TypeBool && !single(n.RightOpInfo))
-        BOOL2INT('R');
+        BOOL2INT(n, 'R');
     const OperandInfo& L = n.LeftOpInfo;
     const OperandInfo& R = n.RightOpInfo;
     if (known_empty(L))

@@ -43,21 +43,21 @@ bool boolean_source(const NamingState& n) { return n.LeftOpTypes == TypeBool; }
 bool boolean_target(const NamingState& n) { return n.TargetTypes == TypeBool; }
 
 // A one-element result built in the temporary goes on to the target asked for.
-GenResult finish_single(const Call& c)
+GenResult finish_single(NamingState& n, const Call& c)
 {
     if (c.retargeted) {
-        GENSTORE({c.given}, {-1, static_cast<double>(c.T), static_cast<double>(NodeType[c.node])});
+        GENSTORE(n, {c.given}, {-1, static_cast<double>(c.T), static_cast<double>(NodeType[c.node])});
         return {.TARG = c.given};
     }
     return {.TARG = c.T};
 }
 
 // The plain store of A, for a scalar A or one of one element.
-GenResult plain_store(const Call& c)
+GenResult plain_store(NamingState& n, const Call& c)
 {
     const std::array<int, 3>& r = Expr.Saved.LeftOpRef;
-    GENSTORE({c.T}, {static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2])});
-    return finish_single(c);
+    GENSTORE(n, {c.T}, {static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2])});
+    return finish_single(n, c);
 }
 
 // ---- the packed-boolean reads ---------------------------------------------
@@ -146,22 +146,22 @@ GenResult one_element_source(NamingState& n, IndexTables& t, const Call& c)
             next_index_operand(n);
         one_element_axis(n, t);
     }
-    return plain_store(c);
+    return plain_store(n, c);
 }
 
 // ---- vectors ---------------------------------------------------------------
 
-GenResult single_element_of_vector(const NamingState& n, const IndexTables& t, const Call& c)
+GenResult single_element_of_vector(NamingState& n, const IndexTables& t, const Call& c)
 {
     const std::string& R0 = t.IndexAxisText[0];
     if (boolean_source(n)) {
         GEN("  r1=" + R0 + ";");
         single_bit(n);
-        return finish_single(c);
+        return finish_single(n, c);
     }
     single_index_check(n, t, 0);
     GEN(n.ResultStoreText + source_array(n) + "[" + R0 + "];");
-    return finish_single(c);
+    return finish_single(n, c);
 }
 
 // The end of the loops: the label of the empty result, the binding.
@@ -201,14 +201,14 @@ GenResult vector_of_vector(NamingState& n, IndexTables& t, IndexValueState& v, c
         GEN("  r0=" + L0 + ";");
     if (!fix) {
         if (index_array) {
-            TRANSFAD('R');
+            TRANSFAD(n, 'R');
             check_against_copied_count(n, t);
             n.TARG = c.T;
             n.LeftOpInfo = c.source;
             SETNAMES(n, 0, 2);
         } else {
             t.IndexResultRank = v.IndexResultAxisCount;
-            UPDATEAD({static_cast<double>(t.IndexResultRank), -1, -1, -1});
+            UPDATEAD(n, {static_cast<double>(t.IndexResultRank), -1, -1, -1});
         }
         open_exit(v);
     }
@@ -309,7 +309,7 @@ GenResult array_value(NamingState& n, IndexTables& t, IndexValueState& s, const 
         } else {
             GEN(n.ResultStoreText + source_array(n) + "[n];");
         }
-        return finish_single(c);
+        return finish_single(n, c);
     }
     if (s.IndexResultAxisCount == 0)
         GEN("  r0=1;");
@@ -317,7 +317,7 @@ GenResult array_value(NamingState& n, IndexTables& t, IndexValueState& s, const 
         result_strides(t, s);
     const bool fix = fixed_temp_or_program(c.T);
     if (!fix) {
-        UPDATEAD({static_cast<double>(t.IndexResultRank), -1, -1, -1});
+        UPDATEAD(n, {static_cast<double>(t.IndexResultRank), -1, -1, -1});
         open_exit(s);
     }
     if (boolean_source(n))
@@ -377,14 +377,14 @@ GenResult index_value_lines(const GenRequest& request, NamingState& n, IndexValu
     if (n.LRANK == 0) {
         if (request.Code != code(Prim::MonadicTake))
             StopLine();
-        return plain_store(c);
+        return plain_store(n, c);
     }
     // First takes the element at the origin; the walk hands it as the
     // constant row of that number, which holds the origin only for 0 and 1.
     const bool first = request.Code == code(Prim::MonadicTake);
     const bool first_elsewhere = first && IndexOrigin != 0 && IndexOrigin != 1;
     if (c.source.Count == 1)
-        return first_elsewhere ? plain_store(c) : one_element_source(n, t, c);
+        return first_elsewhere ? plain_store(n, c) : one_element_source(n, t, c);
     if (n.LRANK >= 2)
         return array_value(n, t, v, c);
     const int k = GETINDEX(n, t);

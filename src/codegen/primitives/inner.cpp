@@ -102,7 +102,7 @@ void convert_booleans(NamingState& n)
     const bool l = n.LeftOpInfo.Type == TypeBool, r = n.RightOpInfo.Type == TypeBool;
     if (!l && !r)
         return;
-    integer_copies(l && r ? 'B' : (r ? 'R' : 'L'));
+    integer_copies(n, l && r ? 'B' : (r ? 'R' : 'L'));
     n.LeftElemText = single_element_text(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
     n.RightElemText = single_element_text(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
 }
@@ -402,7 +402,7 @@ void boolean_row_start(NamingState& n, bool right_single, const ResultAxes& axes
 
 void boolean_rows(NamingState& n, const InnerProductContext& s, bool left_single)
 {
-        CLEANSLATE();
+        CLEANSLATE(n);
     if (!left_single) {
         GENF(0, "q6");
         GEN("  {q0=u0*n;");
@@ -442,11 +442,11 @@ void element_loops(NamingState& n, const InnerProductContext& s, bool left_singl
         GENF(1, "n");
         GEN("  {");
     }
-    auto left_at = [&](const char* index) { return left_single ? n.LeftElemText : c8(n.LeftOpInfo, index); };
+    auto left_at = [&](const char* index) { return left_single ? n.LeftElemText : c8(n, n.LeftOpInfo, index); };
     // A one-element R beside a one-element L is read as its one element.
     auto right_at = [&](const char* plain, const char* held) {
         return right_single || n.RightOpInfo.Count == 1 ? n.RightElemText
-                                                         : c8(n.RightOpInfo, transposed ? held : plain);
+                                                         : c8(n, n.RightOpInfo, transposed ? held : plain);
     };
     GEN("  if (0==v3) ");
     RQMAXMIN(n, {s.InnerFnFCode}, s.IdentityText, s.OpTexts.ReduceAccText);
@@ -574,7 +574,7 @@ std::vector<int> CHECKDIMS(NamingState& n, const InnerProductContext& s)
     if (s.BoolInnerResult == 1)
         boolean_row_start(n, right_single, axes);
     const NewValueShape shape{static_cast<double>(axes.left + axes.right), -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     // The library's product writes through a pointer: a result held as a
     // scalar takes the element loops, which store it by name.
     const bool matmul = s.InnerFnFCode == Prim::Plus && s.InnerFnGCode == Prim::Times &&

@@ -89,7 +89,7 @@ void single_inverse(const NamingState& n)
 // makes `into` the right operand, real.
 void operand_into(NamingState& n, int into, const OperandRef& from)
 {
-    GENSTORE({into}, {from.ConstNumber, from.VarNumber, from.ElemType});
+    GENSTORE(n, {into}, {from.ConstNumber, from.VarNumber, from.ElemType});
     const OperandInfo old = n.RightOpInfo;
     n.RightOpTypes = TypeReal;
     n.RightOpInfo = {TypeReal, old.Rank, 0, into, old.Count};
@@ -108,7 +108,7 @@ GenResult invert_with(const GenRequest& request, NamingState& n, InverseWork& w)
 {
     GENCOM("PFINVERT");
     SETNAMES(n, 0, 1);
-    const int shape_code = TRANSFAD('R');
+    const int shape_code = TRANSFAD(n, 'R');
     if (n.RRANK == 0 || (n.RRANK == 2 && n.RightOpInfo.Count == 1)) {
         SETNAMES(n, 0, 4);
         single_inverse(n);

@@ -64,7 +64,7 @@ GenResult PFIOTA(const GenRequest& request, NamingState& n)
         GENDE();
     }
     const NewValueShape shape{1, count, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     const int k = NEXTLB();
     GENF0(k);
     GEN(n.ResultStoreText + " v1" + origin_text(IndexOrigin) + ";");

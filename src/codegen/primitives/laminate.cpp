@@ -52,10 +52,10 @@ void two_bits(const NamingState& n, bool clears)
 }
 
 // Two scalars: a vector of two.
-void vector_result(const NamingState& n)
+void vector_result(NamingState& n)
 {
     GEN("  r0 = cad[1]= " + n.LeftLenText + "+" + n.RightLenText + ";");
-    UPDATEAD({1, 2, -1, -1});
+    UPDATEAD(n, {1, 2, -1, -1});
     if (n.TargetTypes == TypeBool) {
         two_bits(n, true);
         return;
@@ -83,16 +83,16 @@ void matrix_lengths(const NamingState& n, const LaminateContext& c)
 }
 
 // The lengths of a result of rank 3 or more.
-void array_lengths(const NamingState& n, LaminateContext& c)
+void array_lengths(NamingState& n, LaminateContext& c)
 {
     DimText.fill("");
     if (!c.LeftIsSingleton) {
-        GETDIMC(n.LeftOpInfo);
+        GETDIMC(n, n.LeftOpInfo);
         if (!c.RightIsSingleton)
             c.LeftDimText = DimText;
     }
     if (!c.RightIsSingleton || c.LeftIsSingleton)
-        GETDIMC(n.RightOpInfo);
+        GETDIMC(n, n.RightOpInfo);
     if (!c.LeftIsSingleton && !c.RightIsSingleton) {
         for (int i = 0; i < n.LeftOpInfo.Rank; ++i) {
             GEN("  if (" + c.LeftDimText[i] + "!=" + DimText[i] + ")");
@@ -126,8 +126,8 @@ void interleaved_elements(NamingState& n, const LaminateContext& c)
     GEN("  {r1= j*v1;");
     GEN("   r2= 2*r1;");
     n.ResultStoreText = n.ResultName + "[r2+u0]= ";
-    n.LeftElemText = (c.LeftIsSingleton ? left_value(n) : c8(n.LeftOpInfo, "Lr1+u0")) + ";";
-    n.RightElemText = (c.RightIsSingleton ? right_value(n) : c8(n.RightOpInfo, "Rr1+u0")) + ";";
+    n.LeftElemText = (c.LeftIsSingleton ? left_value(n) : c8(n, n.LeftOpInfo, "Lr1+u0")) + ";";
+    n.RightElemText = (c.RightIsSingleton ? right_value(n) : c8(n, n.RightOpInfo, "Rr1+u0")) + ";";
     GENF(0, "j");
     GEN(n.ResultStoreText + n.LeftElemText);
     GEN("   r2= r2+j;");
@@ -215,7 +215,7 @@ GenResult PFLAMI(const GenRequest& request, NamingState& n)
     // taken before.
     const double rank = n.TargetRank;
     if (!packed && (n.LeftOpInfo.Type == TypeBool || n.RightOpInfo.Type == TypeBool))
-        integer_copies(n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
+        integer_copies(n, n.RightOpInfo.Type == TypeBool ? 'R' : 'L');
     n.TargetRank = rank;
     c.LeftIsSingleton = n.LeftOpInfo.Count == 1;
     c.RightIsSingleton = n.RightOpInfo.Count == 1;
@@ -233,7 +233,7 @@ GenResult PFLAMI(const GenRequest& request, NamingState& n)
     c.ResultCount = half >= 0 ? 2.0 * half : -1;
     GEN("  r0 = cad[1]= 2*r8;");
     const NewValueShape shape{n.TargetRank, c.ResultCount, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     // The copy of an operand that is the target counts its words in r8.
     if (Expr.Saved.LeftIsTarget == 1 || Expr.Saved.RightIsTarget == 1)
         GEN("  r8= r0/2;");
@@ -242,7 +242,7 @@ GenResult PFLAMI(const GenRequest& request, NamingState& n)
         if (both_single)
             GEN(n.ResultName + "[0]=0;");
         else
-            CLEANSLATE();
+            CLEANSLATE(n);
     }
     if (c.NewAxis != 0)
         packed ? packed_cells(n, c) : interleaved_elements(n, c);

@@ -59,7 +59,7 @@ void membership_into_scalar(NamingState& n)
     // membsp0b takes an integer: a real left searches the integer copy
     // of the packed right, tolerantly.
     if (n.RightOpTypes == TypeBool && n.LeftOpTypes == TypeReal)
-        BOOL2INT('R');
+        BOOL2INT(n, 'R');
     GEN(n.ResultStoreText + "0;");
     if (n.RightOpTypes == TypeBool) {
         GEN(n.ResultStoreText + " membsp0b(" + L + ", " + n.RightArrayText + ", " + n.RightLenText + ");");
@@ -191,7 +191,7 @@ void no_element_found(NamingState& n)
         return;
     }
     GEN("  r0 =" + n.LeftLenText + ";");
-    CLEANSLATE();
+    CLEANSLATE(n);
 }
 
 // A packed operand of several elements beside another type is searched
@@ -201,9 +201,9 @@ void widen_packed_operands(NamingState& n)
     if (n.LeftOpTypes == TypeBool && n.RightOpTypes == TypeBool)
         return;
     if (n.LeftOpInfo.Count != 1 && n.LeftOpTypes == TypeBool)
-        BOOL2INT('L');
+        BOOL2INT(n, 'L');
     if (n.RightOpInfo.Count != 1 && n.RightOpTypes == TypeBool)
-        BOOL2INT('R');
+        BOOL2INT(n, 'R');
 }
 
 void array_target(NamingState& n)
@@ -223,9 +223,9 @@ void array_target(NamingState& n)
     name_repeated_chars(n.LeftOpInfo, n.LeftArrayText);
     name_repeated_chars(n.RightOpInfo, n.RightArrayText);
     const std::string L = left_single ? single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText)
-                                      : c8(n.LeftOpInfo, "L32*v2+v1");
+                                      : c8(n, n.LeftOpInfo, "L32*v2+v1");
     const std::string R = right_single ? single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText)
-                                       : c8(n.RightOpInfo, "Ri");
+                                       : c8(n, n.RightOpInfo, "Ri");
     n.LeftElemText = L;
     n.RightElemText = R;
     loops_head(n);
@@ -241,7 +241,7 @@ GenResult PFMEMBSP(const GenRequest& request, NamingState& n)
     // still describes it, and is then out of the result's way.
     if (is_scratch_buffer(n.TARG))
         widen_packed_operands(n);
-    TRANSFAD('L');
+    TRANSFAD(n, 'L');
     GEN(Comment);
     SETNAMES(n, 0, 0);
     // Characters beside numbers, or a right operand known to be empty (a

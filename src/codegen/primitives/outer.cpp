@@ -94,7 +94,7 @@ int negated_logical_road(NamingState& n, int f)
     n.RightOpInfo = CONVERT(n, e.RightOpRef);
     n.RightOpTypes = TypeBool;
     n.TARG = SavedTARG;
-    TRANSFAD('R');
+    TRANSFAD(n, 'R');
     PFLOGIC(request_in_hand(n).with_code(code(Prim::Not)), n);
     VarShape[temp] = temp_shape;
     return 24;
@@ -139,9 +139,9 @@ void operand_axes(const OperandInfo& info, int rank, int offset)
 void element_loops(NamingState& n, int f)
 {
     if (n.TargetTypes == TypeBool && f != Prim::Divide)
-        CLEANSLATE();
+        CLEANSLATE(n);
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
-    n.RightElemText = c8(n.RightOpInfo, "Rv2");
+    n.RightElemText = c8(n, n.RightOpInfo, "Rv2");
     GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
     const OperatorTexts t = PICKPFC(n, 0, {f});
     // The analysis may make a numeric product boolean (a later or reads
@@ -173,7 +173,7 @@ void comparison_road(NamingState& n, int f)
     GEN("i=0;");
     GEN("r2=-1;");
     GEN("  for (v1=0; v1<" + n.LeftLenText + "; v1++)");
-    n.RightElemText = c8(n.RightOpInfo, "Rv2");
+    n.RightElemText = c8(n, n.RightOpInfo, "Rv2");
     n.ResultStoreText = n.ResultName + "[r2]";
     BCOMPAR(n, 0, t);
 }
@@ -185,7 +185,7 @@ void circle_road(NamingState& n, int f)
     if (n.LeftLen < 0)
         ERROR("COMPILER LIMIT. ON OUTER PRODUCT OF TRIG FNS: LEFT ARG CST LGTH.");
     int& k = Expr.Unsaved.CircleLeftIndex;
-    const std::string right = c8(n.RightOpInfo, "Rv2");
+    const std::string right = c8(n, n.RightOpInfo, "Rv2");
     for (k = 0; k < n.LeftLen; ++k) {
         GEN("    for (v2=0; v2<" + n.RightLenText + "; v2++)");
         n.RightElemText = right;
@@ -279,8 +279,8 @@ void and_form(const NamingState& n, const std::string& word)
 void OUTPLOGIC(NamingState& n, const std::vector<int>& codes)
 {
     const int f = codes.empty() ? -1 : codes.front();
-    const std::string word = c8(n.LeftOpInfo, "Lu0");
-    CLEANSLATE();
+    const std::string word = c8(n, n.LeftOpInfo, "Lu0");
+    CLEANSLATE(n);
     GEN("r8=" + n.RightLenText + ";");
     if (f == Prim::And) {
         and_form(n, word);
@@ -317,7 +317,7 @@ GenResult PFOUTERP(const GenRequest& request, NamingState& n)
     const bool left_bool = OuterState.LeftWasBoolean != 0;
     const bool right_bool = OuterState.RightWasBoolean != 0;
     if (left_bool != right_bool) {
-        integer_copies(right_bool ? 'R' : 'L');
+        integer_copies(n, right_bool ? 'R' : 'L');
     } else if (left_bool) {
         if (is_negated_logical(f))
             return {.GenReturn = negated_logical_road(n, f)};
@@ -328,13 +328,13 @@ GenResult PFOUTERP(const GenRequest& request, NamingState& n)
         else if (f == Prim::Residue)
             f = code(Prim::Less);  // 0|y is y and 1|y is 0: the bits of x<y
         else if (f != Prim::Or && f != Prim::And && !is_comparison(f))
-            integer_copies('B');
+            integer_copies(n, 'B');
     }
     operand_axes(n.LeftOpInfo, n.LRANK, 0);
     operand_axes(n.RightOpInfo, n.RRANK, n.LRANK);
     GENCOUNT("r0", n.LeftLenText, n.RightLenText);
     const NewValueShape shape{static_cast<double>(n.LRANK + n.RRANK), -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     if (f == Prim::Circle && n.LeftOpInfo.Count != 1)
         circle_road(n, f);
     else if (n.RightOpInfo.Count == 1 || n.LeftOpInfo.Count == 1)

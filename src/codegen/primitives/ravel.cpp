@@ -143,10 +143,10 @@ NewValueShape copied_result(const NamingState& n, Residence where)
 }
 
 // The count line and the new block of the result.
-void open_result(const NamingState& n, Residence where)
+void open_result(NamingState& n, Residence where)
 {
     GEN(" r0=" + n.RightLenText + ";");
-    UPDATEAD(copied_result(n, where));
+    UPDATEAD(n, copied_result(n, where));
 }
 
 // A descriptor operand: the target takes its block and count, and nothing
@@ -168,7 +168,7 @@ void pseudo_ravel(NamingState& n)
 void own_block_copy(NamingState& n, Residence where)
 {
     GEN(" r0=" + n.RightLenText + ";");
-    INCHEAPP(0, n.TARG);
+    INCHEAPP(n, 0, n.TARG);
     SETNAMES(n, 0, 2);
     copy_loop(n, where);
 }

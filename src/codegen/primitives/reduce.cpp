@@ -125,13 +125,13 @@ void accumulate(NamingState& n, ReductionContext& rc, int g)
     // A count open until run time may be 1.
     if (rc.CheckSingleElements && may_be_one(N)) {
         GEN("  if (" + N + "==1) {");
-        single_element_check(rc, c8(n.RightOpInfo, "R0"));
+        single_element_check(rc, c8(n, n.RightOpInfo, "R0"));
         GEN("  }");
     }
     QMAXMIN({g}, rc.IdentityText);
     GEN("  if (" + N + "== 0) ");
     RQMAXMIN(n, {g}, rc.IdentityText, rc.OpTexts.ReduceAccText);
-    GEN("  else {" + A + "= " + c8(n.RightOpInfo, "R" + N + "-1") + ";");
+    GEN("  else {" + A + "= " + c8(n, n.RightOpInfo, "R" + N + "-1") + ";");
     GEN("  for (v1=" + N + "-2; v1>=0; v1--)");
     GEN("  " + A + "=" + step(n, rc.OpTexts, g, A, n.RightElemText) + "}");
     GEN("  " + n.ResultName + "=" + A + ";");
@@ -280,7 +280,7 @@ ReductionContext reduction_of(NamingState& n, const GenRequest& request)
     }
     const bool keeps_words = g == Prim::Plus && (n.RRANK < 2 || operator_kind(derived) == OperatorKind::ReduceLast);
     if (argument_boolean(n) && !keeps_words)
-        BOOL2INT('O');
+        BOOL2INT(n, 'O');
     rc.OpTexts = PICKPFC(n, 1, rc.OperandFnCodes);
     reduce_any(n, rc, g, false);
     return rc;
@@ -354,7 +354,7 @@ NewValueShape reduced_shape(NamingState& n) { return {static_cast<double>(n.RRAN
 std::string axis_step(NamingState& n, const ReductionContext& rc, int c, const std::string& acc,
                       const std::string& position)
 {
-    const std::string x = c8R(position);
+    const std::string x = c8R(n, position);
     if (is_comparison(c) &&
         comparison_mode(c, n.RightOpTypes, acc == "d" ? TypeReal : TypeInt, false) == CompareMode::Tolerant)
         return step(n, rc.OpTexts, c, acc, x);
@@ -429,12 +429,12 @@ void element_loops(NamingState& n, const ReductionContext& rc, int c)
     if (n.RightOpTypes == TypeBool) {
         counting_loop(n);
     } else if (along_first(rc)) {
-        GEN("  {" + acc + "= " + c8(n.RightOpInfo, "Rr0*v3-r0+u0") + ";");
+        GEN("  {" + acc + "= " + c8(n, n.RightOpInfo, "Rr0*v3-r0+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
         GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "r0*u2+u0"));
     } else {
         GEN("  {q1=u0*v3;");
-        GEN(" " + acc + "= " + c8(n.RightOpInfo, "Rq1+v3-1") + ";");
+        GEN(" " + acc + "= " + c8(n, n.RightOpInfo, "Rq1+v3-1") + ";");
         GEN("  for (u2=v3-2; u2>=0; u2--)");
         GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "q1+u2"));
     }
@@ -472,13 +472,13 @@ void bit_block(NamingState& n, const ReductionContext& rc, int c, bool partial)
     const OperandInfo& r = n.RightOpInfo;
     const std::string& acc = rc.AccVarName;
     if (along_first(rc)) {
-        GEN("  {" + acc + "= " + c8(r, "Rr0*v3-r0+v2+u0") + ";");
+        GEN("  {" + acc + "= " + c8(n, r, "Rr0*v3-r0+v2+u0") + ";");
         GEN("   for (u2=v3-2; u2>=0; u2--)");
         GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "r0*u2+v2+u0"));
         return;
     }
     GEN("  {q1= (v2+u0)*v3;");
-    GEN((partial ? "    " + acc + " = " : " " + acc + "= ") + c8(r, "Rq1+v3-1") + ";");
+    GEN((partial ? "    " + acc + " = " : " " + acc + "= ") + c8(n, r, "Rq1+v3-1") + ";");
     GEN("  for (u2=v3-2; u2>=0; u2--)");
     GEN("  " + acc + " = " + axis_step(n, rc, c, acc, "q1+u2"));
 }
@@ -513,14 +513,14 @@ void CHECKDIM0(NamingState& n, ReductionContext& rc)
 {
     const int R = n.RRANK;
     rc.FirstAxisFlag = along_first_axis(Expr.Saved.ExprOpCodes) ? 1 : 0;
-    GETDIMC(n.RightOpInfo);
+    GETDIMC(n, n.RightOpInfo);
     rc.AxisLenText = DimText[static_cast<std::size_t>(along_first(rc) ? 0 : R - 1)];
     GEN("  v3 =" + rc.AxisLenText + ";");
     lengths_into_cad(n, rc);
     result_lengths(n, rc);
     rc.TargetFixedFlag = n.TARG >= FirstScalarTempVar && VSTOFMT[n.TARG] == StoreFixedArray ? 1 : 0;
     if (rc.TargetFixedFlag == 0)
-        UPDATEAD(reduced_shape(n));
+        UPDATEAD(n, reduced_shape(n));
     else
         // The count that a fixed-size target holds: the product above at
         // run time, written out so that the C compiler sees every element
@@ -541,7 +541,7 @@ void CHECKDIM0(NamingState& n, ReductionContext& rc)
         // result's, r0 of them.
         GEN("  if (v3==1)");
         GENF(0, "r0");
-        single_element_check(rc, c8R("u0"));
+        single_element_check(rc, c8R(n, "u0"));
     }
     const int c = rc.OperandFnCodes.front();
     const bool packed = n.RightOpTypes == TypeBool;

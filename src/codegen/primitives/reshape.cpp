@@ -30,7 +30,7 @@ std::string first_value(const NamingState& n)
         return fill_text(n);
     if (r.Count == 1)
         return n.RightElemText;
-    std::string element = c8(r, "R0");
+    std::string element = c8(n, r, "R0");
     if (r.Type == TypeBool)
         element = word_bit_text(element);
     if (r.Count > 0)
@@ -65,7 +65,7 @@ NewValueShape constant_shape(int c)
 // The lines of an L known only at run time: the count into r0, the
 // lengths of an array into cad[2] on; a negative length is the domain
 // error, and the product of the lengths is checked.
-NewValueShape run_time_shape(const NamingState& n, int T)
+NewValueShape run_time_shape(NamingState& n, int T)
 {
     const bool vector = target_is_vector(n, T);
     // The conversion's store names its own target: the rank is the
@@ -73,7 +73,7 @@ NewValueShape run_time_shape(const NamingState& n, int T)
     const double rank = n.TargetRank;
     if (n.LeftOpInfo.Type == TypeBool) {
         // Lengths are read as integers, not as words of bits.
-        integer_copies('L');
+        integer_copies(n, 'L');
     }
     if (vector) {
         if (n.LeftOpInfo.Count != 1)
@@ -114,16 +114,16 @@ void ones_fill(NamingState& n, bool closes_else)
 // A packed result of numbers that the analysis made boolean (each is 0
 // or 1): the result cleared, then the bit of each nonzero element set,
 // R read from its start again at every multiple of its count.
-void packed_from_numbers(const NamingState& n)
+void packed_from_numbers(NamingState& n)
 {
     const OperandInfo& r = n.RightOpInfo;
-    CLEANSLATE();
+    CLEANSLATE(n);
     if (r.Count == 0)
         return;
     if (r.Count < 0)
         GEN("  if (" + n.RightLenText + "!=0)");
     GENV(1, "r0");
-    GEN("  if (" + c8R("v1%" + n.RightLenText) + ") " + bit_set_text(n.ResultName, "v1"));
+    GEN("  if (" + c8R(n, "v1%" + n.RightLenText) + ") " + bit_set_text(n.ResultName, "v1"));
 }
 
 // A packed result: the bits of R over and over, or one bit in every
@@ -210,7 +210,7 @@ GenResult GENRESHP(const GenRequest& request, NamingState& n)
     if (fixed)
         GEN("  r0=" + real_text(shape.Count) + ";");
     else
-        UPDATEAD(shape);
+        UPDATEAD(n, shape);
     if (n.TargetTypes == TypeBool)
         boolean_fill(n);
     else

@@ -89,10 +89,10 @@ void last_axis_reverse(const NamingState& n, const ReverseCall& call)
     GEN("  tl=r1; tl<<=31; tl>>=31; r1>>=1;");
     GEN("for (v1=0; v1<r0; v1+=" + W + ") {");
     GENF(1, "r1");
-    GEN("  {" + n.ResultName + "[v1+u1] =" + c8(n.RightOpInfo, "Rv1+v3-u1") + ";");
-    GEN("   " + n.ResultName + "[v1+v3-u1] =" + c8(n.RightOpInfo, "Rv1+u1") + ";}");
+    GEN("  {" + n.ResultName + "[v1+u1] =" + c8(n, n.RightOpInfo, "Rv1+v3-u1") + ";");
+    GEN("   " + n.ResultName + "[v1+v3-u1] =" + c8(n, n.RightOpInfo, "Rv1+u1") + ";}");
     GEN("  if (tl!=0)");
-    GEN("   " + n.ResultName + "[v1+r1] =" + c8(n.RightOpInfo, "Rv1+r1") + ";");
+    GEN("   " + n.ResultName + "[v1+r1] =" + c8(n, n.RightOpInfo, "Rv1+r1") + ";");
     GEN("  }     ");
 }
 
@@ -170,11 +170,11 @@ void inner_axis_reverse(const NamingState& n, ReverseCall& call, int a)
 // ---- packed booleans: reversed by indexing ---------------------------
 
 // The length temporary v<N> and its line: the length of the reversed axis.
-int axis_length_temp(const NamingState& n, int code, int R)
+int axis_length_temp(NamingState& n, int code, int R)
 {
     std::string length = n.RightLenText;
     if (R >= 2) {
-        GETDIMC(n.RightOpInfo);
+        GETDIMC(n, n.RightOpInfo);
         length = DimText[code == Prim::Reverse ? R - 1 : std::max(0, code - 88)];
     }
     const int N = GETTARG(ScalarShape, TypeInt);
@@ -254,7 +254,7 @@ void result_apart_from_operand(NamingState& n)
 {
     Expr.Saved.TargetTypeClash = 1;
     if (!is_scratch_buffer(n.TARG)) {
-        CHANGETARG();
+        CHANGETARG(n);
         return;
     }
     ReplacedTARG = n.TARG;
@@ -301,7 +301,7 @@ bool single_value_stored(NamingState& n)
             const int node = node_in_hand(n);
             const int shape = node >= 0 && NodeShape[node] == ScalarShape ? ScalarShape : OneElementShape;
             const int v = GETTARG(shape, n.RightOpInfo.Type);
-            GENSTORE({v}, ref);
+            GENSTORE(n, {v}, ref);
             n.TARG = v;
         } else {
             n.TARG = e.RightOpVar;
@@ -309,7 +309,7 @@ bool single_value_stored(NamingState& n)
         return true;
     }
     if (n.RightOpInfo.Count == 1) {
-        GENSTORE({n.TARG}, ref);
+        GENSTORE(n, {n.TARG}, ref);
         return true;
     }
     return false;
@@ -331,7 +331,7 @@ GenResult PFREVERS(const GenRequest& request, NamingState& n)
     if (n.RightOpInfo.Type == TypeBool && n.RightOpInfo.IsConstant == 0 && n.RightOpInfo.Number == n.TARG)
         result_apart_from_operand(n);
     SETNAMES(n, 1, 1);
-    print_line80(" " + std::to_string(TRANSFAD('R')));
+    print_line80(" " + std::to_string(TRANSFAD(n, 'R')));
     SETNAMES(n, 0, 2);
     const int R = n.RRANK;
     call.IsTargetBuffer = is_scratch_buffer(n.TARG);

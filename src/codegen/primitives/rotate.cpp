@@ -66,15 +66,15 @@ std::string bit_move(const NamingState& n, const std::string& lead, const std::s
 // The count r0 where TRANSFAD writes none: a fixed-size target, and a
 // vector of known count in a scratch buffer.  The clearing of packed
 // words, the jump past the moves and the row splits read it.
-void missing_count_line(const NamingState& n)
+void missing_count_line(NamingState& n)
 {
     const bool known_in_buffer = is_scratch_buffer(n.TARG) && n.RightOpInfo.Count >= 0 && n.RightOpInfo.Rank <= 1;
     if (!known_in_buffer && (is_scratch_buffer(n.TARG) || VSTOFMT[n.TARG] != StoreFixedArray))
         return;
     if (n.RightOpInfo.Count >= 0)
-        GEN0(1, n.RightOpInfo.Count);
+        GEN0(n, 1, n.RightOpInfo.Count);
     else
-        GEN0(0, n.RightOpInfo.Number);
+        GEN0(n, 0, n.RightOpInfo.Number);
 }
 
 // The jump past the moves of a value that may be empty.
@@ -122,7 +122,7 @@ void last_axis_moves(const NamingState& n, const RotateState& s)
 {
     const bool matrix = n.RRANK == 2;
     const std::string& S = s.ElemSizeText;
-    const std::string C = s.LeftIsSingle != 0 ? single_count(n) : c8(n.LeftOpInfo, "Lv1");
+    const std::string C = s.LeftIsSingle != 0 ? single_count(n) : c8(n, n.LeftOpInfo, "Lv1");
     GEN(std::string("   w0 = ") + (matrix ? "q2*" : "q1*") + S + ";");
     const std::string cursors[] = {"   pTarg = (char *)" + n.ResultName + ";",
                                    "   pSrc = (char *)" + operand_array(n.RightOpInfo, n.RightArrayText) + ";"};
@@ -224,10 +224,10 @@ void known_strides(RotateState& s)
 }
 
 // The strides of X in dl and of the counts in vdl, at run time.
-void run_time_strides(const NamingState& n, const RotateState& s)
+void run_time_strides(NamingState& n, const RotateState& s)
 {
     GETDIMS(n.RightOpInfo);
-    GETDIMC(n.RightOpInfo);
+    GETDIMC(n, n.RightOpInfo);
     if (s.LeftIsSingle != 0)
         return;
     GENFL(s.RotateAxis, n.RRANK);
@@ -250,7 +250,7 @@ std::string left_stride(const RotateState& s, int k)
 
 // Along the last axis: a loop over every leading axis, each row moved in
 // two blocks by its count.
-void last_axis_rows(const NamingState& n, RotateState& s)
+void last_axis_rows(NamingState& n, RotateState& s)
 {
     const int r = n.RRANK;
     const bool packed = n.RightOpTypes == TypeBool;
@@ -258,7 +258,7 @@ void last_axis_rows(const NamingState& n, RotateState& s)
         GEN("   pTarg= (char *) " + n.ResultName + "; pSrc= (char *) " + operand_array(n.RightOpInfo, n.RightArrayText) + ";");
         GEN("   r8= " + s.ElemSizeText + "*" + DimText[r - 1] + ";");
     } else {
-        CLEANSLATE();
+        CLEANSLATE(n);
         GEN("   qw= qi= 0;");
         GEN("   r8= " + DimText[r - 1] + "; v3= -r8;");
     }
@@ -276,7 +276,7 @@ void last_axis_rows(const NamingState& n, RotateState& s)
     std::string C = single_count(n);
     if (s.LeftIsSingle == 0) {
         C = "q" + num(r - 2);
-        GEN(" " + C + "= " + c8(n.LeftOpInfo, "L" + s.LeftOffsetText + "u" + num(r - 2)) + ";");
+        GEN(" " + C + "= " + c8(n, n.LeftOpInfo, "L" + s.LeftOffsetText + "u" + num(r - 2)) + ";");
     }
     const std::string F = s.ElemSizeText == "1" ? "" : "*" + s.ElemSizeText;
     GEN("  if (" + C + ">= 0) {");
@@ -326,14 +326,14 @@ void MDROTATE(NamingState& n, RotateState& s)
     // The counts are checked while their lengths are their own: the
     // result may go to the buffer that holds them.
     CHECKDMSR(n, s, s.RotateAxis);
-    TRANSFAD('R');
+    TRANSFAD(n, 'R');
     missing_count_line(n);
     empty_exit(n, s);
     if (!s.RightDimsKnown)
         run_time_strides(n, s);
     else
         known_strides(s);
-    GETDIMC(n.RightOpInfo);
+    GETDIMC(n, n.RightOpInfo);
     SETNAMES(n, 0, 2);
     s.RightOffsetText.clear();
     s.LeftOffsetText.clear();
@@ -347,10 +347,10 @@ void MDROTATE(NamingState& n, RotateState& s)
 GenResult PFROTATE(const GenRequest& request, NamingState& n)
 {
     GENCOM("ROTATE");
-    CHECKLOP();
+    CHECKLOP(n);
     if (request.RightOpInfo.Count == 1) {
         const OperandRef& r = request.RightOpRef;
-        GENSTORE({request.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+        GENSTORE(n, {request.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return {.GenReturn = HandedOn};
     }
     RotateState s;
@@ -377,13 +377,13 @@ GenResult PFROTATE(const GenRequest& request, NamingState& n)
         rotate_left_lengths(n, s);
         CHECKDMSR(n, s, first_axis ? 0 : 1);
     }
-    const int result = TRANSFAD('R');
+    const int result = TRANSFAD(n, 'R');
     missing_count_line(n);
     empty_exit(n, s);
     SETNAMES(n, 0, 2);
     element_size(n, s);
     if (n.RightOpTypes == TypeBool) {
-        CLEANSLATE();
+        CLEANSLATE(n);
         GEN("qw= qi= 0;");
     }
     shape_lines(n, first_axis);
@@ -397,14 +397,14 @@ GenResult PFROTATE(const GenRequest& request, NamingState& n)
     return {.GenReturn = result};
 }
 
-void MDROTATE0(const NamingState& n, RotateState& s)
+void MDROTATE0(NamingState& n, RotateState& s)
 {
     const int k = s.RotateAxis;
     const bool packed = n.RightOpTypes == TypeBool;
     const bool single = s.LeftIsSingle != 0;
     const std::string F = size_factor(s);
     if (packed) {
-        CLEANSLATE();
+        CLEANSLATE(n);
     } else if (single) {
         GEN("   pTarg= (char *) " + n.ResultName + ";");
         GEN("   pSrc= (char *) " + operand_array(n.RightOpInfo, n.RightArrayText) + ";");
@@ -441,7 +441,7 @@ void MDROTATE0(const NamingState& n, RotateState& s)
     std::string C = single_count(n);
     if (!single) {
         C = "q" + num(k);
-        GEN(" " + C + "= " + c8(n.LeftOpInfo, "L" + s.LeftOffsetText + "u" + num(s.LastAxis)) + ";");
+        GEN(" " + C + "= " + c8(n, n.LeftOpInfo, "L" + s.LeftOffsetText + "u" + num(s.LastAxis)) + ";");
     }
     const std::string stride = right_stride(s, k);
     const std::string row = s.RightOffsetText + "u" + num(k) + "*" + stride;
@@ -477,9 +477,9 @@ void MDROTATE0(const NamingState& n, RotateState& s)
     const std::string closing = "   " + std::string(static_cast<std::size_t>(s.LastAxis), '}');
     if (!packed) {
         GENF(k, "s2");
-        GEN("  " + R + "[" + row + "]= " + c8(n.RightOpInfo, "R" + row_s1) + ";");
+        GEN("  " + R + "[" + row + "]= " + c8(n, n.RightOpInfo, "R" + row_s1) + ";");
         GENF(k, "s1");
-        GEN("  " + R + "[" + row_s2 + "]= " + c8(n.RightOpInfo, "R" + row) + ";");
+        GEN("  " + R + "[" + row_s2 + "]= " + c8(n, n.RightOpInfo, "R" + row) + ";");
         GEN(closing);
         return;
     }

@@ -68,7 +68,7 @@ void MDROTATE(NamingState& n, RotateState& s);
 // "  for (u0=a; u0<b; u0++)": the stride loops of MDROTATE.
 void GENFL(int a, int b);
 // Along an axis other than the last (s.RotateAxis).
-void MDROTATE0(const NamingState& n, RotateState& s);
+void MDROTATE0(NamingState& n, RotateState& s);
 // The checks of the counts against X's lengths along `axis`.
 void CHECKDMSR(const NamingState& n, RotateState& s, int axis);
 // What is known of the counts' lengths (MDROTATE's step 2): sets

@@ -311,7 +311,7 @@ void load_known_count(NamingState& n)
     const OperandInfo target =
         CONVERT(n, {-1, static_cast<double>(t), static_cast<double>(buffer ? t - FirstScratchVar : VarType[t])});
     if (target.Count >= 0)
-        GEN0(1, target.Count);
+        GEN0(n, 1, target.Count);
 }
 
 void emit_loop(NamingState& n, const OperatorTexts& t, int c, const std::string& comment)

@@ -88,7 +88,7 @@ void open_scan(NamingState& n)
 {
     GENCOM("GENSCAN");
     SETNAMES(n, 1, 4);
-    TRANSFAD('R');
+    TRANSFAD(n, 'R');
     SETNAMES(n, 0, 2);
 }
 
@@ -170,7 +170,7 @@ int search(const NamingState& n, int f)
     GEN("r2= r0;");
     GEN("  r1= r2>>5;");
     GEN("  for (v1=0; v1<r1; v1++) {");
-    GEN("    t = ttl = " + c8(n.RightOpInfo, "Rv1") + ";");
+    GEN("    t = ttl = " + c8(n, n.RightOpInfo, "Rv1") + ";");
     bits(ScanFullWord, "32");
     GEN("    }");
     GEN("  if ((tl= r2 &msk) > 0)");
@@ -273,7 +273,7 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
         if (request.TARG == 0)
             SETNAMES(n, 0, 2);
         const OperandRef& r = request.RightOpRef;
-        GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+        GENSTORE(n, {n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
         return {.GenReturn = first_axis};
     }
     int f = operand_function(derived);
@@ -284,7 +284,7 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
             if (n.RightOpInfo.Rank >= 2 && first_axis == 1)
                 return {.GenReturn = transposed_scan(n, derived)};
         } else if (n.RightOpInfo.Rank >= 2 || f != Prim::Plus) {
-            BOOL2INT('P');
+            BOOL2INT(n, 'P');
         }
     }
     if (refused(f))

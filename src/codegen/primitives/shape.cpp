@@ -162,12 +162,12 @@ void fill_in_place(const NamingState& n, const std::string& target, const Operan
 
 // A descriptor holds the rank's lengths: its count, its block, its
 // pointer bound again to the block.
-void open_descriptor(int T, int rank)
+void open_descriptor(NamingState& n, int T, int rank)
 {
     const int t = VarType[T];
     GEN("  " + var_name(T) + ".reall=" + std::to_string(rank) + ";");
     GEN("  r0 = " + std::to_string(rank) + ";");
-    INCHEAPP(0, T);
+    INCHEAPP(n, 0, T);
     GEN("  p" + std::to_string(t) + " = (" + std::string(CTypeNames[static_cast<std::size_t>(t)]) + " *) " +
         var_name(T) + ".valp; /* qz-up-3 */");
 }
@@ -211,7 +211,7 @@ GenResult GENRHO(const GenRequest& request, NamingState& n)
     case StoreFixedArray: fill_in_place(n, target, s); return {};
     case StoreVectorDescriptor:
     case StoreArrayDescriptor:
-        open_descriptor(T, s.rank);
+        open_descriptor(n, T, s.rank);
         if (s.known)
             length_lines("p" + std::to_string(VarType[T]), s.lengths);
         else

@@ -37,7 +37,7 @@ std::string first_count(const NamingState& n, const TakeState& take)
         return c_number_text(take.TakeCounts[0]);
     if (n.LeftOpInfo.Count == 1)
         return single_value(n.LeftOpInfo, n.LeftOpTypes, n.LeftElemText);
-    return c8(n.LeftOpInfo, "L0");
+    return c8(n, n.LeftOpInfo, "L0");
 }
 
 // The count of axis k: a number for constant counts, else the element of
@@ -48,7 +48,7 @@ std::string axis_count(const NamingState& n, const TakeState& take, int k)
         return c_number_text(take.TakeCounts[k]);
     if (n.LeftOpInfo.Count == 1)
         return first_count(n, take);
-    return c8(n.LeftOpInfo, "L" + num(k));
+    return c8(n, n.LeftOpInfo, "L" + num(k));
 }
 
 // The letter of the runtime's take for the target and X: i, d, c for one
@@ -134,7 +134,7 @@ NewValueShape run_time_shape(const NamingState& n, const TakeState& take, int T,
         ERROR("RANK ERROR");
     GEN("  r0=1;");
     GENV(1, real_text(n.TargetRank));
-    GEN("  {cad[2+v1] = abs(" + c8(n.LeftOpInfo, "Lv1") + ");");
+    GEN("  {cad[2+v1] = abs(" + c8(n, n.LeftOpInfo, "Lv1") + ");");
     GENCOUNT("r0", "r0", "cad[2+v1]", "   ");
     GEN("  }");
     return {static_cast<double>(k), -1, -1, -1};
@@ -145,9 +145,9 @@ NewValueShape run_time_shape(const NamingState& n, const TakeState& take, int T,
 // The flat index of the element an array X gives a take of one element:
 // along each axis the last position for a negative count, the first
 // otherwise.
-std::string corner_of_array(const NamingState& n, const std::vector<double>& counts)
+std::string corner_of_array(NamingState& n, const std::vector<double>& counts)
 {
-    GETDIMC(n.RightOpInfo);
+    GETDIMC(n, n.RightOpInfo);
     std::string index = "0";
     for (std::size_t k = 0; k < counts.size() && k < DimText.size(); ++k) {
         if (counts[k] >= 0)
@@ -161,7 +161,7 @@ std::string corner_of_array(const NamingState& n, const std::vector<double>& cou
 
 // The one element a C scalar target takes: the first of X, the last for
 // the constant count -1, the fill when X is empty.
-void scalar_element(const NamingState& n)
+void scalar_element(NamingState& n)
 {
     const OperandInfo& r = n.RightOpInfo;
     const std::string& store = n.ResultStoreText;
@@ -185,7 +185,7 @@ void scalar_element(const NamingState& n)
         if (n.RightOpTypes == TypeBool)
             GEN(store + "(int)(((unsigned)" + n.RightArrayText + "[" + p + ">>5]<<(" + p + "&msk))>>31);");
         else
-            GEN(store + c8(r, "R" + p) + ";");
+            GEN(store + c8(n, r, "R" + p) + ";");
     } else if (n.RightOpTypes == TypeBool) {
         if (last) {
             GEN("t= " + n.RightArrayText + "[(" + m + "-1)>>5];");
@@ -198,7 +198,7 @@ void scalar_element(const NamingState& n)
         GENE();
         GEN(store + " 0;");
     } else {
-        GEN(store + c8(r, last ? "R" + m + "-1" : "R0") + ";");
+        GEN(store + c8(n, r, last ? "R" + m + "-1" : "R0") + ";");
     }
     if (open)
         GEN("}");
@@ -234,7 +234,7 @@ void element_loops(const NamingState& n, const TakeState& take, const std::strin
     if (sign <= 0) {
         // The fill positions before X, n-m of them when X is shorter, then
         // the last elements of X.
-        const std::string x_end = single ? x : c8(r, "R" + m + "-" + count + "+v1");
+        const std::string x_end = single ? x : c8(n, r, "R" + m + "-" + count + "+v1");
         GENV(1, "min(" + count + "," + count + "-" + m + ")");
         GEN("   " + store + fill + ";");
         GEN("  for (v1=max(0," + count + "-" + m + "); v1<" + count + "; v1++)");
@@ -306,12 +306,12 @@ void boolean_vector(const NamingState& n, const TakeState& take, int sign)
 // A scalar X with two or more counts of mixed signs, or counts known only
 // at run time: the result is fill but for X at its corner, the last
 // position along each axis with a negative count.
-void scalar_at_corner(const NamingState& n, const TakeState& take)
+void scalar_at_corner(NamingState& n, const TakeState& take)
 {
     const std::string& res = n.ResultName;
     const bool packed = n.TargetTypes == TypeBool;
     if (packed) {
-        CLEANSLATE();
+        CLEANSLATE(n);
     } else {
         GENV(1, "r0");
         GEN(n.ResultStoreText + fill_text(n) + ";");
@@ -327,7 +327,7 @@ void scalar_at_corner(const NamingState& n, const TakeState& take)
     } else {
         GEN("  r1=0;");
         GENV(1, num(n.LeftOpInfo.Count));
-        GEN("  r1= r1*cad[2+v1]+(" + c8(n.LeftOpInfo, "Lv1") + "<0 ? cad[2+v1]-1 : 0);");
+        GEN("  r1= r1*cad[2+v1]+(" + c8(n, n.LeftOpInfo, "Lv1") + "<0 ? cad[2+v1]-1 : 0);");
     }
     const std::string x = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     if (packed)
@@ -400,7 +400,7 @@ std::string source_element(const NamingState& n, const OperandInfo& source, cons
 {
     if (source.Count == 1)
         return single_value(source, n.RightOpTypes, n.RightElemText);
-    return c8(source, "R" + index);
+    return c8(n, source, "R" + index);
 }
 
 void word_of_single_bit(NamingState& n)
@@ -426,7 +426,7 @@ GenResult PFTAKE(const GenRequest& request, NamingState& n)
         // The conversion's store names its own target: the rank is the
         // result's, taken before.
         const double rank = n.TargetRank;
-        integer_copies('L');
+        integer_copies(n, 'L');
         n.TargetRank = rank;
     }
     const bool tested = counts_fit(n);
@@ -439,7 +439,7 @@ GenResult PFTAKE(const GenRequest& request, NamingState& n)
     }
     take.TakeTargetFixed = fixed_not_buffer(T);
     const NewValueShape shape = c >= 0 ? constant_shape(n, take, c) : run_time_shape(n, take, T, tested);
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     const std::string count = c >= 0 ? real_text(shape.Count) : "r0";
     const int sign = c >= 0 ? common_sign(take) : 0;
     const bool corner = n.RightOpInfo.Rank == 0 && n.LeftOpInfo.Count >= 2 && (sign == 0 || c < 0);
@@ -461,7 +461,7 @@ void MDTAKE(NamingState& n, TakeState& take, const OperandInfo& source)
 {
     take.TakeSourceInfo = source;
     GETDIMS(source);
-    GETDIMC(source);
+    GETDIMC(n, source);
     const int R = n.RRANK;
     take.TakeRank = R;
     GEN("  tdl[" + num(R - 1) + "] = t = 1;");
@@ -495,7 +495,7 @@ void MDTAKE(NamingState& n, TakeState& take, const OperandInfo& source)
             GEN("   else {if (" + s + "<0) m" + num(k) + "= " + DimText[k] + "; " + s + "= 0;}");
         }
         GEN("    qw= qi= 0;");
-        CLEANSLATE();
+        CLEANSLATE(n);
         word_of_single_bit(n);
         PRINTDIMB(n, take, 0);
         return;

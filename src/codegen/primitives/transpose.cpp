@@ -42,10 +42,10 @@ bool boolean_operand(const NamingState& n) { return n.RightOpTypes == TypeBool; 
 
 // Stores the whole right operand into the target: a scalar or a vector
 // unchanged, or the one element of a value of any rank.
-void store_operand(const NamingState& n, const GenRequest& request)
+void store_operand(NamingState& n, const GenRequest& request)
 {
     const OperandRef& r = request.RightOpRef;
-    GENSTORE({n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE(n, {n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
 }
 
 // x is a whole number, within the tolerance of a comparison with one.
@@ -73,11 +73,11 @@ void loop_nest(NamingState& n, TransposeWork& work)
     GETDIMSP(n);
     GEN("r0= " + n.RightLenText + ";");
     const NewValueShape shape{static_cast<double>(r), -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     work.TargetOffsetText.clear();
     work.SourceOffsetText.clear();
     if (boolean_operand(n))
-        CLEANSLATE();
+        CLEANSLATE(n);
     for (int k = 0; k <= r - 2; ++k) {
         work.LoopVarNo = k;
         const std::string K = num(k);
@@ -94,7 +94,7 @@ void loop_nest(NamingState& n, TransposeWork& work)
     if (boolean_operand(n)) {
         BINSERT0(n, work.TargetOffsetText, work.SourceOffsetText);
     } else {
-        const std::string element = c8(n.RightOpInfo, "R" + work.SourceOffsetText);
+        const std::string element = c8(n, n.RightOpInfo, "R" + work.SourceOffsetText);
         GEN("   " + n.ResultName + "[" + work.TargetOffsetText + "]= " + element + ";" +
             std::string(static_cast<size_t>(r - 1), '}'));
     }
@@ -160,7 +160,7 @@ GenRequest lend_left_to_grade(NamingState& n, const BorrowedOperands& kept, cons
                    static_cast<int>(kept.RightOpRef.ElemType)};
     n.TARG = FirstTempVar;
     if (n.RightOpTypes == TypeBool) {
-        BOOL2INT('R');
+        BOOL2INT(n, 'R');
         // The grade reads the copy wherever it reads the operand.
         e.RightOpVar = n.RightOpInfo.Number;
         e.RightOpRef = {-1, static_cast<double>(n.RightOpInfo.Number), TypeInt};
@@ -173,10 +173,10 @@ GenRequest lend_left_to_grade(NamingState& n, const BorrowedOperands& kept, cons
 // The sorted left must read IO, IO+1, ..: exactly when it is a
 // permutation.  Its element p1[u0]-IO is always in range.  `left` is
 // the operand the grade was handed, named by it as its right operand.
-void permutation_check(int r, const OperandInfo& left)
+void permutation_check(NamingState& n, int r, const OperandInfo& left)
 {
     GENF(0, num(r));
-    const std::string element = c8(left, "Rp1[u0]-" + io());
+    const std::string element = c8(n, left, "Rp1[u0]-" + io());
     if (left.Type == TypeReal)
         GEN("  if " + comparison_condition(code(Prim::NotEqual), element, "(u0+" + io() + ")", CompareMode::Tolerant));
     else
@@ -194,9 +194,9 @@ void run_time_permutation(NamingState& n, TransposeWork& work, const GenRequest&
     SavedTARG = kept.TARG;
     const GenRequest grade = lend_left_to_grade(n, kept, request);
     GEN("r0= " + num(kept.LeftOpInfo.Count) + ";");
-    INCHEAPP(0, FirstTempVar);
+    INCHEAPP(n, 0, FirstTempVar);
     generate(Gen::PFGRADE, grade, n, -1);
-    permutation_check(r, grade.RightOpInfo);
+    permutation_check(n, r, grade.RightOpInfo);
     n.LeftArrayText = "lo1";
     GEN("lo1= p1;");
     kept.put_back(n);
@@ -331,7 +331,7 @@ void recognise_diagonal(TransposeWork& work, const std::vector<double>& left, in
 // the lines that set r8, n and j at run time.
 void diagonal_lengths(const NamingState& n, TransposeWork& work, int r)
 {
-    const DimsSource src = dims_source(n.RightOpInfo);
+    const DimsSource src = dims_source(n, n.RightOpInfo);
     work.DiagLenText = "r8";
     work.SecondLenText = "n";
     work.ThirdLenText = "j";
@@ -371,7 +371,7 @@ void one_element_diagonal(const NamingState& n, bool known)
         GEN("  if (r0!=1)");
         GENLE();
     }
-    std::string element = c8(n.RightOpInfo, "R0");
+    std::string element = c8(n, n.RightOpInfo, "R0");
     if (boolean_operand(n))
         element = word_bit_text(element);
     GEN(n.ResultStoreText + element + ";");
@@ -395,7 +395,7 @@ void GETDIMPC(NamingState& n, const TransposeWork& work)
 {
     const OperandInfo& op = n.RightOpInfo;
     const int r = op.Rank;
-    const DimsSource src = dims_source(op);
+    const DimsSource src = dims_source(n, op);
     auto cad = [](int k) { return cad_slot::work_length_text(k) + "= "; };
     // The index of the source axis of result axis k, less the origin for
     // a run-time permutation.
@@ -447,7 +447,7 @@ namespace {
 void insert_bit(const NamingState& n, const std::string& target, const std::string& source, const char* assign,
                 const char* store, const std::string& closing)
 {
-    const std::string word = c8(n.RightOpInfo, "Rr1>>5");
+    const std::string word = c8(n, n.RightOpInfo, "Rr1>>5");
     GEN(" {r1= " + source + assign + "((unsigned)" + word + "<<(r1&msk))>>31;");
     GEN("  if (t) {i= " + target + ">>5;");
     GEN("  " + n.ResultName + store + n.ResultName + "[i]|(lfb>>(" + target + closing);
@@ -490,9 +490,9 @@ void DIAGTRANSP(NamingState& n, TransposeWork& work, const std::vector<double>& 
         return;
     }
     const NewValueShape shape{n.TargetRank, -1, -1, -1};
-    UPDATEAD(shape);
+    UPDATEAD(n, shape);
     if (boolean_operand(n))
-        CLEANSLATE();
+        CLEANSLATE(n);
     if (work.FullDiagonal) {
         GENV(1, "r0");
         std::string source;
@@ -506,7 +506,7 @@ void DIAGTRANSP(NamingState& n, TransposeWork& work, const std::vector<double>& 
         if (boolean_operand(n))
             BINSERT(n, "v1", source);
         else
-            GEN(n.ResultStoreText + c8(n.RightOpInfo, "R" + source) + ";");
+            GEN(n.ResultStoreText + c8(n, n.RightOpInfo, "R" + source) + ";");
     } else {
         GENV(1, D);
         GEN("  { u1= (v1*" + work.SecondLenText + "+v1)*" + T + ";");
@@ -516,7 +516,7 @@ void DIAGTRANSP(NamingState& n, TransposeWork& work, const std::vector<double>& 
             BINSERT(n, "v2+u0", "u1+u0");
             GEN("    }");
         } else {
-            GEN(n.ResultName + "[v2+u0]=" + c8(n.RightOpInfo, "Ru1+u0") + ";}");
+            GEN(n.ResultName + "[v2+u0]=" + c8(n, n.RightOpInfo, "Ru1+u0") + ";}");
         }
     }
     UPDATEAZ(shape);

@@ -118,14 +118,14 @@ void COMPARB1(NamingState& n, int offset_flag, std::string_view count, const Inn
     b.LeftLastText = n.LeftElemText;
     b.RightLastText = n.RightElemText;
     if (n.LeftOpInfo.Count != 1) {
-        n.LeftElemText = c8(n.LeftOpInfo, "Lq1+u3");
-        b.LeftLastText = c8(n.LeftOpInfo, "Lq1+v3-1");
+        n.LeftElemText = c8(n, n.LeftOpInfo, "Lq1+u3");
+        b.LeftLastText = c8(n, n.LeftOpInfo, "Lq1+v3-1");
     }
     const bool transposed = Expr.Saved.RightHeldTransposed != 0;
     // A one-element R is read as its one element.
     if (n.RightOpInfo.Count != 1) {
-        const std::string right = c8(n.RightOpInfo, transposed ? "Ru3+v2*v3" : "Rv2+u3*n");
-        b.RightLastText = c8(n.RightOpInfo, transposed ? "Rv3-1+v2*v3" : "Rv2+(v3-1)*n");
+        const std::string right = c8(n, n.RightOpInfo, transposed ? "Ru3+v2*v3" : "Rv2+u3*n");
+        b.RightLastText = c8(n, n.RightOpInfo, transposed ? "Rv3-1+v2*v3" : "Rv2+(v3-1)*n");
         n.RightElemText = right;
     }
     // The pair and the step are those of the element loops, so that f

@@ -210,7 +210,7 @@ void tail(NamingState& n, const Check& k, const DimsSource& d)
         return;
     if (rank_above_one(d.rank))
         dims_lines(n, 2, k, d);
-    INCHEAPP(0, n.TARG);
+    INCHEAPP(n, 0, n.TARG);
 }
 
 // An operand that is the scratch-buffer target itself, of open length,
@@ -294,7 +294,7 @@ void both_singletons(NamingState& n, const Check& k)
         ERROR("INTERNAL COMPILER ERROR IN TARG=1 FOR SINGLETON DATA.");
     } else if (MR <= 1) {
         GEN("  r0 =1;");
-        INCHEAPP(0, T);
+        INCHEAPP(n, 0, T);
         return;
     } else {
         if (!tolerantly_equal(ShapeRank[VarShape[T]], MR))
@@ -345,12 +345,12 @@ Extent extent_of(NamingState& n, const Operand& S)
     return x;
 }
 
-void count_line(const Operand& S, double K)
+void count_line(NamingState& n, const Operand& S, double K)
 {
     if (K >= 0)
-        GEN0(1, K);
+        GEN0(n, 1, K);
     else
-        GEN0(0, S.var);
+        GEN0(n, 0, S.var);
 }
 
 // The single element in the scratch buffer that the result fills, beside
@@ -383,7 +383,7 @@ void one_singleton(NamingState& n, const Check& k, const Operand& S)
     } else if (operand_is_target()) {
         // The loops of comparisons and logical functions count with r0.
         if (FuseScalars == 0)
-            count_line(S, x.K);
+            count_line(n, S, x.K);
         return;
     }
     const int NR = S.info.Rank;
@@ -393,7 +393,7 @@ void one_singleton(NamingState& n, const Check& k, const Operand& S)
     }
     const DimsSource d{NR, S.var, S.constant};
     if (NR <= 1 && x.K >= 0) {
-        GEN0(1, x.K);
+        GEN0(n, 1, x.K);
         if (k.target_in_buffer) {
             check_buffer(k, x.K);
             Expr.Saved.BufferFirstLength[k.t] = x.K;
@@ -405,7 +405,7 @@ void one_singleton(NamingState& n, const Check& k, const Operand& S)
         return;
     }
     if (S.constant >= 0) {
-        GEN0(1, x.K);
+        GEN0(n, 1, x.K);
         buffer_then_tail(n, k, d, x.K);
         return;
     }
@@ -417,15 +417,15 @@ void one_singleton(NamingState& n, const Check& k, const Operand& S)
             Expr.Saved.BufferFirstLength[k.t] = x.F;
             Expr.Saved.BufferMoreLengths[k.t] = x.M;
             n.BufferLen[k.t] = K;
-            GEN0(1, K);
+            GEN0(n, 1, K);
             return;
         }
-        GEN0(1, K);
+        GEN0(n, 1, K);
         buffer_then_tail(n, k, d, K);
         return;
     }
     if (x.K >= 0) {
-        GEN0(1, x.K);
+        GEN0(n, 1, x.K);
         buffer_then_tail(n, k, d, x.K);
         return;
     }
@@ -433,7 +433,7 @@ void one_singleton(NamingState& n, const Check& k, const Operand& S)
     // stream's pending value, whose count r0 holds already.
     const bool pending = &S == &k.right && right_is_pending(k);
     if (!pending)
-        GEN0(0, S.var);
+        GEN0(n, 0, S.var);
     buffer_then_tail(n, k, d);
 }
 
@@ -584,9 +584,9 @@ void two_arrays(NamingState& n, const Check& k, int R, const DimsSource& d)
     const bool is_target = operand_is_target();
     if (!is_target && !K) {
         if (k.right.constant >= 0)
-            GEN0(1, k.right.info.Count);
+            GEN0(n, 1, k.right.info.Count);
         else
-            count_line(k.right, right_count);
+            count_line(n, k.right, right_count);
         if (!inside_stream(k.node))
             result_axis(n, k, 0, L.F);
     }

@@ -97,7 +97,7 @@ void integer_index(NamingState& n, IndexTables& t)
     OperandInfo& x = n.ThirdOpInfo;
     ExprListSaved& e = Expr.Saved;
     if (x.Type == TypeBool && whole(e.ThirdOpConst) == BoolPairConst) {
-        BOOL2INT('I');
+        BOOL2INT(n, 'I');
         return;
     }
     if (x.Type == TypeReal)
@@ -106,10 +106,10 @@ void integer_index(NamingState& n, IndexTables& t)
     const int P = integer_place(n, t, x.Rank);
     t.IntegerCopies.push_back(P);
     if (x.Type == TypeBool && P == natural) {
-        BOOL2INT('I');
+        BOOL2INT(n, 'I');
         return;
     }
-    GENSTORE({P}, {e.ThirdOpConst, e.ThirdOpVar, static_cast<double>(x.Type)});
+    GENSTORE(n, {P}, {e.ThirdOpConst, e.ThirdOpVar, static_cast<double>(x.Type)});
     x = {TypeInt, x.Rank, 0, P, x.Count};
     e.ThirdOpConst = -1;
     e.ThirdOpVar = P;
@@ -130,7 +130,7 @@ void axis_length(const NamingState& n, int k, std::string& text, double& known)
             known = a.Count;
         return;
     }
-    const DimsSource src = dims_source(a);
+    const DimsSource src = dims_source(n, a);
     switch (src.kind) {
     case DimsSource::Kind::Fixed:
         if (k < static_cast<int>(src.lengths.size()) && src.lengths[k] >= 0) {

@@ -46,7 +46,7 @@ void store_mask(NamingState& n)
 {
     const int P = array_temp(BoolVectorTemp);
     const int target = n.TARG, target_types = n.TargetTypes;
-    GENSTORE({P}, {double(Expr.Saved.LeftOpConst), double(Expr.Saved.LeftOpVar), double(n.LeftOpTypes)});
+    GENSTORE(n, {P}, {double(Expr.Saved.LeftOpConst), double(Expr.Saved.LeftOpVar), double(n.LeftOpTypes)});
     n.TARG = target;
     n.TargetTypes = target_types;
     n.LeftOpInfo = {TypeBool, 1, 0, P, n.LeftOpInfo.Count};
@@ -111,7 +111,7 @@ std::string right_single_value(const NamingState& n)
 
 std::string right_first_value(const NamingState& n)
 {
-    const std::string e = c8(n.RightOpInfo, "R0");
+    const std::string e = c8(n, n.RightOpInfo, "R0");
     return n.RightOpTypes == TypeBool ? word_bit_text(e) : e;
 }
 

@@ -91,7 +91,7 @@ void grow_target(NamingState& n)
     std::string result = n.ResultName;
     result.erase(0, result.find_first_not_of(' '));
     GEN("  if (" + var_name(T) + ".reall < r0) {");
-    INCHEAPP(0, T);
+    INCHEAPP(n, 0, T);
     GEN("    " + result + " = (" + std::string(CTypeNames[type]) + " *) " + var_name(T) + ".valp;}");
 }
 

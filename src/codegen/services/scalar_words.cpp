@@ -74,11 +74,11 @@ void integer_operands(NamingState& n, int c)
     if ((!left && !right) || !needs_integers(n, c))
         return;
     if (left && right) {
-        BOOL2INT('B');
+        BOOL2INT(n, 'B');
     } else if (left) {
-        BOOL2INT('L');
+        BOOL2INT(n, 'L');
     } else {
-        BOOL2INT('R');
+        BOOL2INT(n, 'R');
         keep_checked_count(n);
         return;
     }
@@ -113,7 +113,7 @@ void copy_words(NamingState& n, const std::string& comment)
 {
     GEN(comment);
     GENV(1, LoopLenText + "+31>>5");
-    GEN("  " + n.ResultStoreText + c8(n.RightOpInfo, "Rv1") + ";");
+    GEN("  " + n.ResultStoreText + c8(n, n.RightOpInfo, "Rv1") + ";");
 }
 
 // !B is all ones: the bits of the last word past the count stay 0.
@@ -139,9 +139,9 @@ bool word_loop(NamingState& n, const OperatorTexts& t, int c, const std::string&
     if (!left && !right)
         return false;
     if (left) {
-        n.LeftElemText = c8(n.LeftOpInfo, "Lu1");
+        n.LeftElemText = c8(n, n.LeftOpInfo, "Lu1");
         if (right)
-            n.RightElemText = c8(n.RightOpInfo, "Ru1");
+            n.RightElemText = c8(n, n.RightOpInfo, "Ru1");
     } else if (c == Prim::Magnitude) {
         copy_words(n, comment);
         return true;
@@ -149,7 +149,7 @@ bool word_loop(NamingState& n, const OperatorTexts& t, int c, const std::string&
         fill_words(n, comment);
         return true;
     } else {
-        n.RightElemText = c8(n.RightOpInfo, "Ru1");
+        n.RightElemText = c8(n, n.RightOpInfo, "Ru1");
     }
     // A boolean result (the residue of two booleans) is packed as well.
     const bool packed = target_boolean(n);

@@ -74,7 +74,7 @@ TEST_F(CallStore, CallResults)
         const int target = make_target(c.target);
         Expr.Saved.SourceIsCallResult = 1;
         // The same variable: a call result is stored even so.
-        const auto [status, out] = run_captured([&] { GENSTORE({target}, ref); });
+        const auto [status, out] = run_captured([&] { GENSTORE(kav::Naming, {target}, ref); });
         EXPECT_EQ(status, -1) << out;
         std::vector<std::string> want;
         for (std::string line : c.lines) {
@@ -92,7 +92,7 @@ TEST_F(CallStore, AResultStoredIntoItsOwnVariableIsStored)
 {
     const std::vector<double> ref = make_source({V, Scalar, Int, 1, 0});
     Expr.Saved.SourceIsCallResult = 1;
-    GENSTORE({static_cast<int>(ref[1])}, ref);
+    GENSTORE(kav::Naming, {static_cast<int>(ref[1])}, ref);
     EXPECT_EQ(code_lines(), std::vector<std::string>{"  " + v(static_cast<int>(ref[1])) + " = freti;"});
 }
 
@@ -104,7 +104,7 @@ TEST_F(CallStore, ArgumentsOfDescriptorParameters)
     Expr.Unsaved.StoringCallArgument = 1;
     {
         const std::vector<double> ref = make_source({V, Scalar, Int, 1, 0});
-        GENSTORE({make_target({V, Vec, Int, -1})}, ref);
+        GENSTORE(kav::Naming, {make_target({V, Vec, Int, -1})}, ref);
         EXPECT_EQ(code_lines(), std::vector<std::string>{"rshp[0]=1;"});
         EXPECT_EQ(Expr.Unsaved.ArgumentIsScalar, 1);
     }
@@ -112,7 +112,7 @@ TEST_F(CallStore, ArgumentsOfDescriptorParameters)
         create_code_lines();
         Expr.Saved.ArgumentIsLeft = 1;
         const std::vector<double> ref = make_source({C, 0, Int, 1, 0}, 7);
-        GENSTORE({make_target({V, Vec, Real, -1})}, ref);
+        GENSTORE(kav::Naming, {make_target({V, Vec, Real, -1})}, ref);
         EXPECT_EQ(code_lines(), (std::vector<std::string>{"lshp[0]=1;", "v10= 7;"}));
         EXPECT_EQ(Expr.Unsaved.ArgumentIsScalar, 1);
         EXPECT_EQ(Expr.Saved.LeftOpVar, 10);
@@ -123,7 +123,7 @@ TEST_F(CallStore, ArgumentsOfDescriptorParameters)
         // A boolean one goes as its packed word, in an integer temporary.
         create_code_lines();
         const std::vector<double> ref = make_source({C, 0, Bool, 1, 0}, 1);
-        GENSTORE({make_target({V, Vec, Bool, -1})}, ref);
+        GENSTORE(kav::Naming, {make_target({V, Vec, Bool, -1})}, ref);
         EXPECT_EQ(code_lines(), (std::vector<std::string>{"rshp[0]=1;", "v9= lf1;"}));
         EXPECT_EQ(Expr.Saved.RightOpVar, 9);
     }
@@ -134,7 +134,7 @@ TEST_F(CallStore, ArgumentsOfDescriptorParameters)
         create_code_lines();
         const std::vector<double> ref = make_source({V, Scalar, Bool, 1, 0});
         const int s = static_cast<int>(ref[1]);
-        GENSTORE({make_target({V, Vec, Bool, -1})}, ref);
+        GENSTORE(kav::Naming, {make_target({V, Vec, Bool, -1})}, ref);
         EXPECT_EQ(code_lines(),
                   (std::vector<std::string>{"rshp[0]=1;", "  if (" + v(s) + "!= 0) v12= lf1; else v12= 0;"}));
         EXPECT_EQ(Expr.Saved.RightOpVar, 12);
@@ -149,7 +149,7 @@ TEST_F(CallStore, ArgumentsOfDescriptorParameters)
         const std::vector<double> ref = make_source({V, Arr, Int, -1, 2});
         const int s = static_cast<int>(ref[1]);
         Expr.Unsaved.ArgumentIsScalar = 1;
-        GENSTORE({make_target({V, Arr, Real, -1, 2})}, ref);
+        GENSTORE(kav::Naming, {make_target({V, Arr, Real, -1, 2})}, ref);
         EXPECT_EQ(code_lines(),
                   (std::vector<std::string>{" ro1= (  int  *) " + v(s) + ".valp;", "  for (v1=0; v1<2; v1++)",
                                             "lshp[1+v1]=  " + v(s) + ".dims[v1+0];", "lshp[0]=" + v(s) + ".reall;",
@@ -166,10 +166,10 @@ TEST_F(CallStore, ArgumentsOfDescriptorParameters)
         create_code_lines();
         Expr.Saved.ArgumentIsLeft = 0;
         const std::vector<double> ref = make_source({C, 0, Int, 6, 2});
-        GENSTORE({make_target({V, Arr, Int, -1, 2})}, ref);
+        GENSTORE(kav::Naming, {make_target({V, Arr, Int, -1, 2})}, ref);
         EXPECT_EQ(code_lines(), (std::vector<std::string>{"  rshp[1]= 2;", "  rshp[2]= 3;", "rshp[0]=6;"}));
         create_code_lines();
-        GENSTORE({make_target({V, Fixed, Int, 6})}, make_source({V, Fixed, Int, 6}));
+        GENSTORE(kav::Naming, {make_target({V, Fixed, Int, 6})}, make_source({V, Fixed, Int, 6}));
         EXPECT_TRUE(code_lines().empty());
     }
 }

@@ -131,12 +131,12 @@ TEST_F(ConstText, OperandElementsAtAnIndex)
     const OperandInfo array{TypeInt, 1, 0, 20, 5};
     const OperandInfo bool_progression{TypeBool, 1, 1, progression(0, 1), 5};
     const OperandInfo not_constant{TypeInt, 1, 0, variable_row, 5};
-    EXPECT_EQ(c8(array, "Lq1+u2"), "lo1[q1+u2]");
-    EXPECT_EQ(c8(array, "Rv1+v3-u1"), "ro1[v1+v3-u1]");
-    EXPECT_EQ(c8(array, "Xr1>>5"), "ro1[r1>>5]");
-    EXPECT_EQ(c8(array, ""), "ro1[]");
-    EXPECT_EQ(c8(bool_progression, "Ru1"), "ro1[u1]");
-    EXPECT_EQ(c8(not_constant, "Rv1"), "ro1[v1]");
+    EXPECT_EQ(c8(kav::Naming, array, "Lq1+u2"), "lo1[q1+u2]");
+    EXPECT_EQ(c8(kav::Naming, array, "Rv1+v3-u1"), "ro1[v1+v3-u1]");
+    EXPECT_EQ(c8(kav::Naming, array, "Xr1>>5"), "ro1[r1>>5]");
+    EXPECT_EQ(c8(kav::Naming, array, ""), "ro1[]");
+    EXPECT_EQ(c8(kav::Naming, bool_progression, "Ru1"), "ro1[u1]");
+    EXPECT_EQ(c8(kav::Naming, not_constant, "Rv1"), "ro1[v1]");
 
     const struct {
         double start, step;
@@ -152,13 +152,13 @@ TEST_F(ConstText, OperandElementsAtAnIndex)
     };
     for (const auto& p : progressions) {
         const OperandInfo d{TypeReal, 1, 1, progression(p.start, p.step), 5};
-        EXPECT_EQ(c8(d, p.index), p.text) << p.start << " " << p.step;
+        EXPECT_EQ(c8(kav::Naming, d, p.index), p.text) << p.start << " " << p.step;
     }
 
     Naming.RightArrayText = "7";
     const OperandInfo singleton{TypeInt, 0, 1, make_number(7, TypeInt), 1};
-    EXPECT_EQ(c8(singleton, "Rr0*v3-r0+u0"), "7");
-    EXPECT_EQ(c8(singleton, ""), "7");
+    EXPECT_EQ(c8(kav::Naming, singleton, "Rr0*v3-r0+u0"), "7");
+    EXPECT_EQ(c8(kav::Naming, singleton, ""), "7");
 }
 
 TEST_F(ConstText, RightElementsAtAPosition)
@@ -200,7 +200,7 @@ TEST_F(ConstText, RightElementsAtAPosition)
     for (const auto& c : cases) {
         Naming.RightOpInfo = c.operand;
         Naming.RightElemText = c.element;
-        EXPECT_EQ(c8R(c.position), c.text) << c.name;
+        EXPECT_EQ(c8R(kav::Naming, c.position), c.text) << c.name;
     }
 }
 

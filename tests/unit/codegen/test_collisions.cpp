@@ -69,7 +69,7 @@ TEST(Changetarg, TypeClashGoesToTheTemporaryOfTheResultsType)
         VarShape[a.Z] = s;
         const std::vector<int> temp_shapes(VarShape.begin() + FirstTempVar, VarShape.begin() + FirstTempVar + 6);
         Expr.Saved.TargetTypeClash = 1;
-        CHANGETARG();
+        CHANGETARG(kav::Naming);
         EXPECT_EQ(ReplacedTARG, a.Z);
         if (row.temp < 0) {
             EXPECT_EQ(Naming.TARG, a.Z);
@@ -94,7 +94,7 @@ TEST(Changetarg, SmallResultGoesToATypedTemporary)
         const Aimed a = aim(type, ScalarShape, type, StoreVectorDescriptor, OpenVectorShape);
         Expr.Unsaved.SmallResultInDescriptor = 1;
         Expr.Saved.TargetTypeClash = 1;  // the small result decides
-        CHANGETARG();
+        CHANGETARG(kav::Naming);
         EXPECT_EQ(Naming.TARG, temp);
         EXPECT_EQ(ReplacedTARG, a.Z);
         EXPECT_TRUE(Temps.TempInUse[temp - FirstScalarTempVar]);
@@ -110,7 +110,7 @@ TEST(Changetarg, SmallResultWithoutAFreeTemporaryGetsANewVariable)
         Temps.TempInUse.set(j);
     Expr.Unsaved.SmallResultInDescriptor = 1;
     const int next = LSTVX + 1;
-    const CallOutcome got = outcome_of([] { CHANGETARG(); });
+    const CallOutcome got = outcome_of([] { CHANGETARG(kav::Naming); });
     EXPECT_FALSE(got.stopped) << got.output;
     EXPECT_EQ(Naming.TARG, next);
     EXPECT_NE(got.output.find("increase LSTVX: " + std::to_string(next)), std::string::npos) << got.output;
@@ -141,7 +141,7 @@ TEST(Changetarg, ReshapeKeepsItsTarget)
             Naming.RightOpInfo = row.right;
             Expr.Unsaved.SmallResultInDescriptor = small ? 1 : 0;
             Expr.Saved.TargetTypeClash = small ? 0 : 1;
-            CHANGETARG();
+            CHANGETARG(kav::Naming);
             EXPECT_EQ(Naming.TARG == a.Z, row.kept) << "small " << small;
             EXPECT_EQ(ReplacedTARG, row.kept ? -1 : a.Z);
             if (row.kept) {
@@ -338,7 +338,7 @@ struct StoreCall {
     bool operator==(const StoreCall&) const = default;
 };
 std::vector<StoreCall> Stores;
-void record_store(const std::vector<int>& targets, const std::vector<double>& ref) { Stores.push_back({targets, ref}); }
+void record_store(NamingState&, const std::vector<int>& targets, const std::vector<double>& ref) { Stores.push_back({targets, ref}); }
 struct RecordedStores {
     RecordedStores()
     {
@@ -380,7 +380,7 @@ TEST(Checklop, LeftOperandOfARotateMadeInteger)
         const std::array<int, 3> ref = row.constant ? std::array{number, -1, row.type} : std::array{-1, number, row.type};
         Expr.Saved.LeftOpRef = ref;
         Naming.LeftOpInfo = {row.type, row.rank, row.constant ? 1 : 0, number, row.count};
-        CHECKLOP();
+        CHECKLOP(kav::Naming);
         if (row.temp < 0) {
             EXPECT_TRUE(Stores.empty());
             EXPECT_EQ(Expr.Saved.LeftOpRef, ref);

@@ -112,7 +112,7 @@ TEST(Dims, StridesAndTextsBySource)
             want.push_back(with_var(line, v));
         EXPECT_EQ(got.lines, want);
 
-        const CallOutcome none = outcome_of([&] { GETDIMC(op); });
+        const CallOutcome none = outcome_of([&] { GETDIMC(kav::Naming, op); });
         EXPECT_EQ(none.lines, got.lines);  // no line added
         for (int k = 0; k < MaxDimRows; ++k) {
             const std::string expected = k < static_cast<int>(row.texts.size()) ? with_var(row.texts[k], v) : "";
@@ -125,10 +125,10 @@ TEST(Dims, StridesAndTextsBySource)
 TEST(Dims, ScalarInABuffer)
 {
     fresh_binding_state();
-    GETDIMC(in_buffer(TypeInt, 0, 1));
+    GETDIMC(kav::Naming, in_buffer(TypeInt, 0, 1));
     EXPECT_EQ(DimText[0], "1");
     EXPECT_EQ(DimText[1], "");
-    GETDIMC(in_buffer(TypeInt, 0, -1));
+    GETDIMC(kav::Naming, in_buffer(TypeInt, 0, -1));
     EXPECT_EQ(DimText[0], "");
 }
 

@@ -243,7 +243,7 @@ TEST_F(Genstore, Lines)
         fresh_store_state();
         const std::vector<double> ref = make_source(row.source, row.source.place == Place::Progression ? 0.5 : 1);
         const int target = make_target(row.target);
-        GENSTORE({target}, ref);
+        GENSTORE(kav::Naming, {target}, ref);
         EXPECT_EQ(code_lines(), expand(row.lines, ref, target));
         EXPECT_EQ(Expr.Saved.PlannedTARG, std::vector<int>{target});
     }
@@ -255,7 +255,7 @@ TEST_F(Genstore, StoredIntoItselfEmitsNothing)
         fresh_store_state();
         const std::vector<double> ref = make_source(o);
         Naming.REGRNK[1] = 7;
-        GENSTORE({static_cast<int>(ref[1])}, ref);
+        GENSTORE(kav::Naming, {static_cast<int>(ref[1])}, ref);
         EXPECT_TRUE(code_lines().empty());
         EXPECT_EQ(Expr.Saved.PlannedTARG, std::vector<int>{-1});  // not even the plan changes
         EXPECT_EQ(Naming.REGRNK[1], 7);
@@ -267,7 +267,7 @@ TEST_F(Genstore, BufferTargetRecordsTheValue)
     Expr.Saved.BufferFirstLength[2] = 4;
     Expr.Saved.BufferMoreLengths[2] = 9;
     const std::vector<double> ref = make_source({V, Arr, Real, -1, 2});
-    GENSTORE({FirstScratchVar + TypeReal}, ref);
+    GENSTORE(kav::Naming, {FirstScratchVar + TypeReal}, ref);
     EXPECT_EQ(Naming.REGRNK[2], 2);
     EXPECT_EQ(Naming.BufferLen[2], -1);
     EXPECT_EQ(Expr.Saved.BufferFirstLength[2], -1);
@@ -277,21 +277,21 @@ TEST_F(Genstore, BufferTargetRecordsTheValue)
     EXPECT_EQ(Expr.Unsaved.ttyp, TypeReal);
 
     // A constant of 7 into the buffer: its count at compile time.
-    GENSTORE({FirstScratchVar + TypeReal}, make_source({C, 0, Real, 7}));
+    GENSTORE(kav::Naming, {FirstScratchVar + TypeReal}, make_source({C, 0, Real, 7}));
     EXPECT_EQ(Naming.REGRNK[2], 1);
     EXPECT_EQ(Naming.BufferLen[2], 7);
 }
 
 TEST_F(Genstore, TargetRankAndScalarFlag)
 {
-    GENSTORE({make_target({V, Arr, Int, -1, 2})}, make_source({V, Fixed, Int, 6, 2}));
+    GENSTORE(kav::Naming, {make_target({V, Arr, Int, -1, 2})}, make_source({V, Fixed, Int, 6, 2}));
     EXPECT_EQ(Naming.RRANK, 2);
-    GENSTORE({make_target({V, Vec, Int, -1})}, make_source({V, Scalar, Int, 1}));
+    GENSTORE(kav::Naming, {make_target({V, Vec, Int, -1})}, make_source({V, Scalar, Int, 1}));
     EXPECT_EQ(Naming.RRANK, 0);
-    GENSTORE({make_target({V, Scalar, Int, 1})}, make_source({C, 0, Int, 1}));
+    GENSTORE(kav::Naming, {make_target({V, Scalar, Int, 1})}, make_source({C, 0, Int, 1}));
     EXPECT_TRUE(Naming.TargetIsScalar);
     EXPECT_EQ(Naming.TargetRank, 0);
-    GENSTORE({make_target({V, Fixed, Int, 6, 2})}, make_source({C, 0, Int, 6}));
+    GENSTORE(kav::Naming, {make_target({V, Fixed, Int, 6, 2})}, make_source({C, 0, Int, 6}));
     EXPECT_FALSE(Naming.TargetIsScalar);
     EXPECT_EQ(Naming.TargetRank, 2);
     EXPECT_EQ(Expr.Unsaved.ResultInBuffer, 0);
@@ -317,7 +317,7 @@ TEST_F(Genstore, Stops)
         fresh_store_state();
         const std::vector<double> ref = make_source(c.source);
         const int target = make_target(c.target);
-        const auto [status, out] = run_captured([&] { GENSTORE({target}, ref); });
+        const auto [status, out] = run_captured([&] { GENSTORE(kav::Naming, {target}, ref); });
         EXPECT_EQ(status, 99);
         EXPECT_EQ(out.rfind("Error generating code in one function -- do more things -- \n", 0), 0u) << out;
         EXPECT_NE(out.find(std::string("\n") + c.message + "\n"), std::string::npos) << out;
@@ -346,7 +346,7 @@ TEST_F(Genstore, NoTargetYetTakesATypedTemporary)
         fresh_store_state();
         Naming.ExprNodes = {compile_node(r.node_type, r.node_shape)};
         const std::vector<double> ref = make_source(r.source);
-        GENSTORE({0}, ref);
+        GENSTORE(kav::Naming, {0}, ref);
         EXPECT_EQ(Naming.TARG, r.temp);
         EXPECT_EQ(VarShape[r.temp], r.node_shape == ScalarShape ? 0 : 1);
         EXPECT_EQ(Expr.Saved.PlannedTARG, std::vector<int>{r.temp});
@@ -371,7 +371,7 @@ TEST_F(Genstore, KnownCountBeyondTheInitialCapacityGrowsTheBuffer)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.growth);
         fresh_store_state();
-        GENSTORE({FirstScratchVar + r.source.type}, make_source(r.source));
+        GENSTORE(kav::Naming, {FirstScratchVar + r.source.type}, make_source(r.source));
         ASSERT_FALSE(code_lines().empty());
         EXPECT_EQ(code_lines().front(), r.growth);
     }
@@ -379,8 +379,8 @@ TEST_F(Genstore, KnownCountBeyondTheInitialCapacityGrowsTheBuffer)
 
 TEST_F(Genstore, BufferCapacityIsInclusive)
 {
-    GENSTORE({FirstScratchVar + TypeBool}, make_source({C, 0, Bool, 163840}));
-    GENSTORE({FirstScratchVar + TypeChar}, make_source({C, 0, Char, 163840}));
+    GENSTORE(kav::Naming, {FirstScratchVar + TypeBool}, make_source({C, 0, Bool, 163840}));
+    GENSTORE(kav::Naming, {FirstScratchVar + TypeChar}, make_source({C, 0, Char, 163840}));
     EXPECT_EQ(code_lines().size(), 6u);
 }
 
@@ -389,7 +389,7 @@ TEST_F(Genstore, BufferCapacityIsInclusive)
 TEST_F(Genstore, QuadOutputPrintsTheValue)
 {
     const std::vector<double> ref = make_source({V, Vec, Int, -1});
-    GENSTORE({QuadOutputVar}, ref);
+    GENSTORE(kav::Naming, {QuadOutputVar}, ref);
     EXPECT_EQ(code_lines(), expand({"/*   OUTPUT generates the following code */", "  p1 = (  int  *)v{S}.valp;",
                                     "if(v{S}.reall<21) for(v1=0;v1<v{S}.reall;v1++){printf(\"%d \",*p1);++p1;}",
                                     "  else for (v1=0;v1<v{S}.reall;v1++)",
@@ -406,10 +406,10 @@ TEST_F(Genstore, UnusedParameterIsNotStored)
     const int unused = make_target({V, Scalar, Int, 1});
     const int used = make_target({V, Fixed, Int, 5});
     DeclaredVars = {used};
-    GENSTORE({unused}, make_source({C, 0, Int, 1}));
+    GENSTORE(kav::Naming, {unused}, make_source({C, 0, Int, 1}));
     EXPECT_TRUE(code_lines().empty());
     const std::vector<double> ref = make_source({C, 0, Int, 5});
-    GENSTORE({used}, ref);
+    GENSTORE(kav::Naming, {used}, ref);
     EXPECT_EQ(code_lines(), expand({"  for (v1=0; v1<5; v1++)", "  v{T}[v1] = c{K}[v1];"}, ref, used));
     DeclaredVars.clear();
 }

@@ -39,8 +39,8 @@ TEST(HeapLines, InchappBothFormsByType)
         SCOPED_TRACE(row.type);
         fresh_store_state();
         const int v = make_variable(row.type, StoreArrayDescriptor, 4);
-        INCHEAPP(0, v);
-        INCHEAPP(1, v);
+        INCHEAPP(kav::Naming, 0, v);
+        INCHEAPP(kav::Naming, 1, v);
         EXPECT_EQ(code_lines(), (Lines{with_var(row.bound, v), with_var(row.deferred, v)}));
     }
 }
@@ -49,7 +49,7 @@ TEST(HeapLines, CleanslateClearsTheWordsOfR0Bits)
 {
     fresh_store_state();
     Naming.ResultStoreText = "p0[v1] = ";
-    CLEANSLATE();
+    CLEANSLATE(kav::Naming);
     EXPECT_EQ(code_lines(), (Lines{"  for (v1=0; v1<(r0+31)>>5; v1++)", "p0[v1] = 0;"}));
 }
 

@@ -101,9 +101,9 @@ TEST_F(Nested, AnEmptyIndexStoresNothing)
 
 // The nested list for B<-A leaves a fused value pending: the caller's
 // left operand takes its text and stream operand; its own fields stay.
-void pending_store(const std::vector<int>& targets, const std::vector<double>& ref)
+void pending_store(NamingState& n, const std::vector<int>& targets, const std::vector<double>& ref)
 {
-    record_store(targets, ref);
+    record_store(n, targets, ref);
     Expr.Saved.PendingRightText = "lo10[v1]+1";
     Expr.Saved.StreamOpInfo = {TypeInt, 1, 0, 77, 3};
     Expr.Saved.StreamOpVar = 77;

@@ -49,7 +49,7 @@ TEST(Bool2int, OneElementOperandIsLeftAsItIs)
         const int v = bool_vector(1);
         set_right(-1, v, TypeBool);
         const OperandInfo before = Naming.RightOpInfo;
-        BOOL2INT(request);
+        BOOL2INT(kav::Naming, request);
         EXPECT_TRUE(code_lines().empty());
         EXPECT_EQ(Naming.RightOpInfo.Type, before.Type);
         EXPECT_EQ(Naming.RightOpTypes, TypeBool);
@@ -61,7 +61,7 @@ TEST(Bool2int, RightVectorGoesToTheVectorTemporary)
     fresh_bool_state();
     const int v = bool_vector(5);
     set_right(-1, v, TypeBool);
-    BOOL2INT('R');
+    BOOL2INT(kav::Naming, 'R');
     expect_copy(Naming.RightOpInfo, FirstTempVar, 1, 5);
     EXPECT_EQ(Naming.RightOpTypes, TypeInt);
     EXPECT_EQ(Expr.Saved.RightOpVar, v);  // still names the boolean operand
@@ -73,7 +73,7 @@ TEST(Bool2int, LeftMatrixGoesToTheMatrixTemporary)
     fresh_bool_state();
     set_right(-1, descriptor(TypeInt, make_shape(1, 4)), TypeInt);
     set_left(-1, bool_matrix(), TypeBool);
-    BOOL2INT('L');
+    BOOL2INT(kav::Naming, 'L');
     expect_copy(Naming.LeftOpInfo, FirstTempVar + 1, 2, 6);
     EXPECT_EQ(Naming.LeftOpTypes, TypeInt);
     EXPECT_TRUE(names_variable(code_lines(), FirstTempVar + 1));
@@ -84,7 +84,7 @@ TEST(Bool2int, BooleanPairConstantBecomesItsIntegerTwin)
     fresh_bool_state();
     set_right(-1, descriptor(TypeInt, make_shape(1, 4)), TypeInt);
     set_left(BoolPairConst, -1, TypeBool);
-    BOOL2INT('L');
+    BOOL2INT(kav::Naming, 'L');
     EXPECT_EQ(Naming.LeftOpInfo.Type, TypeInt);
     EXPECT_EQ(Naming.LeftOpInfo.Rank, 1);
     EXPECT_EQ(Naming.LeftOpInfo.IsConstant, 1);
@@ -100,7 +100,7 @@ TEST(Bool2int, BothVectorsLeftIntoTheIntegerBuffer)
     fresh_bool_state();
     set_left(-1, bool_vector(4), TypeBool);
     set_right(-1, bool_vector(4), TypeBool);
-    BOOL2INT('B');
+    BOOL2INT(kav::Naming, 'B');
     expect_copy(Naming.LeftOpInfo, FirstScratchVar + TypeInt, 1, 4);
     expect_copy(Naming.RightOpInfo, FirstTempVar, 1, 4);
 }
@@ -110,7 +110,7 @@ TEST(Bool2int, BothWithAnIntegerRightConvertsOnlyTheLeft)
     fresh_bool_state();
     set_left(-1, bool_vector(4), TypeBool);
     set_right(-1, descriptor(TypeInt, make_shape(1, 4)), TypeInt);
-    BOOL2INT('B');
+    BOOL2INT(kav::Naming, 'B');
     expect_copy(Naming.LeftOpInfo, FirstTempVar, 1, 4);
     EXPECT_EQ(Naming.RightOpInfo.Type, TypeInt);
     EXPECT_EQ(Naming.RightOpInfo.IsConstant, 0);
@@ -134,7 +134,7 @@ TEST(Bool2int, BothIntoTheIntegerBufferKeepsTheTargetFree)
         set_left(-1, bool_vector(4), TypeBool);
         const int right = row.right_matrix ? bool_matrix() : bool_vector(4);
         set_right(-1, right, TypeBool);
-        const CallOutcome got = outcome_of([] { BOOL2INT('B'); });
+        const CallOutcome got = outcome_of([] { BOOL2INT(kav::Naming, 'B'); });
         EXPECT_FALSE(got.stopped) << got.output;
         EXPECT_EQ(Naming.LeftOpInfo.Number, FirstTempVar + row.left_offset);
         EXPECT_EQ(Naming.RightOpInfo.Number, FirstTempVar + row.right_offset);
@@ -146,7 +146,7 @@ TEST(Bool2int, ACopyNeverGoesIntoItsTarget)
     fresh_bool_state();
     Naming.TARG = FirstTempVar;
     set_right(-1, bool_vector(5), TypeBool);
-    const CallOutcome got = outcome_of([] { BOOL2INT('R'); });
+    const CallOutcome got = outcome_of([] { BOOL2INT(kav::Naming, 'R'); });
     EXPECT_FALSE(got.stopped) << got.output;
     EXPECT_NE(Naming.RightOpInfo.Number, FirstTempVar);
     EXPECT_EQ(Naming.RightOpInfo.Type, TypeInt);
@@ -157,7 +157,7 @@ TEST(Bool2int, ScanTakesTheShapeOfTheCopy)
     fresh_bool_state();
     Expr.Saved.ExprOpCodes = derived_code(OperatorKind::ScanLast, code(Prim::Plus));
     set_right(-1, bool_vector(6), TypeBool);
-    const CallOutcome got = outcome_of([] { BOOL2INT('P'); });
+    const CallOutcome got = outcome_of([] { BOOL2INT(kav::Naming, 'P'); });
     EXPECT_FALSE(got.stopped) << got.output;
     ASSERT_GE(got.lines.size(), 2u);
     EXPECT_EQ(got.lines[got.lines.size() - 2], "  r0=6;");
@@ -172,7 +172,7 @@ TEST(Bool2int, IndexOperandIsConvertedEvenWithOneElement)
     Expr.Saved.ThirdOpVar = v;
     Expr.Saved.ThirdOpConst = -1;
     Naming.ThirdOpInfo = operand(-1, v, TypeBool);
-    BOOL2INT('I');
+    BOOL2INT(kav::Naming, 'I');
     expect_copy(Naming.ThirdOpInfo, FirstTempVar, 1, 1);
     EXPECT_TRUE(names_variable(code_lines(), FirstTempVar));
 }

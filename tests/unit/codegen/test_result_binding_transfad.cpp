@@ -26,7 +26,7 @@ void run_rows(const std::vector<TransfadRow>& rows)
         fresh_binding_state();
         const std::vector<std::string> want = row.setup();
         int result = -1;
-        const CallOutcome got = outcome_of([&] { result = TRANSFAD(row.side); });
+        const CallOutcome got = outcome_of([&] { result = TRANSFAD(kav::Naming, row.side); });
         ASSERT_FALSE(got.stopped) << got.output;
         EXPECT_EQ(copies_operand(got.lines), row.collision);
         if (!row.collision) {
@@ -139,7 +139,7 @@ TEST(Transfad, BufferStateOfABufferTarget)
     set_right(make_number(1, TypeInt, 9, make_shape(1, 9)), -1, TypeInt);
     Naming.TARG = FirstScratchVar + TypeReal;
     Expr.Saved.BufferMoreLengths[TypeReal] = 17;
-    TRANSFAD('R');
+    TRANSFAD(kav::Naming, 'R');
     EXPECT_EQ(Naming.REGRNK[TypeReal], 1);
     EXPECT_EQ(Naming.BufferLen[TypeReal], 9);
     EXPECT_EQ(Expr.Saved.BufferFirstLength[TypeReal], 9);
@@ -150,7 +150,7 @@ TEST(Transfad, BufferStateOfABufferTarget)
     const int more = put_reals({3});
     set_right(make_number(1, TypeInt, 6, make_shape(2, 2, {3})), -1, TypeInt);
     Naming.TARG = FirstScratchVar + TypeInt;
-    TRANSFAD('R');
+    TRANSFAD(kav::Naming, 'R');
     EXPECT_EQ(Naming.REGRNK[TypeInt], 2);
     EXPECT_EQ(Naming.BufferLen[TypeInt], 6);
     EXPECT_EQ(Expr.Saved.BufferFirstLength[TypeInt], 2);
@@ -161,7 +161,7 @@ TEST(Transfad, BufferStateOfABufferTarget)
     Naming.TARG = FirstScratchVar + TypeReal;
     Expr.Saved.BufferFirstLength[TypeReal] = 4;
     Expr.Saved.BufferMoreLengths[TypeReal] = 5;
-    TRANSFAD('R');
+    TRANSFAD(kav::Naming, 'R');
     EXPECT_EQ(Naming.REGRNK[TypeReal], 2);
     EXPECT_EQ(Naming.BufferLen[TypeReal], -1);
     EXPECT_EQ(Expr.Saved.BufferFirstLength[TypeReal], -1);
@@ -177,7 +177,7 @@ TEST(Transfad, KnownCountAboveABuffersCapacityGrowsIt)
                                 : make_number(1, TypeInt, 200000, make_shape(2, 2, {100000}));
         set_right(c, -1, TypeInt);
         Naming.TARG = FirstScratchVar + TypeInt;
-        const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+        const CallOutcome got = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
         EXPECT_FALSE(got.stopped) << got.output;
         ASSERT_FALSE(got.lines.empty());
         EXPECT_EQ(got.lines.front(), "  if (200000 > ivbfcap) a_sgrow(1, 200000);");
@@ -208,7 +208,7 @@ TEST(Transfad, OverlapCheckByOperation)
         const int v = descriptor(row.type, make_shape(1, 4));
         set_right(-1, v, row.type);
         Naming.TARG = v;
-        const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+        const CallOutcome got = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
         ASSERT_FALSE(got.stopped) << got.output;
         EXPECT_EQ(copies_operand(got.lines), row.collision);
         EXPECT_EQ(Expr.Saved.RightIsTarget, 1);
@@ -224,7 +224,7 @@ TEST(Transfad, FixedSizeTargetGetsOnlyTheOverlapCheck)
     const int v = make_variable(TypeReal, StoreFixedArray, make_shape(1, 4));
     set_right(-1, v, TypeReal);
     Naming.TARG = v;
-    CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+    CallOutcome got = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
     ASSERT_FALSE(got.stopped) << got.output;
     // Copied unconditionally with its declared count; no dims or heap line.
     ASSERT_FALSE(got.lines.empty());
@@ -235,7 +235,7 @@ TEST(Transfad, FixedSizeTargetGetsOnlyTheOverlapCheck)
     fresh_binding_state();
     set_right(-1, make_variable(TypeReal, StoreFixedArray, make_shape(1, 4)), TypeReal);
     Naming.TARG = make_variable(TypeInt, StoreFixedArray, make_shape(1, 4));
-    got = outcome_of([] { TRANSFAD('R'); });
+    got = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
     EXPECT_TRUE(got.lines.empty());
     EXPECT_FALSE(got.stopped);
     EXPECT_EQ(Naming.TargetTypes, TypeInt);
@@ -254,7 +254,7 @@ TEST(Transfad, KnownCountWithOpenLengthsCopiesAtRunTime)
     Expr.Saved.BufferMoreLengths[TypeInt] = -1;
     set_right(-1, FirstScratchVar + TypeInt, TypeInt);
     Naming.TARG = descriptor(TypeInt, OpenMatrixShape);
-    const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+    const CallOutcome got = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
     EXPECT_FALSE(got.stopped) << got.output;
     for (const std::string& line : got.lines)
         EXPECT_NE(line.rfind("v" + std::to_string(Naming.TARG) + ".dims[0]=", 0), 0u) << line;
@@ -276,7 +276,7 @@ TEST(Transfad, KnownCountWithOpenLengthsIntoABuffer)
     Expr.Saved.BufferMoreLengths[TypeReal] = -1;
     set_right(-1, FirstScratchVar + TypeReal, TypeReal);
     Naming.TARG = FirstScratchVar + TypeInt;
-    const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+    const CallOutcome got = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
     ASSERT_FALSE(got.stopped) << got.output;
     EXPECT_EQ(got.lines, (std::vector<std::string>{"  for (v1=0; v1<2; v1++)", "  cad[22+v1]=  cad[32+v1];", "  r0=9;"}));
     EXPECT_EQ(Naming.REGRNK[TypeInt], 2);
@@ -304,7 +304,7 @@ TEST(Transfad, BufferTargetCopiesTheOperandItHoldsFirst)
     Expr.Saved.ExprOpCodes = code(Prim::IndexOf);
     Expr.Unsaved.KeepTemps = 0;  // a dyadic operation
     Naming.TARG = FirstScratchVar + TypeInt;
-    const CallOutcome got = outcome_of([] { TRANSFAD('R'); });
+    const CallOutcome got = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
     ASSERT_FALSE(got.stopped) << got.output;
     const std::vector<std::string> head = {CopyHead, "    r8=cad[21];", "  cad[29]= r8;"};
     ASSERT_GE(got.lines.size(), head.size() + 3);
@@ -325,7 +325,7 @@ TEST(Transfad, BufferTargetCopiesTheOperandItHoldsFirst)
     Expr.Saved.ExprOpCodes = code(Prim::IndexOf);
     Expr.Unsaved.KeepTemps = 0;
     Naming.TARG = FirstScratchVar + TypeInt;
-    const CallOutcome known = outcome_of([] { TRANSFAD('R'); });
+    const CallOutcome known = outcome_of([] { TRANSFAD(kav::Naming, 'R'); });
     ASSERT_FALSE(known.stopped) << known.output;
     ASSERT_GE(known.lines.size(), 2u);
     EXPECT_EQ(known.lines[1], "    r8= 40;");

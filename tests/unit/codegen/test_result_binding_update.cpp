@@ -137,7 +137,7 @@ TEST(Updatead, LinesByTargetAndShape)
         fresh_binding_state();
         PostUpdateList.clear();
         const NewValueShape shape = row.setup();
-        const CallOutcome got = outcome_of([&] { UPDATEAD(shape); });
+        const CallOutcome got = outcome_of([&] { UPDATEAD(kav::Naming, shape); });
         std::vector<std::string> want;
         for (std::string line : row.lines) {
             const std::size_t at = line.find("{N}");
@@ -159,7 +159,7 @@ TEST(Updatead, BufferRankFollowsTheNodesType)
 {
     fresh_binding_state(TypeInt);
     Naming.TARG = FirstScratchVar + TypeInt;
-    outcome_of([] { UPDATEAD(vector_of(-1)); });
+    outcome_of([] { UPDATEAD(kav::Naming, vector_of(-1)); });
     EXPECT_EQ(Naming.REGRNK[TypeInt], 1);
 }
 
@@ -169,14 +169,14 @@ TEST(Updatead, NodeShapeRefinesExceptForRavel)
     fresh_binding_state(TypeInt);
     NodeShape[Naming.ExprNodes[0]] = make_shape(2, 2, {5});
     Naming.TARG = FirstScratchVar + TypeInt;
-    CallOutcome got = outcome_of([] { UPDATEAD(shape_of(2, -1, -1, {})); });
+    CallOutcome got = outcome_of([] { UPDATEAD(kav::Naming, shape_of(2, -1, -1, {})); });
     EXPECT_EQ(got.lines, (std::vector<std::string>{"  cad[2] =2;", "  cad[3] =5;", "  cad[1] =r0 =10;"}));
 
     fresh_binding_state(TypeInt);
     NodeShape[Naming.ExprNodes[0]] = make_shape(2, 2, {5});
     Expr.Saved.ExprOpCodes = code(Prim::Ravel);
     Naming.TARG = FirstScratchVar + TypeInt;
-    got = outcome_of([] { UPDATEAD(vector_of(10)); });
+    got = outcome_of([] { UPDATEAD(kav::Naming, vector_of(10)); });
     EXPECT_EQ(got.lines, std::vector<std::string>{"  cad[1] =r0 =10;"});
 }
 
@@ -398,7 +398,7 @@ TEST(Updatea0, EmptyResultFollowsTheCompressedAxis)
         PostUpdateList.clear();
         Expr.Saved.ExprOpCodes = row.op;
         const OperandInfo operand = row.setup();
-        const CallOutcome got = outcome_of([&] { UPDATEA0(0, operand); });
+        const CallOutcome got = outcome_of([&] { UPDATEA0(kav::Naming, 0, operand); });
         std::vector<std::string> want;
         for (std::string line : row.lines) {
             line = with_target(line);
@@ -418,7 +418,7 @@ TEST(Updatea0, BufferTargetHoldsAnEmptyValue)
     Expr.Saved.ExprOpCodes = code(Prim::CompressFirst);
     Naming.TARG = FirstScratchVar + TypeInt;
     set_right(-1, descriptor(TypeInt, make_shape(2, 3, {4})), TypeInt);
-    UPDATEA0(0, Naming.RightOpInfo);
+    UPDATEA0(kav::Naming, 0, Naming.RightOpInfo);
     EXPECT_EQ(Naming.BufferLen[TypeInt], 0);
     EXPECT_EQ(Naming.REGRNK[TypeInt], 2);
     EXPECT_EQ(Expr.Saved.BufferFirstLength[TypeInt], 0);

@@ -270,20 +270,20 @@ TEST(ResultLines, Genm1Lines)
 TEST(ResultLines, Gen0Lines)
 {
     expect_lines({
-        {"a known count of 0", [] { GEN0(1, 0); }, {"  r0=0;"}},
-        {"the boolean buffer of open count", [] { hold_in_buffer(TypeBool, {5}, -1); GEN0(0, 4); },
+        {"a known count of 0", [] { GEN0(kav::Naming, 1, 0); }, {"  r0=0;"}},
+        {"the boolean buffer of open count", [] { hold_in_buffer(TypeBool, {5}, -1); GEN0(kav::Naming, 0, 4); },
          {"  r0=cad[11];"}},
-        {"the real buffer of open count", [] { hold_in_buffer(TypeReal, {2, 3}, -1); GEN0(0, 6); },
+        {"the real buffer of open count", [] { hold_in_buffer(TypeReal, {2, 3}, -1); GEN0(kav::Naming, 0, 6); },
          {"  r0=cad[31];"}},
-        {"the character buffer of open count", [] { hold_in_buffer(TypeChar, {4}, -1); GEN0(0, 7); },
+        {"the character buffer of open count", [] { hold_in_buffer(TypeChar, {4}, -1); GEN0(kav::Naming, 0, 7); },
          {"  r0=cad[41];"}},
         // Its count slot is not written when the count is known.
-        {"a real buffer of known count, lengths open", [] { hold_in_buffer(TypeReal, {-1, -1}, 10); GEN0(0, 6); },
+        {"a real buffer of known count, lengths open", [] { hold_in_buffer(TypeReal, {-1, -1}, 10); GEN0(kav::Naming, 0, 6); },
          {"  r0=10;"}},
-        {"a fixed vector of 10", [] { GEN0(0, fixed_array(TypeInt, 10)); }, {"  r0= 10;"}},
-        {"a fixed 3 x 4 matrix", [] { GEN0(0, fixed_array(TypeInt, 3, {4})); }, {"  r0= 12;"}},
-        {"a fixed 2 x 3 x 4 array", [] { GEN0(0, fixed_array(TypeReal, 2, {3, 4})); }, {"  r0= 24;"}},
-        {"a descriptor", [] { GEN0(0, make_variable(TypeInt, StoreArrayDescriptor, 4)); },
+        {"a fixed vector of 10", [] { GEN0(kav::Naming, 0, fixed_array(TypeInt, 10)); }, {"  r0= 10;"}},
+        {"a fixed 3 x 4 matrix", [] { GEN0(kav::Naming, 0, fixed_array(TypeInt, 3, {4})); }, {"  r0= 12;"}},
+        {"a fixed 2 x 3 x 4 array", [] { GEN0(kav::Naming, 0, fixed_array(TypeReal, 2, {3, 4})); }, {"  r0= 24;"}},
+        {"a descriptor", [] { GEN0(kav::Naming, 0, make_variable(TypeInt, StoreArrayDescriptor, 4)); },
          {"  r0=" + var_name(FirstProgramVar) + ".reall;"}},
     });
 }

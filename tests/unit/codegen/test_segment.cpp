@@ -320,7 +320,7 @@ TEST(BookkeepingStandIns, AxisLengthsAndHeapBlocks)
     }
     twelve_variables();
     set(25, TypeReal, StoreVectorDescriptor, 3);
-    INCHEAPP(0, 25);
+    INCHEAPP(kav::Naming, 0, 25);
     EXPECT_EQ(code_lines(), Lines{"INCHEAPP3(v25,inchp2); /* by INCHEAPP */"});
     const struct {
         void (*call)();
