@@ -1,6 +1,7 @@
 #include "codegen/emit.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "codegen/naming.h"
@@ -60,6 +61,80 @@ std::string downward(char counter, int k, std::string_view bound)
 }
 
 }  // namespace
+
+// ---- the registers ---------------------------------------------------
+
+namespace {
+
+struct DeclLineRow {
+    RegisterHome home;
+    std::string_view lead, separator;
+};
+constexpr DeclLineRow DeclLines[] = {
+#define DECL_LINE(id, home, lead, separator) {RegisterHome::home, lead, separator},
+#define REGISTER(name, ctype, line, local, text, role, writers)
+#include "codegen/registers.def"
+#undef DECL_LINE
+#undef REGISTER
+};
+static_assert(std::size(DeclLines) == static_cast<size_t>(DeclLine::NoLine));
+
+struct RegisterRow {
+    std::string_view name, ctype;
+    DeclLine line, local;
+    std::string_view text, role, writers;
+};
+constexpr RegisterRow Registers[] = {
+#define DECL_LINE(id, home, lead, separator)
+#define REGISTER(name, ctype, line, local, text, role, writers) \
+    {#name, ctype, DeclLine::line, DeclLine::local, text, role, writers},
+#include "codegen/registers.def"
+#undef DECL_LINE
+#undef REGISTER
+};
+
+// A register's declarator, an open "[]" closed on the length that bound
+// gives it.
+std::string declarator(const RegisterRow& r, const std::function<std::string(std::string_view)>& bound)
+{
+    if (!r.text.ends_with("[]"))
+        return std::string(r.text);
+    if (!bound)
+        ERROR("register " + std::string(r.name) + " is declared with no length");
+    return std::string(r.text.substr(0, r.text.size() - 1)) + bound(r.name) + "]";
+}
+
+}  // namespace
+
+std::vector<DeclLine> declaration_lines(RegisterHome home)
+{
+    std::vector<DeclLine> out;
+    for (size_t k = 0; k < std::size(DeclLines); ++k)
+        if (DeclLines[k].home == home)
+            out.push_back(static_cast<DeclLine>(k));
+    return out;
+}
+
+std::string declaration_line(DeclLine line, const std::function<std::string(std::string_view)>& bound)
+{
+    const DeclLineRow& l = DeclLines[static_cast<size_t>(line)];
+    std::string out(l.lead);
+    bool first = true;
+    for (const RegisterRow& r : Registers) {
+        if (r.line != line && r.local != line)
+            continue;
+        if (!first)
+            out += l.separator;
+        first = false;
+        out += declarator(r, bound);
+    }
+    return out + ";";
+}
+
+bool register_name(std::string_view id)
+{
+    return std::any_of(std::begin(Registers), std::end(Registers), [id](const RegisterRow& r) { return r.name == id; });
+}
 
 void reset_labels() { NextLabel = 1; }
 
