@@ -118,6 +118,24 @@ std::string declaration_line(DeclLine line, const std::function<std::string(std:
 // Whether id is a register that the generated file declares or uses.
 bool register_name(std::string_view id);
 
+// ---- registers held by open loops and kept counts --------------------
+// In a build with assertions or sanitizers (KAV_HELD_REGISTER_CHECK), the
+// lines that GEN writes are followed as C: the counter of an open for
+// loop is held from its header to the end of its body, and a register that hold_register names is held until
+// release_register.  A line that writes a held register (an assignment,
+// a compound assignment, ++ or --, outside the loop's own header) stops
+// code generation with an internal error.  A segment starts with nothing
+// held and must end so.  Elsewhere these do nothing.
+#if !defined(NDEBUG) || defined(KAV_HELD_REGISTER_CHECK)
+inline constexpr bool HeldRegisterCheck = true;
+#else
+inline constexpr bool HeldRegisterCheck = false;
+#endif
+void hold_register(std::string_view name);
+void release_register(std::string_view name);
+void start_segment_lines();
+void end_segment_lines();
+
 // ---- reading and placing rows ----------------------------------------
 // Row `row` (0 .. CodeLineCount - 1) as the file gets it: trailing blanks
 // cut, so a blank row reads as the empty text.

@@ -159,7 +159,10 @@ void DECLARE()
     emit_runtime_globals();
     emit_file_declarations();
     emit_prototypes();
+    // main() is held to the segments' rule: no register held at its end.
+    start_segment_lines();
     emit_main_program();
+    end_segment_lines();
 }
 
 }  // namespace kav

@@ -521,6 +521,7 @@ void FCODEGEN(int f)
     if (!FnToAnalyse[f])
         return;
     start_segment_state(f);
+    start_segment_lines();
     Loaded.Streams = StreamBlock{};
     Loaded.LiveSets = LiveSetBlock{};
     const std::string name = GNAMZ(FunctionNameIndex[f]);
@@ -573,6 +574,7 @@ void FCODEGEN(int f)
     emit_statement_lines();
     GEN("lj0:;");
     RESULT_HANDOVER(f);
+    end_segment_lines();
     declare_extra_temps();
 }
 

@@ -1,5 +1,6 @@
-// The register table: the declaration lines expanded from it and the
-// reserved names it adds.
+// The register table: the declaration lines expanded from it, the
+// reserved names it adds, and the emitter's check of writes to the
+// registers that an open loop or a kept count holds.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -68,6 +69,81 @@ TEST_F(Registers, RegistersAreReservedCNames)
         EXPECT_EQ(reserved_c_name(c.id), c.reserved) << c.id;
     EXPECT_TRUE(register_name("lshp"));
     EXPECT_FALSE(register_name("printf"));
+}
+
+// ---- the held-register check (builds with assertions or sanitizers) ------
+
+struct HeldCase {
+    const char* name;
+    std::vector<std::string> held;  // hold_register before the lines
+    std::vector<std::string> lines;
+    bool stops;
+};
+
+const HeldCase HeldCases[] = {
+    {"body writes its braced loop's counter", {}, {"  for (v1=0; v1<r0; v1++) {", "  v1=2;", "}"}, true},
+    {"body reads its loop's counter", {}, {"  for (v1=0; v1<r0; v1++) {", "  t=v1+1; if (v1==3) t=0;", "}"}, false},
+    {"inner loop takes the outer loop's counter",
+     {},
+     {"  for (v1=0; v1<r0; v1++) {", "    for (v1=0; v1<3; v1++)", "  t=1;", "}"},
+     true},
+    {"inner loop with a counter of its own", {}, {"  for (v1=0; v1<r0; v1++) {", "  for (v2=0; v2<3; v2++) t+=v2;", "}"}, false},
+    {"counter free again after its braced loop", {}, {"  for (v1=0; v1<r0; v1++) {", "  t=v1;", "}", "  v1=5;"}, false},
+    {"counter free again after its one statement", {}, {"  for (u0=0; u0<r1; u0++)", "  t+=u0;", "  u0=3;"}, false},
+    {"statement body increments its counter", {}, {"  for (u0=0; u0<r1; u0++)", "  u0++;"}, true},
+    {"prefix increment", {}, {"  for (u0=0; u0<r1; u0++) {++u0;}"}, true},
+    {"compound assignment", {}, {"  for (v2=0; v2<r1; v2++) {", "  v2 += 3;", "}"}, true},
+    {"shift assignment", {}, {"  for (v2=0; v2<r1; v2++) {", "  v2<<=1;", "}"}, true},
+    {"header split over two lines", {}, {"  for (v1=0; v1<", "r0; v1++) {", "  v1=1;", "}"}, true},
+    {"names that only begin with the counter", {}, {"  for (v1=0; v1<r0; v1++) {", "  v10=1; v1x: t=0;", "}"}, false},
+    {"literals and comments", {}, {"  for (v1=0; v1<r0; v1++) {", "  printf(\"v1=%d\", v1); /* v1=2 */", "}"}, false},
+    {"nested statement bodies end together", {}, {"  for (v1=0; v1<r0; v1++)", "  for (v2=0; v2<r1; v2++) t+=1;", "  v1=0; v2=0;"}, false},
+    {"kept count written", {"kc[0]"}, {"  kc[0]=r0;"}, true},
+    {"kept count read, another level written", {"kc[0]"}, {"  r0=kc[0]; kc[1]=r0;"}, false},
+};
+
+class HeldRegisters : public Registers, public testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldRegisters, WriteToAHeldRegisterStops)
+{
+    if (!HeldRegisterCheck)
+        GTEST_SKIP() << "the check is compiled only with assertions or sanitizers";
+    const HeldCase& c = GetParam();
+    start_segment_lines();
+    for (const std::string& h : c.held)
+        hold_register(h);
+    const auto [status, out] = run_captured([&] {
+        for (const std::string& line : c.lines)
+            GEN(line);
+    });
+    EXPECT_EQ(status, c.stops ? ExitCompile : -1) << out;
+    if (c.stops) {
+        EXPECT_NE(out.find("which an open loop or a kept count holds"), std::string::npos) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HeldRegisters, testing::ValuesIn(HeldCases), [](const auto& row) {
+    std::string name;
+    for (const char* p = row.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+});
+
+TEST_F(Registers, SegmentEndsWithNothingHeld)
+{
+    if (!HeldRegisterCheck)
+        GTEST_SKIP() << "the check is compiled only with assertions or sanitizers";
+    start_segment_lines();
+    GEN("  for (v1=0; v1<r0; v1++) {");
+    EXPECT_EQ(run_captured([] { end_segment_lines(); }).first, ExitCompile);
+    // The failed end left nothing for the next segment.
+    GEN("  v1=0;");
+    EXPECT_EQ(run_captured([] { end_segment_lines(); }).first, -1);
+
+    hold_register("kc[0]");
+    release_register("kc[0]");
+    GEN("  kc[0]=r0;");
+    EXPECT_EQ(run_captured([] { end_segment_lines(); }).first, -1);
 }
 
 }  // namespace
