@@ -4,18 +4,23 @@
 #include <array>
 #include <cctype>
 
+#include "codegen/emit.h"
+
 namespace kav {
 
 namespace {
 
 // Every identifier that a generated file declares or sees declared, in
-// byte order: the C keywords and "main"; what the C library headers it
-// includes declare (functions, macros, types, streams); the routines,
-// globals, macros and types of the runtime headers kav3lib.h and
-// kavmacros.h; the defines and runtime globals of the file head; the
-// locals of main() and of every segment.  The numbered names of the
+// byte order, less its registers: the C keywords and "main"; what the C
+// library headers it includes declare (functions, macros, types,
+// streams); the routines, macros and types of the runtime headers
+// kav3lib.h and kavmacros.h and the globals of the library that the
+// generated code does not use; the defines of the file head; the locals
+// of main().  The registers (the globals of the file head, the locals of
+// every segment, the runtime globals that the generated code uses) are
+// the rows of codegen/registers.def, and the numbered names of the
 // generated program (v<N>, c<N>, ...) are a rule of their own below.
-constexpr std::array<std::string_view, 649> ReservedCNames = {
+constexpr std::array<std::string_view, 537> ReservedCNames = {
     "BFMSG", "BUFSIZ", "BVBFLE32", "CVBFLE", "DOMSG", "EOF", "EVBFLE", "EXIT_FAILURE",
     "EXIT_SUCCESS", "FILE", "FILENAME_MAX", "FOPEN_MAX", "FP_ILOGB0", "FP_ILOGBNAN",
     "FP_INFINITE", "FP_NAN", "FP_NORMAL", "FP_SUBNORMAL", "FP_ZERO", "HEAPSIZE",
@@ -37,17 +42,17 @@ constexpr std::array<std::string_view, 649> ReservedCNames = {
     "atoll", "auto", "bitsmov0", "bitsmov1", "bitsmovc", "bitsmove",
     "bitsmovs", "bol1idxof", "boolcv1d", "boolcv1i", "boolcvd", "boolcvi",
     "boolidxof", "break", "breduct0", "breductv", "breversc", "breversd",
-    "breversi", "breversm", "bscan0", "bscan20", "bsearch", "bvbf", "bvbfcap",
-    "cad", "cad0", "calloc", "case", "cbrt", "cbrtf",
+    "breversi", "breversm", "bscan0", "bscan20", "bsearch",
+    "calloc", "case", "cbrt", "cbrtf",
     "cbrtl", "ceil", "ceilf", "ceill", "char", "clearerr",
     "compdnC", "compdnD", "compdnI", "compeqD", "compeqI", "compupC",
     "compupD", "compupI", "const", "continue", "copybits1", "copysign",
     "copysignf", "copysignl", "cos", "cosf", "cosh", "coshf",
-    "coshl", "cosl", "count32b", "count3b0", "countmul", "cvbf", "cvbfcap", "d",
-    "default", "div", "div_t", "dl", "do", "double",
+    "coshl", "cosl", "count32b", "count3b0", "countmul",
+    "default", "div", "div_t", "do", "double",
     "double_t", "dvs", "dvz", "ebin", "efac", "else",
-    "enum", "epsln", "erf", "erfc", "erfcf", "erfcl",
-    "erff", "erfl", "evbf", "evbfcap", "exit", "exp", "exp2",
+    "enum", "erf", "erfc", "erfcf", "erfcl",
+    "erff", "erfl", "exit", "exp", "exp2",
     "exp2f", "exp2l", "expf", "expl", "expm1", "expm1f",
     "expm1l", "extern", "fabs", "fabsf", "fabsl", "fact",
     "fclose", "fdim", "fdimf", "fdiml", "feof", "ferror",
@@ -56,51 +61,49 @@ constexpr std::array<std::string_view, 649> ReservedCNames = {
     "fmaf", "fmal", "fmax", "fmaxf", "fmaxl", "fmin",
     "fminf", "fminl", "fmod", "fmodf", "fmodl", "fopen",
     "for", "fpclassify", "fpl", "fpos_t", "fpr", "fprintf",
-    "fputc", "fputs", "fread", "free", "freopen", "fretc",
-    "fretcp", "fretf", "fretfp", "freti", "fretip", "frexp",
-    "frexpf", "frexpl", "fscanf", "fseek", "fsetpos", "ftable", "ftell", "ftext_cpy", "ftext_entry", "ftot",
+    "fputc", "fputs", "fread", "free", "freopen",
+    "frexp",
+    "frexpf", "frexpl", "fscanf", "fseek", "fsetpos", "ftell", "ftext_cpy", "ftext_entry",
     "fwrite", "getc", "getchar", "getenv", "gmod", "goto",
-    "gscan20m", "gscan20v", "heap", "heap_exhausted", "heap_lower", "hypot", "hypotf", "hypotl",
-    "i", "id0", "id1", "id2", "id3", "id4",
-    "id5", "id6", "idxofc", "idxofd", "idxofi", "idxofm",
+    "gscan20m", "gscan20v", "heap_exhausted", "heap_lower", "hypot", "hypotf", "hypotl",
+    "idxofc", "idxofd", "idxofi", "idxofm",
     "idxofn", "if", "ifac", "ilogb", "ilogbf", "ilogbl",
-    "imod", "inchp0", "inchp1", "inchp2", "inchp3", "initf",
+    "imod", "inchp0", "inchp1", "inchp2", "inchp3",
     "inline", "int", "isfinite", "isgreater", "isgreaterequal", "isinf",
     "isless", "islessequal", "islessgreater", "isnan", "isnormal", "isunordered",
-    "ivbf", "ivbfcap", "j", "kavftext", "kc", "l0", "l1", "l2", "l3",
-    "l4", "l5", "l6", "labs", "ldexp", "ldexpf",
-    "ldexpl", "ldiv", "ldiv_t", "lf1", "lfb", "lgamma",
+    "kavftext",
+    "labs", "ldexp", "ldexpf",
+    "ldexpl", "ldiv", "ldiv_t", "lfb", "lgamma",
     "lgammaf", "lgammal", "llabs", "lldiv", "lldiv_t", "lleng",
     "llrint", "llrintf", "llrintl", "llround", "llroundf", "llroundl",
     "log", "log10", "log10f", "log10l", "log1p", "log1pf",
     "log1pl", "log2", "log2f", "log2l", "logb", "logbf",
-    "logbl", "logf", "logl", "long", "lop", "lparm",
+    "logbl", "logf", "logl", "long", "lparm",
     "lrint", "lrintf", "lrintl", "lrnk", "lround", "lroundf",
-    "lroundl", "lshp", "ltype", "lubksb", "ludcmp", "m0",
-    "m1", "m2", "m3", "m4", "m5", "m6",
+    "lroundl", "ltype", "lubksb", "ludcmp",
     "main", "malloc", "mat_inverse", "math_errhandling", "matmulE", "matmulEdi",
     "matmulEid", "matmulEii", "matmulI", "max", "maxn", "mblen",
     "mbstowcs", "mbtowc", "membsp0b", "membspc", "membspd", "membspi",
     "membspm", "membspn", "memchr", "memcmp", "memcpy", "memmove",
     "memset", "min", "minn", "modf", "modff", "modfl",
-    "msk", "msline", "n", "nan", "nanf", "nanl",
-    "nearbyint", "nearbyintf", "nearbyintl", "new_v", "nextafter", "nextafterf",
-    "nextafterl", "nexttoward", "nexttowardf", "nexttowardl", "no_of_ones", "oldr15",
-    "pBuff0", "pBuff1", "pSrc", "pTarg", "passparmb", "perror",
+    "msk", "msline", "nan", "nanf", "nanl",
+    "nearbyint", "nearbyintf", "nearbyintl", "nextafter", "nextafterf",
+    "nextafterl", "nexttoward", "nexttowardf", "nexttowardl", "no_of_ones",
+    "passparmb", "perror",
     "pi", "pow", "powf", "powl", "printf", "prntbool",
-    "putc", "putchar", "puts", "q0", "q1", "q2",
-    "q3", "q4", "q5", "q6", "qcompIndx", "qi",
-    "qsort", "query_len", "quick_exit", "qw", "r0", "r1", "r15",
-    "r2", "r8", "rand", "randomn", "realloc", "register",
+    "putc", "putchar", "puts",
+    "qcompIndx",
+    "qsort", "query_len", "quick_exit",
+    "rand", "randomn", "realloc", "register",
     "remainder", "remainderf", "remainderl", "remove", "remquo", "remquof",
     "remquol", "rename", "restrict", "return", "reversc", "reversd",
     "reversi", "reversm", "rewind", "rint", "rintf", "rintl",
-    "rop", "rotatfxc", "rotatfxd", "rotatfxi", "rotatfxm", "round",
-    "roundf", "roundl", "rparm", "rrnk", "rseed", "rshp", "rtoi",
-    "rtype", "s0", "s1", "s2", "s3", "s4",
-    "s5", "s6", "scalbln", "scalblnf", "scalblnl", "scalbn",
+    "rotatfxc", "rotatfxd", "rotatfxi", "rotatfxm", "round",
+    "roundf", "roundl", "rparm", "rrnk", "rtoi",
+    "rtype",
+    "scalbln", "scalblnf", "scalblnl", "scalbn",
     "scalbnf", "scalbnl", "scanf", "setbuf", "setvbuf", "sfr",
-    "short", "si", "sig", "signbit", "signed", "sin",
+    "short", "sig", "signbit", "signed", "sin",
     "sinf", "sinh", "sinhf", "sinhl", "sinl", "size_t",
     "sizeof", "snprintf", "sortD", "sortI", "sprintf", "sqrt",
     "sqrtf", "sqrtl", "srand", "sscanf", "static", "stderr",
@@ -108,18 +111,17 @@ constexpr std::array<std::string_view, 649> ReservedCNames = {
     "strcpy", "strcspn", "strerror", "strlen", "strncat", "strncmp",
     "strncpy", "strpbrk", "strrchr", "strspn", "strstr", "strtod",
     "strtof", "strtok", "strtol", "strtold", "strtoll", "strtoul",
-    "strtoull", "struct", "strxfrm", "sw", "swap", "switch",
-    "system", "t", "t0", "t1", "t2", "t3",
+    "strtoull", "struct", "strxfrm", "swap", "switch",
+    "system",
     "tak2c", "tak2d", "tak2i", "tak2m", "takec", "taked",
     "takei", "takem", "tan", "tanf", "tanh", "tanhf",
-    "tanhl", "tanl", "tdl", "tgamma", "tgammaf", "tgammal",
-    "th", "time1", "time2", "tl", "tmpfile", "tmpnam", "tol_equal",
-    "trunc", "truncf", "truncl", "ttl", "twp", "typedef",
-    "u0", "u1", "u2", "u3", "u4", "u5",
-    "u6", "ungetc", "union", "unsigned", "vdl", "vfprintf",
+    "tanhl", "tanl", "tgamma", "tgammaf", "tgammal",
+    "tmpfile", "tmpnam", "tol_equal",
+    "trunc", "truncf", "truncl", "typedef",
+    "ungetc", "union", "unsigned", "vfprintf",
     "vfscanf", "void", "volatile", "vprintf", "vscanf", "vsnprintf",
-    "vsprintf", "vsscanf", "w0", "w1", "w2", "w3",
-    "w4", "w5", "w6", "wa", "wb", "wchar_t",
+    "vsprintf", "vsscanf",
+    "wchar_t",
     "wcstombs", "wctomb", "while", "wrapmove",
 };
 static_assert(std::is_sorted(ReservedCNames.begin(), ReservedCNames.end()));
@@ -146,7 +148,8 @@ bool numbered_name(std::string_view id)
 
 bool reserved_c_name(std::string_view id)
 {
-    return std::binary_search(ReservedCNames.begin(), ReservedCNames.end(), id) || numbered_name(id);
+    return std::binary_search(ReservedCNames.begin(), ReservedCNames.end(), id) || register_name(id) ||
+           numbered_name(id);
 }
 
 }  // namespace kav

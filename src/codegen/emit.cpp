@@ -1,6 +1,9 @@
 #include "codegen/emit.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <iterator>
 #include <string>
 
 #include "codegen/naming.h"
@@ -61,7 +64,303 @@ std::string downward(char counter, int k, std::string_view bound)
 
 }  // namespace
 
-void reset_labels() { NextLabel = 1; }
+// ---- the registers ---------------------------------------------------
+
+namespace {
+
+struct DeclLineRow {
+    RegisterHome home;
+    std::string_view lead, separator;
+};
+constexpr DeclLineRow DeclLines[] = {
+#define DECL_LINE(id, home, lead, separator) {RegisterHome::home, lead, separator},
+#define REGISTER(name, ctype, line, local, text, role, writers)
+#include "codegen/registers.def"
+#undef DECL_LINE
+#undef REGISTER
+};
+static_assert(std::size(DeclLines) == static_cast<size_t>(DeclLine::NoLine));
+
+struct RegisterRow {
+    std::string_view name, ctype;
+    DeclLine line, local;
+    std::string_view text, role, writers;
+};
+constexpr RegisterRow Registers[] = {
+#define DECL_LINE(id, home, lead, separator)
+#define REGISTER(name, ctype, line, local, text, role, writers) \
+    {#name, ctype, DeclLine::line, DeclLine::local, text, role, writers},
+#include "codegen/registers.def"
+#undef DECL_LINE
+#undef REGISTER
+};
+
+// A register's declarator, an open "[]" closed on the length that bound
+// gives it.
+std::string declarator(const RegisterRow& r, const std::function<std::string(std::string_view)>& bound)
+{
+    if (!r.text.ends_with("[]"))
+        return std::string(r.text);
+    if (!bound)
+        ERROR("register " + std::string(r.name) + " is declared with no length");
+    return std::string(r.text.substr(0, r.text.size() - 1)) + bound(r.name) + "]";
+}
+
+}  // namespace
+
+std::vector<DeclLine> declaration_lines(RegisterHome home)
+{
+    std::vector<DeclLine> out;
+    for (size_t k = 0; k < std::size(DeclLines); ++k)
+        if (DeclLines[k].home == home)
+            out.push_back(static_cast<DeclLine>(k));
+    return out;
+}
+
+std::string declaration_line(DeclLine line, const std::function<std::string(std::string_view)>& bound)
+{
+    const DeclLineRow& l = DeclLines[static_cast<size_t>(line)];
+    std::string out(l.lead);
+    bool first = true;
+    for (const RegisterRow& r : Registers) {
+        if (r.line != line && r.local != line)
+            continue;
+        if (!first)
+            out += l.separator;
+        first = false;
+        out += declarator(r, bound);
+    }
+    return out + ";";
+}
+
+bool register_name(std::string_view id)
+{
+    return std::any_of(std::begin(Registers), std::end(Registers), [id](const RegisterRow& r) { return r.name == id; });
+}
+
+// ---- held registers --------------------------------------------------
+
+namespace {
+
+#if !defined(NDEBUG) || defined(KAV_HELD_REGISTER_CHECK)
+// The C tokens of a line: identifiers, numbers and punctuators; string
+// and character literals, comments and preprocessor lines give none.  A
+// comment may run on into the next line.
+std::vector<std::string> c_tokens(std::string_view line, bool& in_comment)
+{
+    static constexpr std::array<std::string_view, 22> Punctuators = {
+        "<<=", ">>=", "++", "--", "+=", "-=", "*=", "/=", "%=", "&=", "|=",
+        "^=",  "==",  "!=", "<=", ">=", "&&", "||", "<<", ">>", "->", "##"};
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::vector<std::string> out;
+    size_t k = 0;
+    if (!in_comment && line.find_first_not_of(' ') != std::string_view::npos && line[line.find_first_not_of(' ')] == '#')
+        return out;
+    while (k < line.size()) {
+        if (in_comment) {
+            const size_t end = line.find("*/", k);
+            if (end == std::string_view::npos)
+                return out;
+            in_comment = false;
+            k = end + 2;
+            continue;
+        }
+        const char c = line[k];
+        if (c == ' ' || c == '\t') {
+            ++k;
+        } else if (line.substr(k, 2) == "/*") {
+            in_comment = true;
+            k += 2;
+        } else if (line.substr(k, 2) == "//") {
+            return out;
+        } else if (c == '"' || c == '\'') {
+            for (++k; k < line.size() && line[k] != c; ++k)
+                k += line[k] == '\\' ? 1 : 0;
+            ++k;
+        } else if (word(c)) {
+            const size_t start = k;
+            while (k < line.size() && word(line[k]))
+                ++k;
+            out.emplace_back(line.substr(start, k - start));
+        } else {
+            size_t length = 1;
+            for (std::string_view p : Punctuators)
+                if (line.substr(k, p.size()) == p) {
+                    length = p.size();
+                    break;
+                }
+            out.emplace_back(line.substr(k, length));
+            k += length;
+        }
+    }
+    return out;
+}
+
+bool writes(std::string_view op)
+{
+    static constexpr std::array<std::string_view, 13> Writes = {"=",  "+=", "-=", "*=", "/=", "%=", "&=",
+                                                                "|=", "^=", "<<=", ">>=", "++", "--"};
+    return std::find(Writes.begin(), Writes.end(), op) != Writes.end();
+}
+
+// The lines of a segment read as C, as far as loops and writes go.  A
+// for loop's counter is the first name its header assigns; the loop is
+// open from the header's ")" to the end of its body: the brace that
+// closes a braced body, else the ";" (or the closing brace of a nested
+// block) that ends its statement.
+class LineFollower {
+public:
+    void hold(std::string_view name) { kept_.emplace_back(name); }
+    void release(std::string_view name)
+    {
+        // Quiet when not held: a keeper's release may run as a stop unwinds.
+        const auto at = std::find(kept_.rbegin(), kept_.rend(), name);
+        if (at != kept_.rend())
+            kept_.erase(std::next(at).base());
+    }
+    std::string held_text() const
+    {
+        std::string out;
+        for (const Loop& l : loops_)
+            out += " " + l.counter;
+        for (const std::string& k : kept_)
+            out += " " + k;
+        return out;
+    }
+    void follow(std::string_view line);
+
+private:
+    enum class Body { Awaited, Braced, Statement };
+    struct Loop {
+        std::string counter;
+        int base;  // the brace depth before its body
+        Body body;
+    };
+    struct Header {
+        int parens = -1;  // the paren depth before the header's "("; -1 outside a header
+        bool init = true;
+        std::string counter;
+    };
+    bool in_comment_ = false;
+    int braces_ = 0, parens_ = 0;
+    std::vector<Loop> loops_;
+    std::vector<std::string> kept_;
+    Header header_;
+
+    bool held(const std::string& name) const
+    {
+        return std::any_of(loops_.begin(), loops_.end(), [&](const Loop& l) { return l.counter == name; }) ||
+               std::find(kept_.begin(), kept_.end(), name) != kept_.end();
+    }
+    void check_write(const std::vector<std::string>& t, size_t k, std::string_view line) const;
+    void end_bodies(bool at_semicolon);
+    void step(const std::vector<std::string>& t, size_t k);
+};
+
+// A name or a subscripted name (kc[0]) at token k, and whether the
+// tokens around it write it.
+void LineFollower::check_write(const std::vector<std::string>& t, size_t k, std::string_view line) const
+{
+    if (k > 0 && (t[k - 1] == "." || t[k - 1] == "->"))
+        return;
+    const bool before = k > 0 && (t[k - 1] == "++" || t[k - 1] == "--");
+    std::string name = t[k];
+    size_t after = k + 1;
+    if (!held(name) && k + 3 < t.size() && t[k + 1] == "[" && t[k + 3] == "]") {
+        name += "[" + t[k + 2] + "]";
+        after = k + 4;
+    }
+    if (!held(name))
+        return;
+    if (before || (after < t.size() && writes(t[after])))
+        ERROR("generated line writes register " + name + ", which an open loop or a kept count holds: " +
+              std::string(line));
+}
+
+void LineFollower::end_bodies(bool at_semicolon)
+{
+    while (!loops_.empty() && loops_.back().base == braces_) {
+        const Body b = loops_.back().body;
+        if (b == Body::Awaited || (at_semicolon && b == Body::Braced))
+            return;
+        loops_.pop_back();
+    }
+}
+
+void LineFollower::step(const std::vector<std::string>& t, size_t k)
+{
+    const std::string& tok = t[k];
+    if (!loops_.empty() && loops_.back().body == Body::Awaited && header_.parens < 0)
+        loops_.back().body = tok == "{" ? Body::Braced : Body::Statement;
+    if (tok == "for" && k + 1 < t.size() && t[k + 1] == "(" && header_.parens < 0) {
+        header_ = Header{parens_, true, ""};
+    } else if (tok == "(") {
+        ++parens_;
+    } else if (tok == ")") {
+        --parens_;
+        if (header_.parens == parens_) {
+            loops_.push_back({header_.counter, braces_, Body::Awaited});
+            header_ = Header{};
+        }
+    } else if (tok == "{") {
+        ++braces_;
+    } else if (tok == "}") {
+        --braces_;
+        end_bodies(false);
+    } else if (tok == ";") {
+        if (header_.parens >= 0 && parens_ == header_.parens + 1)
+            header_.init = false;
+        else if (parens_ == 0)
+            end_bodies(true);
+    } else if (header_.parens >= 0 && header_.init && header_.counter.empty() && k + 1 < t.size() && t[k + 1] == "=") {
+        header_.counter = tok;
+    }
+}
+
+void LineFollower::follow(std::string_view line)
+{
+    const std::vector<std::string> t = c_tokens(line, in_comment_);
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (std::isalpha(static_cast<unsigned char>(t[k][0])) || t[k][0] == '_')
+            check_write(t, k, line);
+        step(t, k);
+    }
+}
+#else
+class LineFollower {
+public:
+    void hold(std::string_view) {}
+    void release(std::string_view) {}
+    std::string held_text() const { return ""; }
+    void follow(std::string_view) {}
+};
+#endif
+
+// The emitter's state for the segment being written.
+struct SegmentLines {
+    LineFollower follower;
+};
+SegmentLines ThisSegment;
+
+}  // namespace
+
+void hold_register(std::string_view name) { ThisSegment.follower.hold(name); }
+void release_register(std::string_view name) { ThisSegment.follower.release(name); }
+void start_segment_lines() { ThisSegment = SegmentLines{}; }
+
+void end_segment_lines()
+{
+    const std::string held = ThisSegment.follower.held_text();
+    ThisSegment = SegmentLines{};
+    if (!held.empty())
+        ERROR("registers still held at the end of the segment:" + held);
+}
+
+void reset_labels()
+{
+    NextLabel = 1;
+    start_segment_lines();
+}
 
 void NamedRows::note(int row)
 {
@@ -102,6 +401,7 @@ std::string label_name(int n) { return "l" + std::to_string(n); }
 // would splice the file's next line onto this one.
 void GEN(std::string_view text)
 {
+    ThisSegment.follower.follow(text);
     const size_t end = text.find_last_not_of(' ');
     text = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
     while (text.size() > static_cast<size_t>(CodeLineWidth)) {

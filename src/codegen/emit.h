@@ -21,6 +21,7 @@
 // inserted at the row where the segment's locals end (insert_code_lines).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,44 @@ void GENIDXE();
 void GENEXIT(int k);
 // A new internal label number.
 int NEXTLB();
+
+// ---- the registers of the generated program ---------------------------
+// The lines that declare them and where each stands (codegen/registers.def).
+enum class RegisterHome { FileHead, EverySegment, RuntimeHeader };
+enum class DeclLine {
+#define DECL_LINE(id, home, lead, separator) id,
+#define REGISTER(name, ctype, line, local, text, role, writers)
+#include "codegen/registers.def"
+#undef DECL_LINE
+#undef REGISTER
+    NoLine
+};
+// The lines of one home, in the file's order.
+std::vector<DeclLine> declaration_lines(RegisterHome home);
+// A declaration line as the file has it: its lead, its registers'
+// declarators and ";".  `bound` gives the length of a register whose
+// declarator ends in "[]".
+std::string declaration_line(DeclLine line, const std::function<std::string(std::string_view name)>& bound = {});
+// Whether id is a register that the generated file declares or uses.
+bool register_name(std::string_view id);
+
+// ---- registers held by open loops and kept counts --------------------
+// In a build with assertions or sanitizers (KAV_HELD_REGISTER_CHECK), the
+// lines that GEN writes are followed as C: the counter of an open for
+// loop is held from its header to the end of its body, and a register that hold_register names is held until
+// release_register.  A line that writes a held register (an assignment,
+// a compound assignment, ++ or --, outside the loop's own header) stops
+// code generation with an internal error.  A segment starts with nothing
+// held and must end so.  Elsewhere these do nothing.
+#if !defined(NDEBUG) || defined(KAV_HELD_REGISTER_CHECK)
+inline constexpr bool HeldRegisterCheck = true;
+#else
+inline constexpr bool HeldRegisterCheck = false;
+#endif
+void hold_register(std::string_view name);
+void release_register(std::string_view name);
+void start_segment_lines();
+void end_segment_lines();
 
 // ---- reading and placing rows ----------------------------------------
 // Row `row` (0 .. CodeLineCount - 1) as the file gets it: trailing blanks

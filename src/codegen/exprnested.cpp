@@ -145,10 +145,17 @@ struct KeptCount {
     {
         if (!on)
             return;
+        hold_register(count_register(KeptCounts));
         ++KeptCounts;
         Segment.KeptCountDepth = std::max(Segment.KeptCountDepth, KeptCounts);
     }
-    ~KeptCount() { KeptCounts -= on ? 1 : 0; }
+    ~KeptCount()
+    {
+        if (!on)
+            return;
+        --KeptCounts;
+        release_register(count_register(KeptCounts));
+    }
     KeptCount(const KeptCount&) = delete;
     KeptCount& operator=(const KeptCount&) = delete;
 };

@@ -28,44 +28,6 @@ constexpr std::array<std::string_view, 6> IncludeLines = {
     "#include <math.h>",        "#include \"kav3lib.h\"", "#include \"kavmacros.h\"",
 };
 
-// The globals before the shape words and after them.  The scratch
-// buffers' capacities start as their arrays' lengths and grow with them.
-constexpr std::array<std::string_view, 23> GlobalsBeforeShapes = {
-    "   int  lf1= 0x80000000;",
-    "   int  ivbf[IVBFLE];",
-    "   double evbf[EVBFLE];",
-    "   int  bvbf[BVBFLE32];",
-    "   char cvbf[CVBFLE];",
-    "   int  bvbfcap= BVBFLE32*32, ivbfcap= IVBFLE;",
-    "   int  evbfcap= EVBFLE, cvbfcap= CVBFLE;",
-    "   int  r0, r1, r2, r8, t, n, i, j, new_v, time1, time2, th;",
-    "   int  w0, w1, w2, w3, w4, w5, w6, u0, u1, u2, u3, u4, u5, u6;",
-    "   int  q0, q1, q2, q3, q4, q5, q6, v0, v1, v2, v3, c6;",
-    "   int  l0, l1, l2, l3, l4, l5, l6, m0, m1, m2, m3, m4, m5, m6;",
-    "   int  sw, si, s0, s1, s2, s3, s4, s5, s6, freti;",
-    "   double d, fretf, epsln;",
-    "   char fretc;",
-    "   int  r15= HEAPSIZE;",
-    "   int  rseed= QDRL, initf;",
-    "   unsigned int tl,ttl,wa,wb;",
-    "   unsigned int * twp;",
-    "   int * v4= bvbf;",
-    "   char * v7= cvbf;",
-    "   int * fretip, * v5= ivbf;",
-    "   double * fretfp, * v6= evbf;",
-    "   char * fretcp, * lop, * rop, * cad0, * heap;",
-};
-// The element pointers of the generated code (ElementPointers, and the
-// pointers the generators name directly).
-constexpr std::array<std::string_view, 6> PointerGlobals = {
-    "   int * p0, * p1, * lo0, * lo1, * ro0,* ro1,* t0,* t1,* p10,* p11,*p12;",
-    "   int * lo13, * lo10,* ro13, * ro10, * lo11, * ro11,* lo12,* ro12;",
-    "   int * id0, * id1, * id2, * id3, * id4, * id5, * id6;",
-    "   double * p2,* t2,* lo2,* ro2,* p20,* p21,* p22,* lo24,* ro24,* lo25;",
-    "  double * lo20,* ro20,* lo21,* ro21,* lo22,* ro22,* lo23,* ro23,* ro25;",
-    "   char *ro30, * p3, *t3, * lo3, * ro3, *pTarg, *pSrc, *pBuff0, *pBuff1;",
-};
-
 // Eight shape words per item of an argument (its rank or element count
 // and up to seven lengths); at least one item's worth.
 int shape_words(int items) { return items > 0 ? 8 * items : 8; }
@@ -132,15 +94,21 @@ void emit_constant_tables()
     select_constant_tables();
 }
 
+// The file head's registers (codegen/registers.def).  The shape words
+// hold main()'s arguments' shapes; the scratch buffers' capacities start
+// as their arrays' lengths and grow with them.
 void emit_runtime_globals()
 {
-    for (std::string_view line : GlobalsBeforeShapes)
-        GEN(line);
     const int right_items = std::max(RightParmCount, static_cast<int>(NestedResultSpec.size()));
-    GEN("   int lshp[" + std::to_string(shape_words(LeftParmCount)) + "], rshp[" +
-        std::to_string(shape_words(right_items)) + "], cad[" + std::to_string(cad_slot::ArrayLength) + "], dl[7], tdl[7], vdl[7];");
-    for (std::string_view line : PointerGlobals)
-        GEN(line);
+    auto length = [right_items](std::string_view name) {
+        if (name == "lshp")
+            return std::to_string(shape_words(LeftParmCount));
+        if (name == "rshp")
+            return std::to_string(shape_words(right_items));
+        return std::to_string(cad_slot::ArrayLength);
+    };
+    for (DeclLine line : declaration_lines(RegisterHome::FileHead))
+        GEN(declaration_line(line, length));
 }
 
 std::vector<int> FNSTVCK()
@@ -191,7 +159,10 @@ void DECLARE()
     emit_runtime_globals();
     emit_file_declarations();
     emit_prototypes();
+    // main() is held to the segments' rule: no register held at its end.
+    start_segment_lines();
     emit_main_program();
+    end_segment_lines();
 }
 
 }  // namespace kav

@@ -1,7 +1,6 @@
 #include "codegen/segment.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -150,16 +149,6 @@ bool is_array_temp(int v) { return FirstTempVar >= 0 && v >= FirstTempVar && v <
 
 // ---- the lines of the segment ------------------------------------------
 
-// The loop registers that every segment declares for itself (the integer
-// registers of the file head's work lines, less those that the heap
-// growth and the calling convention read), then d and epsln.
-constexpr std::array<std::string_view, 55> SegmentRegisters = {
-    "r0", "r1", "r2", "r8", "t",  "n",  "i",  "j",  "w0", "w1", "w2", "w3", "w4", "w5",
-    "w6", "u0", "u1", "u2", "u3", "u4", "u5", "u6", "q0", "q1", "q2", "q3", "q4", "q5",
-    "q6", "v0", "v1", "v2", "v3", "l0", "l1", "l2", "l3", "l4", "l5", "l6", "m0", "m1",
-    "m2", "m3", "m4", "m5", "m6", "sw", "si", "s0", "s1", "s2", "s3", "s4", "s5"};
-constexpr std::string_view LastSegmentRegister = "s6";
-
 void emit_segment_comment(const std::string& name)
 {
     const std::string comment = "/*              CODE SEGMENT FOR FUNCTION " + name + "     */ ";
@@ -167,16 +156,14 @@ void emit_segment_comment(const std::string& name)
     GEN(comment);
 }
 
+// The segment's own registers (codegen/registers.def), its copies of the
+// file head's work registers among them; the count registers come after
+// the body (declare_extra_temps).
 void emit_temporaries()
 {
-    GEN("  { char v8, v11;");
-    GEN("   int oldr15, v9, v12, v13, v17;");
-    GEN("   double v10, v14, v15, v16;");
-    std::string registers = "   int ";
-    for (std::string_view r : SegmentRegisters)
-        registers += std::string(r) + ", ";
-    GEN(registers + std::string(LastSegmentRegister) + ";");
-    GEN("   double d, epsln;");
+    for (DeclLine line : declaration_lines(RegisterHome::EverySegment))
+        if (line != DeclLine::SegmentCounts)
+            GEN(declaration_line(line));
 }
 
 // The segment's locals, in declaration order, less the file-level
@@ -265,7 +252,8 @@ void declare_extra_temps()
     for (const ExtraTemp& e : Temps.ExtraTemps)
         lines.push_back("   " + std::string(CTypeNames[e.type]) + " " + var_name(e.var) + ";");
     if (Segment.KeptCountDepth > 0)
-        lines.push_back("   int kc[" + std::to_string(Segment.KeptCountDepth) + "];");
+        lines.push_back(declaration_line(DeclLine::SegmentCounts,
+                                         [](std::string_view) { return std::to_string(Segment.KeptCountDepth); }));
     if (!lines.empty())
         insert_code_lines(Segment.LocalsEnd, lines);
 }
@@ -533,6 +521,7 @@ void FCODEGEN(int f)
     if (!FnToAnalyse[f])
         return;
     start_segment_state(f);
+    start_segment_lines();
     Loaded.Streams = StreamBlock{};
     Loaded.LiveSets = LiveSetBlock{};
     const std::string name = GNAMZ(FunctionNameIndex[f]);
@@ -585,6 +574,7 @@ void FCODEGEN(int f)
     emit_statement_lines();
     GEN("lj0:;");
     RESULT_HANDOVER(f);
+    end_segment_lines();
     declare_extra_temps();
 }
 

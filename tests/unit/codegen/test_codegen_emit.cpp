@@ -114,6 +114,7 @@ TEST_F(Emit, FixedLinesWithTheirExactBlanks)
     };
     for (const auto& c : cases) {
         create_code_lines();
+        start_segment_lines();  // a loop header of its own, in no other's loop
         c.emit();
         EXPECT_EQ(rows(), c.lines);
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/emit.h"
 #include "codegen/exprstate.h"
 #include "codegen/primitives/take.h"
 #include "codegen/result_shape.h"
@@ -527,12 +528,17 @@ TEST_F(TakeFixture, RankTwoNestOfTwoAndMinusFive)
 // copied rows of a negative count.
 TEST_F(TakeFixture, GentWritesItsBounds)
 {
+    // Each header stands alone, not in the loop of the one before it:
+    // a segment's lines are followed as C, and u1 is held by its loop.
     TakeState take;
     take.TakeLowerAsIs = 1;
     GENT(take, 1, "v19.dims[1]", "cad[3]");
+    start_segment_lines();
     GENT(take, 0, "cad[22]", "7");
+    start_segment_lines();
     take.TakeLowerAsIs = 0;
     GENT(take, 1, "cad[23]", "cad[3]");
+    start_segment_lines();
     take.TakeLowerAsIs = 1;
     GENt(2, "l2m2");
     EXPECT_EQ(code_lines(), (Lines{
