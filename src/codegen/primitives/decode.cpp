@@ -179,7 +179,7 @@ GenResult PFDECODE(const GenRequest& request, NamingState& n)
 {
     GENCOM("--PFDECODE--");
     SETNAMES(n, 0, 0);
-    const Lengths s{n.LeftOpInfo, n.RightOpInfo, n.LeftLenText, n.RightLenText};
+    const Lengths s{request.LeftOpInfo, request.RightOpInfo, n.LeftLenText, n.RightLenText};
     const bool left_bool = n.LeftOpTypes == TypeBool;
     const bool right_bool = n.RightOpTypes == TypeBool;
     if (left_bool && right_bool)

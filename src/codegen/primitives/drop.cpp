@@ -146,7 +146,7 @@ GenResult PFDROP(const GenRequest& request, NamingState& n)
     if (c < 0 && n.LeftOpTypes == TypeBool && n.LeftOpInfo.Count != 1)
         integer_copies(n, 'L');
     if (counts_fit(n)) {
-        GEN("if (" + n.LeftLenText + "!= " + num(n.RightOpInfo.Rank) + ")");
+        GEN("if (" + n.LeftLenText + "!= " + num(request.RightOpInfo.Rank) + ")");
         GENLE();
     }
     if (n.RightOpInfo.Rank >= 2 && scalar_not_buffer(n.TARG)) {

@@ -173,7 +173,7 @@ GenResult GENIDXOF(const GenRequest& request, NamingState& n)
 {
     GENCOM("INDEXOF");
     SETNAMES(n, 0, 0);
-    if (n.LeftOpInfo.Type == TypeBool && n.RightOpInfo.Type == TypeBool) {
+    if (request.LeftOpInfo.Type == TypeBool && request.RightOpInfo.Type == TypeBool) {
         boolean_search(n);
         return {};
     }

@@ -239,7 +239,7 @@ GenResult PFMEMBSP(const GenRequest& request, NamingState& n)
     // The result goes to the boolean buffer, which may hold a packed
     // operand: one read as integers is widened while the buffer's record
     // still describes it, and is then out of the result's way.
-    if (is_scratch_buffer(n.TARG))
+    if (is_scratch_buffer(request.TARG))
         widen_packed_operands(n);
     TRANSFAD(n, 'L');
     GEN(Comment);

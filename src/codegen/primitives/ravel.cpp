@@ -71,12 +71,12 @@ bool block_may_change(const NamingState& n, int v)
         root = LineRoot[root];
     std::vector<int> pending{root};
     while (!pending.empty()) {
-        const int n = pending.back();
+        const int node = pending.back();
         pending.pop_back();
-        if (!is_application_node(n))
+        if (!is_application_node(node))
             continue;
-        const int e = NodeLink[n];
-        if (OpClass[e] == OpClassCode::Defined || (is_assignment_node(n) && assigned_variable(n) == v))
+        const int e = NodeLink[node];
+        if (OpClass[e] == OpClassCode::Defined || (is_assignment_node(node) && assigned_variable(node) == v))
             return true;
         for (const int operand : {OpLeft[e], OpRight[e]})
             if (operand >= 0)
@@ -197,7 +197,7 @@ GenResult PFRAVEL(const GenRequest& request, NamingState& n)
     const Residence where = residence(T);
     const int node = node_in_hand(n);
     const bool post_update = contains(PostUpdateList, node);
-    const bool one_element = (node >= 0 && NodeShape[node] == OneElementShape) || n.RightOpInfo.Count == 1;
+    const bool one_element = (node >= 0 && NodeShape[node] == OneElementShape) || request.RightOpInfo.Count == 1;
 
     if (where == Residence::Buffer && operand_is(n, T)) {
         rerank_buffer(n);

@@ -198,7 +198,7 @@ GenResult GENRESHP(const GenRequest& request, NamingState& n)
     GENCOM("RESHAPE");
     SETNAMES(n, 1, 0);
     const int T = n.TARG;
-    if (n.RightOpInfo.Count == 1)
+    if (request.RightOpInfo.Count == 1)
         n.RightElemText = single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText);
     if (scalar_not_buffer(T)) {
         GEN(n.ResultStoreText + first_value(n) + ";");

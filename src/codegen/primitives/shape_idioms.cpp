@@ -136,7 +136,9 @@ GenResult PFDRPRHO(const GenRequest& request, NamingState& n)
     return axis_length(n, x, count_is_one(request) ? 1 : 0);
 }
 
-GenResult GENRORO(const GenRequest& request, NamingState& n)
+// The shape of a shape reads its operand's record (facts_of_x), which
+// the request does not describe: the operand is the inner node's.
+GenResult GENRORO(const GenRequest&, NamingState& n)
 {
     GEN("/*     GENRORO Generates the following code */");
     const Facts x = facts_of_x(n, "COMPILATION ERROR: ILLEGAL ARG FOR GENRORO.");
