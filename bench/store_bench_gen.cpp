@@ -40,7 +40,7 @@ int main()
         GEN("   STOFM2 " + var_name(source) + ", " + var_name(target) + ";");
         GEN("void store_generated(void)");
         GEN("{");
-        GENSTORE({target}, {-1, static_cast<double>(source), TypeInt});
+        GENSTORE(Naming, {target}, {-1, static_cast<double>(source), TypeInt});
         GEN("}");
         WRITEFILE("BENCHSTORE");
     } catch (const RunStop& stop) {

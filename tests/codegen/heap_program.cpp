@@ -46,25 +46,25 @@ void heap_cases()
     GEN("  " + v(bits) + ".maxl = 96; " + v(bits) + ".valp = (char *) words;");
 
     GEN("  top = r15;");
-    GEN0(1, 5);
-    INCHEAPP(1, fresh);
+    GEN0(kav::Naming, 1, 5);
+    INCHEAPP(kav::Naming, 1, fresh);
     check("new_v == 1 && r15 == top - 20 && cad0 == heap + r15 && p1 == (int *) cad0", "a new block in cad0");
     check(v(fresh) + ".valp == 0 && " + v(fresh) + ".maxl == 5", "the variable is bound later");
 
     GEN("  top = r15;");
-    GEN0(1, 8);
-    INCHEAPP(1, kept);
+    GEN0(kav::Naming, 1, 8);
+    INCHEAPP(kav::Naming, 1, kept);
     check("new_v == 0 && r15 == top && cad0 == (char *) own && p2 == own", "the own block kept");
 
-    GEN0(1, 0);
-    INCHEAPP(0, empty);
+    GEN0(kav::Naming, 1, 0);
+    INCHEAPP(kav::Naming, 0, empty);
     check("new_v == 1 && " + v(empty) + ".maxl == 0 && " + v(empty) + ".reall == 0", "a block of no elements");
 
-    GEN0(1, 33);
-    INCHEAPP(0, bits);
+    GEN0(kav::Naming, 1, 33);
+    INCHEAPP(kav::Naming, 0, bits);
     GEN("  p0 = (int *) " + v(bits) + ".valp;");
     Naming.ResultStoreText = "p0[v1] = ";
-    CLEANSLATE();
+    CLEANSLATE(kav::Naming);
     check("new_v == 0 && " + v(bits) + ".reall == 33", "33 bits in the old block");
     check("words[0] == 0 && words[1] == 0 && words[2] == -1", "two words cleared, the third kept");
     GEN("  return fails;");
@@ -83,9 +83,9 @@ void shape_cases()
     GEN("  " + v(desc) + ".reall = 7; " + v(desc) + ".dims[0] = 7;");
     GENM(0, 0, 2, matrix, 0);
     check("cad[2] == 4 && cad[3] == 10", "the lengths of a fixed matrix");
-    GEN0(0, cube);
+    GEN0(kav::Naming, 0, cube);
     check("r0 == 24", "the count of a fixed array");
-    GEN0(0, desc);
+    GEN0(kav::Naming, 0, desc);
     check("r0 == 7", "the count of a descriptor");
     GENM1(0, 1, 0, desc, TypeInt);
     check("cad[3] == 7", "an operand's count as an axis");

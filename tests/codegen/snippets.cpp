@@ -190,7 +190,7 @@ void progressions_case()
         // c8 at u1 + v1 with the right operand's texts.
         Naming.RightElemText = LCS1Q(k);
         Naming.RightArrayText = "unused";
-        const std::string element = c8(operand(k, 0, c.type), "Ru1+v1");
+        const std::string element = c8(kav::Naming, operand(k, 0, c.type), "Ru1+v1");
         GEN("  u1 = 2;");
         GENV(1, "2");
         GEN("  { d = " + element + "; if (d != " + hex(c.start) + " + (u1+v1) * " + hex(c.step) + ") fails++; }");

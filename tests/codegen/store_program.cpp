@@ -173,7 +173,7 @@ int main()
         GEN("static void stores(void)");
         GEN("{");
         for (const Case& c : Cases)
-            GENSTORE({c.target}, c.ref);
+            GENSTORE(kav::Naming, {c.target}, c.ref);
         GEN("}");
         GEN("int main(void)");
         GEN("{");
