@@ -79,6 +79,8 @@ struct GenResult {
     bool ListDone = false;                   // the list's value stands complete: the dispatch ends the list
     std::optional<int> TARG = std::nullopt;  // the variable that holds the value, when the routine chose it
     int RightOpConst = -1;                   // the constant row that is the value, -1 none
+    bool BothSingletons = false;             // (SingletonResult) SFSHAPECK: both arguments of the
+                                             // node are singletons
 };
 
 // The one signature of every generator: what it is asked, and the naming

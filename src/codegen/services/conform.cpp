@@ -273,7 +273,6 @@ void buffer_then_tail(NamingState& n, const Check& k, const DimsSource& d, doubl
 
 void both_singletons(NamingState& n, const Check& k)
 {
-    SingletonResult = 1;
     const int MR = std::max(k.left.info.Rank, k.right.info.Rank);
     const int T = n.TARG;
     bool new_scalar = false;
@@ -735,8 +734,8 @@ GenResult SFSHAPECK(const GenRequest& request, NamingState& n)
         return {.GenReturn = OtherResult};
     Check k = check_of_node_in_hand(n);
     const int result = take_target(n, k);
-    SingletonResult = 0;
-    if (k.left.singleton && k.right.singleton)
+    const bool both = k.left.singleton && k.right.singleton;
+    if (both)
         both_singletons(n, k);
     else if (k.left.singleton)
         one_singleton(n, k, k.right);
@@ -744,7 +743,7 @@ GenResult SFSHAPECK(const GenRequest& request, NamingState& n)
         one_singleton(n, k, k.left);
     else
         no_singleton(n, k);
-    return {.GenReturn = result};
+    return {.GenReturn = result, .BothSingletons = both};
 }
 
 void GENR0(int type, int, int number, int count)

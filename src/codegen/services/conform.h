@@ -24,9 +24,9 @@
 // Reads the expression-list state (codegen/naming.h, codegen/exprstate.h),
 // the stream lists and FuseScalars, the node, variable, constant and shape
 // tables.  Leaves lines in CodeLines, LeftIsTarget and RightIsTarget,
-// TargetTypes, ttyp, SingletonResult, DimsTargetVar, StoreTargets, the
-// buffer state of a scratch-buffer target and, for two singletons, a new
-// TARG.
+// TargetTypes, ttyp, DimsTargetVar, StoreTargets, the buffer state of a
+// scratch-buffer target and, for two singletons, a new TARG; its answer
+// says whether both arguments are singletons.
 #pragma once
 
 #include <string>
@@ -36,9 +36,6 @@
 #include "codegen/naming.h"
 
 namespace kav {
-
-// Both arguments of the last node SFSHAPECK checked are singletons.
-inline int SingletonResult = 0;
 
 // The check of the node in hand.  Its GenReturn: 20 + t when the target
 // is the scratch buffer of TypeCode t, else 24 (also with no target yet,

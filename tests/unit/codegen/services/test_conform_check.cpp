@@ -25,11 +25,12 @@ TEST(Sfshapeck, NoTargetYet)
     right_descriptor(vec(4));
     Naming.TARG = 0;
     Expr.Saved.RightIsTarget = 1;
-    SingletonResult = 7;
-    const CallOutcome got = outcome_of([] { EXPECT_EQ(SFSHAPECK(request_in_hand(Naming), kav::Naming).GenReturn, 24); });
+    GenResult answer;
+    const CallOutcome got = outcome_of([&] { answer = SFSHAPECK(request_in_hand(Naming), kav::Naming); });
+    EXPECT_EQ(answer.GenReturn, 24);
     EXPECT_TRUE(got.lines.empty());
     EXPECT_EQ(Expr.Saved.RightIsTarget, 1);
-    EXPECT_EQ(SingletonResult, 7);
+    EXPECT_FALSE(answer.BothSingletons);
 }
 
 TEST(Sfshapeck, TwoSingletons)
@@ -42,7 +43,7 @@ TEST(Sfshapeck, TwoSingletons)
              Naming.TARG = make_variable(TypeInt, StoreScalar, ScalarShape);
              return ConformWant{};
          },
-         [] { EXPECT_EQ(SingletonResult, 1); }},
+         [] { EXPECT_TRUE(LastConform.BothSingletons); }},
         {"a scalar and a one-element vector into a vector descriptor",
          [] {
              left_scalar();
@@ -50,7 +51,7 @@ TEST(Sfshapeck, TwoSingletons)
              const int T = vector_target();
              return ConformWant{{"  r0 =1;", heap(T)}};
          },
-         [] { EXPECT_EQ(SingletonResult, 1); }},
+         [] { EXPECT_TRUE(LastConform.BothSingletons); }},
         {"into the integer buffer, larger rank 1: r0 and its count slot",
          [] {
              set_left(make_number(1, TypeInt, 1, OneElementShape), -1, TypeInt);
@@ -117,7 +118,7 @@ TEST(Sfshapeck, OneSingleton)
              const int T = vector_target();
              return ConformWant{{"  r0=5;", heap(T)}};
          },
-         [] { EXPECT_EQ(SingletonResult, 0); }},
+         [] { EXPECT_FALSE(LastConform.BothSingletons); }},
         {"the vector on the left",
          [] {
              left_descriptor(vec(5));
