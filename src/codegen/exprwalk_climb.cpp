@@ -6,6 +6,21 @@
 
 namespace kav {
 
+namespace {
+
+// The left operand of a node whose known value replaces it: its value is
+// dropped, but the assignments and run-time checks inside it still run.
+void search_dropped_left(int left)
+{
+    if (left == -1 || !is_apply(left))
+        return;
+    const storetmp kept(storetmp::SearchFields);
+    SEARCHAS({left});
+    kept.restore();
+}
+
+}  // namespace
+
 // A variable leaf: its variable is the value; nothing is emitted.
 WalkStep ListWalk::variable_leaf(int n)
 {
@@ -45,6 +60,9 @@ WalkStep ListWalk::known_value()
     // its parent's generator and the parent's result agree on it.
     const bool typed_by_node = NodeType[n] == TypeChar || e.LeftOpConst == EmptyConst;
     Naming.LeftOpTypes = typed_by_node ? NodeType[n] : ConstType[e.LeftOpConst];
+    // The node was reached from its right operand, so its own left operand
+    // is dropped here, as the climb drops those of the known parents.
+    search_dropped_left(OpLeft[NodeLink[n]]);
     return WalkStep::Climb;
 }
 
@@ -72,12 +90,8 @@ WalkStep ListWalk::climb()
             set_current_node(parent);
             Naming.LeftOpTypes = NodeType[parent];
             e.LeftOpConst = k;
-            // The left operand's value is dropped; its assignments still run.
-            if (left != -1 && left != e.IndexNode && is_apply(left)) {
-                const storetmp kept(storetmp::SearchFields);
-                SEARCHAS({left});
-                kept.restore();
-            }
+            if (left != e.IndexNode)
+                search_dropped_left(left);
             continue;
         }
         IndexedTargetFlag = is_apply(left);
