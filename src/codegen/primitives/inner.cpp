@@ -351,12 +351,14 @@ void counts(const NamingState& n, bool left_single, bool right_single, const Res
 // The count of columns from R's own lengths, its axes but the first,
 // where the compiler knows them all (a constant or an array of fixed
 // size beside an operand of open lengths); -1 otherwise.
-double right_known_columns(NamingState& n)
+double right_known_columns(NamingState& n, bool transposed)
 {
     const LengthSource src = length_source(n, false);
     double product = 1;
     for (int k = 1; k < n.RRANK; ++k) {
-        const std::string length = axis_text(n, src, k);
+        // R held transposed: the result's columns are its axes but its
+        // last, as result_lengths writes them.
+        const std::string length = axis_text(n, src, transposed ? k - 1 : k);
         if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos)
             return -1;
         product *= std::stod(length);
@@ -370,20 +372,20 @@ double right_known_columns(NamingState& n)
 // one-element or vector R (the count lines set no more), else the product
 // of the result's last axes, R's but its first, from the node's shape;
 // -1 when open.
-double known_columns(NamingState& n, bool right_single, const ResultAxes& axes)
+double known_columns(NamingState& n, bool right_single, bool transposed, const ResultAxes& axes)
 {
     if (right_single || n.RRANK <= 1)
         return 1;
     const int shape = n.ExprNodes.empty() ? -1 : NodeShape[n.ExprNodes.front()];
     const int columns = n.RRANK - 1;
     if (shape < 0 || real_to_int(ShapeRank[shape]) != axes.left + columns)
-        return right_known_columns(n);
+        return right_known_columns(n, transposed);
     double product = 1;
     for (int k = axes.left; k < axes.left + columns; ++k) {
         const double length = k == 0 ? ShapeFirstLength[shape]
                                      : ShapeMoreLengths[shape] < 0 ? -1 : later_axis(ShapeMoreLengths[shape], k);
         if (length < 0)
-            return right_known_columns(n);
+            return right_known_columns(n, transposed);
         product *= length;
     }
     return product;
@@ -391,12 +393,12 @@ double known_columns(NamingState& n, bool right_single, const ResultAxes& axes)
 
 // The rows are n bits long; a count the compiler knows is written as the
 // number, so that the row frame can leave out what a short row never runs.
-void boolean_row_start(NamingState& n, bool right_single, const ResultAxes& axes)
+void boolean_row_start(NamingState& n, bool right_single, bool transposed, const ResultAxes& axes)
 {
     GEN("  q6= i;");
     GEN("  i= u0= 0;");
     GEN("  r2=-1;");
-    const double columns = known_columns(n, right_single, axes);
+    const double columns = known_columns(n, right_single, transposed, axes);
     n.RightLenText = columns >= 0 ? num(static_cast<int>(static_cast<long long>(columns))) : "n";
 }
 
@@ -572,7 +574,7 @@ std::vector<int> CHECKDIMS(NamingState& n, const InnerProductContext& s)
     result_lengths(n, left_single, right_single, transposed, axes);
     counts(n, left_single, right_single, axes);
     if (s.BoolInnerResult == 1)
-        boolean_row_start(n, right_single, axes);
+        boolean_row_start(n, right_single, transposed, axes);
     const NewValueShape shape{static_cast<double>(axes.left + axes.right), -1, -1, -1};
     UPDATEAD(n, shape);
     // The library's product writes through a pointer: a result held as a
