@@ -35,6 +35,17 @@ GenResult monadic(Gen g, const GenRequest& request = request_in_hand(Naming)) { 
 const std::vector<double> IntBufferRef = {-1, FirstScratchVar + TypeInt, TypeInt};
 constexpr int IntBufferVar = FirstScratchVar + TypeInt;
 
+// The request of a shape idiom (N^.#X, N!.#X, ##X): the operation in
+// hand, its right operand X as the walk of the inner node left it in the
+// record, a constant row or a variable, of the naming state's type.
+GenRequest idiom_request(const ExprListSaved& e)
+{
+    GenRequest request = request_in_hand(Naming);
+    request.RightOpRef = {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
+                          static_cast<double>(Naming.RightOpTypes)};
+    return request;
+}
+
 bool is_monadic_scalar(int c)
 {
     return std::find(MonadicScalarFns.begin(), MonadicScalarFns.end(), c) != MonadicScalarFns.end();
@@ -246,7 +257,7 @@ WalkStep ListWalk::shape_family()
                 set_current_node(p);
                 e.ExprOps = pe;
                 e.ExprOpCodes = pc;
-                GenRequest request = request_in_hand(Naming);
+                GenRequest request = idiom_request(e);
                 request.LeftValues = x;
                 const GenResult r = monadic(pc == Prim::Take ? Gen::PFTAKRHO : Gen::PFDRPRHO, request);
                 e.RightOpConst = r.RightOpConst;
@@ -261,7 +272,7 @@ WalkStep ListWalk::shape_family()
             set_current_node(p);
             e.ExprOps = pe;
             e.ExprOpCodes = pc;
-            e.RightOpConst = monadic(Gen::GENRORO).RightOpConst;
+            e.RightOpConst = monadic(Gen::GENRORO, idiom_request(e)).RightOpConst;
             targ = -1;
             Naming.RightOpTypes = TypeInt;
             return WalkStep::HandOver;

@@ -145,6 +145,46 @@ GenRequest request_in_hand(const NamingState& n)
     return r;
 }
 
+LentOperands lend_operands(const GenRequest& request, NamingState& n)
+{
+    ExprListSaved& e = Expr.Saved;
+    const LentOperands kept{n.TARG,        n.TargetTypes, n.LeftOpTypes,  n.RightOpTypes, n.LeftOpInfo,
+                            n.RightOpInfo, e.LeftOpConst, e.LeftOpVar,    e.RightOpConst, e.RightOpVar,
+                            e.LeftOpRef,   e.RightOpRef};
+    const auto whole = [](double x) { return static_cast<int>(x); };
+    const OperandRef& L = request.LeftOpRef;
+    const OperandRef& R = request.RightOpRef;
+    n.TARG = request.TARG;
+    n.LeftOpInfo = request.LeftOpInfo;
+    n.RightOpInfo = request.RightOpInfo;
+    n.LeftOpTypes = request.LeftOpInfo.Type;
+    n.RightOpTypes = request.RightOpInfo.Type;
+    e.LeftOpConst = whole(L.ConstNumber);
+    e.LeftOpVar = whole(L.VarNumber);
+    e.LeftOpRef = {whole(L.ConstNumber), whole(L.VarNumber), whole(L.ElemType)};
+    e.RightOpConst = whole(R.ConstNumber);
+    e.RightOpVar = whole(R.VarNumber);
+    e.RightOpRef = R;
+    return kept;
+}
+
+void LentOperands::put_back(NamingState& n) const
+{
+    ExprListSaved& e = Expr.Saved;
+    n.TARG = TARG;
+    n.TargetTypes = TargetTypes;
+    n.LeftOpTypes = LeftOpTypes;
+    n.RightOpTypes = RightOpTypes;
+    n.LeftOpInfo = LeftOpInfo;
+    n.RightOpInfo = RightOpInfo;
+    e.LeftOpConst = LeftOpConst;
+    e.LeftOpVar = LeftOpVar;
+    e.RightOpConst = RightOpConst;
+    e.RightOpVar = RightOpVar;
+    e.LeftOpRef = LeftOpRef;
+    e.RightOpRef = RightOpRef;
+}
+
 GenResult generate(Gen g, const GenRequest& request, NamingState& n, int seam_code)
 {
     const Generator entry = GeneratorSlots[static_cast<std::size_t>(g)];

@@ -15,7 +15,9 @@
 // change as the families arrive; a test may put recorders in the slots.
 //
 // request_in_hand reads the expression-list record and the naming state
-// it is given; generate reads nothing more.  The generators read and write that record themselves.
+// it is given; generate reads nothing more; lend_operands writes both
+// for a sibling call.  The generators read and write that record
+// themselves.
 #pragma once
 
 #include <array>
@@ -90,6 +92,26 @@ using Generator = GenResult (*)(const GenRequest&, NamingState&);
 // The operation in hand as the expression-list record and the naming state
 // n hold it: its code, TARG, both operand references and descriptors.
 GenRequest request_in_hand(const NamingState& n);
+
+// A sibling call's operands in the shared state.  A generator that calls
+// another on other operands (the divide's product, the transpose's grade,
+// the scan of a transposed boolean, nor and nand) builds the callee's
+// request.  The routines the callee reaches (TRANSFAD, BOOL2INT, INCHEAPP,
+// CKCOLLISION, the inner product's lengths) read the target and the
+// operands where the dispatch leaves them, in the naming state and the
+// expression-list record: lend_operands makes both say what the request
+// says, and its answer's put_back makes them say again what they said
+// before, with the target's type, which the callee's TRANSFAD sets.
+struct LentOperands {
+    int TARG, TargetTypes, LeftOpTypes, RightOpTypes;
+    OperandInfo LeftOpInfo, RightOpInfo;
+    int LeftOpConst, LeftOpVar, RightOpConst, RightOpVar;
+    std::array<int, 3> LeftOpRef;
+    OperandRef RightOpRef;
+
+    void put_back(NamingState& n) const;
+};
+LentOperands lend_operands(const GenRequest& request, NamingState& n);
 
 // One row: the routine, its name, the codes that reach it.
 struct GeneratorRow {

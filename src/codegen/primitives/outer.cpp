@@ -81,21 +81,19 @@ void one_element_road(NamingState& n, int f)
 // temporary, complemented into the target.
 int negated_logical_road(NamingState& n, int f)
 {
-    ExprListSaved& e = Expr.Saved;
     SavedTARG = n.TARG;
     const int temp = array_temp(BoolMatrixTemp);
     const int temp_shape = VarShape[temp];
     VarShape[temp] = VarShape[n.TARG];
     n.TARG = temp;
     PFOUTERP(request_in_hand(n).with_code(outer_product_code(f == Prim::BoolFn14 ? code(Prim::Or) : code(Prim::And))), n);
-    e.RightOpVar = temp;
-    e.RightOpConst = -1;
-    e.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
-    n.RightOpInfo = CONVERT(n, e.RightOpRef);
-    n.RightOpTypes = TypeBool;
-    n.TARG = SavedTARG;
+    // The complement reads the temporary into the outer product's target.
+    GenRequest complement = request_in_hand(n).into(SavedTARG).with_code(code(Prim::Not));
+    complement.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
+    complement.RightOpInfo = CONVERT(n, complement.RightOpRef);
+    lend_operands(complement, n);
     TRANSFAD(n, 'R');
-    PFLOGIC(request_in_hand(n).with_code(code(Prim::Not)), n);
+    PFLOGIC(complement, n);
     VarShape[temp] = temp_shape;
     return 24;
 }

@@ -69,12 +69,12 @@ int transposed_scan(NamingState& n, int derived)
     n.TARG = temp;
     VarShape[temp] = open_shape_of_rank(std::clamp(rank, 2, MaxRank));
     generate(Gen::PFTRANSP, request_in_hand(n), n, -1);
-    Expr.Saved.RightOpVar = temp;
-    Expr.Saved.RightOpConst = -1;
-    Expr.Saved.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
-    n.RightOpInfo = CONVERT(n, Expr.Saved.RightOpRef);
-    n.RightOpTypes = TypeBool;
-    GENSCAN(request_in_hand(n).with_code(last_axis_scan(derived)), n);
+    // The scan reads the transposed temporary; so does the transpose back.
+    GenRequest scan = request_in_hand(n).with_code(last_axis_scan(derived));
+    scan.RightOpRef = {-1, static_cast<double>(temp), TypeBool};
+    scan.RightOpInfo = CONVERT(n, scan.RightOpRef);
+    lend_operands(scan, n);
+    GENSCAN(scan, n);
     n.TARG = SavedTARG;
     generate(Gen::PFTRANSP, request_in_hand(n), n, -1);
     // The same temporary serves the outer product with its declared shape.

@@ -23,6 +23,7 @@ enum class Residence { Constant, Buffer, Variable };
 // of the lengths of its further axes; negative where open.
 struct Facts {
     Residence where;
+    int var;  // X's variable number, -1 for a constant
     int rank;
     double first;
     int more;
@@ -30,31 +31,33 @@ struct Facts {
 
 bool typed_temporary(int v) { return v >= FirstScalarTempVar && v < FirstProgramVar; }
 
-Facts of_shape(Residence where, int s)
+Facts of_shape(Residence where, int s, int var)
 {
-    return {where, real_to_int(ShapeRank[s]), ShapeFirstLength[s], ShapeMoreLengths[s]};
+    return {where, var, real_to_int(ShapeRank[s]), ShapeFirstLength[s], ShapeMoreLengths[s]};
 }
 
-// The residence of X and what it records of X's shape; `bad_residence`
-// is the stop of a variable numbered 0 to 3 or below.
-Facts facts_of_x(const NamingState& n, const char* bad_residence)
+// The residence of X (the request's right operand) and what it records
+// of X's shape; `bad_residence` is the stop of a variable numbered 0 to 3
+// or below.
+Facts facts_of_x(const GenRequest& request, const NamingState& n, const char* bad_residence)
 {
-    const ExprListSaved& e = Expr.Saved;
-    if (e.RightOpConst >= 0) {
-        const int c = e.RightOpConst;
-        return of_shape(Residence::Constant, n.RightOpTypes == TypeChar ? StrShape[c] : ConstShape[c]);
+    const OperandRef& x = request.RightOpRef;
+    if (x.ConstNumber >= 0) {
+        const int c = real_to_int(x.ConstNumber);
+        return of_shape(Residence::Constant, real_to_int(x.ElemType) == TypeChar ? StrShape[c] : ConstShape[c], -1);
     }
-    const int v = e.RightOpVar;
+    const int v = real_to_int(x.VarNumber);
     if (typed_temporary(v))
         ERROR("unknown REGRNK");
     if (is_scratch_buffer(v)) {
+        const ExprListSaved& e = Expr.Saved;
         const int t = v - FirstScratchVar;
-        return {Residence::Buffer, real_to_int(n.REGRNK[t]), e.BufferFirstLength[t],
+        return {Residence::Buffer, v, real_to_int(n.REGRNK[t]), e.BufferFirstLength[t],
                 real_to_int(e.BufferMoreLengths[t])};
     }
     if (v < FirstProgramVar)
         ERROR(bad_residence);
-    return of_shape(Residence::Variable, VarShape[v]);
+    return of_shape(Residence::Variable, VarShape[v], v);
 }
 
 // A new one-element integer vector holding v.
@@ -103,7 +106,7 @@ GenResult axis_length(const NamingState& n, const Facts& x, int k)
     if (v >= 0)
         return known(v);
     if (x.where == Residence::Buffer && x.rank == 1)
-        return at_run_time(cad_slot::var_count_text(Expr.Saved.RightOpVar));
+        return at_run_time(cad_slot::var_count_text(x.var));
     if (x.where != Residence::Variable)
         ERROR("I am not sure why you are here");
     const std::string& X = n.RightPtrName;
@@ -120,7 +123,7 @@ GenResult PFTAKRHO(const GenRequest& request, NamingState& n)
 {
     GEN("/* TAKRHO generates the following instructions: */");
     SETNAMES(n, 0, 1);
-    const Facts x = facts_of_x(n, IllegalResidence);
+    const Facts x = facts_of_x(request, n, IllegalResidence);
     const bool first = count_is_one(request) || x.rank == 1;
     // A variable of known first length: its length twice, as always.
     if (first && x.where == Residence::Variable && x.first >= 0)
@@ -132,16 +135,14 @@ GenResult PFDRPRHO(const GenRequest& request, NamingState& n)
 {
     GEN("/* DRPRHO generates the following instructions: */");
     SETNAMES(n, 0, 1);
-    const Facts x = facts_of_x(n, IllegalResidence);
+    const Facts x = facts_of_x(request, n, IllegalResidence);
     return axis_length(n, x, count_is_one(request) ? 1 : 0);
 }
 
-// The shape of a shape reads its operand's record (facts_of_x), which
-// the request does not describe: the operand is the inner node's.
-GenResult GENRORO(const GenRequest&, NamingState& n)
+GenResult GENRORO(const GenRequest& request, NamingState& n)
 {
     GEN("/*     GENRORO Generates the following code */");
-    const Facts x = facts_of_x(n, "COMPILATION ERROR: ILLEGAL ARG FOR GENRORO.");
+    const Facts x = facts_of_x(request, n, "COMPILATION ERROR: ILLEGAL ARG FOR GENRORO.");
     if (x.rank < 0)
         ERROR("VSTOFMT=4");
     return known(x.rank);

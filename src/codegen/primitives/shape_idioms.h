@@ -24,8 +24,8 @@
 // rank 1 or more and PFDRPRHO only for a matrix X, the ranks for which
 // the idiom has one element.
 //
-// Reads the right operand of the expression-list record (X), the constant,
-// variable and shape tables and the buffer state; leaves lines in
+// Reads the request's right operand (X), the constant, variable and
+// shape tables and the buffer state; leaves lines in
 // CodeLines, the new constant rows, and a typed temporary with its mark.
 #pragma once
 

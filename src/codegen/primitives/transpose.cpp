@@ -103,71 +103,16 @@ void loop_nest(NamingState& n, TransposeWork& work)
 
 // ---- the run-time permutation ------------------------------------------------
 
-// What the grade borrows: the target and the right operand, which become
-// the left argument for its time.
-struct BorrowedOperands {
-    int TARG, TargetTypes;
-    OperandInfo RightOpInfo, LeftOpInfo;
-    int RightOpConst, RightOpVar, LeftOpConst, LeftOpVar;
-    OperandRef RightOpRef;
-    std::array<int, 3> LeftOpRef;
-
-    static BorrowedOperands take(const NamingState& n)
-    {
-        const ExprListSaved& e = Expr.Saved;
-        return {n.TARG,        n.TargetTypes, n.RightOpInfo, n.LeftOpInfo, e.RightOpConst,
-                e.RightOpVar,  e.LeftOpConst, e.LeftOpVar,   e.RightOpRef,  e.LeftOpRef};
-    }
-    void put_back(NamingState& n) const
-    {
-        ExprListSaved& e = Expr.Saved;
-        n.TARG = TARG;
-        n.TargetTypes = TargetTypes;
-        n.RightOpInfo = RightOpInfo;
-        n.LeftOpInfo = LeftOpInfo;
-        // The operand's type, as its descriptor gives it.
-        n.RightOpTypes = RightOpInfo.Type;
-        e.RightOpConst = RightOpConst;
-        e.RightOpVar = RightOpVar;
-        e.LeftOpConst = LeftOpConst;
-        e.LeftOpVar = LeftOpVar;
-        e.RightOpRef = RightOpRef;
-        e.LeftOpRef = LeftOpRef;
-    }
-};
-
-// The left argument made the right operand, the grade's target the first
-// integer array temporary.  A packed left is graded from an integer copy.
-// The grade's request says the same: the transpose's own request with
-// its operands exchanged, into the temporary, its right operand the copy
-// where there is one.  The naming state and the expression-list record
-// are rewritten as well: the grade's SETNAMES reads the state it is
-// handed, but TRANSFAD, INCHEAPP and BOOL2INT read the live one and the
-// record.
-GenRequest lend_left_to_grade(NamingState& n, const BorrowedOperands& kept, const GenRequest& request)
+// A packed left is graded from an integer copy: the copy becomes the
+// grade's right operand, in its request and in the record.
+void grade_integer_copy(NamingState& n, GenRequest& grade)
 {
-    GenRequest grade = request.swapped().into(FirstTempVar).with_code(code(Prim::GradeUp));
+    BOOL2INT(n, 'R');
+    grade.RightOpInfo = n.RightOpInfo;
+    grade.RightOpRef = {-1, static_cast<double>(n.RightOpInfo.Number), TypeInt};
     ExprListSaved& e = Expr.Saved;
-    n.RightOpInfo = kept.LeftOpInfo;
-    n.RightOpTypes = kept.LeftOpInfo.Type;
-    e.RightOpConst = kept.LeftOpConst;
-    e.RightOpVar = kept.LeftOpVar;
-    e.RightOpRef = {static_cast<double>(kept.LeftOpRef[0]), static_cast<double>(kept.LeftOpRef[1]),
-                    static_cast<double>(kept.LeftOpRef[2])};
-    e.LeftOpConst = kept.RightOpConst;
-    e.LeftOpVar = kept.RightOpVar;
-    e.LeftOpRef = {static_cast<int>(kept.RightOpRef.ConstNumber), static_cast<int>(kept.RightOpRef.VarNumber),
-                   static_cast<int>(kept.RightOpRef.ElemType)};
-    n.TARG = FirstTempVar;
-    if (n.RightOpTypes == TypeBool) {
-        BOOL2INT(n, 'R');
-        // The grade reads the copy wherever it reads the operand.
-        e.RightOpVar = n.RightOpInfo.Number;
-        e.RightOpRef = {-1, static_cast<double>(n.RightOpInfo.Number), TypeInt};
-        grade.RightOpInfo = n.RightOpInfo;
-        grade.RightOpRef = e.RightOpRef;
-    }
-    return grade;
+    e.RightOpVar = n.RightOpInfo.Number;
+    e.RightOpRef = grade.RightOpRef;
 }
 
 // The sorted left must read IO, IO+1, ..: exactly when it is a
@@ -190,10 +135,14 @@ void run_time_permutation(NamingState& n, TransposeWork& work, const GenRequest&
     const std::string note = "/* In line " + num(GenLine) + " A&.B, non-const A is assumed to be a permutation. */";
     print_line80(note);
     GEN(note);
-    const BorrowedOperands kept = BorrowedOperands::take(n);
-    SavedTARG = kept.TARG;
-    const GenRequest grade = lend_left_to_grade(n, kept, request);
-    GEN("r0= " + num(kept.LeftOpInfo.Count) + ";");
+    SavedTARG = n.TARG;
+    // The left argument is the grade's right operand, the first integer
+    // array temporary its target.
+    GenRequest grade = request.swapped().into(FirstTempVar).with_code(code(Prim::GradeUp));
+    const LentOperands kept = lend_operands(grade, n);
+    if (n.RightOpTypes == TypeBool)
+        grade_integer_copy(n, grade);
+    GEN("r0= " + num(request.LeftOpInfo.Count) + ";");
     INCHEAPP(n, 0, FirstTempVar);
     generate(Gen::PFGRADE, grade, n, -1);
     permutation_check(n, r, grade.RightOpInfo);

@@ -35,8 +35,8 @@ void expect_info(const OperandInfo& got, const OperandInfo& want, const char* wh
 
 // After the divide: the target as at entry (also in SavedTARG), A as the
 // right operand of the product, the real temporary as its left one with
-// B's count, and the references as the dispatch gave them.  During the
-// inverse the target was the temporary.
+// B's count, in the naming state and in the record's numbers and
+// references alike.  During the inverse the target was the temporary.
 TEST(DivideContext, AfterTheCall)
 {
     const struct {
@@ -94,8 +94,12 @@ TEST(DivideContext, AfterTheCall)
         EXPECT_EQ(Expr.Saved.LeftOpConst, -1) << row.what;
         EXPECT_EQ(Expr.Saved.LeftOpVar, inverse) << row.what;
         expect_info(Naming.LeftOpInfo, {TypeReal, 2, 0, inverse, row.inverse_count}, row.what);
-        EXPECT_EQ(Expr.Saved.RightOpRef.VarNumber, right_ref.VarNumber) << row.what;
-        EXPECT_EQ(Expr.Saved.LeftOpRef, left_ref) << row.what;
+        // The record's references say what its numbers say: the
+        // product's operands, A and the temporary, not the divide's.
+        EXPECT_EQ(Expr.Saved.RightOpRef.VarNumber, a) << row.what;
+        EXPECT_NE(Expr.Saved.RightOpRef.VarNumber, right_ref.VarNumber) << row.what;
+        EXPECT_EQ(Expr.Saved.LeftOpRef, (std::array<int, 3>{-1, inverse, TypeReal})) << row.what;
+        EXPECT_NE(Expr.Saved.LeftOpRef, left_ref) << row.what;
 
         // The comment, then the product's lines, which read the temporary.
         ASSERT_GE(out.lines.size(), 2u) << row.what;
