@@ -33,14 +33,19 @@ bool is_max_or_min(int c) { return c == Prim::Maximum || c == Prim::Minimum; }
 bool is_comparison(int c) { return c >= code(Prim::Less) && c <= code(Prim::Equal); }
 bool argument_boolean(NamingState& n) { return n.RightOpInfo.Type == TypeBool; }
 
-// Times, max and min of booleans are and, or and and.
-void boolean_rewrite(NamingState& n, int derived, int f)
+// Times, max and min of booleans are and, or and and: the code with the
+// function replaced, which the node's record also takes for the routines
+// that read the node's code, or the code itself.
+int boolean_rewrite(NamingState& n, int derived, int f)
 {
     if (!argument_boolean(n))
-        return;
+        return derived;
     const int g = boolean_function(f);
-    if (g != f)
-        Expr.Saved.ExprOpCodes = with_operand_function(derived, g);
+    if (g == f)
+        return derived;
+    const int rewritten = with_operand_function(derived, g);
+    Expr.Saved.ExprOpCodes = rewritten;
+    return rewritten;
 }
 
 // A matrix whose reduction has one element: its elements, as a vector.
@@ -267,8 +272,8 @@ ReductionContext reduction_of(NamingState& n, const GenRequest& request)
     const int f = operand_function(derived);
     rc.ReduceFnCode = f;
     rc.IdentityText = identity_of(f);
-    boolean_rewrite(n, derived, f);
-    const int g = operand_function(Expr.Saved.ExprOpCodes);
+    rc.Code = boolean_rewrite(n, derived, f);
+    const int g = operand_function(rc.Code);
     rc.OperandFnCodes = {g};
     rc.CheckSingleElements = is_comparison(g) && !argument_boolean(n);
     if (g < code(Prim::Less)) {
@@ -512,7 +517,7 @@ void CSTMVC(NamingState& n, int side, int constant)
 void CHECKDIM0(NamingState& n, ReductionContext& rc)
 {
     const int R = n.RRANK;
-    rc.FirstAxisFlag = along_first_axis(Expr.Saved.ExprOpCodes) ? 1 : 0;
+    rc.FirstAxisFlag = along_first_axis(rc.Code) ? 1 : 0;
     GETDIMC(n, n.RightOpInfo);
     rc.AxisLenText = DimText[static_cast<std::size_t>(along_first(rc) ? 0 : R - 1)];
     GEN("  v3 =" + rc.AxisLenText + ";");

@@ -52,6 +52,7 @@ namespace kav {
 // has its own, passed to the routines that read it; no other family sees
 // it.
 struct ReductionContext {
+    int Code = -1;                  // the reduction's code, its function rewritten for booleans
     int ReduceFnCode = -1;          // the function code as the node gave it
     std::vector<int> OperandFnCodes;  // the code after the boolean rewrite
     std::string IdentityText = "0";   // "0", "1", "minn" or "maxn"

@@ -305,9 +305,9 @@ void last_axis_rows(NamingState& n, RotateState& s)
 
 void GENFL(int a, int b) { GEN("  for (u0=" + num(a) + "; u0<" + num(b) + "; u0++)"); }
 
-void MDROTATE(NamingState& n, RotateState& s)
+void MDROTATE(NamingState& n, RotateState& s, int given)
 {
-    const int code = rotate_code(Expr.Saved.ExprOpCodes, n.RightOpInfo.Rank);
+    const int code = rotate_code(given, n.RightOpInfo.Rank);
     s.LeftDimsKnown = s.RightDimsKnown = false;
     s.LastAxis = n.RRANK - 1;
     s.LeftIsSingle = n.LeftOpInfo.Count == 1 ? 1 : 0;
@@ -362,7 +362,7 @@ GenResult PFROTATE(const GenRequest& request, NamingState& n)
         ERROR("Axis specification wrong, may due to []IO=1.");
     // A single count of any rank rotates a vector as a scalar count does.
     if (n.RRANK > 2 || (n.LRANK > 1 && (n.RRANK == 2 || n.LeftOpInfo.Count != 1))) {
-        MDROTATE(n, s);
+        MDROTATE(n, s, given);
         return {.GenReturn = HandedOn};
     }
     if (n.LeftOpTypes != TypeBool && n.LeftOpTypes != TypeInt)

@@ -63,8 +63,9 @@ struct RotateState {
 // target its shape, else 1.
 GenResult PFROTATE(const GenRequest& request, NamingState& n);
 
-// Arrays of rank two or more, or counts of rank two or more.
-void MDROTATE(NamingState& n, RotateState& s);
+// Arrays of rank two or more, or counts of rank two or more; `given` is
+// the rotate's code as its request gives it.
+void MDROTATE(NamingState& n, RotateState& s, int given);
 // "  for (u0=a; u0<b; u0++)": the stride loops of MDROTATE.
 void GENFL(int a, int b);
 // Along an axis other than the last (s.RotateAxis).

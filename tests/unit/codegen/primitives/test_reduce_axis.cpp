@@ -254,6 +254,7 @@ TEST_F(AxisFixture, PackedPlus)
     set_right(-1, m, TypeBool);
     SETNAMES(Naming, 1, 1);
     ReductionContext rc;
+    rc.Code = Expr.Saved.ExprOpCodes;
     rc.OperandFnCodes = {code(Prim::Plus)};
     rc.IdentityText = "0";
     rc.OpTexts.OpText = "+";
