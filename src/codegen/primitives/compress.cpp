@@ -118,7 +118,7 @@ void bind_either_in_buffer(NamingState& n, int op, const std::string& bit, const
 }
 
 // L of one element: all of R, or R empty along the compressed axis.
-GenResult one_element_mask(NamingState& n, int op)
+GenResult one_element_mask(NamingState& n, int op, const OperandRef& right)
 {
     const std::string bit = trimmed(n.LeftElemText);
     const bool buffer = is_scratch_buffer(n.TARG);
@@ -126,8 +126,7 @@ GenResult one_element_mask(NamingState& n, int op)
     GEN("if (" + bit + "==0) {");
     bind_empty(n, op);
     GEN("   } else {");
-    const OperandRef& r = Expr.Saved.RightOpRef;
-    GENSTORE(n, {n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE(n, {n.TARG}, {right.ConstNumber, right.VarNumber, right.ElemType});
     GEN("  }");
     if (buffer)
         bind_either_in_buffer(n, op, bit, either);
@@ -267,7 +266,7 @@ GenResult PFCOMPRE(const GenRequest& request, NamingState& n)
         return {};
     }
     if (n.LeftOpInfo.Count == 1)
-        return one_element_mask(n, request.Code);
+        return one_element_mask(n, request.Code, request.RightOpRef);
     n.LeftElemText = n.LeftArrayText + "[v2];";
     GEN("r0=" + n.LeftLenText + ";");
     if (n.RRANK >= 2) {

@@ -21,8 +21,9 @@
 // stop line.  A C scalar target takes R's element when L is one 1 bit,
 // and the length error otherwise.
 //
-// Reads the expression-list record and the texts of SETNAMES; leaves lines
-// in CodeLines, the result bound through UPDATEAD/UPDATEAZ (or UPDATEA0),
+// Reads its request and the texts of SETNAMES; leaves lines in CodeLines,
+// the buffer record of a scratch-buffer target, the result bound through
+// UPDATEAD/UPDATEAZ (or UPDATEA0),
 // and clears the comparison hand-over it takes.
 #pragma once
 

@@ -7,13 +7,13 @@
 // and L as the right one, gives the statement its target back and calls
 // the inner product +.x (PFINNERP) into it.  The temporary is described
 // with R's own element count (n x n, or open), so that the product reads
-// the whole inverse and checks its length against L's.  The rewritten
-// operand descriptions stay for the rest of the statement; the operand
-// references of the expression-list record do not change, while the
-// product's request names the temporary and L as its operands.
+// the whole inverse and checks its length against L's.  The product's
+// request names the temporary and L as its operands, and is lent to the
+// naming state and the expression-list record (lend_operands), where they
+// stay for the rest of the statement.
 //
-// Reads the expression-list record; leaves lines in CodeLines, SavedTARG
-// (the target at entry) and the rewritten operands.
+// Reads its request; leaves lines in CodeLines, SavedTARG (the target at
+// entry) and the product's operands in the shared state.
 #pragma once
 
 #include "codegen/generators.h"

@@ -14,7 +14,7 @@
 // count, then a loop nest whose innermost level moves one element, or for
 // packed booleans one row with bitsmov1 into a cleared result.
 //
-// Reads the expression-list record and the texts of SETNAMES; writes
+// Reads its request and the texts of SETNAMES; writes
 // DimText and the index texts beside it; leaves lines in CodeLines.
 // Stops with "Left argument of drop must be integer." and "RANK ERROR IN
 // DROP".

@@ -34,25 +34,25 @@ std::string element_value(const NamingState& n)
     return n.RightElemText;
 }
 
-// The whole operand stored into the target by the store.
-void store_operand(NamingState& n)
+// The whole operand, `right` as the request gives it, stored into the
+// target by the store.
+void store_operand(NamingState& n, const OperandRef& right)
 {
-    const OperandRef& r = Expr.Saved.RightOpRef;
-    GENSTORE(n, {n.TARG}, {r.ConstNumber, r.VarNumber, r.ElemType});
+    GENSTORE(n, {n.TARG}, {right.ConstNumber, right.VarNumber, right.ElemType});
 }
 
 // Characters are their own format.  A vector held as an array is moved
 // into the result block; a scalar goes into a C scalar target by one
 // assignment, any other value of one character (or a constant, whose
 // text may be a character literal) through the store.
-void characters(NamingState& n)
+void characters(NamingState& n, const OperandRef& right)
 {
     if (n.RRANK == 0 && n.TargetIsScalar) {
         GEN("   " + n.ResultName + " = " + n.RightElemText + ";");
         return;
     }
     if (n.RRANK == 0 || n.RightOpInfo.IsConstant == 1) {
-        store_operand(n);
+        store_operand(n, right);
         return;
     }
     GEN("r0= " + n.RightLenText + ";");
@@ -109,7 +109,7 @@ GenResult PFFORMAT(const GenRequest& request, NamingState& n)
         ERROR("Rank > 1 Format not implemented");
     GENCOM("-PFFORMAT-");
     if (n.RightOpTypes == TypeChar)
-        characters(n);
+        characters(n, request.RightOpRef);
     else
         numbers(n);
     return {};

@@ -14,7 +14,7 @@
 // ERROR ("Dyadic format not implemented", "Rank > 1 Format not
 // implemented").
 //
-// Reads the expression-list record and the texts of SETNAMES; leaves
+// Reads its request and the texts of SETNAMES; leaves
 // lines in CodeLines and the binding of the result to n.TARG.
 #pragma once
 

@@ -32,6 +32,7 @@ struct Call {
     int given = -1;         // the target of the request
     int T = -1;             // the target written: given, or the temporary of a one-element result
     OperandInfo source;     // A
+    OperandRef source_ref;  // A's constant row, variable, type
     bool retargeted = false;
     int node = -1;
 };
@@ -55,8 +56,8 @@ GenResult finish_single(NamingState& n, const Call& c)
 // The plain store of A, for a scalar A or one of one element.
 GenResult plain_store(NamingState& n, const Call& c)
 {
-    const std::array<int, 3>& r = Expr.Saved.LeftOpRef;
-    GENSTORE(n, {c.T}, {static_cast<double>(r[0]), static_cast<double>(r[1]), static_cast<double>(r[2])});
+    const OperandRef& r = c.source_ref;
+    GENSTORE(n, {c.T}, {r.ConstNumber, r.VarNumber, r.ElemType});
     return finish_single(n, c);
 }
 
@@ -358,6 +359,7 @@ GenResult index_value_lines(const GenRequest& request, NamingState& n, IndexValu
     c.given = request.TARG;
     c.T = request.TARG;
     c.source = request.LeftOpInfo;
+    c.source_ref = request.LeftOpRef;
     c.node = n.ExprNodes.empty() ? -1 : n.ExprNodes.back();
     GEN("/* INDEXV generates the following code */");
     IndexTables t;

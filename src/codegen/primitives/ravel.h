@@ -15,8 +15,8 @@
 // and rank in the buffer state; the one that already holds the operand is
 // only given rank 1.
 //
-// Reads the expression-list record and the texts of SETNAMES; leaves
-// lines in CodeLines, the buffer state of a scratch-buffer target, and the
+// Reads its request and the texts of SETNAMES; leaves lines in
+// CodeLines, the buffer state of a scratch-buffer target, and the
 // node's residence in the GenResult's TARG.
 #pragma once
 

@@ -33,8 +33,8 @@
 // of the caller's operation: the reduction's own (its ReductionContext), or the
 // inner product's; RQMAXMIN also the accumulator that receives it.
 //
-// Reads the expression-list record and the naming texts; rewrites
-// ExprOpCodes for booleans, may convert the argument (BOOL2INT); leaves
+// Reads its request and the naming texts; rewrites the record's
+// ExprOpCodes for booleans (the context keeps the code it uses), may convert the argument (BOOL2INT); leaves
 // lines in CodeLines.  The function's texts (PICKPFC) are kept in the
 // reduction's ReductionContext.
 #pragma once

@@ -127,8 +127,8 @@ void packed_from_numbers(NamingState& n)
 }
 
 // A packed result: the bits of R over and over, or one bit in every
-// position.
-void boolean_fill(NamingState& n)
+// position; `value_row` is R's constant row, -1 when R is not a constant.
+void boolean_fill(NamingState& n, int value_row)
 {
     if (n.RightOpTypes != TypeBool && n.RightOpInfo.Count != 1) {
         packed_from_numbers(n);
@@ -139,7 +139,7 @@ void boolean_fill(NamingState& n)
         return;
     }
     GEN("  n=r0; r0 +=31; r0 >>= 5;");
-    const int c = Expr.Saved.RightOpConst;
+    const int c = value_row;
     if (c == FalseConst) {
         GENV(1, "r0");
         GEN(n.ResultStoreText + n.RightElemText + ";");
@@ -204,7 +204,7 @@ GenResult GENRESHP(const GenRequest& request, NamingState& n)
         GEN(n.ResultStoreText + first_value(n) + ";");
         return {};
     }
-    const int c = Expr.Saved.LeftOpConst;
+    const int c = static_cast<int>(request.LeftOpRef.ConstNumber);
     const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(n, T);
     const bool fixed = fixed_not_buffer(T);
     if (fixed)
@@ -212,7 +212,7 @@ GenResult GENRESHP(const GenRequest& request, NamingState& n)
     else
         UPDATEAD(n, shape);
     if (n.TargetTypes == TypeBool)
-        boolean_fill(n);
+        boolean_fill(n, static_cast<int>(request.RightOpRef.ConstNumber));
     else
         copy_fill(n, shape, T);
     if (fixed)

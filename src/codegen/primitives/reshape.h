@@ -17,7 +17,7 @@
 // fill when R is empty) with one line.  An L of no elements gives a
 // scalar: one element.
 //
-// Reads the expression-list record and the texts of SETNAMES; writes
+// Reads its request and the texts of SETNAMES; writes
 // NCVTAIL for a progression L, converts a packed L of lengths to
 // integers (BOOL2INT), and leaves lines in CodeLines.  Stops with "STOFMT
 // ERROR" for a run-time L whose target holds no descriptor or buffer, and

@@ -292,10 +292,9 @@ GenResult boolean_reverse(NamingState& n, int code)
 }
 
 // A value of one element, or no target: nothing to reverse.
-bool single_value_stored(NamingState& n)
+bool single_value_stored(NamingState& n, const OperandRef& right)
 {
-    const ExprListSaved& e = Expr.Saved;
-    const std::vector<double> ref = {e.RightOpRef.ConstNumber, e.RightOpRef.VarNumber, e.RightOpRef.ElemType};
+    const std::vector<double> ref = {right.ConstNumber, right.VarNumber, right.ElemType};
     if (n.TARG == 0) {
         if (n.RightOpInfo.IsConstant == 1) {
             const int node = node_in_hand(n);
@@ -304,7 +303,7 @@ bool single_value_stored(NamingState& n)
             GENSTORE(n, {v}, ref);
             n.TARG = v;
         } else {
-            n.TARG = e.RightOpVar;
+            n.TARG = static_cast<int>(right.VarNumber);
         }
         return true;
     }
@@ -321,7 +320,7 @@ GenResult PFREVERS(const GenRequest& request, NamingState& n)
 {
     GENCOM("REVERSE");
     ReverseCall call;
-    if (single_value_stored(n))
+    if (single_value_stored(n, request.RightOpRef))
         return {.GenReturn = ReverseResult, .TARG = n.TARG};
     const int code = request.Code;
     call.AxisFromCode = code - 88;

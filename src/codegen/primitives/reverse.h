@@ -24,9 +24,9 @@
 // An explicit axis beyond the operand's last stops with "Axis
 // specification wrong, may due to []IO=1.".
 //
-// Reads the expression-list record and the naming texts; leaves lines in
-// CodeLines, the target in the naming state's TARG, and for packed booleans the index
-// state that bracket indexing read.
+// Reads its request and the naming texts; leaves lines in CodeLines, the
+// target in the naming state's TARG, and for packed booleans the index
+// state and the record's operands that bracket indexing reads.
 #pragma once
 
 #include "codegen/generators.h"

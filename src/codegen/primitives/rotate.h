@@ -28,7 +28,7 @@
 // A$B" for an array of counts of a rank other than X's less one; "Axis
 // specification wrong, may due to []IO=1." for an axis beyond X's last.
 //
-// Reads the expression-list record and the naming texts; leaves lines in
+// Reads its request and the naming texts; leaves lines in
 // CodeLines and the rotate state below.
 #pragma once
 

@@ -160,8 +160,9 @@ std::string corner_of_array(NamingState& n, const std::vector<double>& counts)
 }
 
 // The one element a C scalar target takes: the first of X, the last for
-// the constant count -1, the fill when X is empty.
-void scalar_element(NamingState& n)
+// the constant count -1 (`count_row` the count's constant row, -1 for a
+// count that is not a constant), the fill when X is empty.
+void scalar_element(NamingState& n, int count_row)
 {
     const OperandInfo& r = n.RightOpInfo;
     const std::string& store = n.ResultStoreText;
@@ -173,7 +174,7 @@ void scalar_element(NamingState& n)
         GEN(store + fill_text(n) + ";");
         return;
     }
-    const int c = Expr.Saved.LeftOpConst;
+    const int c = count_row;
     const bool last = c >= 0 && ConstValue[c] == -1;
     const std::string& m = n.RightLenText;
     const bool open = r.Count < 0;
@@ -417,7 +418,7 @@ GenResult PFTAKE(const GenRequest& request, NamingState& n)
     GENCOM("PFTAKE");
     TakeState take;
     take.TakeLeftVar = request.LeftOpInfo.IsConstant != 1 ? 1 : 0;
-    const int c = Expr.Saved.LeftOpConst;
+    const int c = static_cast<int>(request.LeftOpRef.ConstNumber);
     if (c >= 0)
         take.TakeLeftVar = 0;
     SETNAMES(n, 1, 0);
@@ -434,7 +435,7 @@ GenResult PFTAKE(const GenRequest& request, NamingState& n)
         test_counts_per_axis(n);
     const int T = n.TARG;
     if (scalar_not_buffer(T)) {
-        scalar_element(n);
+        scalar_element(n, c);
         return {};
     }
     take.TakeTargetFixed = fixed_not_buffer(T);

@@ -17,7 +17,7 @@
 // and the nest of PRINTDIMB, which moves each copied row with bitsmov1
 // into a cleared result.
 //
-// Reads the expression-list record and the texts of SETNAMES; converts a
+// Reads its request and the texts of SETNAMES; converts a
 // packed left operand of more than one element to integers; writes
 // NCVTAIL (the further result lengths of a constant L), DimText and the
 // index texts beside it, and the take state below, which PFTAKE keeps for the one operation; leaves lines in
