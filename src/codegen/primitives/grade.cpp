@@ -25,13 +25,13 @@ bool held_as_progression(const OperandInfo& info)
            ConstIsProgression[info.Number] && !contains(MaterializedProgressions, info.Number);
 }
 
-// Stores the right operand into array temporary `temp` as `type` and
-// makes the temporary the right operand.
-void operand_into(NamingState& n, int temp, int type)
+// Stores the right operand `r` into array temporary `temp` as `type` and
+// makes the temporary the right operand, in the naming state and the
+// record, where the grade's services read it.
+void operand_into(NamingState& n, const OperandRef& r, int temp, int type)
 {
     ExprListSaved& e = Expr.Saved;
     const OperandInfo old = n.RightOpInfo;
-    const OperandRef& r = e.RightOpRef;
     GENSTORE(n, {temp}, {r.ConstNumber, r.VarNumber, r.ElemType});
     n.RightOpInfo = {type, old.Rank, 0, temp, old.Count};
     n.RightOpTypes = type;
@@ -56,10 +56,11 @@ GenResult PFGRADE(const GenRequest& request, NamingState& n)
 {
     GENCOM("--PFGRADE--");
     SETNAMES(n, 1, 1);
+    const OperandRef& right = request.RightOpRef;
     if (n.RightOpTypes == TypeBool)
-        operand_into(n, array_temp(IntVectorTemp), TypeInt);
+        operand_into(n, right, array_temp(IntVectorTemp), TypeInt);
     else if (held_as_progression(n.RightOpInfo))
-        operand_into(n, array_temp(n.RightOpTypes == TypeReal ? RealVectorTemp : IntVectorTemp), n.RightOpTypes);
+        operand_into(n, right, array_temp(n.RightOpTypes == TypeReal ? RealVectorTemp : IntVectorTemp), n.RightOpTypes);
     const int shape_code = TRANSFAD(n, 'R');
     print_line80(" " + std::to_string(shape_code));
     SETNAMES(n, 0, 2);
