@@ -256,6 +256,20 @@ WalkStep ListWalk::nested_left_list()
     return IndexListNode != 0 ? WalkStep::IndexPart : WalkStep::OperandPrep;
 }
 
+// The value of A[I]<-A that a parent takes is A before the stores: the
+// analysis gave the assignment a variable, which takes a copy of the
+// value first; the stores read that copy, and the parent takes it.
+void ListWalk::hold_assigned_value()
+{
+    const int held = OpMark[NodeLink[current_node()]];
+    if (held <= 0)
+        return;
+    ListStore(Naming, {held}, as_vector(right_operand_ref()));
+    e.RightOpConst = -1;
+    e.RightOpVar = held;
+    Naming.RightOpTypes = VarType[held];
+}
+
 // A[I]<-value: the index becomes the third operand, computed first when
 // it is an expression, and the indexing generator stores the value.
 WalkStep ListWalk::indexed_assignment()
@@ -295,6 +309,7 @@ WalkStep ListWalk::indexed_assignment()
     // An index known to be empty selects no element: nothing is stored.
     if (NodeShape[idx] == EmptyVectorShape)
         return WalkStep::EndOfOperation;
+    hold_assigned_value();
     e.RightOpRef = {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
                     static_cast<double>(Naming.RightOpTypes)};
     Naming.RightOpInfo = CONVERT(e.RightOpRef);

@@ -35,6 +35,9 @@
 
 namespace kav {
 
+// An operand reference as the stores take it: constant, variable, type.
+inline std::vector<double> as_vector(const OperandRef& r) { return {r.ConstNumber, r.VarNumber, r.ElemType}; }
+
 enum class WalkStep {
     Classify,           // a node reached from below: leaf, known value or operation
     KnownValue,         // an operation node whose value is known
@@ -132,6 +135,7 @@ struct ListWalk {
     WalkStep left_operand();
     WalkStep nested_left_list();
     WalkStep indexed_assignment();
+    void hold_assigned_value();
     WalkStep index_part();
     // ---- the end of an operation and of the list (exprwalk_end.cpp) ----
     WalkStep end_of_operation();

@@ -21,8 +21,6 @@ namespace kav {
 
 namespace {
 
-std::vector<double> as_vector(const OperandRef& r) { return {r.ConstNumber, r.VarNumber, r.ElemType}; }
-
 // "Warning: <name> can't be changed by left side in line <n>", then an
 // empty line.
 void warn_unprotected(int v)

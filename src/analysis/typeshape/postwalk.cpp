@@ -52,6 +52,18 @@ int assigned_variable(int assignment)
     return target >= 0 && names_variable(target) ? NodeLink[target] : -1;
 }
 
+// A[I]<-A whose value a parent takes: the stores change A, and the value
+// is A as it was before them, which needs a variable of its own.  A value
+// of one element is the one the stores leave.
+bool holds_own_old_value(int assignment)
+{
+    const int E = NodeLink[assignment];
+    const int value = OpRight[E];
+    if (!is_application_node(OpLeft[E]) || value < 0 || !names_variable(value) || NodeValue[value] >= 0)
+        return false;
+    return NodeLink[value] == assigned_variable(assignment) && !counts_as_scalar(NodeShape[assignment]);
+}
+
 // The walk of one statement in evaluation order: the right operand, the
 // node itself, then its left operand.  A left operand that is an
 // application is walked as a sub-walk of its own, on the frame stack
@@ -128,6 +140,8 @@ PostWalk::Step PostWalk::node_rules()
     if (P < 0)
         return Step::Left;
     if (is_assignment_node(R)) {
+        if (holds_own_old_value(R))
+            FixedLengthNodes.push_back(R);
         mark_overwritten(assigned_variable(R));
         return Step::Left;
     }

@@ -3,7 +3,8 @@
 // After a function's types and shapes are stable, POSTWALK walks each
 // statement once more in evaluation order and records what code
 // generation needs beyond types and shapes: the intermediate results that
-// get a variable of their own (FixedLengthNodes), the ravels the storage
+// get a variable of their own (FixedLengthNodes; among them A[I]<-A whose
+// value, A before the stores, a parent takes), the ravels the storage
 // generators treat specially (PostUpdateList), and the variables
 // reassigned inside an expression after their value was taken as a right
 // operand (CopyNeededVars, with the operand nodes in PostNodeList).  It
