@@ -180,7 +180,7 @@ void first_axis_blocks(const NamingState& n, const RotateState& s)
     }
     if (n.RightOpTypes != TypeBool) {
         GEN("   pTarg = (char *)" + n.ResultName + ";");
-        GEN("   pSrc = (char *)" + n.RightArrayText + ";");
+        GEN("   pSrc = (char *)" + operand_array(n.RightOpInfo, n.RightArrayText) + ";");
         GEN("   memcpy(pTarg, (pSrc+w1), w2);");
         GEN("   memcpy((pTarg+w2), pSrc, w1);");
         return;
@@ -202,7 +202,8 @@ void first_axis_columns(const NamingState& n)
     if (suffix == 'i')
         flag = n.RightOpTypes == TypeBool ? "0, " : "1, ";
     GEN("rotatfx" + std::string(1, suffix) + "(" + n.ResultName + ", " +
-        operand_array(n.LeftOpInfo, n.LeftArrayText) + ", " + n.RightArrayText + ", " + flag + "q1, q2);");
+        operand_array(n.LeftOpInfo, n.LeftArrayText) + ", " + operand_array(n.RightOpInfo, n.RightArrayText) + ", " +
+        flag + "q1, q2);");
 }
 
 // ---- arrays --------------------------------------------------------
