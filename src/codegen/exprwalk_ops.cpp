@@ -117,9 +117,12 @@ WalkStep ListWalk::dyadic_entry()
     return WalkStep::Classify;
 }
 
-// The left operand is an expression compiled after the right operand: a
-// right operand that an assignment inside it could change is copied
-// first, or, when it is a use the analysis marked, a warning is given.
+// The left operand is an expression compiled after the right operand.  A
+// right operand node the analysis listed (PostNodeList) is one whose
+// variable the left expression assigns: its value is copied into the
+// variable's saved copy first and the operation reads the copy.  A
+// variable of another function, in a function that assigns only its own
+// header variables, is not copied; the warning says so.
 void ListWalk::protect_right_operand()
 {
     const int r = OpRight[e.ExprOps];
@@ -128,11 +131,10 @@ void ListWalk::protect_right_operand()
     if ((is_apply(r) && !primitive_assignment(NodeLink[r])) || NodeValue[r] != -1)
         return;
     const int v = e.RightOpVar;
-    if (v < 0)
+    if (v < 0 || !contains(PostNodeList, r))
         return;
-    if (contains(PostNodeList, r)) {
-        if (VarDefFn[v] != Segment.GenFunction && FnConsFlowFlag[Segment.GenFunction])
-            warn_unprotected(v);
+    if (VarDefFn[v] != Segment.GenFunction && FnConsFlowFlag[Segment.GenFunction]) {
+        warn_unprotected(v);
         return;
     }
     for (size_t k = 0; k < CopyNeededVars.size() && k < SaveCopyVars.size(); ++k) {

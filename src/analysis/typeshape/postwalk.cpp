@@ -143,6 +143,13 @@ PostWalk::Step PostWalk::node_rules()
         if (holds_own_old_value(R))
             FixedLengthNodes.push_back(R);
         mark_overwritten(assigned_variable(R));
+        // The value of V<-... is V itself, read by its consumer as a leaf
+        // V would be, and the left operands above can assign V anew;
+        // A[I]<-... keeps its right operand's.
+        if (names_variable(OpLeft[E])) {
+            pending = NodeLink[OpLeft[E]];
+            first_node = false;
+        }
         return Step::Left;
     }
     // A ravel under a primitive other than "<-" goes straight to the

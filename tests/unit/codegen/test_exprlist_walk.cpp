@@ -218,8 +218,10 @@ TEST_F(Walk, AnInnerEmptyResultIsTheRightOperandAndACallIsKept)
     EXPECT_EQ(HandedValues.back().target, z);
 }
 
-// A right operand that the left expression could assign: a variable the
-// analysis listed is copied first; a marked use gives a warning.
+// A right operand that the left expression assigns: the node the analysis
+// listed is copied first and read from the copy; a variable merely listed
+// for another node is not; a variable of another function, in a function
+// that assigns only its own header variables, gives the warning instead.
 TEST_F(Walk, TheRightOperandIsProtectedFromTheLeftExpression)
 {
     const int copy = b;
@@ -227,20 +229,27 @@ TEST_F(Walk, TheRightOperandIsProtectedFromTheLeftExpression)
     SaveCopyVars = {copy};
     auto [status, out] = walk_line(10);  // Z<-(A+B)*A
     EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_TRUE(HandedValues.empty());
+    EXPECT_EQ(Expr.Saved.RightOpVar, a);
+
+    PostNodeList = {right_of(10, 2)};
+    std::tie(status, out) = walk_line(10);
+    EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_EQ(HandedValues, (Refs{{copy, {-1, double(a), TypeInt}}}));
     EXPECT_EQ(Expr.Saved.RightOpVar, copy);
 
     HandedValues.clear();
-    PostNodeList = {right_of(10, 2)};
     VarDefFn[a] = 3;
     FnConsFlowFlag.set(0);
     std::tie(status, out) = walk_line(10);
     EXPECT_EQ(out, "Warning: A        can't be changed by left side in line 10\n\n" +
                        walk_error("TREELIST: Dyadic + not yet implemented"));
     EXPECT_TRUE(HandedValues.empty());
+    EXPECT_EQ(Expr.Saved.RightOpVar, a);
     FnConsFlowFlag.set(0, false);
     std::tie(status, out) = walk_line(10);
     EXPECT_EQ(out, walk_error("TREELIST: Dyadic + not yet implemented"));
+    EXPECT_EQ(HandedValues, (Refs{{copy, {-1, double(a), TypeInt}}}));
 }
 
 }  // namespace
