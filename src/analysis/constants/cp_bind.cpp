@@ -30,7 +30,9 @@ void cp_bind(CPropState& cp, int assignment)
     if (NodeKind[target] != NodeKindCode::Var)
         return;
     const int v = NodeLink[target];
-    if (v < 0 || VSINASM[v] != 1)
+    // The output variables 0..3 hold no constant: an assignment to the
+    // quad prints its value, however often it is made.
+    if (v <= QuoteQuadOutputVar || VSINASM[v] != 1)
         return;
     cp.ValuedVarList.push_back(v);
 

@@ -17,7 +17,9 @@ std::vector<int> iota_to(int last)
     return v;
 }
 
-bool single_assignment(int v) { return VSINASM[v] == 1; }
+// The output variables 0..3 are never one: each assignment to the quad
+// prints its value, so none is replaced by a constant.
+bool single_assignment(int v) { return v > QuoteQuadOutputVar && VSINASM[v] == 1; }
 
 }  // namespace
 
