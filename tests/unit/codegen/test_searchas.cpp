@@ -59,9 +59,10 @@ TEST_F(Embedded, AssignmentsInKnownValuesAreStored)
         {"the right spine's C, then the inner sum's left B", 3, {{c, 2}, {b, 1}, {z, 6}}},
         {"the quad prints its value", 4, {{-1, 3}, {z, 5}}},
     };
-    // The constant phases record the printed value for the quad too; the
-    // print is still made.
-    ASSERT_NE(VarValue[QuadOutputVar], -1);
+    // The constant phases record no constant for the quad; the print is
+    // made even where one is recorded.
+    EXPECT_EQ(VarValue[QuadOutputVar], -1);
+    VarValue[QuadOutputVar] = TrueConst;
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
         HandedValues.clear();
