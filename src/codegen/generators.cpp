@@ -38,6 +38,7 @@
 #include "codegen/primitives/take.h"
 #include "codegen/primitives/transpose.h"
 #include "tables/diagnostics.h"
+#include "tables/store.h"
 
 namespace kav {
 
@@ -151,7 +152,6 @@ LentOperands lend_operands(const GenRequest& request, NamingState& n)
     const LentOperands kept{n.TARG,        n.TargetTypes, n.LeftOpTypes,  n.RightOpTypes, n.LeftOpInfo,
                             n.RightOpInfo, e.LeftOpConst, e.LeftOpVar,    e.RightOpConst, e.RightOpVar,
                             e.LeftOpRef,   e.RightOpRef};
-    const auto whole = [](double x) { return static_cast<int>(x); };
     const OperandRef& L = request.LeftOpRef;
     const OperandRef& R = request.RightOpRef;
     n.TARG = request.TARG;
@@ -159,11 +159,11 @@ LentOperands lend_operands(const GenRequest& request, NamingState& n)
     n.RightOpInfo = request.RightOpInfo;
     n.LeftOpTypes = request.LeftOpInfo.Type;
     n.RightOpTypes = request.RightOpInfo.Type;
-    e.LeftOpConst = whole(L.ConstNumber);
-    e.LeftOpVar = whole(L.VarNumber);
-    e.LeftOpRef = {whole(L.ConstNumber), whole(L.VarNumber), whole(L.ElemType)};
-    e.RightOpConst = whole(R.ConstNumber);
-    e.RightOpVar = whole(R.VarNumber);
+    e.LeftOpConst = real_to_int(L.ConstNumber);
+    e.LeftOpVar = real_to_int(L.VarNumber);
+    e.LeftOpRef = {real_to_int(L.ConstNumber), real_to_int(L.VarNumber), real_to_int(L.ElemType)};
+    e.RightOpConst = real_to_int(R.ConstNumber);
+    e.RightOpVar = real_to_int(R.VarNumber);
     e.RightOpRef = R;
     return kept;
 }

@@ -30,9 +30,7 @@ void cp_bind(CPropState& cp, int assignment)
     if (NodeKind[target] != NodeKindCode::Var)
         return;
     const int v = NodeLink[target];
-    // The output variables 0..3 hold no constant: an assignment to the
-    // quad prints its value, however often it is made.
-    if (v <= QuoteQuadOutputVar || VSINASM[v] != 1)
+    if (!cp_single_assignment(v))
         return;
     cp.ValuedVarList.push_back(v);
 

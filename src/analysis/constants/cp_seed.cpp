@@ -17,11 +17,9 @@ std::vector<int> iota_to(int last)
     return v;
 }
 
-// The output variables 0..3 are never one: each assignment to the quad
-// prints its value, so none is replaced by a constant.
-bool single_assignment(int v) { return v > QuoteQuadOutputVar && VSINASM[v] == 1; }
-
 }  // namespace
+
+bool cp_single_assignment(int v) { return v > QuoteQuadOutputVar && VSINASM[v] == 1; }
 
 void cp_entry(CPropState& cp, int pass)
 {
@@ -36,12 +34,12 @@ void cp_entry(CPropState& cp, int pass)
     // Only a variable assigned exactly once carries its constant everywhere.
     cp.AllVariables = iota_to(LSTVX);
     for (int v : cp.AllVariables)
-        if (!single_assignment(v) && VarValue[v] != -1)
+        if (!cp_single_assignment(v) && VarValue[v] != -1)
             VarValue[v] = -1;
 
     cp.ValuedVarList = {0};
     for (int v : cp.AllVariables) {
-        if (!single_assignment(v))
+        if (!cp_single_assignment(v))
             continue;
         if (VarValue[v] == -1)
             cp.UnvaluedVars.push_back(v);

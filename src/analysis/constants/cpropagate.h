@@ -70,6 +70,11 @@ void cp_pass1(CPropState& cp);
 // that walk: the cycle after it still runs.
 void cp_pass0(CPropState& cp);
 
+// Whether v is assigned exactly once, so that its one constant may stand
+// for it everywhere.  The output variables 0..3 never are: each
+// assignment to the quad prints its value.
+bool cp_single_assignment(int v);
+
 // The entry steps of a call: the pass in cp.Pass and PropagationPass, the
 // lists above, VarValue -1 for every variable not assigned exactly once,
 // ValuedVarList = 0 then the valued single-assignment variables, the ';'

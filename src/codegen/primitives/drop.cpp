@@ -138,7 +138,7 @@ GenResult PFDROP(const GenRequest& request, NamingState& n)
     GENCOM("PFDROP");
     if (n.LeftOpTypes == TypeReal || n.LeftOpTypes == TypeChar)
         ERROR("Left argument of drop must be integer.");
-    const int c = static_cast<int>(request.LeftOpRef.ConstNumber);
+    const int c = real_to_int(request.LeftOpRef.ConstNumber);
     DropWork work;
     work.ConstantCounts = c >= 0 ? constant_values(c) : std::vector<double>{};
     SETNAMES(n, 1, 0);

@@ -214,7 +214,7 @@ GenResult PFRAVEL(const GenRequest& request, NamingState& n)
     if (post_update && where == Residence::FixedArray) {
         // A vector is its own ravel.
         if (n.RightOpInfo.Rank == 1 && n.RightOpInfo.IsConstant == 0)
-            return {.TARG = static_cast<int>(request.RightOpRef.VarNumber)};
+            return {.TARG = real_to_int(request.RightOpRef.VarNumber)};
         copy_loop(n, where);
         return {.GenReturn = UPDATEAZ(OpenVector).front(), .TARG = T};
     }

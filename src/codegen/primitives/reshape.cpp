@@ -204,7 +204,7 @@ GenResult GENRESHP(const GenRequest& request, NamingState& n)
         GEN(n.ResultStoreText + first_value(n) + ";");
         return {};
     }
-    const int c = static_cast<int>(request.LeftOpRef.ConstNumber);
+    const int c = real_to_int(request.LeftOpRef.ConstNumber);
     const NewValueShape shape = c >= 0 ? constant_shape(c) : run_time_shape(n, T);
     const bool fixed = fixed_not_buffer(T);
     if (fixed)
@@ -212,7 +212,7 @@ GenResult GENRESHP(const GenRequest& request, NamingState& n)
     else
         UPDATEAD(n, shape);
     if (n.TargetTypes == TypeBool)
-        boolean_fill(n, static_cast<int>(request.RightOpRef.ConstNumber));
+        boolean_fill(n, real_to_int(request.RightOpRef.ConstNumber));
     else
         copy_fill(n, shape, T);
     if (fixed)

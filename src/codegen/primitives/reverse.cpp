@@ -303,7 +303,7 @@ bool single_value_stored(NamingState& n, const OperandRef& right)
             GENSTORE(n, {v}, ref);
             n.TARG = v;
         } else {
-            n.TARG = static_cast<int>(right.VarNumber);
+            n.TARG = real_to_int(right.VarNumber);
         }
         return true;
     }

@@ -418,7 +418,7 @@ GenResult PFTAKE(const GenRequest& request, NamingState& n)
     GENCOM("PFTAKE");
     TakeState take;
     take.TakeLeftVar = request.LeftOpInfo.IsConstant != 1 ? 1 : 0;
-    const int c = static_cast<int>(request.LeftOpRef.ConstNumber);
+    const int c = real_to_int(request.LeftOpRef.ConstNumber);
     if (c >= 0)
         take.TakeLeftVar = 0;
     SETNAMES(n, 1, 0);
