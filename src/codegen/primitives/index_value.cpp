@@ -5,6 +5,7 @@
 
 #include "analysis/typeshape/shapes.h"
 #include "base/command.h"
+#include "codegen/collisions.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/exprstate.h"
@@ -176,6 +177,15 @@ GenResult end_of_loops(const IndexTables& t, const IndexValueState& v, const Cal
     return {.TARG = c.T};
 }
 
+// A target of fixed size takes no shape lines, but it may be the array
+// indexed: the elements are read from a copy made before the first one
+// is written (or, for packed bits, before the words are cleared).
+void protect_fixed_source(const Call& c)
+{
+    if (fixed_temp_or_program(c.T))
+        CKCOLLISION();
+}
+
 void open_exit(IndexValueState& v)
 {
     v.EndLabel = NEXTLB();
@@ -213,6 +223,7 @@ GenResult vector_of_vector(NamingState& n, IndexTables& t, IndexValueState& v, c
         }
         open_exit(v);
     }
+    protect_fixed_source(c);
     const bool checked = !t.AxisUnchecked[0];
     if (!boolean_source(n)) {
         GENF(0, L0);
@@ -321,6 +332,7 @@ GenResult array_value(NamingState& n, IndexTables& t, IndexValueState& s, const 
         UPDATEAD(n, {static_cast<double>(t.IndexResultRank), -1, -1, -1});
         open_exit(s);
     }
+    protect_fixed_source(c);
     if (boolean_source(n))
         clear_words(n, 1);
     // The stride of each loop's own result position.
