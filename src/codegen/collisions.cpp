@@ -6,6 +6,7 @@
 #include "analysis/typeshape/shapes.h"
 #include "codegen/exprlist.h"
 #include "codegen/exprstate.h"
+#include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/naming.h"
 #include "codegen/temps.h"
@@ -164,6 +165,28 @@ void CKCOLLISION()
     if (left_read_in_place() || held_as_value(e.LeftOpVar))
         return;
     OperandCopy(1, e.LeftOpVar);
+}
+
+ScalarApart apart_from_scalar_operand(NamingState& n)
+{
+    const ExprListSaved& e = Expr.Saved;
+    ScalarApart a{n.TARG, -1};
+    const bool left = Expr.Unsaved.KeepTemps != 1 && e.LeftOpConst < 0 && e.LeftOpVar == n.TARG;
+    const bool right = e.RightOpConst < 0 && e.RightOpVar == n.TARG;
+    if (!held_as_value(n.TARG) || (!left && !right))
+        return a;
+    const int node = node_in_hand(n);
+    a.temp = GETTARG(one_element_temp_shape(VarShape[n.TARG]), NodeType[node]);
+    n.TARG = a.temp;
+    return a;
+}
+
+void store_apart_result(NamingState& n, const ScalarApart& a)
+{
+    if (a.temp < 0)
+        return;
+    GENSTORE(n, {a.target}, {-1, static_cast<double>(a.temp), static_cast<double>(VarType[a.temp])});
+    n.TARG = a.target;
 }
 
 void CHECKLOP(NamingState& n)

@@ -44,6 +44,19 @@ void CHANGETARG(NamingState& n);
 // of a vector by a count known to be 0 or more, and the left operand of a
 // catenate that lies at the front of the result read in place.
 void CKCOLLISION();
+// A result held as a C scalar that is also an operand: the generators
+// that write their result before they have read every operand (the
+// membership's search, the decode's sum) build it apart.  apart_from_
+// scalar_operand, before the operation's names are made, points TARG at
+// a typed temporary when the target is one of the operands;
+// store_apart_result then stores the temporary into the target and
+// points TARG at it again.
+struct ScalarApart {
+    int target = -1;  // the target the operation was given
+    int temp = -1;    // the temporary that holds the result, -1 none
+};
+ScalarApart apart_from_scalar_operand(NamingState& n);
+void store_apart_result(NamingState& n, const ScalarApart& a);
 // Before a rotate: a left operand of more than one element that is not
 // integer is stored into the integer vector (or matrix) temporary, which
 // the left operand's reference and descriptor then name.

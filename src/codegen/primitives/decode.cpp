@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/cad.h"
+#include "codegen/collisions.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/naming.h"
@@ -178,6 +179,9 @@ void weight_loops(const NamingState& n, bool counted)
 GenResult PFDECODE(const GenRequest& request, NamingState& n)
 {
     GENCOM("--PFDECODE--");
+    // The sum is stored into a scalar target before the radices and the
+    // digits are read again.
+    const ScalarApart apart = apart_from_scalar_operand(n);
     SETNAMES(n, 0, 0);
     const Lengths s{request.LeftOpInfo, request.RightOpInfo, n.LeftLenText, n.RightLenText};
     const bool left_bool = n.LeftOpTypes == TypeBool;
@@ -192,6 +196,7 @@ GenResult PFDECODE(const GenRequest& request, NamingState& n)
     // Two single elements into a C scalar: the right one is the value.
     if (n.LeftOpInfo.Count == 1 && n.RightOpInfo.Count == 1 && n.TargetIsScalar) {
         GEN(n.ResultStoreText + single_value(n.RightOpInfo, n.RightOpTypes, n.RightElemText) + ";");
+        store_apart_result(n, apart);
         return {};
     }
 
@@ -216,7 +221,9 @@ GenResult PFDECODE(const GenRequest& request, NamingState& n)
         UPDATEAD(n, shape);
     }
     weight_loops(n, counted);
-    return {.GenReturn = UPDATEAZ(shape).front()};
+    const int bound = UPDATEAZ(shape).front();
+    store_apart_result(n, apart);
+    return {.GenReturn = bound};
 }
 
 }  // namespace kav

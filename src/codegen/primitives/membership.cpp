@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codegen/collisions.h"
 #include "codegen/consttext.h"
 #include "codegen/emit.h"
 #include "codegen/heap_lines.h"
@@ -242,6 +243,8 @@ GenResult PFMEMBSP(const GenRequest& request, NamingState& n)
     if (is_scratch_buffer(request.TARG))
         widen_packed_operands(n);
     TRANSFAD(n, 'L');
+    // The search sets a scalar target before it reads the left operand.
+    const ScalarApart apart = apart_from_scalar_operand(n);
     GEN(Comment);
     SETNAMES(n, 0, 0);
     // Characters beside numbers, or a right operand known to be empty (a
@@ -253,6 +256,7 @@ GenResult PFMEMBSP(const GenRequest& request, NamingState& n)
         membership_into_scalar(n);
     else
         array_target(n);
+    store_apart_result(n, apart);
     return {};
 }
 

@@ -330,6 +330,62 @@ TEST(Ckcollision, CopyRoutineIsCalledOnlyOnACollision)
     EXPECT_TRUE(got.lines.empty());
 }
 
+// ---- a scalar result apart from its operand ---------------------------
+
+struct ApartRow {
+    const char* name;
+    int target_format;
+    Side left, right;
+    bool apart;
+};
+
+// A C scalar target that is an operand gets a temporary of the result's
+// type; a constant or monadic side naming Z in a stale field, an operand
+// that is not Z and an array target (CKCOLLISION's case) do not.
+TEST(ScalarApart, WhichScalarTargetsTheResultIsBuiltApartFrom)
+{
+    const std::vector<ApartRow> rows = {
+        {"Z<-Z?V", StoreScalar, Side::Z, Side::Other, true},
+        {"Z<-V>.Z", StoreScalar, Side::Other, Side::Z, true},
+        {"Z<-Z>.Z", StoreScalar, Side::Z, Side::Z, true},
+        {"Z<-A?B", StoreScalar, Side::Other, Side::Other, false},
+        {"Z<-3?B, Z left in the constant's variable field", StoreScalar, Side::Constant, Side::Other, false},
+        {"Z<-f B, Z left in the monadic left field", StoreScalar, Side::None, Side::Other, false},
+        {"Z<-Z?V into a fixed-size array", StoreFixedArray, Side::Z, Side::Other, false},
+    };
+    for (const ApartRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh_binding_state(TypeBool);
+        const int z = make_variable(TypeInt, row.target_format, row.target_format == StoreScalar ? ScalarShape
+                                                                                               : make_shape(1, 5));
+        const int other = make_variable(TypeInt, StoreScalar, ScalarShape);
+        auto variable = [&](Side s) { return s == Side::Other ? other : z; };
+        set_right(-1, variable(row.right), TypeInt);
+        Expr.Unsaved.KeepTemps = row.left == Side::None ? 1 : 0;
+        set_left(row.left == Side::Constant ? make_number(3, TypeInt) : -1, variable(row.left), TypeInt);
+        Naming.TARG = z;
+
+        const ScalarApart a = apart_from_scalar_operand(Naming);
+        EXPECT_EQ(a.target, z);
+        if (!row.apart) {
+            EXPECT_EQ(a.temp, -1);
+            EXPECT_EQ(Naming.TARG, z);
+            continue;
+        }
+        ASSERT_GE(a.temp, FirstScalarTempVar);
+        EXPECT_NE(a.temp, z);
+        EXPECT_EQ(Naming.TARG, a.temp);
+        EXPECT_EQ(VSTOFMT[a.temp], StoreScalar);
+        EXPECT_NE(VarType[a.temp], TypeReal);  // the boolean result's own type, or integers for it
+
+        const CallOutcome got = outcome_of([&] { store_apart_result(Naming, a); });
+        EXPECT_FALSE(got.stopped) << got.output;
+        ASSERT_EQ(got.lines.size(), 1u);
+        EXPECT_EQ(got.lines[0], "  v" + std::to_string(z) + " = v" + std::to_string(a.temp) + ";");
+        EXPECT_EQ(Naming.TARG, z);
+    }
+}
+
 // ---- CHECKLOP -------------------------------------------------------
 
 struct StoreCall {
