@@ -313,6 +313,11 @@ WalkStep ListWalk::indexed_assignment()
     e.RightOpRef = {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
                     static_cast<double>(Naming.RightOpTypes)};
     Naming.RightOpInfo = CONVERT(e.RightOpRef);
+    // A value whose node holds one element is one element, also in a
+    // variable of open count (X[I]<-(X<-,S)): the stores spread it, and
+    // the naming reads it at its first element.
+    if (Naming.RightOpInfo.Count < 0 && one_element_shape(NodeShape[OpRight[NodeLink[current_node()]]]))
+        Naming.RightOpInfo.Count = 1;
     const storetmp kept(storetmp::IndexTarget);
     GENINDEXA({a});
     kept.restore();
