@@ -258,7 +258,10 @@ WalkStep ListWalk::nested_left_list()
 
 // The value of A[I]<-A that a parent takes is A before the stores: the
 // analysis gave the assignment a variable, which takes a copy of the
-// value first; the stores read that copy, and the parent takes it.
+// value first; the stores read that copy, and the parent takes it.  It
+// is the assignment's target from here on, so that a list ending at the
+// assignment (a left operand) returns it rather than the target of an
+// embedded A<-E that computed the value.
 void ListWalk::hold_assigned_value()
 {
     const int held = OpMark[NodeLink[current_node()]];
@@ -268,6 +271,7 @@ void ListWalk::hold_assigned_value()
     e.RightOpConst = -1;
     e.RightOpVar = held;
     Naming.RightOpTypes = VarType[held];
+    targ = held;
 }
 
 // A[I]<-value: the index becomes the third operand, computed first when
