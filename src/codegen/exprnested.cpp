@@ -258,7 +258,10 @@ WalkStep ListWalk::nested_left_list()
 
 // The value of A[I]<-A that a parent takes is A before the stores: the
 // analysis gave the assignment a variable, which takes a copy of the
-// value first; the stores read that copy, and the parent takes it.
+// value first; the stores read that copy, and the parent takes it.  It
+// is the assignment's target from here on, so that a list ending at the
+// assignment (a left operand) returns it rather than the target of an
+// embedded A<-E that computed the value.
 void ListWalk::hold_assigned_value()
 {
     const int held = OpMark[NodeLink[current_node()]];
@@ -268,6 +271,7 @@ void ListWalk::hold_assigned_value()
     e.RightOpConst = -1;
     e.RightOpVar = held;
     Naming.RightOpTypes = VarType[held];
+    targ = held;
 }
 
 // A[I]<-value: the index becomes the third operand, computed first when
@@ -313,6 +317,11 @@ WalkStep ListWalk::indexed_assignment()
     e.RightOpRef = {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
                     static_cast<double>(Naming.RightOpTypes)};
     Naming.RightOpInfo = CONVERT(e.RightOpRef);
+    // A value whose node holds one element is one element, also in a
+    // variable of open count (X[I]<-(X<-,S)): the stores spread it, and
+    // the naming reads it at its first element.
+    if (Naming.RightOpInfo.Count < 0 && one_element_shape(NodeShape[OpRight[NodeLink[current_node()]]]))
+        Naming.RightOpInfo.Count = 1;
     const storetmp kept(storetmp::IndexTarget);
     GENINDEXA({a});
     kept.restore();

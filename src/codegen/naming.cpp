@@ -222,12 +222,6 @@ struct Side {
     bool singleton;
 };
 
-// An operand node known to hold one element: a scalar, a one-element
-// vector or the 1 x 1 matrix.  Its own shape decides, not the node's
-// result: a membership of one element searches every element of its
-// right operand, an index-of of one element every element of its left.
-bool one_element_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
-
 Side left_side(NamingState& n)
 {
     const int left_node = n.ExprLeftNodes.empty() ? -1 : n.ExprLeftNodes.front();
@@ -397,6 +391,8 @@ void name_right(NamingState& n)
 }
 
 }  // namespace
+
+bool one_element_shape(int s) { return s == ScalarShape || s == OneElementShape || s == UnitMatrixShape; }
 
 OperandInfo CONVERT(const OperandRef& ref) { return CONVERT(Naming, ref); }
 

@@ -198,6 +198,13 @@ void start_statement_naming();
 // At the start of each fused stream: no numbered pointer opened yet.
 void start_stream_naming();
 
+// An operand node known to hold one element: a scalar, a one-element
+// vector or the 1 x 1 matrix.  Its own shape decides, not the node's
+// result: a membership of one element searches every element of its
+// right operand, an index-of of one element every element of its left.
+// SETNAMES reads such an operand at its first element.
+bool one_element_shape(int s);
+
 // Names, in the naming state n of the operation in hand, the target of
 // the node and, by the request code, its operands:
 //   0 target, left, right    1 target, LeftElemText one blank, right

@@ -414,7 +414,10 @@ private:
         const int E = NodeLink[target];
         const int V = OpLeft[E];
         const int x = NodeLink[V];
-        AssignPending = OpRight[E] >= 0 && has_value(OpRight[E]);  // a constant index
+        // The value of A[I]<-E is E, held in no variable whatever the
+        // index: a parent that evaluates a left operand afterwards must
+        // find it listed among the held operands.
+        AssignPending = false;
         switch (VSINASM[x]) {
         case NotAssigned:
             std::printf("A variable must be assigned inside compilation unit before indexed\n");
@@ -487,7 +490,7 @@ private:
     int StopNode;
     bool ReadAllSingle = true;  // every variable read has a VSINASM other than AssignedAgain
     int ReadVarMark = -1;       // the latest variable read while that held; -1 none
-    bool AssignPending = false; // the application is an assignment (indexed: by a constant index)
+    bool AssignPending = false; // the application is a plain assignment
     int AscentCount = 0;        // climbs in the current walk
     bool HeldFlag = false;      // the node just finished stores its value in a variable
     bool LeftLeafStep = false;  // the leaf is a left operand

@@ -53,15 +53,22 @@ int assigned_variable(int assignment)
 }
 
 // A[I]<-A whose value a parent takes: the stores change A, and the value
-// is A as it was before them, which needs a variable of its own.  A value
-// of one element is the one the stores leave.
+// is A as it was before them, which needs a variable of its own.  The
+// value is A also when it is an embedded assignment into A, A[I]<-(A<-E),
+// whose value is A itself.  A value of one element is the one the stores
+// leave.
 bool holds_own_old_value(int assignment)
 {
     const int E = NodeLink[assignment];
     const int value = OpRight[E];
-    if (!is_application_node(OpLeft[E]) || value < 0 || !names_variable(value) || NodeValue[value] >= 0)
+    if (!is_application_node(OpLeft[E]) || value < 0 || NodeValue[value] >= 0)
         return false;
-    return NodeLink[value] == assigned_variable(assignment) && !counts_as_scalar(NodeShape[assignment]);
+    int held = -1;  // the variable the value is read from
+    if (names_variable(value))
+        held = NodeLink[value];
+    else if (is_assignment_node(value) && names_variable(OpLeft[NodeLink[value]]))
+        held = NodeLink[OpLeft[NodeLink[value]]];
+    return held >= 0 && held == assigned_variable(assignment) && !counts_as_scalar(NodeShape[assignment]);
 }
 
 // The walk of one statement in evaluation order: the right operand, the

@@ -76,6 +76,11 @@ const LineCase LineCases[] = {
     {"Z<-(A*B)+[]<-C*D",
      {{"49(C,D)", "0(v2,49(C,D))", "49(A,B)", "45(49(A,B),0(v2,49(C,D)))", "0(Z,45(49(A,B),0(v2,49(C,D))))"}},
      {"0(v2,49(C,D))", "-3"}},
+    // The value of an indexed assignment is its right operand, which no
+    // variable holds, whatever the index: it is held while the left
+    // operand is walked.
+    {"Z<-(A*B)+E[2]<-C*D", {}, {"0(1(E,{2}),49(C,D))", "-3"}},
+    {"Z<-(A*B)+E[I]<-C*D", {}, {"0(1(E,I),49(C,D))", "-3"}},
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.line; }
