@@ -38,6 +38,11 @@ std::vector<double> operand_reference(int constant, int var, int type)
     return {static_cast<double>(constant), static_cast<double>(var), static_cast<double>(type)};
 }
 
+int held_value_type(int constant, int var, int value_type)
+{
+    return constant < 0 && var >= FirstProgramVar ? VarType[var] : value_type;
+}
+
 void walk_seam(std::string_view routine)
 {
     ERROR("TREELIST: " + std::string(routine) + " not yet implemented");

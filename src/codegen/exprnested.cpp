@@ -233,7 +233,9 @@ WalkStep ListWalk::nested_left_list()
     e.LeftOpConst = r[0];
     e.LeftFromList = 1;
     e.LeftOpVar = r[1];
-    Naming.LeftOpTypes = NodeType[m];
+    // The value of an assignment lies in the assigned variable, in that
+    // variable's type.
+    Naming.LeftOpTypes = held_value_type(r[0], r[1], NodeType[m]);
     QRESTOREBV(std::vector<double>(r.begin(), r.end()));
     set_current_node(LineRoot[m]);
     if (FuseScalars != 0 && r.size() >= 15) {

@@ -166,6 +166,12 @@ int known_operation_value(int n);
 // The operand reference (constant row, variable, type) as the store and
 // the output take it.
 std::vector<double> operand_reference(int constant, int var, int type);
+// The element type in which a value of type `value_type` is read when it
+// is the constant `constant` or lies in variable `var`: a program variable
+// holds its elements in its own type, which the analysis joined over all
+// its assignments, so an assigned value of a lower type lies there
+// converted.
+int held_value_type(int constant, int var, int value_type);
 // A step that later work supplies: "TREELIST: <routine> not yet
 // implemented" through ERROR.
 [[noreturn]] void walk_seam(std::string_view routine);

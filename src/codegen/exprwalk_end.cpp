@@ -88,8 +88,7 @@ WalkStep ListWalk::after_store()
         e.RightOpVar = targ;
         e.ThirdOpVar = targ;
     }
-    if (e.RightOpConst < 0 && e.RightOpVar >= FirstProgramVar)
-        Naming.RightOpTypes = VarType[e.RightOpVar];
+    Naming.RightOpTypes = held_value_type(e.RightOpConst, e.RightOpVar, Naming.RightOpTypes);
     QuadTargetReplaced = 0;
     if (ParentStoreNeeded == 0) {
         // The value is already in the parent assignment's variable.
@@ -118,7 +117,8 @@ WalkStep ListWalk::end_of_list()
 {
     const std::vector<int> q = QCOMB();
     const int d = targ != 0 ? targ : e.RightOpVar;
-    std::vector<double> r = with_buffer_state(operand_reference(e.RightOpConst, d, NodeType[current_node()]));
+    const int type = held_value_type(e.RightOpConst, d, NodeType[current_node()]);
+    std::vector<double> r = with_buffer_state(operand_reference(e.RightOpConst, d, type));
     r.insert(r.end(), q.begin(), q.end());
     e.ListResult = r;
     return WalkStep::ListBuilt;

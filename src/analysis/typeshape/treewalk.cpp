@@ -35,6 +35,12 @@ bool is_assignment(int e) { return OpClass[e] == OpClassCode::Primitive && OpCod
 // starts no change of its type or shape.
 bool is_predefined(int var) { return var < FirstScratchVar; }
 bool is_output_variable(int var) { return var == QuadOutputVar || var == QuoteQuadOutputVar; }
+// Variable var is known to hold one constant, and node V is that constant.
+bool holds_assigned_constant(int var, int V)
+{
+    const int k = VarValue[var];
+    return k > LastPlaceholderConst && NodeValue[V] == k;
+}
 
 std::string up_to_blank(const std::string& name)
 {
@@ -414,8 +420,12 @@ Next StatementWalk::plain_assignment(int X, int T)
 
 // The shape sV assigned at X to target T, whose variable has one: the
 // join of the two, unless the shape re-walk asked for the new one
-// outright.  A join of another rank is a shape change of the variable; the
-// general shape is a conflict that stops the run.
+// outright.  A value that is the constant the variable is known to hold
+// changes nothing: the variable's shape is that constant's own, and a rule
+// may give the same value a shape with fewer lengths known (1 2,[0.5]3 4
+// is 2 by 2, its rule's shape 2 by an open length).  A join of another
+// rank is a shape change of the variable; the general shape is a conflict
+// that stops the run.
 void StatementWalk::assigned_shape(int X, int T, int var, int sV)
 {
     NodeShape[T] = VarShape[var];
@@ -427,6 +437,8 @@ void StatementWalk::assigned_shape(int X, int T, int var, int sV)
         std::erase(ChangedShapeVars, var);
         return;
     }
+    if (holds_assigned_constant(var, OpRight[NodeLink[X]]))
+        return;
     const int J = OR2(VarShape[var], sV);
     NodeShape[T] = J;
     if (same_shape(J, VarShape[var]))
