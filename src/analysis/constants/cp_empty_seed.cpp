@@ -89,6 +89,11 @@ bool holds_code(int n)
     return (OpLeft[op] >= 0 && holds_code(OpLeft[op])) || (OpRight[op] >= 0 && holds_code(OpRight[op]));
 }
 
+// Whether empty application n stays code.  A ';' list is the indices of
+// its parts, not one value: it selects nothing, but an indexed
+// assignment through it still checks its value.
+bool stays_code(int n) { return holds_code(n) || primitive_with_code(n, code(Prim::IndexSep)); }
+
 void empty_applications(CPropState& cp)
 {
     for (int n : cp.AllNodes)
@@ -96,7 +101,7 @@ void empty_applications(CPropState& cp)
             cp.AppNodes.push_back(n);
     cp.EmptyAppNodes.clear();
     for (int n : cp.AppNodes)
-        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1 && !holds_code(n)) {
+        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1 && !stays_code(n)) {
             NodeValue[n] = EmptyConst;
             cp.EmptyAppNodes.push_back(n);
         }

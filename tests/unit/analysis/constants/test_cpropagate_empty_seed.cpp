@@ -77,7 +77,7 @@ TEST(CpEmptySeed, DropsThatLeaveNothing)
 
 // An application of empty shape is the empty vector, unless its value
 // may be none: a dyadic scalar function beside an operand that may hold
-// more than one element (its code checks the count).
+// more than one element (its code checks the count), or a ';' list.
 TEST(CpEmptySeed, EmptyApplicationsThatStayCode)
 {
     const int plus = code(Prim::Plus);
@@ -96,6 +96,7 @@ TEST(CpEmptySeed, EmptyApplicationsThatStayCode)
         {"empty_beside_an_open_vector", plus, EmptyVectorShape, OpenVectorShape, false},
         {"open_vector_beside_empty", code(Prim::Equal), OpenVectorShape, EmptyVectorShape, false},
         {"three_elements_beside_empty", code(Prim::Minimum), ThreeElements, EmptyVectorShape, false},
+        {"an_index_list", code(Prim::IndexSep), EmptyVectorShape, ScalarShape, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
