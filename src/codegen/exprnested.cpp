@@ -312,9 +312,6 @@ WalkStep ListWalk::indexed_assignment()
     e.LeftOpRef = {-1, a, VarType[a]};
     set_current_node(LineRoot[LineRoot[idx]]);
     IsAssignNode = 1;
-    // An index known to be empty selects no element: nothing is stored.
-    if (NodeShape[idx] == EmptyVectorShape)
-        return WalkStep::EndOfOperation;
     hold_assigned_value();
     e.RightOpRef = {static_cast<double>(e.RightOpConst), static_cast<double>(e.RightOpVar),
                     static_cast<double>(Naming.RightOpTypes)};

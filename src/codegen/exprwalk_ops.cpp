@@ -12,6 +12,7 @@
 #include "codegen/exprlist.h"
 #include "codegen/exprwalk.h"
 #include "codegen/generators.h"
+#include "codegen/services/conform.h"
 #include "codegen/genstate.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
@@ -177,8 +178,11 @@ WalkStep ListWalk::operand_prep()
     e.LeftOpRef = {e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes};
     Naming.LeftOpInfo = CONVERT({static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
                                  static_cast<double>(e.LeftOpRef[2])});
-    if (NodeShape[n] == EmptyVectorShape)
+    if (NodeShape[n] == EmptyVectorShape) {
+        if (in_family(e.ExprOpCodes, PrimFamily::DyadicScalar))
+            CKEMPTY(Naming);
         return WalkStep::EmptyResult;
+    }
     check_target(true);
     return WalkStep::DyadicDispatch;
 }

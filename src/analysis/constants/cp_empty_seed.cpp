@@ -61,22 +61,52 @@ bool defined_call(int n)
     return op >= 0 && op < static_cast<int>(OpClass.size()) && OpClass[op] == OpClassCode::Defined;
 }
 
+// A dyadic scalar function is empty only if its operands conform: beside
+// the empty one, the other must hold at most one element.  Unless both
+// operand shapes say so, the application stays code, whose check tests
+// the other operand's count.
+bool empty_if_conforming(int n)
+{
+    const int op = NodeLink[n];
+    if (OpClass[op] != OpClassCode::Primitive || OpLeft[op] < 0 || !in_family(OpCode[op], PrimFamily::DyadicScalar))
+        return false;
+    return !cp_small_shape(NodeShape[OpLeft[op]]) || !cp_small_shape(NodeShape[OpRight[op]]);
+}
+
+// Code that must run whatever its value: a call (its lines may print or
+// assign globals) and the check of an empty scalar function.
+bool must_run(int n) { return defined_call(n) || empty_if_conforming(n); }
+
+// Whether application n, or an unvalued application its operands are
+// made of, must run: a value given to n would leave that code out.
+bool holds_code(int n)
+{
+    if (NodeKind[n] != NodeKindCode::Apply || NodeValue[n] != -1)
+        return false;
+    if (must_run(n))
+        return true;
+    const int op = NodeLink[n];
+    return (OpLeft[op] >= 0 && holds_code(OpLeft[op])) || (OpRight[op] >= 0 && holds_code(OpRight[op]));
+}
+
+// Whether empty application n stays code.  A ';' list is the indices of
+// its parts, not one value: it selects nothing, but an indexed
+// assignment through it still checks its value.
+bool stays_code(int n) { return holds_code(n) || primitive_with_code(n, code(Prim::IndexSep)); }
+
 void empty_applications(CPropState& cp)
 {
     for (int n : cp.AllNodes)
         if (NodeKind[n] == NodeKindCode::Apply)
             cp.AppNodes.push_back(n);
     cp.EmptyAppNodes.clear();
-    // A call of a defined function runs its body whatever its result:
-    // its lines may print or assign globals, so an empty result does not
-    // make it a constant.
     for (int n : cp.AppNodes)
-        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1 && !defined_call(n)) {
+        if (NodeShape[n] == EmptyVectorShape && NodeValue[n] == -1 && !stays_code(n)) {
             NodeValue[n] = EmptyConst;
             cp.EmptyAppNodes.push_back(n);
         }
     for (int n : cp.AppNodes)
-        if (primitive_with_code(n, code(Prim::Drop)) && NodeValue[n] == -1 && drops_everything(n)) {
+        if (primitive_with_code(n, code(Prim::Drop)) && NodeValue[n] == -1 && drops_everything(n) && !holds_code(n)) {
             NodeValue[n] = EmptyConst;
             NodeShape[n] = EmptyVectorShape;
             cp.EmptyAppNodes.push_back(n);

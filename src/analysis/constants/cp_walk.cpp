@@ -69,8 +69,10 @@ private:
         const int op = NodeLink[parent];
         const int c = OpCode[op];
         const bool primitive = OpClass[op] == OpClassCode::Primitive;
+        // An assignment's value is its right operand's; its target, X or
+        // X[I], only names where the value goes.
         if (primitive && c == Prim::Assign)
-            return pass_through(parent);
+            return node_ == OpRight[op] && pass_through(parent);
         if (NodeValue[parent] == -1 || !primitive || c == Prim::Roll || c == Prim::Deal)
             return false;
         if (OpLeft[op] == -1) {

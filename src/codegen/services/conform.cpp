@@ -728,6 +728,22 @@ void KEEPREQUIRED(NamingState& n, double count)
     Expr.Saved.BufferFirstLength[t] = count;
 }
 
+void CKEMPTY(NamingState& n)
+{
+    const Check k = check_of_node_in_hand(n);
+    for (const Operand* o : {&k.left, &k.right}) {
+        if (o->singleton)
+            continue;
+        if (o->info.Count >= 0) {
+            if (o->info.Count > 1)
+                ERROR("LENGTH ERROR");
+            continue;
+        }
+        GEN("  if (" + open_count_text(n, k, *o) + ">1)");
+        GENLE();
+    }
+}
+
 GenResult SFSHAPECK(const GenRequest& request, NamingState& n)
 {
     if (request.TARG == 0)

@@ -52,6 +52,12 @@ double CKREQUIRED(NamingState& n);
 // the count that CKREQUIRED answered, which the test has made sure of.
 void KEEPREQUIRED(NamingState& n, double count);
 
+// A dyadic scalar function whose result the analysis found empty, its
+// operands described: beside the empty operand the other may hold at most
+// one element.  A count known to be more stops the run ("LENGTH ERROR");
+// an open count gets the run-time test with its LEMSG line.
+void CKEMPTY(NamingState& n);
+
 // "  r0=" the count when known; else the count of variable `number` held
 // in its descriptor, or in the cad slot of the scratch buffer of `type`.
 void GENR0(int type, int constant_flag, int number, int count);

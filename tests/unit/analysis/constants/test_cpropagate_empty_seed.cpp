@@ -75,6 +75,66 @@ TEST(CpEmptySeed, DropsThatLeaveNothing)
     }
 }
 
+// An application of empty shape is the empty vector, unless its value
+// may be none: a dyadic scalar function beside an operand that may hold
+// more than one element (its code checks the count), or a ';' list.
+TEST(CpEmptySeed, EmptyApplicationsThatStayCode)
+{
+    const int plus = code(Prim::Plus);
+    constexpr int Monadic = -1, ThreeElements = -2;  // no left operand; sHAPE({3}), made per case
+    struct Case {
+        const char* name;
+        int code;
+        int left, right;  // operand shapes
+        bool valued;
+    };
+    const Case cases[] = {
+        {"empty_beside_a_scalar", plus, EmptyVectorShape, ScalarShape, true},
+        {"one_element_beside_empty", plus, OneElementShape, EmptyVectorShape, true},
+        {"empty_beside_empty", code(Prim::Times), EmptyVectorShape, EmptyVectorShape, true},
+        {"monadic", code(Prim::Negate), Monadic, EmptyVectorShape, true},
+        {"empty_beside_an_open_vector", plus, EmptyVectorShape, OpenVectorShape, false},
+        {"open_vector_beside_empty", code(Prim::Equal), OpenVectorShape, EmptyVectorShape, false},
+        {"three_elements_beside_empty", code(Prim::Minimum), ThreeElements, EmptyVectorShape, false},
+        {"an_index_list", code(Prim::IndexSep), EmptyVectorShape, ScalarShape, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_tables();
+        const int left = c.left == Monadic ? -1 : operand(c.left == ThreeElements ? sHAPE({3}) : c.left);
+        const int app = apply_node(c.code, left, operand(c.right), EmptyVectorShape);
+        CPropState cp;
+        prologue(cp);
+        EXPECT_EQ(NodeValue[app], c.valued ? EmptyConst : -1);
+        EXPECT_EQ(cp.EmptyAppNodes, c.valued ? std::vector<int>{app} : std::vector<int>{});
+    }
+}
+
+// A value given to an application would leave out the code of its
+// operands: over a check of an empty scalar function or over a call, an
+// empty application, or a drop of everything, stays code too.
+TEST(CpEmptySeed, OverCodeThatMustRunNoValue)
+{
+    fresh_tables();
+    const int plus = code(Prim::Plus);
+    const auto call = [](int shape) {
+        const int n = apply_node(0, -1, operand(ScalarShape), shape);
+        OpClass[NodeLink[n]] = OpClassCode::Defined;
+        return n;
+    };
+    const int check = apply_node(plus, operand(EmptyVectorShape), operand(OpenVectorShape), EmptyVectorShape);
+    const int over_check = apply_node(plus, operand(ScalarShape), check, EmptyVectorShape);
+    const int over_call = apply_node(code(Prim::Negate), -1, call(EmptyVectorShape), EmptyVectorShape);
+    const int drop = apply_node(code(Prim::Drop), const_node(num_const({3})), call(sHAPE({3})), OpenVectorShape);
+    const int plain = apply_node(plus, operand(ScalarShape), operand(EmptyVectorShape), EmptyVectorShape);
+    CPropState cp;
+    prologue(cp);
+    for (int n : {check, over_check, over_call, drop})
+        EXPECT_EQ(NodeValue[n], -1) << n;
+    EXPECT_EQ(NodeValue[plain], EmptyConst);
+    EXPECT_EQ(cp.EmptyAppNodes, std::vector<int>{plain});
+}
+
 TEST(CpEmptySeed, ShapesOfVectors)
 {
     fresh_tables();

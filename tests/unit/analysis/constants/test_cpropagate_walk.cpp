@@ -132,6 +132,30 @@ TEST(CpWalk, EmptyRightOperands)
     }
 }
 
+// An assignment's value is its right operand's, which the walk does not
+// take from the target: not from X[!0] in X[!0]<-5, which the empty index
+// empties, nor from Y in Y<-(!0)+B, which is empty wherever it is known.
+TEST(CpWalk, ATargetDoesNotValueItsAssignment)
+{
+    fresh_tables();
+    const int x = new_var("X", TypeInt, OpenVectorShape);
+    VSINASM[x] = -1;
+    const int index = const_node(EmptyConst);
+    const int indexed = apply_node(code(Prim::Index), var_node(x), index, OpenVectorShape);
+    stale(indexed);
+    const int into_x = apply_node(code(Prim::Assign), indexed, operand(ScalarShape), ScalarShape);
+    const int y = new_var("Y", TypeInt, EmptyVectorShape);
+    const int ty = var_node(y);
+    NodeValue[ty] = EmptyConst;
+    const int into_y = apply_node(code(Prim::Assign), ty, operand(OpenVectorShape), EmptyVectorShape);
+    CPropState cp;
+    walk_from(cp, {index, ty});
+    EXPECT_EQ(NodeValue[indexed], EmptyConst);
+    EXPECT_EQ(NodeValue[into_x], -1);
+    EXPECT_EQ(NodeShape[into_x], ScalarShape);
+    EXPECT_EQ(NodeValue[into_y], -1);
+}
+
 TEST(CpWalk, IndexByAnEmptyConstantKeepsTheArraysKind)
 {
     fresh_tables();
