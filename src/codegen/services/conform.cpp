@@ -662,6 +662,14 @@ double node_count(int node)
     return ShapeFirstLength[s] >= 0 ? ShapeFirstLength[s] : -1;
 }
 
+// Whether an operand of open count names a variable or buffer that holds
+// its count at run time.
+bool names_a_count(const Operand& o)
+{
+    const int v = o.info.Number;
+    return o.in_buffer || (v >= 0 && v < static_cast<int>(VSTOFMT.size()));
+}
+
 // The C text of the run-time count of an operand whose count is open.
 std::string open_count_text(NamingState& n, const Check& k, const Operand& o)
 {
@@ -688,9 +696,7 @@ double CKREQUIRED(NamingState& n)
         }
         // The axis tests of arrays compare their lengths; an operand that
         // names no variable has no count to test.
-        const int v = o->info.Number;
-        const bool named = o->in_buffer || (v >= 0 && v < static_cast<int>(VSTOFMT.size()));
-        if (o->info.Rank > 1 || !named)
+        if (o->info.Rank > 1 || !names_a_count(*o))
             return -1;
         open.push_back(open_count_text(n, k, *o));
     }
@@ -739,6 +745,8 @@ void CKEMPTY(NamingState& n)
                 ERROR("LENGTH ERROR");
             continue;
         }
+        if (!names_a_count(*o))
+            continue;
         GEN("  if (" + open_count_text(n, k, *o) + ">1)");
         GENLE();
     }

@@ -15,11 +15,14 @@
 // at run time conform: the count test leaves the longer count in r0, and
 // the element loop extends the short side.
 //
-// GENR0, GEN0C, TGEN and TGENC are its one-line emitters: the count of
-// one operand into r0, the test of r0 against the other operand's count,
-// one axis length of the result, and the test of one axis of two
-// operands.  GEN0C is also the compress generator's, which edits the row
-// it writes.
+// CKEMPTY is the check of a scalar function whose result the analysis
+// found empty: the operand beside the empty one holds at most one element.
+//
+// GENR0, GEN0C, TGEN and TGENC are SFSHAPECK's one-line emitters: the
+// count of one operand into r0, the test of r0 against the other
+// operand's count, one axis length of the result, and the test of one
+// axis of two operands.  GEN0C is also the compress generator's, which
+// edits the row it writes.
 //
 // Reads the expression-list state (codegen/naming.h, codegen/exprstate.h),
 // the stream lists and FuseScalars, the node, variable, constant and shape
