@@ -40,6 +40,10 @@ using ListStoreRoutine = void (*)(NamingState& n, const std::vector<int>& target
 using ListOutputRoutine = void (*)(const OperandRef& ref);
 inline ListStoreRoutine ListStore = GENSTORE;
 inline ListOutputRoutine ListOutput = GENOUTPT;
+// Stores through ListStore a value that no fused loop computes (a leaf, a
+// known value, a value computed before the loop) as outside a stream, also
+// while one is being fused: the store is made here, before the loop.
+void store_before_loop(NamingState& n, const std::vector<int>& targets, const std::vector<double>& ref);
 
 // A partial save of the record around a call that overwrites operand
 // fields.  The save is the caller's own object, so a routine it calls can

@@ -154,6 +154,14 @@ std::vector<int> QIDT(const std::vector<int>& c, const std::vector<int>& v)
     return types;
 }
 
+void store_before_loop(NamingState& n, const std::vector<int>& targets, const std::vector<double>& ref)
+{
+    const int fuse = FuseScalars;
+    FuseScalars = 0;
+    ListStore(n, targets, ref);
+    FuseScalars = fuse;
+}
+
 void UNPACKIDX()
 {
     const std::vector<int>& packed = Segment.PackedIndexList;

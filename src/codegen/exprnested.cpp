@@ -238,7 +238,10 @@ WalkStep ListWalk::nested_left_list()
     Naming.LeftOpTypes = held_value_type(r[0], r[1], NodeType[m]);
     QRESTOREBV(std::vector<double>(r.begin(), r.end()));
     set_current_node(LineRoot[m]);
-    if (FuseScalars != 0 && r.size() >= 15) {
+    // A list that ends in an inner assignment of the stream leaves the
+    // assigned variable, which the loop has stored or the list before it.
+    const bool takes_pending = FuseScalars != 0 && r.size() >= 15 && !contains(Stream.StoredLeftNodes, LineRoot[m]);
+    if (takes_pending) {
         e.LeftStreamOpInfo = {r[7], r[8], r[9], r[10], r[11]};
         e.LeftStreamOpVar = r[12];
         const int n = std::max(r[13], 0);
@@ -250,7 +253,7 @@ WalkStep ListWalk::nested_left_list()
     // The left value's record stands unless it is pending: a value still
     // to be computed in the stream's loop is in no buffer, whatever buffer
     // its list named.
-    const bool left_pending = FuseScalars != 0 && r.size() >= 15 && r[13] > 0;
+    const bool left_pending = takes_pending && r[13] > 0;
     if (left_pending || r[0] >= 0 || r[1] != FirstScratchVar + held.type)
         held.restore(e);
     if (keep_count)

@@ -191,8 +191,15 @@ WalkStep ListWalk::store_right_operand()
 {
     if (targ < 0 || targ > LSTVX)
         StopLine();
-    if (!known_everywhere(targ))
+    if (known_everywhere(targ))
+        return WalkStep::EndOfOperation;
+    // Inside a fused stream a value that the loop computes is stored in
+    // the loop; any other (a leaf, or a value computed before the loop) is
+    // stored here, before it.
+    if (FuseScalars != 0 && contains(Stream.StoredStreamNodes, OpRight[e.ExprOps]))
         ListStore(Naming, {targ}, as_vector(right_operand_ref()));
+    else
+        store_before_loop(Naming, {targ}, as_vector(right_operand_ref()));
     return WalkStep::EndOfOperation;
 }
 

@@ -148,21 +148,85 @@ void continue_stream()
         e.RightOpConst = e.StreamOpConst;
         e.RightOpVar = e.StreamOpVar;
     }
-    if (e.LeftFromList != 0) {
+    // A left list that ends in an inner assignment leaves the assigned
+    // variable, which the list's record describes, and no pending value.
+    if (e.LeftFromList != 0 && !contains(Stream.StoredLeftNodes, Naming.ExprNodes.front())) {
         Naming.LeftOpInfo = e.LeftStreamOpInfo;
         e.LeftOpVar = e.LeftStreamOpVar;
     }
 }
 
-// The node of the stream that reads back the value stored by the
-// assignment at position p: the one whose right operand it is.  The nodes
-// of a left operand's list may come between the two.
-int reading_node(const std::vector<int>& nodes, size_t p)
+// The assigned variable of an assignment node.
+int assigned_variable(int a) { return NodeLink[OpLeft[NodeLink[a]]]; }
+
+// Node n lies in the expression whose root is `root`.
+bool inside(int n, int root)
 {
-    for (size_t q = p + 1; q < nodes.size(); ++q)
-        if (OpRight[NodeLink[nodes[q]]] == nodes[p])
-            return nodes[q];
-    return nodes[p + 1];
+    for (int x = n; x != -1; x = LineRoot[x])
+        if (x == root)
+            return true;
+    return false;
+}
+
+// The variables that the leaves of the expression rooted at n read.
+void read_variables(int n, std::vector<int>& vars)
+{
+    if (n < 0)
+        return;
+    if (NodeKind[n] == NodeKindCode::Var) {
+        vars.push_back(NodeLink[n]);
+        return;
+    }
+    if (NodeKind[n] != NodeKindCode::Apply)
+        return;
+    const int e = NodeLink[n];
+    // An assignment's target is written, not read; an indexed target
+    // reads its index.
+    const int left = OpLeft[e];
+    if (!(is_assignment_node(n) && left >= 0 && NodeKind[left] == NodeKindCode::Var))
+        read_variables(left, vars);
+    read_variables(OpRight[e], vars);
+}
+
+// The loop computes every node of the stream at each element in list
+// order, the pending values inside the statements of the nodes that take
+// them.  A chain set aside beside a left operand is thus computed after
+// the left operand's inner assignment has stored its element, though the
+// line takes its value first; and a value that the left operand assigns
+// without the loop (a leaf, or a value computed before it) misses the
+// elements that earlier inner assignments store in the loop.  Either way
+// the stream cannot carry that assignment: false, and the stream is not
+// fused.
+bool inner_assignments_keep_order(const std::vector<int>& nodes)
+{
+    for (size_t p = 0; p < nodes.size(); ++p) {
+        const int a = nodes[p];
+        if (!is_assignment_node(a))
+            continue;
+        const int x = assigned_variable(a);
+        const bool in_loop = p > 0 && nodes[p - 1] == OpRight[NodeLink[a]];
+        std::vector<int> stored_before;
+        for (size_t q = 0; q < p; ++q) {
+            const int n = nodes[q];
+            const bool assigns = is_assignment_node(n);
+            if (assigns)
+                stored_before.push_back(assigned_variable(n));
+            if (inside(n, a))
+                continue;
+            const int e = NodeLink[n];
+            const int left = assigns ? n : OpLeft[e];
+            if (operand_variable(left) == x || operand_variable(OpRight[e]) == x)
+                return false;
+        }
+        if (in_loop)
+            continue;
+        std::vector<int> reads;
+        read_variables(OpRight[NodeLink[a]], reads);
+        for (int v : reads)
+            if (contains(stored_before, v))
+                return false;
+    }
+    return true;
 }
 
 // Steps B.6 to B.8: a new stream begins; its inner assignments name the
@@ -185,16 +249,30 @@ bool start_stream(const std::vector<int>& nodes)
     for (size_t p : assigns)
         stored.push_back(nodes[p]);
     for (size_t p : assigns)
-        if (prints(NodeLink[OpLeft[NodeLink[nodes[p]]]]))
+        if (prints(assigned_variable(nodes[p])))
             return false;
     stored.clear();
     Stream.StoredOperandNodes.clear();
+    Stream.StoredLeftNodes.clear();
     for (size_t p : assigns) {
-        // No inner assignment stands first in a stream.
-        if (p > 0)
+        const int a = nodes[p];
+        // The node that computes the assigned value in the loop stores it
+        // there.  A value that the loop does not compute (a leaf, or an
+        // operation of no stream) is stored before the loop, where the
+        // list meets the assignment.  No inner assignment stands first in
+        // a stream.
+        if (p > 0 && nodes[p - 1] == OpRight[NodeLink[a]])
             stored.push_back(nodes[p - 1]);
-        if (p + 1 < nodes.size())
-            Stream.StoredOperandNodes.push_back(reading_node(nodes, p));
+        if (p + 1 == nodes.size())
+            continue;
+        // The parent reads the stored value back: on the right when the
+        // assignment is its right operand, else on the left, the stream's
+        // value set aside beside that left operand on the right.
+        const int reader = LineRoot[a];
+        if (OpLeft[NodeLink[reader]] == a)
+            Stream.StoredLeftNodes.push_back(reader);
+        else
+            Stream.StoredOperandNodes.push_back(reader);
     }
     return true;
 }
@@ -254,7 +332,7 @@ void decide_stream()
     }
     // B.4, B.5 and the pointer limit.
     if (!boolean_operands_single(ops, OpLeft) || !boolean_operands_single(ops, OpRight) || !pointers_suffice(nodes) ||
-        any_known_empty(nodes)) {
+        any_known_empty(nodes) || !inner_assignments_keep_order(nodes)) {
         FuseScalars = 0;
         return;
     }
@@ -274,7 +352,12 @@ void QSTREAM()
     if (FuseScalars != 0) {
         if (Expr.Saved.FirstOpPending == 0 && Naming.StreamBreak == 0) {
             continue_stream();
-            return;
+            // A value stored before the loop, read back on the right, is
+            // an operand like a leaf: the stream goes on from it (the
+            // list's first operation stored it, and recorded nothing).
+            const int node = Naming.ExprNodes.front();
+            if (!contains(Stream.StoredOperandNodes, node) || reads_stored_value(node, PointerSide::Right))
+                return;
         }
     } else {
         decide_stream();

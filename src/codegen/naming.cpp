@@ -288,6 +288,16 @@ void name_buffer(Side& s, int v)
         s.len_text = cad_slot::buffer_count_text(s.type);
 }
 
+// The result pointer through which the stream's loop stores variable v.
+std::string stored_value_pointer(int v, int type)
+{
+    const std::vector<StreamNaming::DescriptorStore>& stores = Stream.DescriptorStores;
+    for (auto d = stores.rbegin(); d != stores.rend(); ++d)
+        if (d->Target == var_name(v))
+            return d->Pointer;
+    return declared("p" + std::to_string(type) + std::to_string(Stream.ResultPtrNumber[type]));
+}
+
 // The element pointer of a descriptor operand: bound by a pointer line,
 // numbered within a fused stream.
 void name_descriptor(Side& s, int v)
@@ -297,10 +307,12 @@ void name_descriptor(Side& s, int v)
     if (s.side == PointerSide::Right && s.n.CompressOperands != 0) {
         s.array = declared("ro" + t + "0");
         emit_pointer_line(s.array, s.type, v);
-    } else if (s.side == PointerSide::Right && FuseScalars != 0 && in(Stream.StoredOperandNodes, node_in_hand(s.n))) {
+    } else if (reads_stored_value(node_in_hand(s.n), s.side)) {
         // The value an embedded assignment of the stream just stored, read
-        // back through that assignment's result pointer.
-        s.array = declared("p" + t + std::to_string(Stream.ResultPtrNumber[s.type]));
+        // back through that assignment's result pointer: the last one
+        // opened for the variable (a node that stores a value of its own
+        // has opened its pointer since).
+        s.array = stored_value_pointer(v, s.type);
     } else {
         s.array = declared(next_stream_pointer(s.side, s.type));
         if (FuseScalars != 0)
@@ -454,6 +466,19 @@ bool further_pointer_exists(PointerSide side, int type)
     return is_type(type) && pointer_declared(next_stream_pointer(side, type));
 }
 
+bool reads_stored_value(int node, PointerSide side)
+{
+    if (FuseScalars == 0 || node < 0 || side == PointerSide::Result)
+        return false;
+    const bool left = side == PointerSide::Left;
+    if (!in(left ? Stream.StoredLeftNodes : Stream.StoredOperandNodes, node))
+        return false;
+    // A leaf or a value computed before the loop is stored before it.
+    const int assignment = left ? OpLeft[NodeLink[node]] : OpRight[NodeLink[node]];
+    return assignment >= 0 && NodeKind[assignment] == NodeKindCode::Apply &&
+           in(Stream.StoredStreamNodes, OpRight[NodeLink[assignment]]);
+}
+
 void start_statement_naming()
 {
     Naming.PendingCompare = {0};
@@ -461,6 +486,7 @@ void start_statement_naming()
     Naming.CopiedOperands = {};
     Naming.LastReservation = {};
     Stream.StoredOperandNodes.clear();
+    Stream.StoredLeftNodes.clear();
 }
 
 void start_stream_naming()

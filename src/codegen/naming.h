@@ -163,9 +163,12 @@ struct StreamNaming {
     std::array<int, 4> LeftPtrNumber{-1, -1, -1, -1};    // per TypeCode, the next suffix; -1 none
     std::array<int, 4> RightPtrNumber{-1, -1, -1, -1};
     std::vector<int> StoredStreamNodes;   // (StreamStoredNodes) the node just before each
-                                          // embedded assignment, whose value it stores
-    std::vector<int> StoredOperandNodes;  // (StreamResumeNodes) the node just after each, whose
-                                          // right operand is the assigned value
+                                          // embedded assignment that computes the value it
+                                          // stores, which the loop stores
+    std::vector<int> StoredOperandNodes;  // (StreamResumeNodes) the parent of each whose right
+                                          // operand is the assigned value
+    std::vector<int> StoredLeftNodes;     // the parent of each whose left operand is the assigned
+                                          // value; its right operand is the stream's pending one
     // The descriptors that the stream's loop stores into, with the result
     // pointer and element type of each, in the order their blocks were
     // reserved (each for the count r0 held at its turn).
@@ -177,6 +180,12 @@ struct StreamNaming {
     std::vector<DescriptorStore> DescriptorStores;
 };
 inline StreamNaming Stream;
+
+// Inside a fused stream: `node` reads back, as its operand on `side`, a
+// value that an inner assignment of the stream stores in the loop.  It
+// reads it through that assignment's result pointer, unwidened: the loop
+// writes the value at every element.
+bool reads_stored_value(int node, PointerSide side);
 
 // Per function (the function-segment generator): the first and the last
 // node of each fusable stream.

@@ -175,7 +175,7 @@ void take_path(const std::vector<int>& path)
             ListOutput({ref[0], ref[1], ref[2]});
         } else if (VarValue[v] == -1) {
             e.PlannedTARG = {v};
-            ListStore(Naming, {v}, ref);
+            store_before_loop(Naming, {v}, ref);
         }
     }
 }

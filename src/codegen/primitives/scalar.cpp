@@ -104,8 +104,10 @@ void name_operands(NamingState& n)
     const int node = node_in_hand(n);
     const bool head = contains(StreamHeadNodes, node);
     const bool resume = contains(Stream.StoredOperandNodes, node);
-    const bool takes = (stored_node(node) && !head) ||
-                       (FuseScalars != 0 && n.StreamBreak == 0 && !resume && !head);
+    // A stored node takes it as any other: not at the head, not as the
+    // first node of a list, and not where its right operand is the value
+    // an inner assignment has just stored.
+    const bool takes = FuseScalars != 0 && n.StreamBreak == 0 && !resume && !head;
     if (takes)
         n.RightElemText = Expr.Saved.PendingRightText;
     // A left value still pending is computed in this loop, also at the

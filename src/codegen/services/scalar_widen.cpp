@@ -142,7 +142,8 @@ void widen_sides(NamingState& n, const std::string& left_elem, const std::string
         // holds one element is widened with the stream's other sides.
         const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
                              Expr.Saved.RightIsTarget != 0};
-        if (FuseScalars != 0 && may_be_single(right, OperandInfo{TypeBool, 0, 1, -1, 1}))
+        if (FuseScalars != 0 && may_be_single(right, OperandInfo{TypeBool, 0, 1, -1, 1}) &&
+            !reads_stored_value(node_in_hand(n), PointerSide::Right))
             StreamWideSides.push_back(right);
         return;
     }
@@ -151,10 +152,11 @@ void widen_sides(NamingState& n, const std::string& left_elem, const std::string
     const WideSide right{n.RightOpInfo, n.RightOpTypes, n.RightLenText, n.RightArrayText, right_elem,
                          Expr.Saved.RightIsTarget != 0};
     // The value of a stored node of the stream is written by the loop.
-    const bool right_stored = FuseScalars != 0 && contains(Stream.StoredOperandNodes, node_in_hand(n));
+    const bool left_stored = reads_stored_value(node_in_hand(n), PointerSide::Left);
+    const bool right_stored = reads_stored_value(node_in_hand(n), PointerSide::Right);
     std::vector<WideSide> widened;
     for (const auto& [side, other] : {std::pair{&left, &n.RightOpInfo}, std::pair{&right, &n.LeftOpInfo}}) {
-        if (!may_be_single(*side, *other) || (side == &right && right_stored))
+        if (!may_be_single(*side, *other) || (side == &right && right_stored) || (side == &left && left_stored))
             continue;
         if (FuseScalars != 0) {
             StreamWideSides.push_back(*side);

@@ -14,6 +14,7 @@
 #include "codegen/naming.h"
 #include "codegen/temps.h"
 #include "scan_fixture.h"
+#include "tables/primitives.h"
 #include "tables/store.h"
 
 using namespace kav;
@@ -583,24 +584,84 @@ TEST_F(OperandNaming, FusedStreamLeavesThePendingRightElement)
     }
 }
 
+// Makes node n's operand on `side` an embedded assignment of the fused
+// stream, of the operand's shape, whose value is computed in the loop
+// (a stored node) or not; n reads the assigned value back.
+void reads_assigned_value(int n, PointerSide side, bool in_loop)
+{
+    const int value = iNCX('N');
+    NodeKind[value] = NodeKindCode::Apply;
+    const int e = iNCX('E');
+    OpClass[e] = OpClassCode::Primitive;
+    OpCode[e] = code(Prim::Assign);
+    OpRight[e] = value;
+    const int assignment = iNCX('N');
+    NodeKind[assignment] = NodeKindCode::Apply;
+    NodeLink[assignment] = e;
+    const bool left = side == PointerSide::Left;
+    int& operand = left ? OpLeft[NodeLink[n]] : OpRight[NodeLink[n]];
+    NodeShape[assignment] = NodeShape[operand];
+    operand = assignment;
+    if (left)
+        Naming.ExprLeftNodes = {assignment};
+    Stream.StoredStreamNodes = in_loop ? std::vector<int>{value} : std::vector<int>{};
+    Stream.StoredLeftNodes = left ? std::vector<int>{n} : std::vector<int>{};
+    Stream.StoredOperandNodes = left ? std::vector<int>{} : std::vector<int>{n};
+}
+
 // The node after an embedded assignment reads the assigned value back
-// through the result pointer that stored it.
+// through the result pointer that stored it in the loop, on whichever
+// side it takes it, also when a later store has opened a pointer of its
+// own; a value stored before the loop is read as any other operand.
 TEST_F(OperandNaming, StoredOperandReadsTheStreamsResultPointer)
 {
     const int a = make_variable(TypeInt, StoreVectorDescriptor, 3);
-    FuseScalars = 1;
-    start_stream_naming();
-    Stream.ResultPtrNumber[1] = 0;
-    const int n = compile_node(TypeInt, 3, 3, 0);
-    Stream.StoredOperandNodes = {n};
-    Naming.TARG = 9;
-    right_operand(-1, a, TypeInt);
-    SETNAMES(Naming, 1, 4);
-    EXPECT_EQ(Naming.RightArrayText, "p10");
-    EXPECT_EQ(Naming.RightElemText, "p10[0] ");
-    EXPECT_EQ(Naming.RightLenText, "v" + std::to_string(a) + ".reall");
-    EXPECT_EQ(Stream.RightPtrNumber[1], -1);
-    EXPECT_TRUE(code_lines().empty());
+    const int b = make_variable(TypeInt, StoreVectorDescriptor, 3);
+    const std::string va = "v" + std::to_string(a);
+    const struct {
+        const char* name;
+        PointerSide side;
+        bool in_loop, later_store;
+        std::string array, elem;
+    } cases[] = {
+        {"on the right", PointerSide::Right, true, false, "p10", "p10[0] "},
+        {"on the right, a later store opened p11", PointerSide::Right, true, true, "p10", "p10[0] "},
+        {"on the left", PointerSide::Left, true, false, "p10", "p10[v1]"},
+        {"stored before the loop, on the right", PointerSide::Right, false, false, "ro1", "ro1[0] "},
+        {"stored before the loop, on the left", PointerSide::Left, false, false, "lo1", "lo1[v1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        create_code_lines();
+        FuseScalars = 1;
+        start_stream_naming();
+        Stream.ResultPtrNumber[1] = 0;
+        Stream.DescriptorStores = {{va, "p10", TypeInt}};
+        if (c.later_store) {
+            Stream.ResultPtrNumber[1] = 1;
+            Stream.DescriptorStores.push_back({"v" + std::to_string(b), "p11", TypeInt});
+        }
+        const int n = compile_node(TypeInt, 3, 3, 0);
+        reads_assigned_value(n, c.side, c.in_loop);
+        Naming.StreamBreak = 1;
+        Naming.TARG = 9;
+        const bool left = c.side == PointerSide::Left;
+        if (left)
+            left_operand(-1, a, TypeInt);
+        else
+            right_operand(-1, a, TypeInt);
+        SETNAMES(Naming, 1, left ? 3 : 4);
+        EXPECT_EQ(left ? Naming.LeftArrayText : Naming.RightArrayText, c.array);
+        EXPECT_EQ(left ? Naming.LeftElemText : Naming.RightElemText, c.elem);
+        EXPECT_EQ(left ? Naming.LeftLenText : Naming.RightLenText, va + ".reall");
+        if (c.in_loop) {
+            EXPECT_EQ(Stream.RightPtrNumber[1], -1);
+            EXPECT_EQ(Stream.LeftPtrNumber[1], -1);
+            EXPECT_TRUE(code_lines().empty());
+        } else {
+            EXPECT_EQ(code_lines(), (std::vector<std::string>{c.array + " = (  int  *) " + va + ".valp;"}));
+        }
+    }
 }
 
 TEST_F(OperandNaming, CompressNamesOnlyTheRightOperand)
@@ -709,7 +770,7 @@ TEST_F(OperandNaming, AnUndeclaredPointerStopsNamingIt)
          "ro00"},
         {"a stored operand before any store",
          [&] {
-             Stream.StoredOperandNodes = Naming.ExprNodes;
+             reads_assigned_value(Naming.ExprNodes.front(), PointerSide::Right, true);
              right_operand(-1, a, TypeInt);
          },
          "p1-1"},

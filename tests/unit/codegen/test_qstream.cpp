@@ -19,7 +19,7 @@ const Workspace Streams = {
     {"MAIN",
      {"R<-MAIN A", "B<-A", "C<-A", "Z<-A+B*C", "Y<-Z<-A+B*C", "Y<-Z<-A+B", "Z<-A+[]<-B*C", "Z<-A+X<-B*C",
       "Z<-A+A+A+A+A+A", "Z<-A+A+A+A+A+A+A", "Z<-X<-A+X<-A+X<-A+X<-A+X<-A*2",
-      "Z<-X<-A+X<-A+X<-A+X<-A*2", "R<-Z"}},
+      "Z<-X<-A+X<-A+X<-A+X<-A*2", "Z<-(X<-B*C)+A*B", "Z<-(X<-B*C)+X*B", "Z<-(X<-B)+A*C", "R<-Z"}},
 };
 
 class Fusion : public testing::Test {
@@ -45,11 +45,31 @@ protected:
     }
     // Lines `lines` are the function's streams; the driver's tables are
     // built from them.
+    // The stream of a line (X<-E)+F: F's chain, set aside while the
+    // left operand is walked, then E's chain, the assignment, the sum and
+    // the line's assignment.
+    static std::vector<int> resumed(int L)
+    {
+        const int sum = OpRight[NodeLink[line_root(L)]];
+        const int assign = OpLeft[NodeLink[sum]];
+        std::vector<int> nodes;
+        for (int n : {OpRight[NodeLink[sum]], OpRight[NodeLink[assign]]})
+            if (NodeKind[n] == NodeKindCode::Apply)
+                nodes.push_back(n);
+        nodes.insert(nodes.end(), {assign, sum, line_root(L)});
+        return nodes;
+    }
     static void streams_of(const std::vector<int>& lines)
     {
+        std::vector<std::vector<int>> streams;
+        for (int L : lines)
+            streams.push_back(spine(L));
+        streams_of_nodes(streams);
+    }
+    static void streams_of_nodes(const std::vector<std::vector<int>>& streams)
+    {
         StreamBlock b;
-        for (int L : lines) {
-            const std::vector<int> s = spine(L);
+        for (const std::vector<int>& s : streams) {
             b.StreamStarts.push_back(static_cast<int>(b.StreamNodeList.size()));
             b.StreamLengths.push_back(static_cast<int>(s.size()));
             b.StreamNodeList.insert(b.StreamNodeList.end(), s.begin(), s.end());
@@ -58,10 +78,11 @@ protected:
         FnStreamNodeCount[0] = static_cast<int>(b.StreamNodeList.size());
         build_stream_tables(0);
     }
-    static void at_head(int L)
+    static void at_head(int L) { at_node(spine(L).front()); }
+    static void at_node(int n)
     {
-        Naming.ExprNodes = {spine(L).front()};
-        Expr.Saved.ExprOpCodes = OpCode[NodeLink[spine(L).front()]];
+        Naming.ExprNodes = {n};
+        Expr.Saved.ExprOpCodes = OpCode[NodeLink[n]];
         Expr.Saved.FirstOpPending = 1;
     }
 };
@@ -173,6 +194,62 @@ TEST_F(Fusion, InnerAssignmentsNameTheirNodes)
     QSTREAM();
     EXPECT_EQ(FuseScalars, 0);
     EXPECT_EQ(Stream.StoredStreamNodes, std::vector<int>{q[1]});
+}
+
+// (X<-B*C)+A*B: B*C stores X in the loop, and the sum reads X back as
+// its left operand beside the pending A*B.  (X<-B)+A*C: X is stored
+// before the loop, and the sum reads it back all the same.  (X<-B*C)+X*B:
+// the loop would compute X*B after storing X, though the line reads the
+// old X; the stream is not fused.
+TEST_F(Fusion, AnAssignmentLeftOfAChainIsReadBackOnTheLeft)
+{
+    const std::vector<int> s = resumed(12), old = resumed(13), leaf = resumed(14);
+    ASSERT_EQ(s.size(), 5u);  // A*B, B*C, X<-, +, Z<-
+    ASSERT_EQ(leaf.size(), 4u);  // A*C, X<-, +, Z<-
+    streams_of_nodes({s, old, leaf});
+    at_node(s[0]);
+    QSTREAM();
+    EXPECT_EQ(FuseScalars, 1);
+    EXPECT_EQ(Stream.StoredStreamNodes, std::vector<int>{s[1]});
+    EXPECT_EQ(Stream.StoredLeftNodes, std::vector<int>{s[3]});
+    EXPECT_TRUE(Stream.StoredOperandNodes.empty());
+    EXPECT_TRUE(reads_stored_value(s[3], PointerSide::Left));
+    EXPECT_FALSE(reads_stored_value(s[3], PointerSide::Right));
+
+    FuseScalars = 0;
+    at_node(leaf[0]);
+    QSTREAM();
+    EXPECT_EQ(FuseScalars, 1);
+    EXPECT_TRUE(Stream.StoredStreamNodes.empty());
+    EXPECT_EQ(Stream.StoredLeftNodes, std::vector<int>{leaf[2]});
+    EXPECT_FALSE(reads_stored_value(leaf[2], PointerSide::Left));
+
+    FuseScalars = 0;
+    at_node(old[0]);
+    QSTREAM();
+    EXPECT_EQ(FuseScalars, 0);
+}
+
+// The sum that reads back an assigned left operand keeps it, the stream
+// operand back on its right.
+TEST_F(Fusion, TheReaderOnTheLeftKeepsTheAssignedVariable)
+{
+    const std::vector<int> s = resumed(12);
+    FuseScalars = 1;
+    Expr.Saved.FirstOpPending = 0;
+    Expr.Saved.StreamOpInfo = OperandInfo{TypeInt, 1, 0, 40, 3};
+    Expr.Saved.StreamOpVar = 40;
+    Expr.Saved.LeftFromList = 1;
+    Expr.Saved.LeftStreamOpInfo = OperandInfo{TypeInt, 1, 0, 41, 3};
+    Expr.Saved.LeftStreamOpVar = 41;
+    Expr.Saved.LeftOpVar = 33;
+    Naming.LeftOpInfo = OperandInfo{TypeInt, 1, 0, 33, 3};
+    Naming.ExprNodes = {s[3]};
+    Stream.StoredLeftNodes = {s[3]};
+    QSTREAM();
+    EXPECT_EQ(Expr.Saved.RightOpVar, 40);
+    EXPECT_EQ(Expr.Saved.LeftOpVar, 33);
+    EXPECT_EQ(Naming.LeftOpInfo.Number, 33);
 }
 
 // At the head: A*2 is carried by its left operand, 2*A and A%2 by the
