@@ -191,8 +191,14 @@ WalkStep ListWalk::store_right_operand()
 {
     if (targ < 0 || targ > LSTVX)
         StopLine();
-    if (known_everywhere(targ))
+    // A variable known everywhere has no C variable: the assignment's
+    // value goes on as the variable's constant, the right operand's code
+    // having run.
+    if (known_everywhere(targ)) {
+        e.RightOpConst = VarValue[targ];
+        e.ThirdOpConst = VarValue[targ];
         return WalkStep::EndOfOperation;
+    }
     // Inside a fused stream a value that the loop computes is stored in
     // the loop; any other (a leaf, or a value computed before the loop) is
     // stored here, before it.
