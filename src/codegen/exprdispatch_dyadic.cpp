@@ -97,15 +97,20 @@ int widen_to_integers(const OperandRef& from, const OperandInfo& packed, const O
     return place;
 }
 
-// Z<-Z!B with Z in a descriptor: the result's block and count (B's) would
-// replace Z's before the search has read Z.  The result goes to a
-// temporary, which the end of the operation stores into Z.
-void index_of_apart_from_left()
+// The result of index-of goes to a temporary, which the end of the
+// operation stores into the target variable Z:
+// - Z<-Z!B with Z in a descriptor: the result's block and count (B's)
+//   would replace Z's before the search has read Z;
+// - Z of another type than integer (a real, joined from its other
+//   assignments): the search routines write integers.
+void index_of_apart_from_target()
 {
     ExprListSaved& s = Expr.Saved;
     const int t = Naming.TARG;
-    if (Expr.Unsaved.KeepTemps == 1 || s.LeftOpConst >= 0 || s.LeftOpVar != t || t < FirstProgramVar ||
-        VSTOFMT[t] < StoreVectorDescriptor)
+    if (Expr.Unsaved.KeepTemps == 1 || t < FirstProgramVar)
+        return;
+    const bool reads_target = s.LeftOpConst < 0 && s.LeftOpVar == t && VSTOFMT[t] >= StoreVectorDescriptor;
+    if (!reads_target && VarType[t] == TypeInt)
         return;
     s.TargetTypeClash = 1;
     CHANGETARG(Naming);
@@ -149,7 +154,7 @@ WalkStep ListWalk::dyadic_dispatch()
     if (c == Prim::IndexSep)
         return WalkStep::EndOfOperation;
     if (c == Prim::IndexOf) {
-        index_of_apart_from_left();
+        index_of_apart_from_target();
         TRANSFAD(Naming, 'R');
         const int t = Naming.TARG;
         if (t > 10000 && (t >= static_cast<int>(VarShape.size()) || VarShape[t] < 0))
