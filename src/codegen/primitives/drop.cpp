@@ -14,6 +14,7 @@
 #include "codegen/result_binding.h"
 #include "codegen/result_shape.h"
 #include "codegen/services/numbers.h"
+#include "codegen/services/single_value.h"
 #include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/store.h"

@@ -71,9 +71,6 @@ void GENt(int axis, const std::string& bounds);
 // The values of constant row c: its ConstLength values, a progression's
 // worked out.  Shared with drop.
 std::vector<double> constant_values(int c);
-// A one-element operand's value, from its element text: element 0, a
-// packed one read as its bit.
-std::string single_value(const OperandInfo& info, int type, const std::string& element);
 // Element `index` of X (`source`, the right operand): its one element
 // for an X of one element, whatever the index.  Shared with drop.
 std::string source_element(const NamingState& n, const OperandInfo& source, const std::string& index);
