@@ -31,6 +31,16 @@ void warn_unprotected(int v)
     std::fputc('\n', stdout);
 }
 
+// A value whose node holds one element is one element, also in a
+// variable of open count that an assignment inside the line has just
+// given it (X4<->X3<-_./.3 1#X3): the generators take their roads of one
+// element, and the naming reads it at its first element.
+void count_one_element(OperandInfo& info, int node)
+{
+    if (info.Count < 0 && node >= 0 && one_element_shape(NodeShape[node]))
+        info.Count = 1;
+}
+
 }  // namespace
 
 OperandRef ListWalk::right_operand_ref() const
@@ -43,6 +53,7 @@ void ListWalk::describe_right_operand()
 {
     e.RightOpRef = right_operand_ref();
     Naming.RightOpInfo = CONVERT(e.RightOpRef);
+    count_one_element(Naming.RightOpInfo, OpRight[NodeLink[current_node()]]);
 }
 
 WalkStep ListWalk::monadic_setup()
@@ -178,6 +189,7 @@ WalkStep ListWalk::operand_prep()
     e.LeftOpRef = {e.LeftOpConst, e.LeftOpVar, Naming.LeftOpTypes};
     Naming.LeftOpInfo = CONVERT({static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
                                  static_cast<double>(e.LeftOpRef[2])});
+    count_one_element(Naming.LeftOpInfo, left_node());
     if (NodeShape[n] == EmptyVectorShape) {
         if (in_family(e.ExprOpCodes, PrimFamily::DyadicScalar))
             CKEMPTY(Naming);

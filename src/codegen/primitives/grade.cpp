@@ -66,12 +66,7 @@ GenResult PFGRADE(const GenRequest& request, NamingState& n)
     SETNAMES(n, 0, 2);
     if (n.RRANK > 1 || n.RRANK < 0)
         ERROR("ROP must be a vector to use grade");
-    // The operand's descriptor may be a variable's of open length that an
-    // assignment inside the line has just given one element: the grade's
-    // own shape says so then.
-    const int node = node_in_hand(n);
-    const bool one_position = node >= 0 && one_element_shape(NodeShape[node]);
-    if (n.RRANK == 0 || n.RightOpInfo.Count == 1 || one_position) {
+    if (n.RRANK == 0 || n.RightOpInfo.Count == 1) {
         single_position(n);
         return {.GenReturn = shape_code};
     }
