@@ -85,7 +85,11 @@ WalkStep ListWalk::monadic_setup()
 // than the program variable it is aimed at, is computed into a temporary
 // (CHANGETARG); the end of the operation stores it.  A dyadic operation
 // whose right operand has the target's type keeps the target unless its
-// result is boolean by nature.
+// result is boolean by nature.  A variable whose type the analysis lowered
+// to boolean after one of its assignments had been typed (or raised from
+// boolean) receives values that are packed on one side only: a generator
+// writes its result's own layout, so such a result always goes through
+// the temporary, whose store packs or unpacks it.
 void ListWalk::check_target(bool dyadic)
 {
     const int n = current_node();
@@ -99,11 +103,12 @@ void ListWalk::check_target(bool dyadic)
         return;
     }
     const int t = NodeType[n];
-    e.TargetTypeClash = t != VarType[targ] && t != TypeInt && targ >= FirstProgramVar;
+    const bool packing_differs = (t == TypeBool) != (VarType[targ] == TypeBool);
+    e.TargetTypeClash = t != VarType[targ] && (t != TypeInt || packing_differs) && targ >= FirstProgramVar;
     if (e.TargetTypeClash == 0)
         return;
     const int c = e.ExprOpCodes;
-    if (dyadic && !(c == Prim::Member || in_range(c, Prim::Less, Prim::Equal))) {
+    if (dyadic && !packing_differs && !(c == Prim::Member || in_range(c, Prim::Less, Prim::Equal))) {
         e.TargetTypeClash = VarType[targ] != Naming.RightOpTypes;
         if (e.TargetTypeClash == 0)
             return;

@@ -79,14 +79,16 @@ TEST_F(TargetCheck, MonadicOperations)
         {"reals into an integer variable", Negation, TripleShape, TypeReal, TypeInt, StoreFixedArray, true},
         {"booleans into a real variable", Negation, TripleShape, TypeBool, TypeReal, StoreFixedArray, true},
         {"integers into a real variable", Negation, TripleShape, TypeInt, TypeReal, StoreFixedArray, false},
-        {"integers into a boolean variable", Negation, TripleShape, TypeInt, TypeBool, StoreFixedArray, false},
+        {"integers into a boolean variable: packed on one side", Negation, TripleShape, TypeInt, TypeBool,
+         StoreFixedArray, true},
         {"reals into a real variable", Negation, TripleShape, TypeReal, TypeReal, StoreFixedArray, false},
     });
 }
 
 // For a dyadic operation other than a comparison or membership, a type
 // clash counts only when the right operand (an integer here) has another
-// type than the target too.
+// type than the target too, unless one of the two is packed and the other
+// is not.
 TEST_F(TargetCheck, DyadicOperations)
 {
     check_rows(z, {
@@ -94,7 +96,10 @@ TEST_F(TargetCheck, DyadicOperations)
         {"a real sum into an integer variable: the right operand's type", Sum, TripleShape, TypeReal, TypeInt,
          StoreFixedArray, false},
         {"a real sum into a boolean variable", Sum, TripleShape, TypeReal, TypeBool, StoreFixedArray, true},
-        {"an integer sum into a boolean variable", Sum, TripleShape, TypeInt, TypeBool, StoreFixedArray, false},
+        {"an integer sum into a boolean variable: packed on one side", Sum, TripleShape, TypeInt, TypeBool,
+         StoreFixedArray, true},
+        {"booleans of integer operands into an integer variable", Sum, TripleShape, TypeBool, TypeInt,
+         StoreFixedArray, true},
         {"a comparison into an integer variable", Less, TripleShape, TypeBool, TypeInt, StoreFixedArray, true},
         {"a comparison into a boolean variable", Less, TripleShape, TypeBool, TypeBool, StoreFixedArray, false},
         {"a one-element comparison into a descriptor", Less, OneElementShape, TypeBool, TypeBool,
