@@ -39,13 +39,16 @@ std::string vector_text(const std::string& x) { return IndexOrigin == 0 ? x : x 
 
 // A free integer place for a copy of rank `rank`: the array temporary of
 // that rank first, then the other one, then the integer buffer; never the
-// target, the indexed array or a place an earlier index took.
+// target, the indexed array, the value an indexed assignment stores (a
+// boolean one was copied into an integer place already) or a place an
+// earlier index took.
 int integer_place(const NamingState& n, const IndexTables& t, int rank)
 {
     const int first = array_temp(rank >= 2 ? IntMatrixTemp : IntVectorTemp);
     const int second = array_temp(rank >= 2 ? IntVectorTemp : IntMatrixTemp);
+    const OperandInfo& b = n.RightOpInfo;
     for (int p : {first, second, FirstScratchVar + TypeInt}) {
-        const bool taken = p == n.TARG || p == n.LeftOpInfo.Number ||
+        const bool taken = p == n.TARG || p == n.LeftOpInfo.Number || (!is_constant(b) && p == b.Number) ||
                            std::find(t.IntegerCopies.begin(), t.IntegerCopies.end(), p) != t.IntegerCopies.end() ||
                            (p == FirstScratchVar + TypeInt && buffer_held(TypeInt));
         if (!taken)
