@@ -17,6 +17,7 @@
 #include "codegen/naming.h"
 #include "codegen/primitives/scalar.h"
 #include "codegen/result_binding.h"
+#include "codegen/services/target_kind.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -80,6 +81,15 @@ int transposed_scan(NamingState& n, int derived)
     // The same temporary serves the outer product with its declared shape.
     VarShape[temp] = kept_shape;
     return 1;
+}
+
+// The scan's value goes into a C scalar: no target yet (a new scalar
+// temporary), or a variable held as a scalar.  Its argument then has one
+// element even where the argument's own count is open, as that of a
+// variable assigned values of other lengths elsewhere in the function.
+bool scalar_result(const GenRequest& request)
+{
+    return request.TARG == 0 || scalar_temp_or_program(request.TARG);
 }
 
 // The opening lines: the operand's pointer, the target shaped as the
@@ -263,7 +273,7 @@ GenResult GENSCAN(const GenRequest& request, NamingState& n)
 {
     int derived = request.Code;
     const int first_axis = along_first_axis(derived) ? 1 : 0;
-    if (request.RightOpInfo.Count == 1) {
+    if (request.RightOpInfo.Count == 1 || scalar_result(request)) {
         // A comparison gives a boolean: the one element must be 0 or 1.
         if (in_family(operand_function(derived), PrimFamily::Relational) && request.RightOpInfo.Type != TypeBool)
             single_element_check(n);

@@ -2,7 +2,10 @@
 //
 // GENSCAN writes the code of one scan node.  A one-element argument is
 // assigned to the target as it is (to a new temporary of the scan's type
-// when the node has no target yet); a comparison's is boolean, so there
+// when the node has no target yet); so is the argument of a scan whose
+// target is a C scalar, which the analysis gives only a one-element
+// value, though the argument's own count may be open (a variable
+// assigned other lengths elsewhere); a comparison's is boolean, so there
 // an argument other than 0 or 1 is the run-time domain error.  A vector runs one element loop whose
 // running value (the int "t", or the double "d" for a real target) is
 // stored into every result element; minus and divide alternate with plus
