@@ -116,19 +116,30 @@ bool pointers_suffice(const std::vector<int>& nodes)
     return ok;
 }
 
-// Step C: the operand that carries the stream.
-void record_stream_operand()
+// The left operand in hand is the value that a nested list, run inside
+// the open stream, left pending in it: the list's record describes it
+// (LeftStreamOpInfo, LeftStreamOpVar), not the list's reference, which
+// names no constant and often no variable.
+bool left_pending_in_stream()
+{
+    return Expr.Saved.LeftFromList != 0 && !contains(Stream.StoredLeftNodes, Naming.ExprNodes.front());
+}
+
+// Step C: the operand that carries the stream.  `left_in_record`: the
+// left operand is described by the record of the list that left it
+// pending in the stream.
+void record_stream_operand(bool left_in_record)
 {
     ExprListSaved& e = Expr.Saved;
     // Of two single elements the one of more axes carries the result's
     // shape: a scalar beside a 1 x 1 matrix does not.
-    const OperandInfo& L = Naming.LeftOpInfo;
+    const OperandInfo& L = left_in_record ? e.LeftStreamOpInfo : Naming.LeftOpInfo;
     const OperandInfo& R = Naming.RightOpInfo;
     const bool left_shapes = L.Count != 1 || L.Rank > R.Rank;
     if (R.Count == 1 && left_shapes && left_carries_stream(e.ExprOpCodes)) {
-        e.StreamOpInfo = Naming.LeftOpInfo;
+        e.StreamOpInfo = L;
         e.StreamOpConst = e.LeftOpConst;
-        e.StreamOpVar = e.LeftOpVar;
+        e.StreamOpVar = left_in_record ? e.LeftStreamOpVar : e.LeftOpVar;
     } else {
         e.StreamOpInfo = Naming.RightOpInfo;
         e.StreamOpConst = e.RightOpConst;
@@ -150,7 +161,7 @@ void continue_stream()
     }
     // A left list that ends in an inner assignment leaves the assigned
     // variable, which the list's record describes, and no pending value.
-    if (e.LeftFromList != 0 && !contains(Stream.StoredLeftNodes, Naming.ExprNodes.front())) {
+    if (left_pending_in_stream()) {
         Naming.LeftOpInfo = e.LeftStreamOpInfo;
         e.LeftOpVar = e.LeftStreamOpVar;
     }
@@ -349,7 +360,10 @@ bool left_carries_stream(int code)
 
 void QSTREAM()
 {
-    if (FuseScalars != 0) {
+    // A stream open before this operation runs through its left operand's
+    // nested list too; a stream that starts here began after that list.
+    const bool open = FuseScalars != 0;
+    if (open) {
         if (Expr.Saved.FirstOpPending == 0 && Naming.StreamBreak == 0) {
             continue_stream();
             // A value stored before the loop, read back on the right, is
@@ -364,7 +378,7 @@ void QSTREAM()
         if (FuseScalars == 0)
             return;
     }
-    record_stream_operand();
+    record_stream_operand(open && left_pending_in_stream());
 }
 
 std::vector<int> QCOMB()
