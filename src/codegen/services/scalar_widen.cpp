@@ -81,16 +81,17 @@ void widen_words(const WideSide& s)
 }
 
 // The target read as an operand that holds one element at run time while
-// r0 counts more (Z<-Z+V): the sides that read it were widened into
+// r0 counts otherwise (Z<-Z+V): the sides that read it were widened into
 // blocks of their own, so the target takes a block for r0 elements,
-// which the result pointer then writes; its count becomes r0.
+// which the result pointer then writes; its count becomes r0.  Beside an
+// empty V, r0 is 0 and the target is left empty.
 void grow_target(NamingState& n)
 {
     const int T = n.TARG;
     const int type = VarType[T];
     std::string result = n.ResultName;
     result.erase(0, result.find_first_not_of(' '));
-    GEN("  if (" + var_name(T) + ".reall < r0) {");
+    GEN("  if (" + var_name(T) + ".reall != r0) {");
     INCHEAPP(n, 0, T);
     GEN("    " + result + " = (" + std::string(CTypeNames[type]) + " *) " + var_name(T) + ".valp;}");
 }
