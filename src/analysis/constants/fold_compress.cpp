@@ -47,9 +47,11 @@ CntvalOutcome fold_compress(FoldContext& ctx, int numeric)
         ranks_beyond_one();
     if (!boolean_mask(ctx.FoldLeftValues))
         return CntvalOutcome::NoFold;
+    // A mask of another length is left unfolded, for the shape rule of
+    // compress to refuse.
     const int n = ctx.left.count;
     if (n != 1 && n != ctx.right.count && ctx.right.rank != 0)
-        fold_length_error();
+        return CntvalOutcome::NoFold;
     return on_elements(ctx, numeric, [&](auto e) { return compress(ctx, e); });
 }
 

@@ -105,12 +105,14 @@ CntvalOutcome fold_rotate(FoldContext& ctx, int numeric, int code)
     if (!read_integers(ctx.FoldLeftValues, amounts))
         return CntvalOutcome::NoFold;
     // One amount per row (35) or column (39) of a matrix, one for a vector;
-    // a single amount moves every line alike.
+    // a single amount moves every line alike.  Amounts that fit no line
+    // are left unfolded: the rotate's rank check refuses them beside a
+    // vector, and the generated program stops on them at its own line.
     const int lines = !matrix ? 1 : code == Prim::Rotate ? ctx.FoldOperandShape[0] : ctx.FoldOperandShape[1];
     if (amounts.size() == 1)
         amounts.assign(lines, amounts[0]);
     else if (static_cast<int>(amounts.size()) != lines)
-        fold_length_error();
+        return CntvalOutcome::NoFold;
     return on_elements(ctx, numeric, [&](auto e) {
         return matrix ? rotate_matrix(ctx, e, code, amounts) : rotate_vector(ctx, e, amounts[0]);
     });

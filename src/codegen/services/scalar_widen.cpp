@@ -81,16 +81,17 @@ void widen_words(const WideSide& s)
 }
 
 // The target read as an operand that holds one element at run time while
-// r0 counts more (Z<-Z+V): the sides that read it were widened into
+// r0 counts otherwise (Z<-Z+V): the sides that read it were widened into
 // blocks of their own, so the target takes a block for r0 elements,
-// which the result pointer then writes; its count becomes r0.
+// which the result pointer then writes; its count becomes r0.  Beside an
+// empty V, r0 is 0 and the target is left empty.
 void grow_target(NamingState& n)
 {
     const int T = n.TARG;
     const int type = VarType[T];
     std::string result = n.ResultName;
     result.erase(0, result.find_first_not_of(' '));
-    GEN("  if (" + var_name(T) + ".reall < r0) {");
+    GEN("  if (" + var_name(T) + ".reall != r0) {");
     INCHEAPP(n, 0, T);
     GEN("    " + result + " = (" + std::string(CTypeNames[type]) + " *) " + var_name(T) + ".valp;}");
 }
@@ -104,6 +105,19 @@ bool reads_target(NamingState& n, const std::vector<WideSide>& sides)
         (VSTOFMT[T] != StoreVectorDescriptor && VSTOFMT[T] != StoreArrayDescriptor))
         return false;
     return std::any_of(sides.begin(), sides.end(), [T](const WideSide& s) { return s.info.Number == T; });
+}
+
+// Inside a fused stream, an assignment of the stream (Z<-1+X<-X+V) whose
+// operand is its own target X, beside an operand of more than one
+// element: X's value has the count that r0 holds after this node's count
+// test, which later nodes keep (r0 grows only from 1).  X's element is
+// widened and X takes its block and count here, before the later nodes
+// read X; when r0 is still 1 here, the side waits with the stream's
+// others.
+bool assigns_own_operand_in_stream(NamingState& n, const WideSide& s, const OperandInfo& other)
+{
+    return FuseScalars != 0 && other.Count != 1 && contains(Stream.StoredStreamNodes, node_in_hand(n)) &&
+           reads_target(n, {s});
 }
 
 // When the side holds one element at run time while r0 counts more, its
@@ -158,9 +172,9 @@ void widen_sides(NamingState& n, const std::string& left_elem, const std::string
     for (const auto& [side, other] : {std::pair{&left, &n.RightOpInfo}, std::pair{&right, &n.LeftOpInfo}}) {
         if (!may_be_single(*side, *other) || (side == &right && right_stored) || (side == &left && left_stored))
             continue;
-        if (FuseScalars != 0) {
+        if (FuseScalars != 0)
             StreamWideSides.push_back(*side);
-        } else {
+        if (FuseScalars == 0 || assigns_own_operand_in_stream(n, *side, *other)) {
             widen(*side);
             widened.push_back(*side);
         }
@@ -193,6 +207,8 @@ void widen_stream_sides(NamingState& n)
 }
 
 void clear_stream_sides() { StreamWideSides.clear(); }
+
+bool stream_widens_target(NamingState& n) { return FuseScalars != 0 && reads_target(n, StreamWideSides); }
 
 void widen_right_side(const NamingState& n, const std::string& right_elem)
 {

@@ -152,6 +152,17 @@ void check_inner_lengths(double a, double b)
         ERRMSG("LENGTH ERROR ININNER PRODUCT");
 }
 
+// A scalar or a vector known to hold one element.  Besides the one-element
+// row, a rule may give such a vector a row of its own (the inner product of
+// a vector and a one-column matrix does); the code generator extends it
+// over the inner axis all the same, so its length never clashes.
+bool is_single(int s, const ShapeRead& r)
+{
+    if (s == ScalarShape || s == OneElementShape)
+        return true;
+    return r.has_row && tolerant_equal(r.rank, 1) && tolerant_equal(r.first, 1);
+}
+
 // The shape of rank k with all lengths open: 3, 4, 5, else a new row.
 int open_result(int k)
 {
@@ -276,9 +287,9 @@ int inner_product_shape(int sl, int sr)
         return GeneralShape;
     }
     const ShapeRead l = read_shape(sl), r = read_shape(sr);
-    if (sl == ScalarShape || sl == OneElementShape)
+    if (is_single(sl, l))
         return inner_with_single_left(r);
-    if (sr == ScalarShape || sr == OneElementShape)
+    if (is_single(sr, r))
         return inner_with_single_right(l);
     if (l.rank < 0 || r.rank < 0)
         return GeneralShape;

@@ -28,8 +28,9 @@ const ArrayCase Cases[] = {
     {"scalar_repeated_for_the_mask", Prim::Compress, NV({1, 0, 1}), N({5}), num(TypeInt, {2}, {5, 5})},
     {"booleans_stay_boolean", Prim::Compress, NV({1, 0, 1}), NV({1, 1, 0}), num(TypeBool, {2}, {1, 0})},
     {"empty_mask_on_empty_vector", Prim::Compress, Row(EmptyConst), Row(EmptyConst), row(EmptyConst)},
-    {"mask_length_mismatch_stops", Prim::Compress, NV({1, 0}), NV({5, 6, 7}), stop(LengthError)},
-    {"mask_on_one_element_vector_mismatch_stops", Prim::Compress, NV({1, 0}), NV({5}), stop(LengthError)},
+    // A mask of another length is left to the shape rule of compress.
+    {"mask_length_mismatch_declined", Prim::Compress, NV({1, 0}), NV({5, 6, 7}), declined()},
+    {"mask_on_one_element_vector_mismatch_declined", Prim::Compress, NV({1, 0}), NV({5}), declined()},
     {"mask_of_two_declined", Prim::Compress, NV({2, 0, 1}), NV({5, 6, 7}), declined()},
     {"character_mask_declined", Prim::Compress, S("1"), NV({5}), declined()},
     {"compress_of_a_matrix", Prim::Compress, NV({1, 0}), M2, declined(BeyondOne)},

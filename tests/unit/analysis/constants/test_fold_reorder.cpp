@@ -39,10 +39,13 @@ const ArrayCase Cases[] = {
     {"character_columns", Prim::RotateFirst, NV({0, -1}), SA({2, 2}, "ABCD"), str({2, 2}, "ADCB")},
     {"rotate_of_a_matrix_with_no_columns", Prim::Rotate, NV({1, 2}), NA({2, 0}, {}), num(TypeBool, {2, 0}, {})},
     {"booleans_stay_boolean", Prim::Rotate, N({1}), NV({1, 0, 0}), num(TypeBool, {3}, {0, 0, 1})},
-    {"amounts_not_one_per_row_stop", Prim::Rotate, NV({1, 2, 3}), M23, stop(LengthError)},
-    {"amounts_not_one_per_column_stop", Prim::RotateFirst, NV({1, 2, 3}), M32, stop(LengthError)},
-    {"two_amounts_for_a_vector_stop", Prim::Rotate, NV({1, 2}), NV({1, 2, 3}), stop(LengthError)},
-    {"no_amount_for_a_vector_stops", Prim::Rotate, Row(EmptyConst), NV({1, 2, 3}), stop(LengthError)},
+    // Amounts that fit no line are left to the rotate's rank check and to
+    // the code generator's length check.
+    {"amounts_not_one_per_row_declined", Prim::Rotate, NV({1, 2, 3}), M23, declined()},
+    {"amounts_not_one_per_column_declined", Prim::RotateFirst, NV({1, 2, 3}), M32, declined()},
+    {"two_amounts_for_a_vector_declined", Prim::Rotate, NV({1, 2}), NV({1, 2, 3}), declined()},
+    {"two_amounts_for_a_scalar_declined", Prim::RotateFirst, NV({1, 4}), N({7}), declined()},
+    {"no_amount_for_a_vector_declined", Prim::Rotate, Row(EmptyConst), NV({1, 2, 3}), declined()},
     {"rotate_by_a_matrix", Prim::Rotate, NA({1, 1}, {1}), V5, declined(BeyondTwo)},
     {"rotate_of_rank_3", Prim::RotateFirst, N({1}), Rank3, declined(BeyondTwo)},
     {"character_amount_declined", Prim::Rotate, S("1"), V5, declined()},

@@ -323,6 +323,12 @@ TEST_F(ProductRules, InnerProductShapes)
             {"vector with one-element vector", lens({4}), num(1), ScalarShape},
             {"one-element vector with vector", num(1), lens({4}), ScalarShape},
             {"equal vectors", lens({3}), lens({3}), ScalarShape},
+            // A vector of one element in a row of its own extends like the
+            // one-element row: no length clashes with it.
+            {"vector with a fresh row of one element", lens({4}), lens({1}), ScalarShape},
+            {"fresh row of one element with vector", lens({1}), lens({4}), ScalarShape},
+            {"fresh row of one element with 3x5", lens({1}), lens({3, 5}), NewRow, {1, 5, -1}, 1},
+            {"2x3 with a fresh row of one element", lens({2, 3}), lens({1}), PairShape},
             {"open with known vector", num(3), lens({3}), ScalarShape},
             {"scalar with 3x5 finds the vector of 5", num(0), lens({3, 5}), Existing, {}, 0, {5}},
             {"scalar with 3x5 adds it", num(0), lens({3, 5}), NewRow, {1, 5, -1}, 1},
