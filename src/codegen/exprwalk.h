@@ -170,7 +170,7 @@ std::vector<double> operand_reference(int constant, int var, int type);
 // is the constant `constant` or lies in variable `var`: a program variable
 // holds its elements in its own type, which the analysis joined over all
 // its assignments, so an assigned value of a lower type lies there
-// converted.
+// converted.  A temporary holds the value in the value's own type.
 int held_value_type(int constant, int var, int value_type);
 // A step that later work supplies: "TREELIST: <routine> not yet
 // implemented" through ERROR.
