@@ -16,6 +16,7 @@
 #include "codegen/head.h"
 #include "codegen/services/conform.h"
 #include "codegen/result_binding.h"
+#include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"
@@ -78,23 +79,43 @@ bool packed_boolean_array(int type, const OperandInfo& info) { return type == Ty
 
 constexpr int IntBufferVar = FirstScratchVar + TypeInt;
 
-// Where a packed operand of a comparison is widened to integers: the
-// integer buffer, unless the other operand is held there (A ~= -A) or the
-// right operand of an enclosing operation is, which the copy would
-// overwrite; then the integer array temporary of its rank.
-int widening_place(const OperandInfo& packed, const OperandInfo& other)
+// Where an operand is converted to integers or booleans: the scratch
+// buffer of that type, unless the other operand is held there (A ~= -A)
+// or the right operand of an enclosing operation is, which the copy would
+// overwrite; then the array temporary of that type and the operand's rank.
+int conversion_place(int type, const OperandInfo& from, const OperandInfo& other)
 {
-    if ((other.IsConstant != 0 || other.Number != IntBufferVar) && !buffer_held(TypeInt))
-        return IntBufferVar;
-    return array_temp(packed.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
+    const int buffer = FirstScratchVar + type;
+    if ((other.IsConstant != 0 || other.Number != buffer) && !buffer_held(type))
+        return buffer;
+    const bool matrix = from.Rank >= 2;
+    if (type == TypeBool)
+        return array_temp(matrix ? BoolMatrixTemp : BoolVectorTemp);
+    return array_temp(matrix ? IntMatrixTemp : IntVectorTemp);
 }
 
-// Stores the packed operand `from` there; returns the place.
-int widen_to_integers(const OperandRef& from, const OperandInfo& packed, const OperandInfo& other)
+// Stores the operand `from` there in `type`; returns the place.
+int convert_operand(int type, const OperandRef& from, const OperandInfo& info, const OperandInfo& other)
 {
-    const int place = widening_place(packed, other);
+    const int place = conversion_place(type, info, other);
     ListStore(Naming, {place}, {from.ConstNumber, from.VarNumber, from.ElemType});
     return place;
+}
+
+// A boolean value held in a variable of a wider type.
+bool held_wider(int node, int type) { return node >= 0 && NodeType[node] == TypeBool && type != TypeBool; }
+
+// Where a side of a logical function that held_wider finds is put as
+// booleans: a value of one element into a typed temporary, which the
+// function reads as the value 0 or 1; more into a boolean place, packed.
+int boolean_place(int node, const OperandRef& from, const OperandInfo& info, const OperandInfo& other)
+{
+    const int s = NodeShape[node];
+    if (info.Count != 1 && s != ScalarShape && s != OneElementShape)
+        return convert_operand(TypeBool, from, info, other);
+    const int temp = GETTARG(one_element_temp_shape(s), TypeBool);
+    ListStore(Naming, {temp}, {from.ConstNumber, from.VarNumber, from.ElemType});
+    return temp;
 }
 
 // Z<-Z!B with Z in a descriptor: the result's block and count (B's) would
@@ -118,6 +139,30 @@ void index_of_apart_from_left()
 void GENINDEXA(const std::vector<int>& a)
 {
     dyadic(Gen::GENINDEXA, request_in_hand(Naming).into(a.front()), code(Prim::Index));
+}
+
+void pack_logic_operands(int n, bool dyadic)
+{
+    ExprListSaved& e = Expr.Saved;
+    const int op = NodeLink[n];
+    if (held_wider(OpRight[op], Naming.RightOpTypes)) {
+        const int place = boolean_place(OpRight[op], e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo);
+        Naming.RightOpTypes = TypeBool;
+        e.RightOpConst = -1;
+        e.RightOpVar = place;
+        e.RightOpRef = {-1, static_cast<double>(place), TypeBool};
+        Naming.RightOpInfo = CONVERT(e.RightOpRef);
+    }
+    if (dyadic && held_wider(OpLeft[op], Naming.LeftOpTypes)) {
+        const OperandRef from{static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
+                              static_cast<double>(e.LeftOpRef[2])};
+        const int place = boolean_place(OpLeft[op], from, Naming.LeftOpInfo, Naming.RightOpInfo);
+        Naming.LeftOpTypes = TypeBool;
+        e.LeftOpConst = -1;
+        e.LeftOpVar = place;
+        e.LeftOpRef = {-1, place, TypeBool};
+        Naming.LeftOpInfo = CONVERT({-1, static_cast<double>(place), TypeBool});
+    }
 }
 
 WalkStep ListWalk::dyadic_dispatch()
@@ -201,6 +246,10 @@ WalkStep ListWalk::dyadic_scalar()
         SavedTARG = targ;
         targ = NodeType[n] + FirstScratchVar;
     }
+    // Before the check, which loads the count that the loop runs on: a
+    // store leaves r0 its own count.
+    if (!is_arithmetic(c) && !in_set(c, RelationalFns))
+        pack_logic_operands(n, true);
     const double required = CKREQUIRED(Naming);
     const GenResult shape_check = dyadic(Gen::SFSHAPECK);
     KEEPREQUIRED(Naming, required);
@@ -219,14 +268,14 @@ WalkStep ListWalk::dyadic_scalar()
         // right one when both qualify.
         if (Naming.LeftOpTypes != Naming.RightOpTypes) {
             if (packed_boolean_array(Naming.RightOpTypes, Naming.RightOpInfo)) {
-                const int place = widen_to_integers(e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo);
+                const int place = convert_operand(TypeInt, e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo);
                 Naming.RightOpTypes = TypeInt;
                 e.RightOpRef = {-1, static_cast<double>(place), TypeInt};
                 Naming.RightOpInfo = CONVERT(e.RightOpRef);
             } else if (packed_boolean_array(Naming.LeftOpTypes, Naming.LeftOpInfo)) {
                 const OperandRef from{static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
                                       static_cast<double>(e.LeftOpRef[2])};
-                const int place = widen_to_integers(from, Naming.LeftOpInfo, Naming.RightOpInfo);
+                const int place = convert_operand(TypeInt, from, Naming.LeftOpInfo, Naming.RightOpInfo);
                 Naming.LeftOpTypes = TypeInt;
                 e.LeftOpRef = {-1, place, TypeInt};
                 Naming.LeftOpInfo = CONVERT({-1, static_cast<double>(place), TypeInt});
