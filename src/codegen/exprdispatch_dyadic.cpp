@@ -94,13 +94,32 @@ int conversion_place(int type, const OperandInfo& from, const OperandInfo& other
     return array_temp(matrix ? IntMatrixTemp : IntVectorTemp);
 }
 
-// Stores the operand `from` there in `type`; returns the place.
-int convert_operand(int type, const OperandRef& from, const OperandInfo& info, const OperandInfo& other)
+// The boolean place of an operand of an outer product, which writes its
+// result while it reads its operands: never its own target, nor the place
+// of the other operand.  The array temporary holds its own rank, so two
+// operands of one rank beside a result in the buffer have no second place.
+int outer_boolean_place(const OperandInfo& from, const OperandInfo& other)
 {
-    const int place = conversion_place(type, info, other);
+    const auto taken = [&](int v) { return v == Naming.TARG || (other.IsConstant == 0 && other.Number == v); };
+    const int buffer = FirstScratchVar + TypeBool;
+    if (!taken(buffer) && !buffer_held(TypeBool))
+        return buffer;
+    const int temp = array_temp(from.Rank >= 2 ? BoolMatrixTemp : BoolVectorTemp);
+    if (taken(temp))
+        StopLine();
+    return temp;
+}
+
+// Stores the operand `from` there in `type`; returns the place.
+int convert_operand(int type, const OperandRef& from, const OperandInfo& info, const OperandInfo& other,
+                    bool outer = false)
+{
+    const int place = outer ? outer_boolean_place(info, other) : conversion_place(type, info, other);
     ListStore(Naming, {place}, {from.ConstNumber, from.VarNumber, from.ElemType});
     return place;
 }
+
+bool is_logical(int f) { return f >= code(Prim::Or) && f <= code(Prim::BoolFn15); }
 
 // A boolean value held in a variable of a wider type.
 bool held_wider(int node, int type) { return node >= 0 && NodeType[node] == TypeBool && type != TypeBool; }
@@ -108,11 +127,11 @@ bool held_wider(int node, int type) { return node >= 0 && NodeType[node] == Type
 // Where a side of a logical function that held_wider finds is put as
 // booleans: a value of one element into a typed temporary, which the
 // function reads as the value 0 or 1; more into a boolean place, packed.
-int boolean_place(int node, const OperandRef& from, const OperandInfo& info, const OperandInfo& other)
+int boolean_place(int node, const OperandRef& from, const OperandInfo& info, const OperandInfo& other, bool outer)
 {
     const int s = NodeShape[node];
     if (info.Count != 1 && s != ScalarShape && s != OneElementShape)
-        return convert_operand(TypeBool, from, info, other);
+        return convert_operand(TypeBool, from, info, other, outer);
     const int temp = GETTARG(one_element_temp_shape(s), TypeBool);
     ListStore(Naming, {temp}, {from.ConstNumber, from.VarNumber, from.ElemType});
     return temp;
@@ -141,12 +160,12 @@ void GENINDEXA(const std::vector<int>& a)
     dyadic(Gen::GENINDEXA, request_in_hand(Naming).into(a.front()), code(Prim::Index));
 }
 
-void pack_logic_operands(int n, bool dyadic)
+void pack_logic_operands(int n, bool dyadic, bool outer)
 {
     ExprListSaved& e = Expr.Saved;
     const int op = NodeLink[n];
     if (held_wider(OpRight[op], Naming.RightOpTypes)) {
-        const int place = boolean_place(OpRight[op], e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo);
+        const int place = boolean_place(OpRight[op], e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo, outer);
         Naming.RightOpTypes = TypeBool;
         e.RightOpConst = -1;
         e.RightOpVar = place;
@@ -156,7 +175,7 @@ void pack_logic_operands(int n, bool dyadic)
     if (dyadic && held_wider(OpLeft[op], Naming.LeftOpTypes)) {
         const OperandRef from{static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
                               static_cast<double>(e.LeftOpRef[2])};
-        const int place = boolean_place(OpLeft[op], from, Naming.LeftOpInfo, Naming.RightOpInfo);
+        const int place = boolean_place(OpLeft[op], from, Naming.LeftOpInfo, Naming.RightOpInfo, outer);
         Naming.LeftOpTypes = TypeBool;
         e.LeftOpConst = -1;
         e.LeftOpVar = place;
@@ -225,6 +244,8 @@ WalkStep ListWalk::dyadic_dispatch()
         ListStore(Naming, {targ}, {-1, static_cast<double>(IntBufferVar), TypeInt});
         return WalkStep::EndOfOperation;
     }
+    if (is_outer_product(c) && is_logical(operand_function(c)))
+        pack_logic_operands(current_node(), true, true);
     for (const PlainRow& row : PlainRows) {
         if (!row.matches(c))
             continue;
@@ -249,7 +270,7 @@ WalkStep ListWalk::dyadic_scalar()
     // Before the check, which loads the count that the loop runs on: a
     // store leaves r0 its own count.
     if (!is_arithmetic(c) && !in_set(c, RelationalFns))
-        pack_logic_operands(n, true);
+        pack_logic_operands(n, true, false);
     const double required = CKREQUIRED(Naming);
     const GenResult shape_check = dyadic(Gen::SFSHAPECK);
     KEEPREQUIRED(Naming, required);
