@@ -16,6 +16,7 @@
 #include "codegen/head.h"
 #include "codegen/services/conform.h"
 #include "codegen/result_binding.h"
+#include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/static_tables.h"
@@ -78,23 +79,62 @@ bool packed_boolean_array(int type, const OperandInfo& info) { return type == Ty
 
 constexpr int IntBufferVar = FirstScratchVar + TypeInt;
 
-// Where a packed operand of a comparison is widened to integers: the
-// integer buffer, unless the other operand is held there (A ~= -A) or the
-// right operand of an enclosing operation is, which the copy would
-// overwrite; then the integer array temporary of its rank.
-int widening_place(const OperandInfo& packed, const OperandInfo& other)
+// Where an operand is converted to integers or booleans: the scratch
+// buffer of that type, unless the other operand is held there (A ~= -A)
+// or the right operand of an enclosing operation is, which the copy would
+// overwrite; then the array temporary of that type and the operand's rank.
+int conversion_place(int type, const OperandInfo& from, const OperandInfo& other)
 {
-    if ((other.IsConstant != 0 || other.Number != IntBufferVar) && !buffer_held(TypeInt))
-        return IntBufferVar;
-    return array_temp(packed.Rank >= 2 ? IntMatrixTemp : IntVectorTemp);
+    const int buffer = FirstScratchVar + type;
+    if ((other.IsConstant != 0 || other.Number != buffer) && !buffer_held(type))
+        return buffer;
+    const bool matrix = from.Rank >= 2;
+    if (type == TypeBool)
+        return array_temp(matrix ? BoolMatrixTemp : BoolVectorTemp);
+    return array_temp(matrix ? IntMatrixTemp : IntVectorTemp);
 }
 
-// Stores the packed operand `from` there; returns the place.
-int widen_to_integers(const OperandRef& from, const OperandInfo& packed, const OperandInfo& other)
+// The boolean place of an operand of an outer product, which writes its
+// result while it reads its operands: never its own target, nor the place
+// of the other operand.  The array temporary holds its own rank, so two
+// operands of one rank beside a result in the buffer have no second place.
+int outer_boolean_place(const OperandInfo& from, const OperandInfo& other)
 {
-    const int place = widening_place(packed, other);
+    const auto taken = [&](int v) { return v == Naming.TARG || (other.IsConstant == 0 && other.Number == v); };
+    const int buffer = FirstScratchVar + TypeBool;
+    if (!taken(buffer) && !buffer_held(TypeBool))
+        return buffer;
+    const int temp = array_temp(from.Rank >= 2 ? BoolMatrixTemp : BoolVectorTemp);
+    if (taken(temp))
+        StopLine();
+    return temp;
+}
+
+// Stores the operand `from` there in `type`; returns the place.
+int convert_operand(int type, const OperandRef& from, const OperandInfo& info, const OperandInfo& other,
+                    bool outer = false)
+{
+    const int place = outer ? outer_boolean_place(info, other) : conversion_place(type, info, other);
     ListStore(Naming, {place}, {from.ConstNumber, from.VarNumber, from.ElemType});
     return place;
+}
+
+bool is_logical(int f) { return f >= code(Prim::Or) && f <= code(Prim::BoolFn15); }
+
+// A boolean value held in a variable of a wider type.
+bool held_wider(int node, int type) { return node >= 0 && NodeType[node] == TypeBool && type != TypeBool; }
+
+// Where a side of a logical function that held_wider finds is put as
+// booleans: a value of one element into a typed temporary, which the
+// function reads as the value 0 or 1; more into a boolean place, packed.
+int boolean_place(int node, const OperandRef& from, const OperandInfo& info, const OperandInfo& other, bool outer)
+{
+    const int s = NodeShape[node];
+    if (info.Count != 1 && s != ScalarShape && s != OneElementShape)
+        return convert_operand(TypeBool, from, info, other, outer);
+    const int temp = GETTARG(one_element_temp_shape(s), TypeBool);
+    ListStore(Naming, {temp}, {from.ConstNumber, from.VarNumber, from.ElemType});
+    return temp;
 }
 
 // The result of index-of goes to a temporary, which the end of the
@@ -123,6 +163,30 @@ void index_of_apart_from_target()
 void GENINDEXA(const std::vector<int>& a)
 {
     dyadic(Gen::GENINDEXA, request_in_hand(Naming).into(a.front()), code(Prim::Index));
+}
+
+void pack_logic_operands(int n, bool dyadic, bool outer)
+{
+    ExprListSaved& e = Expr.Saved;
+    const int op = NodeLink[n];
+    if (held_wider(OpRight[op], Naming.RightOpTypes)) {
+        const int place = boolean_place(OpRight[op], e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo, outer);
+        Naming.RightOpTypes = TypeBool;
+        e.RightOpConst = -1;
+        e.RightOpVar = place;
+        e.RightOpRef = {-1, static_cast<double>(place), TypeBool};
+        Naming.RightOpInfo = CONVERT(e.RightOpRef);
+    }
+    if (dyadic && held_wider(OpLeft[op], Naming.LeftOpTypes)) {
+        const OperandRef from{static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
+                              static_cast<double>(e.LeftOpRef[2])};
+        const int place = boolean_place(OpLeft[op], from, Naming.LeftOpInfo, Naming.RightOpInfo, outer);
+        Naming.LeftOpTypes = TypeBool;
+        e.LeftOpConst = -1;
+        e.LeftOpVar = place;
+        e.LeftOpRef = {-1, place, TypeBool};
+        Naming.LeftOpInfo = CONVERT({-1, static_cast<double>(place), TypeBool});
+    }
 }
 
 WalkStep ListWalk::dyadic_dispatch()
@@ -185,6 +249,8 @@ WalkStep ListWalk::dyadic_dispatch()
         ListStore(Naming, {targ}, {-1, static_cast<double>(IntBufferVar), TypeInt});
         return WalkStep::EndOfOperation;
     }
+    if (is_outer_product(c) && is_logical(operand_function(c)))
+        pack_logic_operands(current_node(), true, true);
     for (const PlainRow& row : PlainRows) {
         if (!row.matches(c))
             continue;
@@ -206,6 +272,10 @@ WalkStep ListWalk::dyadic_scalar()
         SavedTARG = targ;
         targ = NodeType[n] + FirstScratchVar;
     }
+    // Before the check, which loads the count that the loop runs on: a
+    // store leaves r0 its own count.
+    if (!is_arithmetic(c) && !in_set(c, RelationalFns))
+        pack_logic_operands(n, true, false);
     const double required = CKREQUIRED(Naming);
     const GenResult shape_check = dyadic(Gen::SFSHAPECK);
     KEEPREQUIRED(Naming, required);
@@ -224,14 +294,14 @@ WalkStep ListWalk::dyadic_scalar()
         // right one when both qualify.
         if (Naming.LeftOpTypes != Naming.RightOpTypes) {
             if (packed_boolean_array(Naming.RightOpTypes, Naming.RightOpInfo)) {
-                const int place = widen_to_integers(e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo);
+                const int place = convert_operand(TypeInt, e.RightOpRef, Naming.RightOpInfo, Naming.LeftOpInfo);
                 Naming.RightOpTypes = TypeInt;
                 e.RightOpRef = {-1, static_cast<double>(place), TypeInt};
                 Naming.RightOpInfo = CONVERT(e.RightOpRef);
             } else if (packed_boolean_array(Naming.LeftOpTypes, Naming.LeftOpInfo)) {
                 const OperandRef from{static_cast<double>(e.LeftOpRef[0]), static_cast<double>(e.LeftOpRef[1]),
                                       static_cast<double>(e.LeftOpRef[2])};
-                const int place = widen_to_integers(from, Naming.LeftOpInfo, Naming.RightOpInfo);
+                const int place = convert_operand(TypeInt, from, Naming.LeftOpInfo, Naming.RightOpInfo);
                 Naming.LeftOpTypes = TypeInt;
                 e.LeftOpRef = {-1, place, TypeInt};
                 Naming.LeftOpInfo = CONVERT({-1, static_cast<double>(place), TypeInt});

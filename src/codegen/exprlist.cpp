@@ -5,6 +5,7 @@
 
 #include "codegen/exprwalk.h"
 #include "codegen/naming.h"
+#include "codegen/temps.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
 #include "tables/store.h"
@@ -40,7 +41,7 @@ std::vector<double> operand_reference(int constant, int var, int type)
 
 int held_value_type(int constant, int var, int value_type)
 {
-    return constant < 0 && var >= FirstProgramVar ? VarType[var] : value_type;
+    return constant < 0 && var >= FirstProgramVar && !made_temp(var) ? VarType[var] : value_type;
 }
 
 void walk_seam(std::string_view routine)

@@ -78,6 +78,11 @@ void start_source_line_temps()
     Temps.TempHoldsShape.fill(0);
 }
 
+bool made_temp(int v)
+{
+    return std::any_of(Temps.ExtraTemps.begin(), Temps.ExtraTemps.end(), [v](const ExtraTemp& e) { return e.var == v; });
+}
+
 int GETTARG(int shape, int type)
 {
     int t = type;

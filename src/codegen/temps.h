@@ -56,6 +56,10 @@ void start_source_line_temps();
 // A variable to hold one value of the given type and shape number: a typed
 // temporary 8..17 or a new variable.
 int GETTARG(int shape, int type);
+// Whether v is a variable that GETTARG made for the function in hand.
+// Like v8 to v17 it holds a value of the type its node gives, a boolean
+// in an integer one.
+bool made_temp(int v);
 // The shape a temporary records for the one-element value of a node of
 // shape s: the scalar's for a scalar, s itself when its lengths are known
 // and all 1 (so that a 1 x 1 matrix keeps its two axes), else the vector
