@@ -172,13 +172,14 @@ std::vector<double> operand_reference(int constant, int var, int type);
 // its assignments, so an assigned value of a lower type lies there
 // converted.  A temporary holds the value in the value's own type.
 int held_value_type(int constant, int var, int value_type);
-// The operands of the logical function at node n (the right one alone
-// for not), or of an outer product of one, whose boolean value lies in a
-// variable of a wider type, as an embedded assignment (X<-B>1) into an
-// integer X leaves it: the logical functions read booleans, so such an
-// operand is stored first, one element into a typed temporary, more
-// packed into a boolean place, and named there.  `outer`: the places of
-// an outer product, which are never its target.
+// The operands of the function at node n (the right one alone when
+// monadic) whose boolean value lies in a variable of a wider type, as an
+// embedded assignment (X<-B>1) into an integer X leaves it: every
+// function but the arithmetic and relational scalar ones reads the value
+// as the booleans its node gives, so such an operand is stored first, one
+// element into a typed temporary, more packed into a boolean place, and
+// named there.  `outer`: the places of an outer product, which are never
+// its target.
 void pack_logic_operands(int n, bool dyadic, bool outer);
 // A step that later work supplies: "TREELIST: <routine> not yet
 // implemented" through ERROR.

@@ -16,6 +16,7 @@
 #include "codegen/services/conform.h"
 #include "tables/diagnostics.h"
 #include "tables/primitives.h"
+#include "tables/static_tables.h"
 #include "tables/store.h"
 
 namespace kav {
@@ -72,6 +73,10 @@ WalkStep ListWalk::monadic_setup()
     if (NodeShape[n] == EmptyVectorShape)
         return WalkStep::EmptyResult;
     describe_right_operand();
+    // The scalar functions read a boolean held wider as the integers or
+    // reals it lies in; not packs it itself.
+    if (std::ranges::find(MonadicScalarFns, OpCode[e.ExprOps]) == MonadicScalarFns.end())
+        pack_logic_operands(n, false, false);
     check_target(false);
     e.ExprOpCodes = OpCode[e.ExprOps];
     if (e.ExprOpCodes == Prim::Shape)
@@ -200,6 +205,10 @@ WalkStep ListWalk::operand_prep()
             CKEMPTY(Naming);
         return WalkStep::EmptyResult;
     }
+    // The dyadic scalar functions choose for themselves: the logical ones
+    // pack such an operand, the others read it as it lies.
+    if (std::ranges::find(DyadicScalarFns, e.ExprOpCodes) == DyadicScalarFns.end())
+        pack_logic_operands(n, true, is_outer_product(e.ExprOpCodes));
     check_target(true);
     return WalkStep::DyadicDispatch;
 }
