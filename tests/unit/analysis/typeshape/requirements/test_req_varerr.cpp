@@ -16,10 +16,14 @@ namespace {
 
 class VariableReport : public testing::Test {
 protected:
+    // The report's two lines are analysis state that other tests leave
+    // behind, so each test starts from the lines a fresh walk has.
     void SetUp() override
     {
         fresh_tables();
         CurrentFnName = "COUNT   ";
+        ReportWalkedLine = 0;
+        ReportChangeLine = -1;
     }
     void TearDown() override
     {
