@@ -191,7 +191,7 @@ WalkStep ListWalk::monadic_dispatch()
     }
     TRANSFAD(Naming, 'R');
     if (c == Prim::Not) {
-        pack_logic_operands(n, false, false);
+        pack_wider_booleans(n, false, false);
         monadic(Gen::PFLOGIC);
         return in_buffer ? WalkStep::BufferStore : WalkStep::EndOfOperation;
     }

@@ -165,7 +165,7 @@ void GENINDEXA(const std::vector<int>& a)
     dyadic(Gen::GENINDEXA, request_in_hand(Naming).into(a.front()), code(Prim::Index));
 }
 
-void pack_logic_operands(int n, bool dyadic, bool outer)
+void pack_wider_booleans(int n, bool dyadic, bool outer)
 {
     ExprListSaved& e = Expr.Saved;
     const int op = NodeLink[n];
@@ -250,7 +250,7 @@ WalkStep ListWalk::dyadic_dispatch()
         return WalkStep::EndOfOperation;
     }
     if (is_outer_product(c) && is_logical(operand_function(c)))
-        pack_logic_operands(current_node(), true, true);
+        pack_wider_booleans(current_node(), true, true);
     for (const PlainRow& row : PlainRows) {
         if (!row.matches(c))
             continue;
@@ -275,7 +275,7 @@ WalkStep ListWalk::dyadic_scalar()
     // Before the check, which loads the count that the loop runs on: a
     // store leaves r0 its own count.
     if (!is_arithmetic(c) && !in_set(c, RelationalFns))
-        pack_logic_operands(n, true, false);
+        pack_wider_booleans(n, true, false);
     const double required = CKREQUIRED(Naming);
     const GenResult shape_check = dyadic(Gen::SFSHAPECK);
     KEEPREQUIRED(Naming, required);

@@ -180,7 +180,7 @@ int held_value_type(int constant, int var, int value_type);
 // element into a typed temporary, more packed into a boolean place, and
 // named there.  `outer`: the places of an outer product, which are never
 // its target.
-void pack_logic_operands(int n, bool dyadic, bool outer);
+void pack_wider_booleans(int n, bool dyadic, bool outer);
 // A step that later work supplies: "TREELIST: <routine> not yet
 // implemented" through ERROR.
 [[noreturn]] void walk_seam(std::string_view routine);

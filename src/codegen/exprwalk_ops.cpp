@@ -76,7 +76,7 @@ WalkStep ListWalk::monadic_setup()
     // The scalar functions read a boolean held wider as the integers or
     // reals it lies in; not packs it itself.
     if (std::ranges::find(MonadicScalarFns, OpCode[e.ExprOps]) == MonadicScalarFns.end())
-        pack_logic_operands(n, false, false);
+        pack_wider_booleans(n, false, false);
     check_target(false);
     e.ExprOpCodes = OpCode[e.ExprOps];
     if (e.ExprOpCodes == Prim::Shape)
@@ -208,7 +208,7 @@ WalkStep ListWalk::operand_prep()
     // The dyadic scalar functions choose for themselves: the logical ones
     // pack such an operand, the others read it as it lies.
     if (std::ranges::find(DyadicScalarFns, e.ExprOpCodes) == DyadicScalarFns.end())
-        pack_logic_operands(n, true, is_outer_product(e.ExprOpCodes));
+        pack_wider_booleans(n, true, is_outer_product(e.ExprOpCodes));
     check_target(true);
     return WalkStep::DyadicDispatch;
 }
