@@ -13,8 +13,6 @@
 #include "codegen/genstore.h"
 #include "codegen/head.h"
 #include "codegen/result_shape.h"
-#include "codegen/services/conform.h"
-#include "codegen/services/scalar_widen.h"
 #include "codegen/services/numbers.h"
 #include "kav3lib.h"
 #include "tables/diagnostics.h"
@@ -255,9 +253,7 @@ int TRANSFAD(NamingState& n, char side)
         next = Next::Heap;
     }
     if (next == Next::OpenCount) {
-        // The value a fused stream left pending has its count in r0.
-        if (!stream_value_pending(node_in_hand(n), left ? Expr.Saved.LeftOpVar : Expr.Saved.RightOpVar))
-            GEN("  r0 = " + s.count_text + ";");
+        GEN("  r0 = " + s.count_text + ";");
         if (buffer) {
             GEN(target_count_text + " r0;");
             ensure_scratch_capacity(t, -1, "r0");
@@ -270,7 +266,7 @@ int TRANSFAD(NamingState& n, char side)
     }
     if (buffer)
         return TransfadResult;
-    if (next == Next::Heap && !stream_widens_target(n))
+    if (next == Next::Heap)
         INCHEAPP(n, 0, T);
     overlap_test();
     return TransfadResult;

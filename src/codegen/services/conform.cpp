@@ -1,5 +1,4 @@
 #include "codegen/services/conform.h"
-#include "codegen/services/scalar_widen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +149,11 @@ bool inside_stream(int n) { return FuseScalars != 0 && !in_stream_tail(n); }
 // The right operand is the value that the stream's earlier operations
 // left pending: r0 holds its count, which may exceed the count of the
 // variable that stands for it when one of them had one element.
-bool right_is_pending(const Check& k) { return stream_value_pending(k.node, k.right.var); }
+bool right_is_pending(const Check& k)
+{
+    return FuseScalars != 0 && k.right.var >= 0 && k.right.var == Expr.Saved.StreamOpVar &&
+           !contains(StreamHeadNodes, k.node) && !contains(Stream.StoredOperandNodes, k.node);
+}
 
 bool is_x_shape(int node) { return NodeShape[node] == ScalarShape || NodeShape[node] == OneElementShape; }
 
@@ -207,8 +210,6 @@ void tail(NamingState& n, const Check& k, const DimsSource& d)
         return;
     if (rank_above_one(d.rank))
         dims_lines(n, 2, k, d);
-    if (stream_widens_target(n))
-        return;
     INCHEAPP(n, 0, n.TARG);
 }
 
@@ -749,15 +750,6 @@ void CKEMPTY(NamingState& n)
         GEN("  if (" + open_count_text(n, k, *o) + ">1)");
         GENLE();
     }
-}
-
-bool stream_value_pending(int node, int var)
-{
-    const auto listed = [node](const std::vector<int>& nodes) {
-        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
-    };
-    return FuseScalars != 0 && var >= 0 && var == Expr.Saved.StreamOpVar && !listed(StreamHeadNodes) &&
-           !listed(Stream.StoredOperandNodes);
 }
 
 GenResult SFSHAPECK(const GenRequest& request, NamingState& n)

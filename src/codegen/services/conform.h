@@ -45,12 +45,6 @@ namespace kav {
 // when nothing is done).
 GenResult SFSHAPECK(const GenRequest& request, NamingState& n);
 
-// Inside a fused stream: `var` stands, as the right operand of `node`,
-// for the value that the stream's earlier operations left pending.  r0
-// holds its count, which may exceed the count of the variable that stands
-// for it when one of the stream's sides held one element.
-bool stream_value_pending(int node, int var);
-
 // The count that the operation reading the node in hand required of it
 // (take and drop require one count per axis of the array they take), when
 // the node's shape row knows it and its operands' counts are open: the

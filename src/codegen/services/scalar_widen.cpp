@@ -107,19 +107,6 @@ bool reads_target(NamingState& n, const std::vector<WideSide>& sides)
     return std::any_of(sides.begin(), sides.end(), [T](const WideSide& s) { return s.info.Number == T; });
 }
 
-// Inside a fused stream, an assignment of the stream (Z<-1+X<-X+V) whose
-// operand is its own target X, beside an operand of more than one
-// element: X's value has the count that r0 holds after this node's count
-// test, which later nodes keep (r0 grows only from 1).  X's element is
-// widened and X takes its block and count here, before the later nodes
-// read X; when r0 is still 1 here, the side waits with the stream's
-// others.
-bool assigns_own_operand_in_stream(NamingState& n, const WideSide& s, const OperandInfo& other)
-{
-    return FuseScalars != 0 && other.Count != 1 && contains(Stream.StoredStreamNodes, node_in_hand(n)) &&
-           reads_target(n, {s});
-}
-
 // When the side holds one element at run time while r0 counts more, its
 // element fills a block of r0 elements (a scratch buffer is filled in
 // place), and the side reads the block from then on.
@@ -172,9 +159,9 @@ void widen_sides(NamingState& n, const std::string& left_elem, const std::string
     for (const auto& [side, other] : {std::pair{&left, &n.RightOpInfo}, std::pair{&right, &n.LeftOpInfo}}) {
         if (!may_be_single(*side, *other) || (side == &right && right_stored) || (side == &left && left_stored))
             continue;
-        if (FuseScalars != 0)
+        if (FuseScalars != 0) {
             StreamWideSides.push_back(*side);
-        if (FuseScalars == 0 || assigns_own_operand_in_stream(n, *side, *other)) {
+        } else {
             widen(*side);
             widened.push_back(*side);
         }
@@ -207,8 +194,6 @@ void widen_stream_sides(NamingState& n)
 }
 
 void clear_stream_sides() { StreamWideSides.clear(); }
-
-bool stream_widens_target(NamingState& n) { return FuseScalars != 0 && reads_target(n, StreamWideSides); }
 
 void widen_right_side(const NamingState& n, const std::string& right_elem)
 {

@@ -30,9 +30,5 @@ void widen_sides(NamingState& n, const std::string& left_elem, const std::string
 void widen_stream_sides(NamingState& n);
 // A new stream starts with no side waiting.
 void clear_stream_sides();
-// A side of the stream that waits to be widened reads the target: the
-// target takes its block and count when the sides are widened, after its
-// element is copied, not before.
-bool stream_widens_target(NamingState& n);
 
 }  // namespace kav
